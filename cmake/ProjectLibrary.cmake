@@ -1,0 +1,53 @@
+# project_library(<name> [NAMESPACE_DIR] DEPS <targets...> [PRIVATE_DEPS <targets...>]
+#                 [TEST_DEPS <targets...>] [BENCH_DEPS <targets...>])
+#
+# One directory, one library: sources from src/, public headers from include/,
+# GoogleTest cases from tests/ (one binary per library) and benchmarks from
+# bench/ (one binary per library).
+set(PROJECT_WARNINGS -Wall -Wextra)
+
+function(project_apply_flags target)
+  target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX,C>:${PROJECT_WARNINGS}>)
+endfunction()
+
+function(project_library name)
+  cmake_parse_arguments(PL "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;BENCH_DEPS;EXTRA_SOURCES" ${ARGN})
+  file(GLOB _sources CONFIGURE_DEPENDS
+       "${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/src/*.c"
+       "${CMAKE_CURRENT_SOURCE_DIR}/src/*.S")
+  list(APPEND _sources ${PL_EXTRA_SOURCES})
+  if(_sources)
+    add_library(${name} STATIC ${_sources})
+    target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/include")
+    target_link_libraries(${name} PUBLIC ${PL_DEPS} PRIVATE ${PL_PRIVATE_DEPS})
+    project_apply_flags(${name})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE "${CMAKE_CURRENT_SOURCE_DIR}/include")
+    target_link_libraries(${name} INTERFACE ${PL_DEPS})
+  endif()
+
+  if(PROJECT_TESTS)
+    file(GLOB _tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
+    if(_tests)
+      add_executable(${name}-tests ${_tests})
+      target_link_libraries(${name}-tests PRIVATE ${name} ${PL_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+      target_compile_definitions(${name}-tests PRIVATE
+        PROJECT_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+        LIBRARY_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+      project_apply_flags(${name}-tests)
+      gtest_discover_tests(${name}-tests DISCOVERY_MODE PRE_TEST
+        WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
+        PROPERTIES ENVIRONMENT "PROJECT_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    endif()
+  endif()
+
+  if(PROJECT_BENCH)
+    file(GLOB _benches CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/bench/*.cpp")
+    if(_benches)
+      add_executable(${name}-bench ${_benches})
+      target_link_libraries(${name}-bench PRIVATE ${name} ${PL_BENCH_DEPS} benchmark::benchmark_main)
+      project_apply_flags(${name}-bench)
+    endif()
+  endif()
+endfunction()

@@ -1,0 +1,31 @@
+// UTF-8 at the boundary: text entering the system from outside (files,
+// environment, clipboard, typed text) is checked or repaired here.
+//
+// Valid means well-formed per the Unicode standard: no overlong forms, no
+// surrogates (U+D800..U+DFFF), nothing above U+10FFFF, no truncated sequence.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace plat::base {
+
+[[nodiscard]] bool is_valid_utf8(std::string_view text) noexcept;
+[[nodiscard]] bool is_valid_utf8(std::span<const std::uint8_t> bytes) noexcept;
+
+// Length in bytes of the longest valid prefix of `text` (equal to text.size()
+// when the whole text is valid).
+[[nodiscard]] std::size_t valid_utf8_prefix(std::string_view text) noexcept;
+
+// Copy of `text` with every maximal invalid subpart replaced by U+FFFD, as the
+// Unicode standard recommends ("substitution of maximal subparts").
+[[nodiscard]] std::string sanitize_utf8(std::string_view text);
+
+// Whether `index` falls on a character boundary of valid UTF-8 `text`
+// (0 and text.size() are boundaries).
+[[nodiscard]] bool is_char_boundary(std::string_view text, std::size_t index) noexcept;
+
+}  // namespace plat::base

@@ -1,0 +1,5 @@
+// Umbrella header of the shared record formats.
+#pragma once
+
+#include "format/cable.hpp"
+#include "format/etiquetas.hpp"
