@@ -160,6 +160,7 @@ std::expected<Watcher, Error> Watcher::create(Handler handler) {
 }
 
 std::expected<void, Error> Watcher::watch(const std::filesystem::path& directory) {
+  INVARIANT(impl_ != nullptr, "watch() on a moved-from watcher");
   // Held across the call so the thread never sees the descriptor unnamed.
   std::lock_guard lock(impl_->mutex);
   const int wd = ::inotify_add_watch(impl_->inotify.get(), directory.c_str(), kWatchMask);

@@ -6,6 +6,7 @@
 
 #include "../src/capas.hpp"
 #include "dulox_config/dulox_config.hpp"
+#include "nombres.hpp"
 #include "entorno.hpp"
 
 namespace {
@@ -72,6 +73,8 @@ struct CasoOrden {
   const char* contexto;
   const char* gana;
 };
+
+inline void PrintTo(const CasoOrden& c, std::ostream* os) { *os << c.nombre; }
 
 class Orden : public Capas, public ::testing::WithParamInterface<CasoOrden> {};
 
@@ -141,6 +144,8 @@ struct CasoMalo {
   const char* nombre;
   std::string texto;
 };
+
+inline void PrintTo(const CasoMalo& c, std::ostream* os) { *os << c.nombre; }
 
 class ArchivoMalo : public Capas, public ::testing::WithParamInterface<CasoMalo> {};
 
@@ -262,6 +267,8 @@ struct CasoMezcla {
   const char* encima;
   const char* resultado;
 };
+
+inline void PrintTo(const CasoMezcla& c, std::ostream* os) { *os << c.nombre; }
 
 class Mezcla : public ::testing::TestWithParam<CasoMezcla> {};
 

@@ -10,6 +10,7 @@
 
 #include "../src/diff.hpp"
 #include "dulox_config/dulox_config.hpp"
+#include "nombres.hpp"
 #include "entorno.hpp"
 
 namespace {
@@ -277,6 +278,8 @@ struct CasoDiff {
   const char* diferencia;
 };
 
+inline void PrintTo(const CasoDiff& c, std::ostream* os) { *os << c.nombre; }
+
 class Diferencia : public ::testing::TestWithParam<CasoDiff> {};
 
 TEST_P(Diferencia, SparseRule) {
@@ -316,6 +319,8 @@ struct CasoSecreto {
   const char* queda;
   const char* secretos;
 };
+
+inline void PrintTo(const CasoSecreto& c, std::ostream* os) { *os << c.nombre; }
 
 class Secretos : public ::testing::TestWithParam<CasoSecreto> {};
 

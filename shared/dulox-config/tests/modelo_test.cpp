@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dulox_config/dulox_config.hpp"
+#include "nombres.hpp"
 
 namespace {
 
@@ -48,6 +49,8 @@ struct CasoValor {
   bool decodifica;
 };
 
+inline void PrintTo(const CasoValor& c, std::ostream* os) { *os << dulox_test::legible(c.texto); }
+
 class ByteField : public ::testing::TestWithParam<CasoValor> {};
 
 TEST_P(ByteField, OnlyIntegersFrom0To255Decode) {
@@ -79,6 +82,8 @@ struct CasoCampo {
   const char* texto;
   bool decodifica;
 };
+
+inline void PrintTo(const CasoCampo& c, std::ostream* os) { *os << c.nombre; }
 
 class Tipos : public ::testing::TestWithParam<CasoCampo> {};
 
@@ -201,6 +206,8 @@ struct CasoRueda {
   const char* valor;
   bool natural;
 };
+
+inline void PrintTo(const CasoRueda& c, std::ostream* os) { *os << dulox_test::legible(c.valor); }
 
 class Rueda : public ::testing::TestWithParam<CasoRueda> {};
 

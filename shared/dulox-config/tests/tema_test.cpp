@@ -3,6 +3,7 @@
 
 #include "../src/texto.hpp"
 #include "dulox_config/dulox_config.hpp"
+#include "nombres.hpp"
 
 namespace {
 
@@ -12,6 +13,8 @@ struct CasoTema {
   const char* texto;
   const char* canonico;  // nullptr: absent
 };
+
+inline void PrintTo(const CasoTema& c, std::ostream* os) { *os << dulox_test::legible(c.texto); }
 
 class Tema : public ::testing::TestWithParam<CasoTema> {};
 
