@@ -14,8 +14,8 @@
 // payload, same bytes). No head is cached: it is recomputed from the last entry.
 //
 // Secrets. A writer is move-only; its key material is overwritten with zeros
-// when it is released, and on a refused resume. It prints nothing. One owner,
-// one thread: nothing is locked.
+// when it is released, and on a refused resume; it prints only public facts.
+// One owner, one thread: nothing is locked.
 #pragma once
 
 #include <cstdint>
