@@ -240,6 +240,11 @@ TEST_F(Guardar, AReadOnlyDirectoryFailsWithIoAndLosesNothing) {
   const std::string credenciales = R"({"ai":{"llm":{"api_key":"k"}}})";
   escribir("config.json", config);
   escribir("credenciales.json", credenciales);
+  // The files are read-only too: a file that can still be written is
+  // replaced in place when its directory refuses the temporary sibling.
+  for (const char* nombre : {"config.json", "credenciales.json"}) {
+    fs::permissions(dir() / nombre, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  }
   fs::permissions(raiz_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                              fs::perms::others_read | fs::perms::others_exec);
   fs::permissions(dir(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
