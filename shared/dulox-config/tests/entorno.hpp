@@ -61,7 +61,7 @@ class EntornoConfig : public ::testing::Test {
     return st.st_mode & 07777;
   }
 
-  // Messages of the warning events seen so far.
+  // The log events captured so far.
   [[nodiscard]] std::vector<plat::log::Record> avisos() const { return captura_.records(); }
 
   fs::path raiz_;
