@@ -72,7 +72,9 @@ std::shared_ptr<const Face> Face::from_file(const std::string& path, std::uint32
   auto owned = std::make_shared<std::vector<std::uint8_t>>(std::istreambuf_iterator<char>(in),
                                                            std::istreambuf_iterator<char>());
   std::span<const std::uint8_t> bytes(*owned);
-  return from_bytes(bytes, index, std::move(owned));
+  auto face = from_bytes(bytes, index, owned);
+  if (face) std::const_pointer_cast<Face>(face)->file_bytes_ = std::move(owned);
+  return face;
 }
 
 std::uint32_t Face::face_count(std::span<const std::uint8_t> bytes) {

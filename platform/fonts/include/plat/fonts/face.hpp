@@ -52,6 +52,9 @@ class Face {
   Face& operator=(const Face&) = delete;
 
   [[nodiscard]] std::span<const std::uint8_t> bytes() const noexcept { return bytes_; }
+  // The bytes as a shared vector when the face was read from a file (null for
+  // bytes held elsewhere, such as the embedded faces).
+  [[nodiscard]] const std::shared_ptr<const std::vector<std::uint8_t>>& file_bytes() const noexcept { return file_bytes_; }
   [[nodiscard]] std::uint32_t index() const noexcept { return index_; }
   [[nodiscard]] const FaceMetrics& metrics() const noexcept { return metrics_; }
   // Family name, weight, style and width as the face's own tables give them.
@@ -70,6 +73,7 @@ class Face {
   std::span<const std::uint8_t> bytes_;
   std::uint32_t index_ = 0;
   std::shared_ptr<const void> keep_alive_;
+  std::shared_ptr<const std::vector<std::uint8_t>> file_bytes_;
   hb_face_t* face_ = nullptr;
   hb_font_t* font_ = nullptr;
   FaceMetrics metrics_;
