@@ -10,8 +10,6 @@ namespace {
 using plat::fonts::GlyphRun;
 using plat::scene::Brush;
 
-plat::scene::Color solid(Color c) { return {c.red, c.green, c.blue, c.alpha}; }
-
 // Slant of a synthetic italic: about 14 degrees, leaning right.
 constexpr plat::geom::Affine kSyntheticSlant{1, 0, -0.25, 1, 0, 0};
 
@@ -23,6 +21,7 @@ void draw_run(plat::scene::Scene& scene, const GlyphRun& run, const Brush& brush
     auto builder = scene.draw_glyphs(scene_font(run.face));
     builder.font_size(run.font_size).transform(transform).brush(brush);
     if (run.synthetic_italic) builder.glyph_transform(kSyntheticSlant);
+    if (!run.normalized_coords.empty()) builder.normalized_coords(run.normalized_coords);
     builder.draw(plat::scene::FillRule::NonZero, glyphs);
   }
   auto decoration = [&](float offset, float size) {
@@ -67,7 +66,7 @@ void draw_layout_brush_xf(plat::scene::Scene& scene, const Layout& layout, const
 }
 
 void draw_layout_xf(plat::scene::Scene& scene, const Layout& layout, Color colour, const plat::geom::Affine& transform) {
-  draw_layout_brush_xf(scene, layout, solid(colour), transform);
+  draw_layout_brush_xf(scene, layout, colour, transform);
 }
 
 void draw_layout(plat::scene::Scene& scene, const Layout& layout, Color colour, double x, double y) {
@@ -90,7 +89,7 @@ void draw_layout_runs(plat::scene::Scene& scene, const Layout& layout, double x,
 
 void draw_block(plat::scene::Scene& scene, Typesetter& typesetter, const TextBlock& block) {
   const Layout layout = layout_block(typesetter, block);
-  draw_layout_brush_xf(scene, layout, solid(block.colour),
+  draw_layout_brush_xf(scene, layout, block.colour,
                        plat::geom::Affine::translate(block.origin_x, block.origin_y));
 }
 

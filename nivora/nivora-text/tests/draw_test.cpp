@@ -1,4 +1,4 @@
-#include "nivora_text/draw.hpp"
+#include "nivora_text/nivora_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +65,24 @@ TEST_F(DrawTest, RichRunsUseTheirOwnColours) {
   const std::vector<plat::scene::Color> want{{1, 0, 0, 1}, {0, 0, 1, 1}, {0, 1, 0, 1}};
   EXPECT_EQ(drawn.glyph_colours, want);
   EXPECT_EQ(drawn.rect_colours, want);  // strikethrough in each run's colour
+}
+
+TEST_F(DrawTest, ItalicWithoutAnItalicFaceIsSlantedWhenDrawn) {
+  const Layout upright = ts.layout("hola", 16, {}, TextAlign::Start, 1.2f, false, {}, 400, false, false, 0, 0);
+  const Layout italic = ts.layout("hola", 16, {}, TextAlign::Start, 1.2f, true, {}, 400, false, false, 0, 0);
+  EXPECT_FALSE(upright.runs[0].synthetic_italic);
+  ASSERT_TRUE(italic.runs[0].synthetic_italic);
+  plat::scene::Scene scene;
+  draw_layout(scene, italic, {0, 0, 0, 1}, 0, 0);
+  int slanted = 0;
+  (void)plat::scene::replay(scene.encoding(), [&](const plat::scene::Command& command) {
+    const auto* draw = std::get_if<plat::scene::DrawCommand>(&command);
+    if (draw == nullptr) return;
+    if (auto* run = std::get_if<const plat::scene::GlyphRunResource*>(&draw->geometry)) {
+      slanted += (*run)->glyph_transform.has_value();
+    }
+  });
+  EXPECT_EQ(slanted, 1);
 }
 
 TEST_F(DrawTest, BlocksDrawTheirLayoutAtTheirOrigin) {

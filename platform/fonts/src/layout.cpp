@@ -67,6 +67,7 @@ struct Item {
   std::vector<Glyph> glyphs;  // visual order, x relative to the item start
   float scale = 0;
   bool synthetic_italic = false;
+  std::vector<std::int16_t> coords;
 };
 
 // A shaping cluster in logical order, the unit of line breaking.
@@ -269,7 +270,13 @@ void Builder::shape(Item& item, const Paragraph& p) {
   hb_buffer_set_script(buffer, hb_script_from_string(script_tag(item.script).c_str(), -1));
   hb_buffer_set_language(buffer, hb_language_get_default());
   hb_buffer_set_cluster_level(buffer, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_GRAPHEMES);
-  hb_shape(font_for(item.face, segment), buffer, segment.features.data(), static_cast<unsigned>(segment.features.size()));
+  hb_font_t* font = font_for(item.face, segment);
+  hb_shape(font, buffer, segment.features.data(), static_cast<unsigned>(segment.features.size()));
+  if (font != item.face->hb_font()) {
+    unsigned length = 0;
+    const int* coords = hb_font_get_var_coords_normalized(font, &length);
+    for (unsigned i = 0; i < length; ++i) item.coords.push_back(static_cast<std::int16_t>(std::clamp(coords[i], -16384, 16384)));
+  }
 
   unsigned count = 0;
   const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
@@ -384,7 +391,7 @@ void Builder::paragraph(const Paragraph& p) {
                        : resolve_face(fonts_, segments_[c.segment], text_, {c.start, c.end, {}}, c.script);
     if (items_.empty() || items_.back().segment != c.segment || items_.back().face != face ||
         items_.back().script != c.script || items_.back().level != c.level) {
-      items_.push_back({c.start, c.end, c.segment, face, c.script, c.level, {}, 0, false});
+      items_.push_back({c.start, c.end, c.segment, face, c.script, c.level, {}, 0, false, {}});
     } else {
       items_.back().end = c.end;
     }
@@ -565,6 +572,7 @@ void Builder::emit_line(const Paragraph& p, std::uint32_t first, std::uint32_t l
     run.face = item.face;
     run.font_size = segment.style.font_size;
     run.synthetic_italic = item.synthetic_italic;
+    run.normalized_coords = item.coords;
     run.offset = x;
     run.bidi_level = span.level;
     run.text_range = {pieces_[span.first].start, pieces_[span.last - 1].end};

@@ -1,4 +1,4 @@
-#include "plat/fonts/context.hpp"
+#include "plat/fonts/fonts.hpp"
 
 #include <gtest/gtest.h>
 

@@ -13,14 +13,13 @@
 
 #include "nivora_text/style.hpp"
 #include "nivora_text/typesetter.hpp"
+#include "plat/scene/color.hpp"
 
 namespace nivora_text {
 
-// A colour of four f32 components (sRGB, 0..1).
-struct Color {
-  float red = 0, green = 0, blue = 0, alpha = 1;
-  friend bool operator==(const Color&, const Color&) = default;
-};
+// A colour of four f32 components, red, green, blue, alpha (sRGB, 0..1): the
+// vector scene's own colour.
+using Color = plat::scene::Color;
 
 // A positioned, coloured plain text. Borrows its text.
 struct TextBlock {

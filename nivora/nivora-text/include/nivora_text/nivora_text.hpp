@@ -4,5 +4,6 @@
 #include "nivora_text/draw.hpp"
 #include "nivora_text/emoji.hpp"
 #include "nivora_text/measure.hpp"
+#include "nivora_text/selection.hpp"
 #include "nivora_text/style.hpp"
 #include "nivora_text/typesetter.hpp"

@@ -61,6 +61,9 @@ struct GlyphRun {
   FaceRef face;
   float font_size = 0;
   bool synthetic_italic = false;  // the face is upright; the drawing slants it
+  // Normalised (F2DOT14) axis coordinates of a variable face, in axis order;
+  // empty for a face without variations.
+  std::vector<std::int16_t> normalized_coords;
   std::vector<Glyph> glyphs;      // in visual order
   float offset = 0;               // x of the run's left edge
   float baseline = 0;
