@@ -65,7 +65,7 @@ std::vector<std::string> FontContext::register_fonts(std::span<const std::uint8_
   for (std::uint32_t index = 0; index < count; ++index) {
     FaceRef face = Face::from_bytes(bytes, index, nullptr);
     if (!face) continue;
-    FaceTraits traits = face->traits();
+    const FaceTraits& traits = face->traits();
     if (traits.family.empty()) continue;
     Family* family = find(traits.family);
     if (family == nullptr) {

@@ -63,6 +63,13 @@ std::shared_ptr<const Face> Face::from_bytes(std::span<const std::uint8_t> bytes
   m.strikeout_offset = position(face->font_, HB_OT_METRICS_TAG_STRIKEOUT_OFFSET, m.ascent / 3);
   if (m.underline_size <= 0) m.underline_size = m.units_per_em / 14;
   if (m.strikeout_size <= 0) m.strikeout_size = m.underline_size;
+
+  FaceTraits& t = face->traits_;
+  t.family = name_entry(hb, HB_OT_NAME_ID_TYPOGRAPHIC_FAMILY);
+  if (t.family.empty()) t.family = name_entry(hb, HB_OT_NAME_ID_FONT_FAMILY);
+  t.weight = hb_style_get_value(face->font_, HB_STYLE_TAG_WEIGHT);
+  t.italic = hb_style_get_value(face->font_, HB_STYLE_TAG_ITALIC) > 0.5f;
+  t.width = hb_style_get_value(face->font_, HB_STYLE_TAG_WIDTH) / 100.0f;
   return face;
 }
 
@@ -89,16 +96,6 @@ std::uint32_t Face::face_count(std::span<const std::uint8_t> bytes) {
 Face::~Face() {
   hb_font_destroy(font_);
   hb_face_destroy(face_);
-}
-
-FaceTraits Face::traits() const {
-  FaceTraits traits;
-  traits.family = name_entry(face_, HB_OT_NAME_ID_TYPOGRAPHIC_FAMILY);
-  if (traits.family.empty()) traits.family = name_entry(face_, HB_OT_NAME_ID_FONT_FAMILY);
-  traits.weight = hb_style_get_value(font_, HB_STYLE_TAG_WEIGHT);
-  traits.italic = hb_style_get_value(font_, HB_STYLE_TAG_ITALIC) > 0.5f;
-  traits.width = hb_style_get_value(font_, HB_STYLE_TAG_WIDTH) / 100.0f;
-  return traits;
 }
 
 bool Face::has_glyph(char32_t code_point) const noexcept {

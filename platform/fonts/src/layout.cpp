@@ -46,6 +46,14 @@ struct SegmentInfo {
   std::vector<hb_feature_t> features;
   std::vector<hb_variation_t> variations;  // weight and width axes first, then the settings
   FaceQuery query;
+  // Faces of `families`, matched on first use during one build.
+  mutable std::vector<std::optional<FaceRef>> faces;
+
+  const FaceRef& face(FontContext& fonts, std::size_t index) const {
+    if (faces.size() != families.size()) faces.resize(families.size());
+    if (!faces[index]) faces[index] = fonts.match(families[index], query);
+    return *faces[index];
+  }
 };
 
 // One grapheme cluster with what shaping needs to know about it.
@@ -146,8 +154,8 @@ bool covers(const Face& face, std::string_view text, std::uint32_t start, std::u
 FaceRef resolve_face(FontContext& fonts, const SegmentInfo& segment, std::string_view text, const Grapheme& g,
                      UScriptCode script) {
   FaceRef first;
-  for (const std::string& family : segment.families) {
-    FaceRef face = fonts.match(family, segment.query);
+  for (std::size_t i = 0; i < segment.families.size(); ++i) {
+    const FaceRef& face = segment.face(fonts, i);
     if (!face) continue;
     if (!first) first = face;
     if (covers(*face, text, g.start, g.end)) return face;

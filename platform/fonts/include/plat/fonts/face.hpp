@@ -58,7 +58,7 @@ class Face {
   [[nodiscard]] std::uint32_t index() const noexcept { return index_; }
   [[nodiscard]] const FaceMetrics& metrics() const noexcept { return metrics_; }
   // Family name, weight, style and width as the face's own tables give them.
-  [[nodiscard]] FaceTraits traits() const;
+  [[nodiscard]] const FaceTraits& traits() const noexcept { return traits_; }
   // Whether the face maps the code point to a glyph.
   [[nodiscard]] bool has_glyph(char32_t code_point) const noexcept;
   // Whether the face has variation axes.
@@ -77,6 +77,7 @@ class Face {
   hb_face_t* face_ = nullptr;
   hb_font_t* font_ = nullptr;
   FaceMetrics metrics_;
+  FaceTraits traits_;
 };
 
 using FaceRef = std::shared_ptr<const Face>;
