@@ -1,4 +1,4 @@
-// The small pieces of CSS syntax the text styles use: family lists, feature
+// The bits of CSS syntax the text styles use: family lists, feature
 // and variation settings.
 #include <array>
 #include <cctype>

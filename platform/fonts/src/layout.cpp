@@ -79,7 +79,7 @@ struct Item {
 };
 
 // A shaping cluster in logical order, the unit of line breaking.
-struct Piece {
+struct BreakUnit {
   std::uint32_t start, end;
   std::uint32_t item;
   std::uint32_t glyph_begin, glyph_end;  // into the item's glyphs
@@ -239,7 +239,7 @@ class Builder {
   std::vector<std::uint32_t> content_end_;  // per line: where its trailing white space starts
   // Per paragraph scratch.
   std::vector<Item> items_;
-  std::vector<Piece> pieces_;
+  std::vector<BreakUnit> units_;
 };
 
 std::uint32_t Builder::segment_at(std::uint32_t offset) const {
@@ -317,7 +317,7 @@ void Builder::shape(Item& item, const Paragraph& p) {
 
 void Builder::paragraph(const Paragraph& p) {
   items_.clear();
-  pieces_.clear();
+  units_.clear();
   const std::string_view content = text_.substr(p.start, p.content_end - p.start);
 
   // Bidi levels per byte, only where right-to-left text may occur.
@@ -422,48 +422,48 @@ void Builder::paragraph(const Paragraph& p) {
     }
   }
 
-  // Pieces: shaping clusters in logical order.
+  // Break units: shaping clusters in logical order.
   for (std::uint32_t index = 0; index < items_.size(); ++index) {
     const Item& item = items_[index];
     const auto n = static_cast<std::uint32_t>(item.glyphs.size());
     if (n == 0) {
-      pieces_.push_back({item.start, item.end, index, 0, 0, 0, false, false});
+      units_.push_back({item.start, item.end, index, 0, 0, 0, false, false});
       continue;
     }
     std::uint32_t i = 0;
     while (i < n) {
       std::uint32_t j = i + 1;
       while (j < n && item.glyphs[j].cluster == item.glyphs[i].cluster) ++j;
-      Piece piece{item.glyphs[i].cluster, 0, index, i, j, 0, false, false};
-      for (std::uint32_t k = i; k < j; ++k) piece.advance += item.glyphs[k].advance;
-      pieces_.push_back(piece);
+      BreakUnit unit{item.glyphs[i].cluster, 0, index, i, j, 0, false, false};
+      for (std::uint32_t k = i; k < j; ++k) unit.advance += item.glyphs[k].advance;
+      units_.push_back(unit);
       i = j;
     }
-    // Order the item's pieces logically and give each its end.
-    auto first = pieces_.end();
-    while (first != pieces_.begin() && (first - 1)->item == index) --first;
-    std::sort(first, pieces_.end(), [](const Piece& a, const Piece& b) { return a.start < b.start; });
-    for (auto it = first; it != pieces_.end(); ++it) {
-      it->end = (it + 1 != pieces_.end()) ? (it + 1)->start : item.end;
+    // Order the item's units logically and give each its end.
+    auto first = units_.end();
+    while (first != units_.begin() && (first - 1)->item == index) --first;
+    std::sort(first, units_.end(), [](const BreakUnit& a, const BreakUnit& b) { return a.start < b.start; });
+    for (auto it = first; it != units_.end(); ++it) {
+      it->end = (it + 1 != units_.end()) ? (it + 1)->start : item.end;
       it->start = std::max(it->start, item.start);
     }
   }
   {
     std::size_t b = 0;
-    for (Piece& piece : pieces_) {
+    for (BreakUnit& unit : units_) {
       bool white = true;
-      for (std::uint32_t at = piece.start; at < piece.end && white;) {
+      for (std::uint32_t at = unit.start; at < unit.end && white;) {
         const Decoded d = decode_utf8(text_, at);
         at += d.length;
         white = is_white_space(d.code_point);
       }
-      piece.white = white && piece.end > piece.start;
-      while (b < breaks.size() && breaks[b] < piece.start) ++b;
-      piece.break_before = b < breaks.size() && breaks[b] == piece.start;
+      unit.white = white && unit.end > unit.start;
+      while (b < breaks.size() && breaks[b] < unit.start) ++b;
+      unit.break_before = b < breaks.size() && breaks[b] == unit.start;
     }
   }
 
-  if (pieces_.empty()) {
+  if (units_.empty()) {
     empty_line(p);
     return;
   }
@@ -474,25 +474,25 @@ void Builder::paragraph(const Paragraph& p) {
   const bool wrap = max_width_.has_value();
   const float limit = wrap ? *max_width_ : 0;
   std::uint32_t line_start = 0;
-  float width = 0;  // advance of pieces [line_start, i)
+  float width = 0;  // advance of units [line_start, i)
   std::uint32_t last_break = 0;
-  for (std::uint32_t i = 0; i < pieces_.size(); ++i) {
-    const Piece& piece = pieces_[i];
-    if (i > line_start && piece.break_before) last_break = i;
-    if (wrap && !piece.white && i > line_start && width + piece.advance > limit) {
+  for (std::uint32_t i = 0; i < units_.size(); ++i) {
+    const BreakUnit& unit = units_[i];
+    if (i > line_start && unit.break_before) last_break = i;
+    if (wrap && !unit.white && i > line_start && width + unit.advance > limit) {
       std::uint32_t cut = 0;
       if (last_break > line_start) cut = last_break;
-      else if (segments_[items_[piece.item].segment].style.break_anywhere) cut = i;
+      else if (segments_[items_[unit.item].segment].style.break_anywhere) cut = i;
       if (cut > line_start) {
         emit_line(p, line_start, cut, false, base_level);
         line_start = cut;
         width = 0;
-        for (std::uint32_t k = line_start; k < i; ++k) width += pieces_[k].advance;
+        for (std::uint32_t k = line_start; k < i; ++k) width += units_[k].advance;
       }
     }
-    width += piece.advance;
+    width += unit.advance;
   }
-  emit_line(p, line_start, static_cast<std::uint32_t>(pieces_.size()), true, base_level);
+  emit_line(p, line_start, static_cast<std::uint32_t>(units_.size()), true, base_level);
 }
 
 void Builder::finish_line(Line& line, float above, float below) {
@@ -530,13 +530,13 @@ void Builder::empty_line(const Paragraph& p) {
 void Builder::emit_line(const Paragraph& p, std::uint32_t first, std::uint32_t last, bool paragraph_end,
                         std::uint8_t base_level) {
   Line line;
-  line.text_range = {pieces_[first].start, paragraph_end ? p.end : pieces_[last - 1].end};
+  line.text_range = {units_[first].start, paragraph_end ? p.end : units_[last - 1].end};
   if (first == 0) line.text_range.start = p.start;
   line.rtl = base_level % 2 == 1;
   std::uint32_t content_end = last;
-  while (content_end > first && pieces_[content_end - 1].white) --content_end;
+  while (content_end > first && units_[content_end - 1].white) --content_end;
 
-  // Logical runs: pieces of one item, with the trailing white space apart at
+  // Logical runs: break units of one item, with the trailing white space apart at
   // the paragraph's level (UAX #9 rule L1).
   struct Span {
     std::uint32_t first, last;
@@ -544,8 +544,8 @@ void Builder::emit_line(const Paragraph& p, std::uint32_t first, std::uint32_t l
   };
   std::vector<Span> spans;
   for (std::uint32_t i = first; i < last; ++i) {
-    const std::uint8_t level = i >= content_end ? base_level : items_[pieces_[i].item].level;
-    if (!spans.empty() && pieces_[spans.back().last - 1].item == pieces_[i].item && spans.back().level == level) {
+    const std::uint8_t level = i >= content_end ? base_level : items_[units_[i].item].level;
+    if (!spans.empty() && units_[spans.back().last - 1].item == units_[i].item && spans.back().level == level) {
       spans.back().last = i + 1;
     } else {
       spans.push_back({i, i + 1, level});
@@ -574,7 +574,7 @@ void Builder::emit_line(const Paragraph& p, std::uint32_t first, std::uint32_t l
   line.first_run = static_cast<std::uint32_t>(layout_.runs.size());
   float x = 0, above = 0, below = 0, trailing = 0;
   for (const Span& span : spans) {
-    const Item& item = items_[pieces_[span.first].item];
+    const Item& item = items_[units_[span.first].item];
     const SegmentInfo& segment = segments_[item.segment];
     GlyphRun run;
     run.face = item.face;
@@ -583,17 +583,17 @@ void Builder::emit_line(const Paragraph& p, std::uint32_t first, std::uint32_t l
     run.normalized_coords = item.coords;
     run.offset = x;
     run.bidi_level = span.level;
-    run.text_range = {pieces_[span.first].start, pieces_[span.last - 1].end};
+    run.text_range = {units_[span.first].start, units_[span.last - 1].end};
     run.style.brush = segment.style.brush;
     run.style.underline = segment.style.underline;
     run.style.strikethrough = segment.style.strikethrough;
     std::uint32_t g0 = UINT32_MAX, g1 = 0;
     for (std::uint32_t i = span.first; i < span.last; ++i) {
-      if (pieces_[i].glyph_end > pieces_[i].glyph_begin) {
-        g0 = std::min(g0, pieces_[i].glyph_begin);
-        g1 = std::max(g1, pieces_[i].glyph_end);
+      if (units_[i].glyph_end > units_[i].glyph_begin) {
+        g0 = std::min(g0, units_[i].glyph_begin);
+        g1 = std::max(g1, units_[i].glyph_end);
       }
-      if (i >= content_end) trailing += pieces_[i].advance;
+      if (i >= content_end) trailing += units_[i].advance;
     }
     float pen = 0;
     for (std::uint32_t k = g0; k < g1 && g0 != UINT32_MAX; ++k) {
@@ -631,7 +631,7 @@ void Builder::emit_line(const Paragraph& p, std::uint32_t first, std::uint32_t l
   finish_line(line, above, below);
   layout_.lines.push_back(line);
   justifiable_.push_back(!paragraph_end);
-  content_end_.push_back(content_end > first ? pieces_[content_end - 1].end : pieces_[first].start);
+  content_end_.push_back(content_end > first ? units_[content_end - 1].end : units_[first].start);
 }
 
 Layout Builder::run(Alignment alignment) {
