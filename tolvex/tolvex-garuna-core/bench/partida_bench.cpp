@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "tolvex_garuna_core/juego/generador.hpp"
 #include "tolvex_garuna_core/partida/partida_firmada.hpp"
 #include "tolvex_garuna_core/partida/sesion.hpp"
 
@@ -14,13 +15,18 @@ using juego::piso::Jugada;
 constexpr std::uint32_t kDia = 20250101;
 constexpr std::array<std::uint8_t, 32> kIdentidad{1, 2, 3, 4, 5, 6, 7, 8};
 
-// A 1,000-move match: waits and steps that the floors accept or refuse.
+// A 1,000-move match that wins floor after floor with each floor's herding
+// moves, as a strong player would.
 partida::SesionGaruna partida_de_mil() {
   auto s = partida::SesionGaruna::nueva(kDia, kIdentidad);
-  const std::array<Jugada, 5> ciclo{Jugada::Arriba, Jugada::Derecha, Jugada::Abajo, Jugada::Izquierda, Jugada::Esperar};
-  for (std::size_t i = 0; s.escritor.log().entradas.size() < 1000; ++i) {
-    if (s.jugar(ciclo[i % ciclo.size()]) == partida::Resultado::Terminada) break;
-    if (s.motor.turnos <= 12) (void)s.jugar(Jugada::Reiniciar);
+  while (s.escritor.log().entradas.size() < 1000) {
+    const std::uint32_t k = s.motor.piso;
+    const auto generado = juego::generador::generar_piso(azar::semilla_de_piso(s.garuna, k), 80,
+                                                         juego::generador::nivel_de(juego::motor::nivel_base(s.garuna) + k));
+    for (auto j : generado.jugadas) {
+      if (s.escritor.log().entradas.size() == 1000) break;
+      (void)s.jugar(j);
+    }
   }
   return s;
 }
