@@ -1,0 +1,8 @@
+// Umbrella header of tolvex-garuna-cli: the player's identity, dates and hex,
+// and the history of worlds.
+#pragma once
+
+#include "tolvex_garuna_cli/entorno.hpp"
+#include "tolvex_garuna_cli/fecha.hpp"
+#include "tolvex_garuna_cli/hex.hpp"
+#include "tolvex_garuna_cli/identidad.hpp"
