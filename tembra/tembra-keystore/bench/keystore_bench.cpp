@@ -25,7 +25,7 @@ struct Scratch {
 IdentityId some_id() {
   std::array<std::uint8_t, 32> bytes{};
   bytes.fill(0x3c);
-  return IdentityId(bytes);
+  return IdentityId{bytes};
 }
 
 void BM_KeystoreLoad(benchmark::State& state) {

@@ -19,8 +19,8 @@ constexpr std::size_t kMemoryBytes = std::size_t{19456} * 1024;
 
 static_assert(crypto_pwhash_SALTBYTES == std::tuple_size_v<Salt>);
 static_assert(crypto_aead_chacha20poly1305_ietf_NPUBBYTES == std::tuple_size_v<Nonce>);
-static_assert(crypto_aead_chacha20poly1305_ietf_KEYBYTES == DerivedKey::size);
-static_assert(crypto_aead_chacha20poly1305_ietf_ABYTES + Seed::size == 48);
+static_assert(crypto_aead_chacha20poly1305_ietf_KEYBYTES == 32);
+static_assert(crypto_aead_chacha20poly1305_ietf_ABYTES + tembra_core::SEED_BYTES == 48);
 
 constexpr std::size_t kVersionOffset = 8;
 constexpr std::size_t kSaltOffset = 12;
@@ -61,7 +61,7 @@ std::expected<DerivedKey, Error> derive_key(std::string_view passphrase, const S
   detail::ensure_sodium();
   DerivedKey key;
   errno = 0;
-  const int rc = crypto_pwhash(key.data(), key.size, passphrase.data(), passphrase.size(), salt.data(), kPasses,
+  const int rc = crypto_pwhash(key.bytes().data(), key.bytes().size(), passphrase.data(), passphrase.size(), salt.data(), kPasses,
                                kMemoryBytes, crypto_pwhash_ALG_ARGON2ID13);
   if (rc != 0) {
     const int code = errno;
@@ -88,9 +88,9 @@ std::expected<EncryptedSeed, Error> encrypt_seed_with(const Seed& seed, std::str
   record.salt = salt;
   record.nonce = nonce;
   unsigned long long written = 0;
-  const int rc = crypto_aead_chacha20poly1305_ietf_encrypt(record.ciphertext.data(), &written, seed.data(), seed.size,
-                                                           nullptr, 0, nullptr, nonce.data(), key->data());
-  key->clear();
+  const int rc = crypto_aead_chacha20poly1305_ietf_encrypt(record.ciphertext.data(), &written, seed.bytes().data(), seed.bytes().size(),
+                                                           nullptr, 0, nullptr, nonce.data(), key->bytes().data());
+  key->wipe();
   if (rc != 0 || written != record.ciphertext.size()) return fail(error::AuthFailed{});
   return record;
 }
@@ -101,11 +101,11 @@ std::expected<Seed, Error> decrypt_seed(const EncryptedSeed& record, std::string
   if (!key) return std::unexpected(std::move(key).error());
   Seed seed;
   unsigned long long written = 0;
-  const int rc = crypto_aead_chacha20poly1305_ietf_decrypt(seed.data(), &written, nullptr, record.ciphertext.data(),
+  const int rc = crypto_aead_chacha20poly1305_ietf_decrypt(seed.bytes().data(), &written, nullptr, record.ciphertext.data(),
                                                            record.ciphertext.size(), nullptr, 0, record.nonce.data(),
-                                                           key->data());
-  key->clear();
-  if (rc != 0 || written != seed.size) return fail(error::AuthFailed{});
+                                                           key->bytes().data());
+  key->wipe();
+  if (rc != 0 || written != seed.bytes().size()) return fail(error::AuthFailed{});
   return seed;
 }
 

@@ -4,17 +4,6 @@
 #include <type_traits>
 
 namespace tembra_keystore {
-namespace {
-std::string display_short(const IdentityId& id) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  for (std::size_t i = 0; i < 6; ++i) {
-    out.push_back(kDigits[id[i] >> 4]);
-    out.push_back(kDigits[id[i] & 0x0f]);
-  }
-  return out + "\u2026";
-}
-}  // namespace
 
 std::string Error::message() const {
   return std::visit(
@@ -37,7 +26,7 @@ std::string Error::message() const {
           return "no se pudo resolver el directorio de datos del usuario";
         } else {
           static_assert(std::is_same_v<E, error::NotFound>);
-          return "identidad no encontrada en el keystore: " + display_short(e.id);
+          return "identidad no encontrada en el keystore: " + tembra_core::to_string(e.id);
         }
       },
       detail);

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <memory>
 
-#include "identity_bytes.hpp"
 #include "plat/files/files.hpp"
 
 namespace tembra_keystore {
@@ -52,7 +51,7 @@ std::optional<IdentityId> parse_key_file_name(std::string_view name) {
     if (high < 0 || low < 0) return std::nullopt;
     bytes[i] = static_cast<std::uint8_t>(high << 4 | low);
   }
-  return detail::identity_from_bytes(bytes);
+  return IdentityId{bytes};
 }
 
 struct DirCloser {
@@ -122,7 +121,7 @@ std::string key_file_name(const IdentityId& id) {
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string name;
   name.reserve(kNameLength);
-  for (const std::uint8_t b : detail::identity_bytes(id)) {
+  for (const std::uint8_t b : id.bytes) {
     name.push_back(kDigits[b >> 4]);
     name.push_back(kDigits[b & 0x0f]);
   }

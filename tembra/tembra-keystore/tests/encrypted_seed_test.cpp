@@ -9,6 +9,8 @@
 namespace tembra_keystore {
 namespace {
 
+using testing_ids::same_secret;
+
 Seed counting_seed() {
   std::array<std::uint8_t, 32> bytes{};
   std::iota(bytes.begin(), bytes.end(), std::uint8_t{0});
@@ -49,7 +51,7 @@ TEST_F(EncryptedSeedTest, LayoutIsMagicVersionSaltNonceCiphertext) {
   EXPECT_EQ(record->to_bytes(), *good_);
   auto seed = decrypt_seed(*record, kPassphrase);
   ASSERT_TRUE(seed.has_value()) << seed.error().message();
-  EXPECT_EQ(*seed, counting_seed());
+  EXPECT_TRUE(same_secret(*seed, counting_seed()));
 }
 
 TEST_F(EncryptedSeedTest, MalformedRecordsAreRefusedForTheRightReason) {
@@ -139,11 +141,11 @@ TEST(DeriveKey, PassphraseBytesAreUsedAsGivenWithoutNormalisation) {
   auto b = derive_key(nfd, kSalt);
   auto c = derive_key(nfc, kSalt);
   ASSERT_TRUE(a && b && c);
-  EXPECT_NE(*a, *b);
-  EXPECT_EQ(*a, *c);
+  EXPECT_FALSE(same_secret(*a, *b));
+  EXPECT_TRUE(same_secret(*a, *c));
   auto empty = derive_key("", kSalt);
   ASSERT_TRUE(empty.has_value());
-  EXPECT_NE(*empty, *a);
+  EXPECT_FALSE(same_secret(*empty, *a));
 }
 
 TEST(EncryptSeed, EverySaveDrawsAFreshSaltAndNonce) {
@@ -157,8 +159,8 @@ TEST(EncryptSeed, EverySaveDrawsAFreshSaltAndNonce) {
   auto a = decrypt_seed(*first, "clave");
   auto b = decrypt_seed(*second, "clave");
   ASSERT_TRUE(a && b);
-  EXPECT_EQ(*a, seed);
-  EXPECT_EQ(*b, seed);
+  EXPECT_TRUE(same_secret(*a, seed));
+  EXPECT_TRUE(same_secret(*b, seed));
 }
 
 TEST(KeystoreError, FixedTexts) {

@@ -1,11 +1,13 @@
-// Identifiers for tests, built from chosen bytes.
+// Identifiers and seed comparison for tests.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <algorithm>
 #include <initializer_list>
 
 #include "tembra_keystore/error.hpp"
+#include "tembra_keystore/seed.hpp"
 
 namespace tembra_keystore::testing_ids {
 
@@ -15,7 +17,14 @@ inline IdentityId id_with(std::initializer_list<std::uint8_t> head, std::uint8_t
   bytes.fill(fill);
   std::size_t i = 0;
   for (const auto b : head) bytes[i++] = b;
-  return IdentityId(bytes);
+  return IdentityId{bytes};
+}
+
+// Seeds and keys have no == on purpose (no printing either); tests compare
+// their bytes here.
+template <std::size_t N>
+bool same_secret(const tembra_core::SecretBytes<N>& a, const tembra_core::SecretBytes<N>& b) {
+  return std::ranges::equal(a.bytes(), b.bytes());
 }
 
 }  // namespace tembra_keystore::testing_ids

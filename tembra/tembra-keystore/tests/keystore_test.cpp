@@ -13,6 +13,7 @@ namespace tembra_keystore {
 namespace {
 
 using testing_ids::id_with;
+using testing_ids::same_secret;
 
 constexpr std::string_view kPassphrase = "una frase de paso";
 
@@ -105,7 +106,7 @@ TEST_F(KeystoreTest, SaveLoadRemoveRoundTrip) {
 
   auto loaded = store().load(id, kPassphrase);
   ASSERT_TRUE(loaded.has_value()) << loaded.error().message();
-  EXPECT_EQ(*loaded, seed_of(7));
+  EXPECT_TRUE(same_secret(*loaded, seed_of(7)));
 
   auto wrong = store().load(id, "otra frase");
   ASSERT_FALSE(wrong.has_value());
@@ -135,7 +136,7 @@ TEST_F(KeystoreTest, SavingTwiceReplacesTheFileWithFreshSaltAndNonce) {
   EXPECT_NE(a, b);
   auto loaded = store().load(id, kPassphrase);
   ASSERT_TRUE(loaded.has_value());
-  EXPECT_EQ(*loaded, seed_of(1));
+  EXPECT_TRUE(same_secret(*loaded, seed_of(1)));
 }
 
 TEST_F(KeystoreTest, ListKeepsOnlyKeyFileNamesInByteOrder) {
@@ -177,7 +178,7 @@ TEST_F(KeystoreTest, AnUpperCaseFileIsFoundByLoadExistsAndRemove) {
   EXPECT_TRUE(store().exists(id));
   auto loaded = store().load(id, kPassphrase);
   ASSERT_TRUE(loaded.has_value()) << loaded.error().message();
-  EXPECT_EQ(*loaded, seed_of(0x5a));
+  EXPECT_TRUE(same_secret(*loaded, seed_of(0x5a)));
   ASSERT_TRUE(store().remove(id).has_value());
   EXPECT_FALSE(std::filesystem::exists(store().dir() / name));
 }

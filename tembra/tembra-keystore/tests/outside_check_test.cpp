@@ -13,6 +13,8 @@
 namespace tembra_keystore {
 namespace {
 
+using testing_ids::same_secret;
+
 const std::string kReader = std::string(LIBRARY_SOURCE_DIR) + "/tests/outside_reader.py";
 // Debian's interpreter, where python3-cryptography and python3-argon2 live.
 constexpr const char* kPython = "/usr/bin/python3";
@@ -71,7 +73,7 @@ TEST(OutsideCheck, TheIndependentWritersFileLoadsHere) {
 
   auto loaded = store->load(id, "frase-ajena");
   ASSERT_TRUE(loaded.has_value()) << loaded.error().message();
-  EXPECT_EQ(*loaded, Seed(bytes));
+  EXPECT_TRUE(same_secret(*loaded, Seed(bytes)));
 
   // The same salt and nonce give the same bytes here: the layouts agree byte
   // for byte.

@@ -93,14 +93,15 @@ std::string_view recortar(std::string_view texto) noexcept {
 }
 
 std::optional<Semilla> de_hex(std::string_view texto) {
+  constexpr std::size_t semilla_bytes = tembra_core::SEED_BYTES;
   const std::string_view digitos = recortar(texto);
-  if (digitos.size() != 2 * Semilla::size) return std::nullopt;
+  if (digitos.size() != 2 * semilla_bytes) return std::nullopt;
   Semilla semilla;
-  for (std::size_t i = 0; i < Semilla::size; ++i) {
+  for (std::size_t i = 0; i < semilla_bytes; ++i) {
     const int alto = valor_hex(digitos[2 * i]);
     const int bajo = valor_hex(digitos[2 * i + 1]);
     if (alto < 0 || bajo < 0) return std::nullopt;
-    semilla.data()[i] = static_cast<std::uint8_t>(alto << 4 | bajo);
+    semilla.bytes()[i] = static_cast<std::uint8_t>(alto << 4 | bajo);
   }
   return semilla;
 }

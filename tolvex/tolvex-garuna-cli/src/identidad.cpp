@@ -8,6 +8,7 @@
 #include "aviso_linea.hpp"
 #include "identidad_local.hpp"
 #include "plat/base/invariant.hpp"
+#include "texto_secreto.hpp"
 #include "tembra_keystore/keystore.hpp"
 
 namespace tolvex_garuna_cli {
@@ -16,13 +17,7 @@ namespace {
 using tembra_keystore::IdentityId;
 using tembra_keystore::Keystore;
 
-// The passphrase as read from the environment; our copy is wiped.
-struct FraseDePaso {
-  std::string texto;
-  ~FraseDePaso() { tembra_keystore::wipe(texto.data(), texto.size()); }
-};
-
-std::string hex_de(const IdentityId& id) { return hex(id); }
+std::string hex_de(const IdentityId& id) { return hex(id.bytes); }
 
 // The identity named by TEMBRA_ID (a prefix of the lower-case hexadecimal
 // identifier), or the only one when it is unset.
@@ -56,7 +51,7 @@ Semilla semilla_al_azar() {
   static const bool lista = sodium_init() >= 0;
   INVARIANT(lista, "libsodium could not be initialised (no secure random source)");
   Semilla semilla;
-  randombytes_buf(semilla.data(), semilla.size);
+  randombytes_buf(semilla.bytes().data(), semilla.bytes().size());
   return semilla;
 }
 
@@ -73,7 +68,7 @@ std::optional<Semilla> identidad_tembra(const std::optional<std::filesystem::pat
 
   auto valor = entorno.variable("TEMBRA_PASSPHRASE");
   if (!valor) return std::nullopt;
-  FraseDePaso frase{std::move(*valor)};
+  const detail::TextoSecreto frase(std::move(*valor));
   auto semilla = keystore->load(*elegida, frase.texto);
   if (!semilla) {
     detail::avisar("tolvex: el keystore de tembra no se abrio (" + semilla.error().message() +
@@ -90,7 +85,7 @@ std::optional<Semilla> identidad_tembra(const std::optional<std::filesystem::pat
 std::optional<Identidad> identidad_con_origen(const Entorno& entorno) {
   if (auto valor = entorno.variable("TOLVEX_ID")) {
     auto semilla = de_hex(*valor);
-    tembra_keystore::wipe(valor->data(), valor->size());
+    detail::borrar(*valor);
     if (semilla) return Identidad{std::move(*semilla), Origen::Local};
   }
   if (auto semilla = identidad_tembra(std::nullopt, entorno)) return Identidad{std::move(*semilla), Origen::Tembra};

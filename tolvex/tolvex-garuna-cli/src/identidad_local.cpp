@@ -12,6 +12,7 @@
 #include "aviso_linea.hpp"
 #include "plat/base/utf8.hpp"
 #include "plat/files/files.hpp"
+#include "texto_secreto.hpp"
 
 namespace tolvex_garuna_cli::detail {
 namespace {
@@ -45,20 +46,14 @@ class Descriptor {
   int fd_;
 };
 
-// Text that held a seed is wiped when it goes.
-struct TextoSecreto {
-  std::string bytes;
-  ~TextoSecreto() { tembra_keystore::wipe(bytes.data(), bytes.size()); }
-};
-
 Lectura leer(const std::filesystem::path& archivo) {
   Descriptor fd(::open(archivo.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) return {errno == ENOENT ? Estado::NoExiste : Estado::Ilegible, std::nullopt};
-  TextoSecreto texto;
-  texto.bytes.resize(kLimiteLectura + 1);
+  TextoSecreto leido;
+  leido.texto.resize(kLimiteLectura + 1);
   std::size_t leidos = 0;
-  while (leidos < texto.bytes.size()) {
-    const ssize_t n = ::read(fd.get(), texto.bytes.data() + leidos, texto.bytes.size() - leidos);
+  while (leidos < leido.texto.size()) {
+    const ssize_t n = ::read(fd.get(), leido.texto.data() + leidos, leido.texto.size() - leidos);
     if (n < 0) {
       if (errno == EINTR) continue;
       return {Estado::Ilegible, std::nullopt};
@@ -67,7 +62,7 @@ Lectura leer(const std::filesystem::path& archivo) {
     leidos += static_cast<std::size_t>(n);
   }
   if (leidos > kLimiteLectura) return {Estado::NoAceptada, std::nullopt};
-  const std::string_view contenido(texto.bytes.data(), leidos);
+  const std::string_view contenido(leido.texto.data(), leidos);
   if (!plat::base::is_valid_utf8(contenido)) return {Estado::NoAceptada, std::nullopt};
   auto semilla = de_hex(contenido);
   if (!semilla) return {Estado::NoAceptada, std::nullopt};
@@ -108,9 +103,9 @@ Escritura crear(const std::filesystem::path& carpeta, const std::filesystem::pat
     ::unlink(temporal.c_str());
     return Escritura::Fallo;
   };
-  TextoSecreto texto{hex(semilla.bytes())};
+  TextoSecreto digitos(hex(semilla.bytes()));
   if (::fchmod(fd.get(), 0600) != 0) return abandonar();
-  if (!escribir_todo(fd.get(), texto.bytes)) return abandonar();
+  if (!escribir_todo(fd.get(), digitos.texto)) return abandonar();
   if (::fsync(fd.get()) != 0 || !fd.cerrar()) return abandonar();
   const int error = publicar(temporal, archivo);
   ::unlink(temporal.c_str());

@@ -3,6 +3,7 @@
 
 #include <chrono>
 
+#include "semillas.hpp"
 #include "tolvex_garuna_cli/tolvex_garuna_cli.hpp"
 
 namespace tolvex_garuna_cli {
@@ -40,7 +41,7 @@ TEST(DeHex, AcceptsSixtyFourDigitsOfEitherCaseAmongWhiteSpace) {
   for (const auto& texto : aceptados) {
     auto semilla = de_hex(texto);
     ASSERT_TRUE(semilla.has_value()) << texto;
-    EXPECT_EQ(*semilla, contando()) << texto;
+    EXPECT_TRUE(misma(*semilla, contando())) << texto;
   }
 }
 

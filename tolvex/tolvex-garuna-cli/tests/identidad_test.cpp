@@ -10,6 +10,7 @@
 
 #include "../src/identidad_local.hpp"
 #include "temp_dir.hpp"
+#include "semillas.hpp"
 #include "tolvex_garuna_cli/tolvex_garuna_cli.hpp"
 
 namespace tolvex_garuna_cli {
@@ -29,7 +30,7 @@ IdentityId id_que_empieza(std::uint8_t primero, std::uint8_t segundo) {
   b.fill(0x11);
   b[0] = primero;
   b[1] = segundo;
-  return IdentityId(b);
+  return IdentityId{b};
 }
 
 std::string leer(const std::filesystem::path& archivo) {
@@ -101,7 +102,7 @@ TEST_F(Resolucion, TolvexIdWinsWithoutMessagesOrFiles) {
     poner("TOLVEX_ID", valor);
     auto [resultado, errores] = resolver();
     ASSERT_TRUE(resultado.has_value()) << valor;
-    EXPECT_EQ(resultado->semilla, llena(0xab));
+    EXPECT_TRUE(misma(resultado->semilla, llena(0xab)));
     EXPECT_EQ(resultado->origen, Origen::Local);
     EXPECT_EQ(errores, "");
   }
@@ -118,7 +119,7 @@ TEST_F(Resolucion, AMalformedTolvexIdIsIgnoredSilently) {
     auto [resultado, errores] = resolver();
     ASSERT_TRUE(resultado.has_value()) << valor;
     EXPECT_EQ(resultado->origen, Origen::Local);
-    EXPECT_NE(resultado->semilla, llena(0xab));
+    EXPECT_FALSE(misma(resultado->semilla, llena(0xab)));
     // Only the first run creates the local identity.
     EXPECT_EQ(errores, primera ? aviso_nueva() : "") << valor;
     primera = false;
@@ -130,7 +131,7 @@ TEST_F(Resolucion, TheOnlyKeystoreIdentityIsLoadedWithThePassphrase) {
   poner("TEMBRA_PASSPHRASE", kFrase);
   auto [resultado, errores] = resolver();
   ASSERT_TRUE(resultado.has_value());
-  EXPECT_EQ(resultado->semilla, llena(0x77));
+  EXPECT_TRUE(misma(resultado->semilla, llena(0x77)));
   EXPECT_EQ(resultado->origen, Origen::Tembra);
   EXPECT_EQ(errores, "");
   EXPECT_FALSE(std::filesystem::exists(archivo_local()));
@@ -163,7 +164,7 @@ TEST_F(Resolucion, KeystoreChoiceMessagesThenTheLocalIdentity) {
       {"empty matches all", "  ", std::nullopt, ambiguo},
       {"no match", "ef", std::nullopt, ""},
       {"upper case with blanks", "  AB2 \n", llena(2), ""},
-      {"whole identifier", hex(id_que_empieza(0xcd, 0x30)), llena(3), ""},
+      {"whole identifier", hex(id_que_empieza(0xcd, 0x30).bytes), llena(3), ""},
       {"unique prefix", "c", llena(3), ""},
   };
   bool local_creada = false;
@@ -177,7 +178,7 @@ TEST_F(Resolucion, KeystoreChoiceMessagesThenTheLocalIdentity) {
     ASSERT_TRUE(resultado.has_value()) << c.nombre;
     if (c.esperada) {
       EXPECT_EQ(resultado->origen, Origen::Tembra) << c.nombre;
-      EXPECT_EQ(resultado->semilla, *c.esperada) << c.nombre;
+      EXPECT_TRUE(misma(resultado->semilla, *c.esperada)) << c.nombre;
       EXPECT_EQ(errores, c.mensaje) << c.nombre;
     } else {
       EXPECT_EQ(resultado->origen, Origen::Local) << c.nombre;
@@ -206,7 +207,7 @@ TEST_F(Resolucion, IdentityTembraWithAGivenDirectory) {
   poner("TEMBRA_PASSPHRASE", kFrase);
   auto semilla = identidad_tembra(temp_.path() / "otro", entorno());
   ASSERT_TRUE(semilla.has_value());
-  EXPECT_EQ(*semilla, llena(5));
+  EXPECT_TRUE(misma(*semilla, llena(5)));
   EXPECT_FALSE(identidad_tembra(std::nullopt, entorno()).has_value()) << "the default keystore is empty";
   EXPECT_TRUE(std::filesystem::is_directory(datos() / "tembra" / "keys")) << "opening it created it";
 }
@@ -226,7 +227,7 @@ TEST_F(Resolucion, HomeGivesTheDataDirectoryWhenXdgIsUnset) {
   ASSERT_TRUE(resultado.has_value());
   const auto archivo = temp_.path() / "casa" / ".local" / "share" / "tolvex" / "garuna.id";
   EXPECT_EQ(errores, "identidad nueva en " + archivo.string() + "\n");
-  EXPECT_EQ(de_hex(leer(archivo)), resultado->semilla);
+  EXPECT_TRUE(misma(de_hex(leer(archivo)), resultado->semilla));
 }
 
 TEST_F(Resolucion, NewIdentityFileIsPrivateAndReadBackOnTheNextStart) {
@@ -243,7 +244,7 @@ TEST_F(Resolucion, NewIdentityFileIsPrivateAndReadBackOnTheNextStart) {
 
   auto [segunda, errores2] = resolver();
   ASSERT_TRUE(segunda.has_value());
-  EXPECT_EQ(segunda->semilla, primera->semilla);
+  EXPECT_TRUE(misma(segunda->semilla, primera->semilla));
   EXPECT_EQ(errores2, "");
 }
 
@@ -269,11 +270,11 @@ TEST_F(Resolucion, ExistingLocalFiles) {
     ASSERT_TRUE(resultado.has_value()) << c.nombre;
     EXPECT_EQ(resultado->origen, Origen::Local);
     if (c.aceptado) {
-      EXPECT_EQ(resultado->semilla, llena(0x3c)) << c.nombre;
+      EXPECT_TRUE(misma(resultado->semilla, llena(0x3c))) << c.nombre;
       EXPECT_EQ(errores, "") << c.nombre;
       continue;
     }
-    EXPECT_NE(resultado->semilla, llena(0x3c)) << c.nombre;
+    EXPECT_FALSE(misma(resultado->semilla, llena(0x3c))) << c.nombre;
     EXPECT_EQ(errores, aviso_nueva()) << c.nombre;
     // The refused content was moved aside, not overwritten.
     std::vector<std::filesystem::path> apartados;
@@ -282,7 +283,7 @@ TEST_F(Resolucion, ExistingLocalFiles) {
     }
     ASSERT_EQ(apartados.size(), 1u) << c.nombre;
     EXPECT_EQ(leer(apartados.front()), c.contenido) << c.nombre;
-    EXPECT_EQ(de_hex(leer(archivo_local())), resultado->semilla) << c.nombre;
+    EXPECT_TRUE(misma(de_hex(leer(archivo_local())), resultado->semilla)) << c.nombre;
   }
 }
 
@@ -319,7 +320,7 @@ TEST_F(Resolucion, LosingTheRaceAdoptsTheWinnersSeed) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   g_archivo_ajeno = nullptr;
   ASSERT_TRUE(semilla.has_value());
-  EXPECT_EQ(*semilla, llena(0x99));
+  EXPECT_TRUE(misma(*semilla, llena(0x99)));
   EXPECT_EQ(leer(archivo), hex(llena(0x99).bytes()));
 }
 

@@ -21,7 +21,7 @@
 #include <string_view>
 
 #include "tembra_keystore/error.hpp"
-#include "tembra_keystore/secret.hpp"
+#include "tembra_keystore/seed.hpp"
 
 namespace tembra_keystore {
 

@@ -11,11 +11,11 @@
 #include <string>
 #include <variant>
 
-#include <array>
+#include "tembra_core/identity_id.hpp"
 
 namespace tembra_keystore {
 
-using IdentityId = std::array<std::uint8_t, 32>;  // TEMP until the identity core lands
+using IdentityId = tembra_core::IdentityId;
 
 // The only version of the key file layout written or accepted.
 inline constexpr std::uint32_t kVersion = 1;

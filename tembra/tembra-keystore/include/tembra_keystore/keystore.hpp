@@ -21,7 +21,7 @@
 
 #include "tembra_keystore/encrypted_seed.hpp"
 #include "tembra_keystore/error.hpp"
-#include "tembra_keystore/secret.hpp"
+#include "tembra_keystore/seed.hpp"
 
 namespace tembra_keystore {
 

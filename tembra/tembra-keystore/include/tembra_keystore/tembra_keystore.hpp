@@ -4,4 +4,4 @@
 #include "tembra_keystore/encrypted_seed.hpp"
 #include "tembra_keystore/error.hpp"
 #include "tembra_keystore/keystore.hpp"
-#include "tembra_keystore/secret.hpp"
+#include "tembra_keystore/seed.hpp"

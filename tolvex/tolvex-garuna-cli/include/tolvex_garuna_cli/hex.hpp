@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "tembra_keystore/secret.hpp"
+#include "tembra_keystore/seed.hpp"
 
 namespace tolvex_garuna_cli {
 
