@@ -1,0 +1,7 @@
+// Umbrella header of tolvex-garuna-core: the game's rules, clues, random
+// stream and floor generator.
+#pragma once
+
+#include "tolvex_garuna_core/azar.hpp"
+#include "tolvex_garuna_core/juego/nonograma.hpp"
+#include "tolvex_garuna_core/juego/piso.hpp"
