@@ -21,17 +21,18 @@ int renombrar_sin_reemplazar(const char* desde, const char* hacia) noexcept {
 
 }  // namespace
 
-bool apartar(const std::filesystem::path& archivo, std::string_view sufijo) noexcept {
+int apartar(const std::filesystem::path& archivo, std::string_view sufijo) noexcept {
   try {
     const std::string base = archivo.string() + std::string(sufijo);
     for (int intento = 1; intento <= 100; ++intento) {
       const std::string destino = intento == 1 ? base : base + "-" + std::to_string(intento);
-      if (renombrar_sin_reemplazar(archivo.c_str(), destino.c_str()) == 0) return true;
-      if (errno != EEXIST) return false;
+      if (renombrar_sin_reemplazar(archivo.c_str(), destino.c_str()) == 0) return 0;
+      if (errno != EEXIST) return errno;
     }
+    return EEXIST;
   } catch (...) {
+    return ENOMEM;
   }
-  return false;
 }
 
 }  // namespace tolvex_garuna_cli::detail

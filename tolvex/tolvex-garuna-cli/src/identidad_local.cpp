@@ -129,7 +129,7 @@ std::optional<Semilla> identidad_local(const std::filesystem::path& carpeta, Sem
       // Writing over a file we cannot read could destroy the player's seed.
       return std::nullopt;
     case Estado::NoAceptada:
-      if (!apartar(archivo, sufijo_invalido())) return std::nullopt;
+      if (apartar(archivo, sufijo_invalido()) != 0) return std::nullopt;
       break;
     case Estado::NoExiste:
       break;

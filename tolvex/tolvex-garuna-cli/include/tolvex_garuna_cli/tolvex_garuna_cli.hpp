@@ -5,4 +5,5 @@
 #include "tolvex_garuna_cli/entorno.hpp"
 #include "tolvex_garuna_cli/fecha.hpp"
 #include "tolvex_garuna_cli/hex.hpp"
+#include "tolvex_garuna_cli/historial.hpp"
 #include "tolvex_garuna_cli/identidad.hpp"
