@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <sstream>
 #include <string>
@@ -41,6 +42,8 @@ TEST(IdentityId, ShortDisplayIsTwelveHexDigitsAndAnEllipsis) {
     const auto shown = tembra_core::to_string(c.id);
     EXPECT_EQ(shown, c.shown);
     EXPECT_EQ(shown.size(), tembra_core::IDENTITY_ID_DISPLAY_BYTES);
+    EXPECT_EQ(std::count_if(shown.begin(), shown.end(), [](char c) { return (c & 0xC0) != 0x80; }), 13)
+        << "characters, not bytes";
     std::ostringstream out;
     out << c.id;
     EXPECT_EQ(out.str(), c.shown);

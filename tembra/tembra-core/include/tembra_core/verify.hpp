@@ -3,9 +3,9 @@
 // In this order: the public key must decode to a curve point (RFC 8032 5.1.3),
 // else InvalidKey and the signature is not looked at; then the signature must
 // verify over the message (RFC 8032 5.1.7), else InvalidSignature. The
-// verification is the strict one: a non-canonical S (S >= L), a small-order key
-// or R, and a non-canonical key encoding are all refused as InvalidSignature.
-// Keys and signatures made by Keypair always verify. Pure and thread-safe.
+// verification is libsodium's strict one: a non-canonical S (S >= L) and a
+// small-order key or R are refused as InvalidSignature. Keys and signatures
+// made by Keypair always verify. Pure and thread-safe.
 #pragma once
 
 #include <cstdint>
