@@ -27,20 +27,20 @@ constexpr std::size_t kSaltOffset = 12;
 constexpr std::size_t kNonceOffset = 28;
 constexpr std::size_t kCiphertextOffset = 40;
 
-std::unexpected<Error> fail(auto variant) { return std::unexpected(Error{std::move(variant)}); }
+std::unexpected<Error> fail(Error e) { return std::unexpected(std::move(e)); }
 
 }  // namespace
 
 std::expected<EncryptedSeed, Error> EncryptedSeed::from_bytes(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() != kSize) return fail(error::BadLength{bytes.size()});
+  if (bytes.size() != kSize) return fail(Error::bad_length(bytes.size()));
   EncryptedSeed record;
   std::copy_n(bytes.begin(), record.magic.size(), record.magic.begin());
-  if (record.magic != kMagic) return fail(error::BadMagic{});
+  if (record.magic != kMagic) return fail(Error::bad_magic());
   record.version = static_cast<std::uint32_t>(bytes[kVersionOffset]) |
                    static_cast<std::uint32_t>(bytes[kVersionOffset + 1]) << 8 |
                    static_cast<std::uint32_t>(bytes[kVersionOffset + 2]) << 16 |
                    static_cast<std::uint32_t>(bytes[kVersionOffset + 3]) << 24;
-  if (record.version != kVersion) return fail(error::UnknownVersion{record.version});
+  if (record.version != kVersion) return fail(Error::unknown_version(record.version));
   std::copy_n(bytes.begin() + kSaltOffset, record.salt.size(), record.salt.begin());
   std::copy_n(bytes.begin() + kNonceOffset, record.nonce.size(), record.nonce.begin());
   std::copy_n(bytes.begin() + kCiphertextOffset, record.ciphertext.size(), record.ciphertext.begin());
@@ -65,8 +65,8 @@ std::expected<DerivedKey, Error> derive_key(std::string_view passphrase, const S
                                kMemoryBytes, crypto_pwhash_ALG_ARGON2ID13);
   if (rc != 0) {
     const int code = errno;
-    return fail(error::KeyDerivation{std::string("argon2id: ") +
-                                     (code != 0 ? std::strerror(code) : "fallo sin causa conocida")});
+    return fail(Error::key_derivation(std::string("argon2id: ") +
+                                     (code != 0 ? std::strerror(code) : "fallo sin causa conocida")));
   }
   return key;
 }
@@ -91,12 +91,12 @@ std::expected<EncryptedSeed, Error> encrypt_seed_with(const Seed& seed, std::str
   const int rc = crypto_aead_chacha20poly1305_ietf_encrypt(record.ciphertext.data(), &written, seed.bytes().data(), seed.bytes().size(),
                                                            nullptr, 0, nullptr, nonce.data(), key->bytes().data());
   key->wipe();
-  if (rc != 0 || written != record.ciphertext.size()) return fail(error::AuthFailed{});
+  if (rc != 0 || written != record.ciphertext.size()) return fail(Error::auth_failed());
   return record;
 }
 
 std::expected<Seed, Error> decrypt_seed(const EncryptedSeed& record, std::string_view passphrase) {
-  if (record.magic != kMagic) return fail(error::BadMagic{});
+  if (record.magic != kMagic) return fail(Error::bad_magic());
   auto key = derive_key(passphrase, record.salt);
   if (!key) return std::unexpected(std::move(key).error());
   Seed seed;
@@ -105,7 +105,7 @@ std::expected<Seed, Error> decrypt_seed(const EncryptedSeed& record, std::string
                                                            record.ciphertext.size(), nullptr, 0, record.nonce.data(),
                                                            key->bytes().data());
   key->wipe();
-  if (rc != 0 || written != seed.bytes().size()) return fail(error::AuthFailed{});
+  if (rc != 0 || written != seed.bytes().size()) return fail(Error::auth_failed());
   return seed;
 }
 

@@ -22,7 +22,7 @@ constexpr std::size_t kNameLength = kHexDigits + kExtension.size();
 // A key file is 88 bytes; anything much larger is refused by its length alone.
 constexpr std::size_t kReadLimit = 4096;
 
-std::unexpected<Error> io_error(const plat::files::Error& e) { return std::unexpected(Error{error::Io{e.message()}}); }
+std::unexpected<Error> io_error(const plat::files::Error& e) { return std::unexpected(Error::io(e.message())); }
 std::unexpected<Error> io_error(std::string_view step, int code) {
   return io_error(plat::files::Error{code, step});
 }
@@ -90,7 +90,7 @@ std::expected<std::vector<std::uint8_t>, Error> read_key_file(const std::filesys
   struct stat st{};
   if (::fstat(fd, &st) != 0) return io_error("stat", errno);
   if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > kReadLimit) {
-    return std::unexpected(Error{error::BadLength{static_cast<std::size_t>(st.st_size)}});
+    return std::unexpected(Error::bad_length(static_cast<std::size_t>(st.st_size)));
   }
   std::vector<std::uint8_t> bytes(kReadLimit + 1);
   std::size_t done = 0;
@@ -150,7 +150,7 @@ std::expected<Keystore, Error> Keystore::open_default() { return open_default(pr
 
 std::expected<Keystore, Error> Keystore::open_default(const EnvLookup& env) {
   auto dir = default_directory(env);
-  if (!dir) return std::unexpected(Error{error::NoDataDir{}});
+  if (!dir) return std::unexpected(Error::no_data_dir());
   return open(std::move(*dir));
 }
 
@@ -188,7 +188,7 @@ std::optional<std::filesystem::path> Keystore::existing_file(const IdentityId& i
 
 std::expected<Seed, Error> Keystore::load(const IdentityId& id, std::string_view passphrase) const {
   const auto path = existing_file(id);
-  if (!path) return std::unexpected(Error{error::NotFound{id}});
+  if (!path) return std::unexpected(Error::not_found(id));
   auto bytes = read_key_file(*path);
   if (!bytes) return std::unexpected(std::move(bytes).error());
   auto record = EncryptedSeed::from_bytes(*bytes);

@@ -91,8 +91,8 @@ TEST_F(EncryptedSeedTest, MalformedRecordsAreRefusedForTheRightReason) {
     EXPECT_EQ(parsed.error().message(), c.message) << c.name;
   }
   auto v2 = EncryptedSeed::from_bytes(version(2));
-  ASSERT_TRUE(v2.error().is<error::UnknownVersion>());
-  EXPECT_EQ(v2.error().get<error::UnknownVersion>()->version, 2u);
+  ASSERT_EQ(v2.error().kind, ErrorKind::UnknownVersion);
+  EXPECT_EQ(v2.error().number, 2u);
 }
 
 TEST_F(EncryptedSeedTest, AnyChangeOrWrongPassphraseFailsAuthentication) {
@@ -120,7 +120,7 @@ TEST_F(EncryptedSeedTest, AnyChangeOrWrongPassphraseFailsAuthentication) {
     ASSERT_TRUE(record.has_value()) << c.name;
     auto seed = decrypt_seed(*record, c.passphrase);
     ASSERT_FALSE(seed.has_value()) << c.name;
-    EXPECT_TRUE(seed.error().is<error::AuthFailed>()) << c.name;
+    EXPECT_EQ(seed.error().kind, ErrorKind::AuthFailed) << c.name;
     EXPECT_EQ(seed.error().message(), "autenticación fallida — passphrase incorrecta o archivo manipulado");
   }
 }
@@ -131,7 +131,7 @@ TEST_F(EncryptedSeedTest, DecryptChecksTheMagicOfARecordBuiltByHand) {
   record->magic[7] = 'Y';
   auto seed = decrypt_seed(*record, kPassphrase);
   ASSERT_FALSE(seed.has_value());
-  EXPECT_TRUE(seed.error().is<error::BadMagic>());
+  EXPECT_EQ(seed.error().kind, ErrorKind::BadMagic);
 }
 
 TEST(DeriveKey, PassphraseBytesAreUsedAsGivenWithoutNormalisation) {
@@ -166,11 +166,11 @@ TEST(EncryptSeed, EverySaveDrawsAFreshSaltAndNonce) {
 TEST(KeystoreError, FixedTexts) {
   const IdentityId id = testing_ids::id_with({0x00, 0x01, 0x0a, 0xff, 0x10, 0x7c}, 0xee);
   const std::pair<Error, std::string> cases[] = {
-      {Error{error::Io{"open: Permission denied"}}, "I/O: open: Permission denied"},
-      {Error{error::KeyDerivation{"argon2id: Cannot allocate memory"}},
+      {Error::io("open: Permission denied"), "I/O: open: Permission denied"},
+      {Error::key_derivation("argon2id: Cannot allocate memory"),
        "no se pudo derivar la clave desde la passphrase: argon2id: Cannot allocate memory"},
-      {Error{error::NoDataDir{}}, "no se pudo resolver el directorio de datos del usuario"},
-      {Error{error::NotFound{id}}, "identidad no encontrada en el keystore: 00010aff107c\u2026"},
+      {Error::no_data_dir(), "no se pudo resolver el directorio de datos del usuario"},
+      {Error::not_found(id), "identidad no encontrada en el keystore: 00010aff107c\u2026"},
   };
   for (const auto& [e, text] : cases) EXPECT_EQ(e.message(), text);
 }

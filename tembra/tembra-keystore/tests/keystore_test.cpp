@@ -78,7 +78,7 @@ TEST_F(KeystoreTest, OpenFailsAsIoWhereNoDirectoryCanBeMade) {
   write_bytes(temp_.path() / "archivo", *good_);
   auto opened = Keystore::open(temp_.path() / "archivo" / "keys");
   ASSERT_FALSE(opened.has_value());
-  EXPECT_TRUE(opened.error().is<error::Io>());
+  EXPECT_EQ(opened.error().kind, ErrorKind::Io);
   EXPECT_TRUE(opened.error().message().starts_with("I/O: ")) << opened.error().message();
 }
 
@@ -110,7 +110,7 @@ TEST_F(KeystoreTest, SaveLoadRemoveRoundTrip) {
 
   auto wrong = store().load(id, "otra frase");
   ASSERT_FALSE(wrong.has_value());
-  EXPECT_TRUE(wrong.error().is<error::AuthFailed>());
+  EXPECT_EQ(wrong.error().kind, ErrorKind::AuthFailed);
 
   ASSERT_TRUE(store().remove(id).has_value());
   EXPECT_FALSE(store().exists(id));
@@ -118,8 +118,8 @@ TEST_F(KeystoreTest, SaveLoadRemoveRoundTrip) {
 
   auto gone = store().load(id, kPassphrase);
   ASSERT_FALSE(gone.has_value());
-  ASSERT_TRUE(gone.error().is<error::NotFound>());
-  EXPECT_EQ(gone.error().get<error::NotFound>()->id, id);
+  ASSERT_EQ(gone.error().kind, ErrorKind::NotFound);
+  EXPECT_EQ(gone.error().id, id);
   EXPECT_EQ(gone.error().message(), "identidad no encontrada en el keystore: 420000000000\u2026");
 }
 
@@ -228,7 +228,7 @@ TEST_F(KeystoreTest, ADirectoryWithAKeyNameIsListedButDoesNotLoad) {
   EXPECT_TRUE(store().exists(id));
   auto loaded = store().load(id, kPassphrase);
   ASSERT_FALSE(loaded.has_value());
-  EXPECT_TRUE(loaded.error().is<error::Io>()) << loaded.error().message();
+  EXPECT_EQ(loaded.error().kind, ErrorKind::Io) << loaded.error().message();
 }
 
 TEST(KeystoreDefault, DirectoryFromTheEnvironment) {
