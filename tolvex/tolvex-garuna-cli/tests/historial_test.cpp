@@ -110,6 +110,26 @@ TEST_F(HistorialArchivo, BytesAfterTheLastEntryAreIgnoredAndTheCountIsNotLimited
   EXPECT_EQ(Historial::cargar_de(archivo()), h);
 }
 
+// Every single-byte change and every cut of a valid file decodes to something
+// or to nothing, without reading out of bounds or allocating from a bad count.
+TEST(HistorialCodificado, DamagedBytesNeverBreakTheDecoder) {
+  Historial h = con(4);
+  h.intentos[1].garuna = ~std::uint64_t{0};
+  const auto bytes = plat::compact::to_bytes(h);
+  for (std::size_t largo = 0; largo < bytes.size(); ++largo) {
+    auto corto = plat::compact::from_bytes<Historial>(std::span(bytes).first(largo));
+    EXPECT_FALSE(corto.has_value()) << largo;
+  }
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    for (const std::uint8_t valor : {0x00, 0x01, 0x7f, 0x80, 0xff}) {
+      auto cambiado = bytes;
+      cambiado[i] = valor;
+      auto decodificado = plat::compact::from_bytes<Historial>(cambiado);
+      if (decodificado) EXPECT_LE(decodificado->intentos.size(), cambiado.size() / 8) << i;
+    }
+  }
+}
+
 TEST_F(HistorialArchivo, AFileThatWouldNotLoadIsMovedAsideBeforeSaving) {
   std::filesystem::create_directories(archivo().parent_path());
   const std::vector<std::uint8_t> ilegible{2, 1, 5, 6, 7, 8, 9, 10, 11, 12};
