@@ -81,12 +81,22 @@ std::expected<void, Error> for_each_entry(const std::filesystem::path& dir, Visi
   }
 }
 
+struct FileDescriptor {
+  explicit FileDescriptor(int descriptor) noexcept : fd(descriptor) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+  const int fd;
+};
+
 // Reads a key file whole, up to kReadLimit bytes; a larger file is reported by
 // its length so that the caller's length check names it.
 std::expected<std::vector<std::uint8_t>, Error> read_key_file(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  const int fd = file.fd;
   if (fd < 0) return io_error("open", errno);
-  const std::unique_ptr<const int, void (*)(const int*)> closer(&fd, [](const int* f) { ::close(*f); });
   struct stat st{};
   if (::fstat(fd, &st) != 0) return io_error("stat", errno);
   if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > kReadLimit) {
