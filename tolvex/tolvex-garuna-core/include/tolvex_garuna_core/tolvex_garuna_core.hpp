@@ -3,5 +3,6 @@
 #pragma once
 
 #include "tolvex_garuna_core/azar.hpp"
+#include "tolvex_garuna_core/juego/generador.hpp"
 #include "tolvex_garuna_core/juego/nonograma.hpp"
 #include "tolvex_garuna_core/juego/piso.hpp"
