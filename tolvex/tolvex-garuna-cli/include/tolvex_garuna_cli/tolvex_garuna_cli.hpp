@@ -1,5 +1,5 @@
 // Umbrella header of tolvex-garuna-cli: the player's identity, dates and hex,
-// and the history of worlds.
+// the history of worlds, warning sentences and text boards.
 #pragma once
 
 #include "tolvex_garuna_cli/entorno.hpp"
@@ -7,3 +7,4 @@
 #include "tolvex_garuna_cli/hex.hpp"
 #include "tolvex_garuna_cli/historial.hpp"
 #include "tolvex_garuna_cli/identidad.hpp"
+#include "tolvex_garuna_cli/tablero.hpp"
