@@ -359,7 +359,15 @@ class Replay {
     cairo_set_line_join(cr_, join_of(s.join));
     cairo_set_miter_limit(cr_, std::isfinite(s.miter_limit) && s.miter_limit >= 1.0 ? s.miter_limit : 1.0);
     cairo_set_line_cap(cr_, cap_of(cap));
-    if (!s.dash_pattern.empty()) {
+    // Cairo refuses (and stops drawing altogether on) negative or all-zero
+    // dashes; a recorded scene never holds them, a hand-made one may.
+    double total = 0.0;
+    bool usable = !s.dash_pattern.empty();
+    for (double d : s.dash_pattern) {
+      usable = usable && std::isfinite(d) && d >= 0.0;
+      total += d;
+    }
+    if (usable && total > 0.0 && std::isfinite(total)) {
       cairo_set_dash(cr_, s.dash_pattern.data(), static_cast<int>(s.dash_pattern.size()),
                      std::isfinite(s.dash_offset) ? s.dash_offset : 0.0);
     }
@@ -551,11 +559,13 @@ class Replay {
       cairo_fill(cr_);
     } else {
       const ShadowCache::Mask mask = impl_.shadows.mask(r.width(), r.height(), radius, b.std_dev, impl_.frame);
-      if (mask.surface) {
+      // User space to mask pixels; a rectangle or blur too large for any mask
+      // gives no usable mapping and draws nothing.
+      const geom::Affine to_mask_space{mask.scale, 0, 0, mask.scale, -(r.x0 - mask.reach) * mask.scale,
+                                       -(r.y0 - mask.reach) * mask.scale};
+      if (mask.surface && drawable(to_mask_space)) {
         cairo_pattern_t* pattern = cairo_pattern_create_for_surface(mask.surface);
-        cairo_matrix_t to_mask;
-        cairo_matrix_init(&to_mask, mask.scale, 0, 0, mask.scale, -(r.x0 - mask.reach) * mask.scale,
-                          -(r.y0 - mask.reach) * mask.scale);
+        const cairo_matrix_t to_mask = to_cairo(to_mask_space);
         cairo_pattern_set_matrix(pattern, &to_mask);
         cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
         cairo_mask(cr_, pattern);
