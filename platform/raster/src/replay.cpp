@@ -180,8 +180,10 @@ class Replay {
     float alpha = 1.0f;
   };
 
-  // The device rectangle that may change: the clip's extents, within `bounds`.
-  geom::Rect device_area(const std::optional<geom::Rect>& bounds) {
+  // The device rectangle that may change: the clip's extents, within the
+  // command's bounds.
+  geom::Rect device_area(const Command* command) {
+    const std::optional<geom::Rect> bounds = command ? scene::command_bounds(*command) : std::nullopt;
     cairo_save(cr_);
     cairo_identity_matrix(cr_);
     double x0, y0, x1, y1;
@@ -194,8 +196,9 @@ class Replay {
 
   // Sets the source for `paint`; the current matrix is `geometry` again on
   // return. False when the paint draws nothing.
+  // `command` (when given) bounds the pixels that per-pixel paints compute.
   bool set_paint(const scene::PaintRef& paint, const geom::Affine& brush, const geom::Affine& geometry,
-                 const std::optional<geom::Rect>& bounds) {
+                 const Command* command) {
     if (const auto* color = std::get_if<scene::Color>(&paint)) {
       set_source_color(cr_, *color);
       return true;
@@ -219,7 +222,7 @@ class Replay {
         pattern = cairo_pattern_create_radial(r->start_center.x, r->start_center.y, r->start_radius, r->end_center.x,
                                               r->end_center.y, r->end_radius);
       } else {
-        SurfaceRef s = sweep_surface(*g, std::get<scene::SweepGradient>(g->kind), brush, device_area(bounds));
+        SurfaceRef s = sweep_surface(*g, std::get<scene::SweepGradient>(g->kind), brush, device_area(command));
         if (!s) return false;
         cairo_identity_matrix(cr_);
         cairo_set_source_surface(cr_, s.get(), 0, 0);
@@ -245,7 +248,7 @@ class Replay {
     if (!image) return false;
     if (ref.x_extend != ref.y_extend) {
       // Cairo extends both axes alike: sample the image ourselves.
-      SurfaceRef s = image_shader_surface(image, ref, brush, device_area(bounds));
+      SurfaceRef s = image_shader_surface(image, ref, brush, device_area(command));
       if (!s) return false;
       cairo_identity_matrix(cr_);
       cairo_set_source_surface(cr_, s.get(), 0, 0);
@@ -306,7 +309,7 @@ class Replay {
     cairo_set_matrix(cr_, &matrix);
     cairo_new_path(cr_);
     bool drawn = false;
-    if (append_path(cr_, path) && set_paint(d.paint, d.brush_transform, d.transform, scene::command_bounds(command))) {
+    if (append_path(cr_, path) && set_paint(d.paint, d.brush_transform, d.transform, &command)) {
       drawn = true;
       if (!stroke) {
         cairo_set_fill_rule(cr_, std::get<scene::FillRule>(d.style) == scene::FillRule::EvenOdd
@@ -379,7 +382,7 @@ class Replay {
     cairo_set_font_face(cr_, face);
     cairo_set_font_matrix(cr_, &font);
     cairo_set_font_options(cr_, run.hint ? impl_.hinted : impl_.unhinted);
-    const bool drawn = set_paint(d.paint, d.brush_transform, d.transform, std::nullopt);
+    const bool drawn = set_paint(d.paint, d.brush_transform, d.transform, nullptr);
     if (drawn) {
       if (stroke) {
         cairo_new_path(cr_);
