@@ -4,6 +4,8 @@
 #include <array>
 #include <bit>
 
+#include "plat/base/invariant.hpp"
+
 namespace tolvex_garuna_core::juego::generador::detalle {
 namespace {
 
@@ -199,6 +201,7 @@ struct Tablero {
 bool arrear(std::uint8_t jugador, std::span<const std::uint8_t> enemigos, std::uint32_t turnos, azar::SplitMix64& azar,
             std::vector<Jugada>& jugadas, std::uint64_t& figura) {
   const auto& tablas = TABLAS;
+  INVARIANT(enemigos.size() <= MAX_ENEMIGOS, "a lo sumo 10 enemigos para el arreo");
 
   Tablero t;
   t.jugador = jugador;
@@ -293,6 +296,8 @@ bool arrear(std::uint8_t jugador, std::span<const std::uint8_t> enemigos, std::u
       elegida = legales != 0 ? static_cast<unsigned>(std::countr_zero(legales)) : 4;
       llano = true;
     }
+
+    INVARIANT(elegida == 4 || ((legales >> elegida) & 1U), "la movida salio de movidas_legales");
 
     previos[1] = previos[0];
     previos[0] = t;
