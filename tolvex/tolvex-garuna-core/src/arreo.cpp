@@ -212,16 +212,21 @@ bool arrear(std::uint8_t jugador, std::span<const std::uint8_t> enemigos, std::u
   }
   t.indices_moviles = (1U << enemigos.size()) - 1;
 
-  // Most failing runs end with the player cornered, taking the first legal
-  // entry turn after turn: no draw, no push, the same target. Such a stretch
-  // of plain turns depends on nothing but the board, so when the board comes
-  // back to what it was one or two turns ago, the turns repeat exactly until
-  // the patience runs out; they are appended without being played again.
-  // `previos[0]` is the board at the start of the last turn, `previos[1]` the
-  // one before; `llanos` counts how many of those last turns were plain.
+  // Most failing runs end with the player cornered, going back and forth or
+  // waiting, turn after turn, with the same target. A turn whose choice is
+  // forced (the first legal entry, or the only candidate of an approach or a
+  // push, whose one draw cannot change the outcome) depends on nothing but
+  // the board and the target. So when the board comes back to what it was one
+  // or two turns ago after such turns, they repeat exactly until the patience
+  // runs out: they are appended without being played again, and the stream is
+  // advanced by the draws they would have made. `previos[0]` is the board at
+  // the start of the last turn, `previos[1]` the one before; `forzados`
+  // counts how many of those last turns were forced.
   std::array<Tablero, 2> previos;
   std::array<Jugada, 2> movidas_previas{};
-  unsigned llanos = 0;
+  std::array<std::uint64_t, 2> sorteos_previos{};
+  unsigned forzados = 0;
+  auto saltar = [&](std::uint64_t sorteos) { azar.estado += sorteos * azar::INCREMENTO; };
 
   jugadas.clear();
   unsigned objetivo = 0;
@@ -237,23 +242,25 @@ bool arrear(std::uint8_t jugador, std::span<const std::uint8_t> enemigos, std::u
     if (paciencia == 0 || !((t.indices_moviles >> objetivo) & 1U)) {
       objetivo = bit_numero(t.indices_moviles, azar.indice(contar(t.indices_moviles)));
       paciencia = 12;
-      llanos = 0;
-    } else if (llanos >= 1 && t == previos[0]) {
-      // Period one: the same plain turn, paciencia times at most.
+      forzados = 0;
+    } else if (forzados >= 1 && t == previos[0]) {
+      // Period one: the same forced turn, paciencia times at most.
       const std::uint32_t repetidas = std::min<std::uint32_t>(paciencia, turnos - jugadas_hechas);
       jugadas.insert(jugadas.end(), repetidas, movidas_previas[0]);
+      saltar(repetidas * sorteos_previos[0]);
       paciencia -= repetidas;
       jugadas_hechas += repetidas;
-      llanos = 0;
+      forzados = 0;
       continue;
-    } else if (llanos >= 2 && t == previos[1]) {
-      // Period two: the last two plain turns, alternately.
+    } else if (forzados >= 2 && t == previos[1]) {
+      // Period two: the last two forced turns, alternately.
       const std::uint32_t repetidas = std::min<std::uint32_t>(paciencia, turnos - jugadas_hechas);
       for (std::uint32_t k = 0; k < repetidas; ++k) jugadas.push_back(movidas_previas[1 - (k & 1U)]);
+      saltar((repetidas + 1) / 2 * sorteos_previos[1] + repetidas / 2 * sorteos_previos[0]);
       if (repetidas & 1U) t = previos[0];
       paciencia -= repetidas;
       jugadas_hechas += repetidas;
-      llanos = 0;
+      forzados = 0;
       continue;
     }
     const unsigned meta = t.celda_de(objetivo);
@@ -283,27 +290,33 @@ bool arrear(std::uint8_t jugador, std::span<const std::uint8_t> enemigos, std::u
     // Push the target, approach it, push another enemy (freezing first), or
     // take the first legal entry, Esperar when no direction is legal.
     unsigned elegida;
-    bool llano = false;
+    unsigned opciones = 1;  // how many moves the rule chose from
+    bool forzado = true;
     if (const unsigned empuje = legales & hacia_meta; empuje != 0) {
       elegida = static_cast<unsigned>(std::countr_zero(empuje));
+      forzado = false;  // pushing the target keeps the patience: not a repeatable turn
     } else if (const unsigned cerca = libres & tablas.acerca[t.jugador][meta]; cerca != 0) {
-      elegida = bit_numero(cerca, azar.indice(contar(cerca)));
+      opciones = contar(cerca);
+      elegida = bit_numero(cerca, azar.indice(opciones));
     } else if (congelantes != 0) {
-      elegida = bit_numero(congelantes, azar.indice(contar(congelantes)));
+      opciones = contar(congelantes);
+      elegida = bit_numero(congelantes, azar.indice(opciones));
     } else if (deslizantes != 0) {
-      elegida = bit_numero(deslizantes, azar.indice(contar(deslizantes)));
+      opciones = contar(deslizantes);
+      elegida = bit_numero(deslizantes, azar.indice(opciones));
     } else {
       elegida = legales != 0 ? static_cast<unsigned>(std::countr_zero(legales)) : 4;
-      llano = true;
+      opciones = 0;  // no draw
     }
-
     INVARIANT(elegida == 4 || ((legales >> elegida) & 1U), "la movida salio de movidas_legales");
 
     previos[1] = previos[0];
     previos[0] = t;
     movidas_previas[1] = movidas_previas[0];
     movidas_previas[0] = static_cast<Jugada>(elegida);
-    llanos = llano ? std::min(llanos + 1, 2U) : 0;
+    sorteos_previos[1] = sorteos_previos[0];
+    sorteos_previos[0] = opciones != 0 ? 1 : 0;
+    forzados = forzado && opciones <= 1 ? std::min(forzados + 1, 2U) : 0;
 
     if (elegida == 4) {
       --paciencia;
