@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
+#include <ctime>
 #include <vector>
 
 #include "tolvex_garuna_core/tolvex_garuna_core.hpp"
@@ -23,20 +23,33 @@ std::array<std::uint64_t, 32> semillas() {
   return s;
 }
 
-// One iteration generates the floors of all 32 seeds; counters give the mean,
-// the worst (the 99th percentile of 32 samples) and the attempts per floor.
+// CPU time of the calling thread: the floors are timed one by one, and a
+// loaded machine should not count the time this thread spent waiting.
+double ms_de_cpu() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+// One iteration generates the floors of all 32 seeds. Counters: the mean per
+// floor, the 99th percentile of all floors timed, the worst floor (each floor
+// at its best over the iterations, which filters out interruptions) and the
+// attempts per floor.
 void BM_generar_piso(benchmark::State& state) {
   const auto& nivel = generador::nivel_de(static_cast<std::uint32_t>(state.range(0)));
   const auto lista = semillas();
   std::vector<double> ms;
+  std::array<double, 32> mejor;
+  mejor.fill(1e30);
   double intentos = 0;
   for (auto _ : state) {
-    for (auto s : lista) {
-      const auto inicio = std::chrono::steady_clock::now();
-      auto g = generador::generar_piso(s, 80, nivel);
-      const auto fin = std::chrono::steady_clock::now();
+    for (std::size_t i = 0; i < lista.size(); ++i) {
+      const double inicio = ms_de_cpu();
+      auto g = generador::generar_piso(lista[i], 80, nivel);
+      const double tiempo = ms_de_cpu() - inicio;
       benchmark::DoNotOptimize(g);
-      ms.push_back(std::chrono::duration<double, std::milli>(fin - inicio).count());
+      ms.push_back(tiempo);
+      mejor[i] = std::min(mejor[i], tiempo);
       intentos += g.intentos;
     }
   }
@@ -46,11 +59,11 @@ void BM_generar_piso(benchmark::State& state) {
   const auto p99 = ms[std::min(ms.size() - 1, static_cast<std::size_t>(0.99 * static_cast<double>(ms.size())))];
   state.counters["ms_por_piso"] = total / static_cast<double>(ms.size());
   state.counters["ms_p99"] = p99;
-  state.counters["ms_max"] = ms.back();
+  state.counters["ms_peor_piso"] = *std::max_element(mejor.begin(), mejor.end());
   state.counters["intentos_por_piso"] = intentos / static_cast<double>(ms.size());
   state.SetItemsProcessed(static_cast<std::int64_t>(ms.size()));
 }
-BENCHMARK(BM_generar_piso)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_generar_piso)->DenseRange(0, 4)->MinTime(2.0)->Unit(benchmark::kMillisecond);
 
 // The uniqueness search on the clues of generated floors (one unique, the
 // rest of the sample as it comes from random figures).
