@@ -1,11 +1,11 @@
+#include "format/registro.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "format/registro.hpp"
 
 namespace {
 

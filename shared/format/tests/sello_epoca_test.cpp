@@ -39,10 +39,13 @@ TEST(SelloEpoca, FieldsSitAtTheirOffsetsLittleEndian) {
   s.gastado = 256;
   s.num_entradas = 0x0102030405060708;
   const auto m = s.mensaje();
-  EXPECT_EQ(std::vector<std::uint8_t>(m.begin() + 19, m.begin() + 27), (std::vector<std::uint8_t>{1, 0, 0, 0, 0, 0, 0, 0}));
-  EXPECT_EQ(std::vector<std::uint8_t>(m.begin() + 27, m.begin() + 35), (std::vector<std::uint8_t>{0, 1, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(std::vector<std::uint8_t>(m.begin() + 19, m.begin() + 27),
+            (std::vector<std::uint8_t>{1, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(std::vector<std::uint8_t>(m.begin() + 27, m.begin() + 35),
+            (std::vector<std::uint8_t>{0, 1, 0, 0, 0, 0, 0, 0}));
   EXPECT_TRUE(std::all_of(m.begin() + 35, m.begin() + 67, [](std::uint8_t b) { return b == 0xCA; }));
-  EXPECT_EQ(std::vector<std::uint8_t>(m.begin() + 67, m.begin() + 75), (std::vector<std::uint8_t>{8, 7, 6, 5, 4, 3, 2, 1}));
+  EXPECT_EQ(std::vector<std::uint8_t>(m.begin() + 67, m.begin() + 75),
+            (std::vector<std::uint8_t>{8, 7, 6, 5, 4, 3, 2, 1}));
   EXPECT_TRUE(std::all_of(m.begin() + 75, m.begin() + 107, [](std::uint8_t b) { return b == 0xA1; }));
   EXPECT_TRUE(std::all_of(m.begin() + 107, m.end(), [](std::uint8_t b) { return b == 0xC1; }));
 }
@@ -60,8 +63,8 @@ TEST(SelloEpoca, SignatureIsOutsideMessageAndDigest) {
 TEST(SelloEpoca, EveryUnsignedFieldChangesTheDigest) {
   const SelloEpoca base = sello_de_muestra();
   const std::vector<void (*)(SelloEpoca&)> cambios{
-      [](SelloEpoca& s) { s.epoca += 1; },        [](SelloEpoca& s) { s.gastado += 1; },
-      [](SelloEpoca& s) { s.cabeza[31] ^= 1; },   [](SelloEpoca& s) { s.num_entradas += 1; },
+      [](SelloEpoca& s) { s.epoca += 1; },       [](SelloEpoca& s) { s.gastado += 1; },
+      [](SelloEpoca& s) { s.cabeza[31] ^= 1; },  [](SelloEpoca& s) { s.num_entradas += 1; },
       [](SelloEpoca& s) { s.ancla[0] ^= 0x80; }, [](SelloEpoca& s) { s.clave[16] ^= 4; },
   };
   for (std::size_t i = 0; i < cambios.size(); ++i) {

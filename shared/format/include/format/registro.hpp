@@ -122,8 +122,7 @@ concept ConComprobarLectura = requires(const T& valor) {
 template <class T>
 concept ConVersion = requires(T& valor) {
   requires std::same_as<decltype(T::version), std::uint32_t>;
-  requires std::same_as<std::remove_cvref_t<std::tuple_element_t<0, decltype(valor.compact_fields())>>,
-                        std::uint32_t>;
+  requires std::same_as<std::remove_cvref_t<std::tuple_element_t<0, decltype(valor.compact_fields())>>, std::uint32_t>;
 };
 
 }  // namespace detalle
@@ -187,9 +186,9 @@ struct Clase {
 
 #define FORMAT_REGISTRO_DECLARAR_(Tipo, ...)                                                                   \
   static constexpr ::format::registro::Clase<__VA_ARGS__> clase{};                                             \
-  [[nodiscard]] ::format::registro::Resultado<std::vector<std::uint8_t>> serializar() const {                 \
-    return clase.serializar(*this);                                                                           \
-  }                                                                                                           \
+  [[nodiscard]] ::format::registro::Resultado<std::vector<std::uint8_t>> serializar() const {                  \
+    return clase.serializar(*this);                                                                            \
+  }                                                                                                            \
   [[nodiscard]] static ::format::registro::Resultado<Tipo> deserializar(std::span<const std::uint8_t> bytes) { \
-    return clase.template deserializar<Tipo>(bytes);                                                          \
+    return clase.template deserializar<Tipo>(bytes);                                                           \
   }

@@ -35,13 +35,13 @@ namespace format::tipos {
 struct SelloEpoca {
   static constexpr std::size_t MENSAJE_BYTES = 139;
 
-  std::uint64_t epoca = 0;                   // epoch number
-  std::uint64_t gastado = 0;                 // running total spent when sealed
-  cable::Hash cabeza{};                      // head of the signed log when sealed
-  std::uint64_t num_entradas = 0;            // entries of the signed log when sealed
-  cable::Hash ancla{};                       // hash() of the previous epoch's seal, or zeros
-  std::array<std::uint8_t, 32> clave{};      // the sealer's Ed25519 public key
-  std::array<std::uint8_t, 64> firma{};      // Ed25519 over mensaje() under clave
+  std::uint64_t epoca = 0;               // epoch number
+  std::uint64_t gastado = 0;             // running total spent when sealed
+  cable::Hash cabeza{};                  // head of the signed log when sealed
+  std::uint64_t num_entradas = 0;        // entries of the signed log when sealed
+  cable::Hash ancla{};                   // hash() of the previous epoch's seal, or zeros
+  std::array<std::uint8_t, 32> clave{};  // the sealer's Ed25519 public key
+  std::array<std::uint8_t, 64> firma{};  // Ed25519 over mensaje() under clave
 
   // The 139-byte canonical message: what firma signs.
   [[nodiscard]] std::vector<std::uint8_t> mensaje() const;
