@@ -3,3 +3,5 @@
 
 #include "format/cable.hpp"
 #include "format/etiquetas.hpp"
+#include "format/registro.hpp"
+#include "format/tipos.hpp"
