@@ -61,7 +61,11 @@ void pin_gl_driver_modules() {
   dl_iterate_phdr(
       [](dl_phdr_info* info, std::size_t, void*) {
         const std::string_view name = info->dlpi_name != nullptr ? info->dlpi_name : "";
-        if (name.ends_with("_dri.so")) (void)dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        const bool driver = name.find("_dri.so") != std::string_view::npos ||
+                            name.find("_mesa.so") != std::string_view::npos ||
+                            name.find("libglapi") != std::string_view::npos ||
+                            name.find("libgallium") != std::string_view::npos;
+        if (driver) (void)dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
         return 0;
       },
       nullptr);
@@ -151,13 +155,9 @@ void Window::request_inner_size(std::uint32_t width, std::uint32_t height) {
 }  // namespace plat::window
 
 // Builds under LeakSanitizer: the GL and EGL drivers that SDL loads lose track
-// of a few allocations of their own; those are not ours to free. The drivers
-// are built without frame pointers, so only full unwinding shows the SDL
-// frames that the suppressions below recognise them by. (Both hooks are read
-// only by sanitised builds.)
-extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
-
+// of a few allocations of their own; those are not ours to free. (Read only
+// by sanitised builds.)
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libSDL2\nleak:libEGL\nleak:libGLX\nleak:libGL.so\nleak:_dri.so\nleak:libgallium\nleak:libLLVM\n"
-         "leak:libepoxy\nleak:libX11\nleak:libxcb\n";
+         "leak:libepoxy\nleak:libX11\nleak:libxcb\nleak:libdbus\n";
 }
