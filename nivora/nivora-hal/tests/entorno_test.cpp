@@ -204,11 +204,11 @@ TEST(Formato, LadderAndReport) {
 }
 
 TEST(Errores, DisplayTexts) {
-  EXPECT_EQ(HalError{HalError::Kind::NoAdapter, {}}.display(), "no GPU adapter available");
+  EXPECT_EQ((HalError{HalError::Kind::NoAdapter, {}}.display()), "no GPU adapter available");
   EXPECT_EQ((HalError{HalError::Kind::RequestDevice, "x"}.display()), "request_device failed: x");
   EXPECT_EQ((HalError{HalError::Kind::CreateSurface, "y"}.display()), "create_surface failed: y");
-  EXPECT_EQ(SurfaceError{SurfaceError::Kind::Occluded, {}}.display(), "ventana tapada (no es falla: saltear el cuadro)");
-  EXPECT_EQ(SurfaceError{SurfaceError::Kind::DeviceLost, {}}.display(), "device lost (full GPU-stack rebuild required)");
+  EXPECT_EQ((SurfaceError{SurfaceError::Kind::Occluded, {}}.display()), "ventana tapada (no es falla: saltear el cuadro)");
+  EXPECT_EQ((SurfaceError{SurfaceError::Kind::DeviceLost, {}}.display()), "device lost (full GPU-stack rebuild required)");
   EXPECT_EQ((SurfaceError{SurfaceError::Kind::Other, "Validation"}.display()), "surface error: Validation");
 }
 
