@@ -104,6 +104,11 @@ const std::string& Device::label() const { return state_->label; }
 void Device::report(Error error) const { state_->report(std::move(error)); }
 bool Device::is_lost() const { return state_->lost.load(); }
 
+void Device::wait_idle() {
+  state_->context->make_current();
+  glFinish();
+}
+
 Texture Device::create_texture(const TextureDescriptor& descriptor) {
   auto state = std::make_shared<detail::TextureState>();
   state->device = state_;

@@ -295,6 +295,10 @@ class Device {
   void destroy();
   [[nodiscard]] bool is_lost() const;
 
+  // Blocks until the driver has finished every submitted command (for
+  // benchmarks and readbacks that must not measure queued work).
+  void wait_idle();
+
   [[nodiscard]] const Limits& limits() const;
   [[nodiscard]] const std::string& label() const;
   // Reports an error as the device's own checks do (for layers built on top).
