@@ -30,6 +30,6 @@ void BM_BlurPerMegapixel(benchmark::State& state) {
   // items_per_second is pixels per second: milliseconds per megapixel = 1e9 / it.
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * side * side);
 }
-BENCHMARK(BM_BlurPerMegapixel)->Arg(4)->Arg(8)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlurPerMegapixel)->Arg(4)->Arg(8)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -32,12 +32,14 @@ Scene escena_de_juego() {
       const double y0 = 100 + y * 95.0;
       const auto cell = RoundedRect::uniform(Rect{x0, y0, x0 + 88, y0 + 88}, 10);
       scene.fill(FillRule::NonZero, Affine::identity(), ramp, Affine::translate(x0, y0), cell);
-      scene.stroke(Stroke{.width = 2}, Affine::identity(), Color::from_rgba8(200, 210, 230), std::nullopt, cell);
+      Stroke borde;
+      borde.width = 2;
+      scene.stroke(borde, Affine::identity(), Color::from_rgba8(200, 210, 230), std::nullopt, cell);
     }
   for (int i = 0; i < 60; ++i) {
     const double y0 = 40 + i * 11.5;
     scene.fill(FillRule::NonZero, Affine::identity(), Color::from_rgba8(220, 220, 220), std::nullopt,
-               RoundedRect::uniform(Rect{790, y0, 790 + 40 + (i * 37) % 200, y0 + 8}, 3));
+               RoundedRect::uniform(Rect{790, y0, 830.0 + (i * 37) % 200, y0 + 8}, 3));
   }
   return scene;
 }
@@ -63,7 +65,7 @@ void BM_RasterUploadBlit(benchmark::State& state) {
     hal->device.wait_idle();
   }
 }
-BENCHMARK(BM_RasterUploadBlit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RasterUploadBlit)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_HuellaEscena(benchmark::State& state) {
   Scene scene;
