@@ -105,6 +105,7 @@ TEST_F(Pases, BlurMatchesTheSeparableGaussian) {
   for (const auto& caso : std::vector<Caso>{{{3, 2, 8, 6}, 1.5f},
                                             {{3, 2, 8, 6}, 0.1f},
                                             {{0, 0, 16, 12}, 20.0f},
+                                            {{1, 1, 9, 9}, 1e30f},
                                             {{-5, 7, 12, 30}, 2.0f},
                                             {{5, 5, 1, 1}, 3.0f},
                                             {{16, 0, 4, 4}, 2.0f},
@@ -129,8 +130,10 @@ TEST_F(Pases, BlurMatchesTheSeparableGaussian) {
 
 TEST_F(Pases, ScratchFollowsTheTargetSize) {
   BlurCompositor blur(hal_.device);
-  EXPECT_FALSE(blur.scratch());
   auto grande = con(patron(1));
+  grabar([&](auto& e) { blur.blur(hal_.device, hal_.queue, e, grande.create_view(), 0, H, {0, 0, 4, 4}, 1); });
+  grabar([&](auto& e) { blur.blur(hal_.device, hal_.queue, e, grande.create_view(), W, 0, {0, 0, 4, 4}, 1); });
+  EXPECT_FALSE(blur.scratch()) << "a zero-sized target records nothing";
   auto chica = con(patron(2, 8, 8), 8, 8);
   grabar([&](auto& e) { blur.blur(hal_.device, hal_.queue, e, grande.create_view(), W, H, {0, 0, 4, 4}, 1); });
   const auto primera = blur.scratch()->texture.state();
