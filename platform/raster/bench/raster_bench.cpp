@@ -26,7 +26,7 @@ std::vector<std::uint8_t> read_file(const char* path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// Glyph ids of a text in a face (no shaping: one glyph per character).
+// Glyph ids of an ASCII text in a face (no shaping: one glyph per character).
 std::vector<std::uint32_t> glyph_ids(const std::vector<std::uint8_t>& font, const std::string& text) {
   std::vector<std::uint32_t> ids;
   FT_Library lib;
@@ -46,7 +46,7 @@ Scene game_frame() {
   Scene s;
   const auto bytes = read_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
   const FontData font{Blob(bytes), 0};
-  const auto ids = glyph_ids(bytes, "piso 3 · turno 41");
+  const auto ids = glyph_ids(bytes, "piso 3 - turno 41 - ladera");
   s.fill(FillRule::NonZero, Affine::identity(), Color::from_rgba8(24, 26, 32), std::nullopt,
          Rect{0, 0, kWidth, kHeight});
   s.fill(FillRule::NonZero, Affine::identity(),

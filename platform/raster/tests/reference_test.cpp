@@ -358,6 +358,7 @@ TEST(RasterMatchesSvgControl, AWrongOperatorIsCaught) {
   const auto value = raster_test::psnr(dir / "ours.png", dir / "reference.png");
   ASSERT_TRUE(value);
   EXPECT_LT(*value, 20.0);
+  std::filesystem::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drawings, RasterMatchesSvg, ::testing::ValuesIn(all_cases()),

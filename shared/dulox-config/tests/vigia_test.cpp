@@ -174,13 +174,15 @@ TEST_F(Vigia, AChangeEvery100MillisecondsForTwoSecondsGivesOneCallAfterTheLast) 
     ultimo = ahora;
   }
   const bool antes_del_final = !llamadas_->todas().empty();
-  ASSERT_TRUE(llamadas_->esperar(1));
-  EXPECT_FALSE(llamadas_->esperar(2, kSilencio));
+  // A stalled writer breaks the premise (changes 100 ms apart); decide that
+  // before counting calls, which a stall legitimately splits in two.
   if (mayor_pausa > 150ms) {
     GTEST_SKIP() << "the machine paused the writer for "
                  << std::chrono::duration_cast<std::chrono::milliseconds>(mayor_pausa).count()
                  << " ms: the 100 ms cadence was not kept";
   }
+  ASSERT_TRUE(llamadas_->esperar(1));
+  EXPECT_FALSE(llamadas_->esperar(2, kSilencio));
   EXPECT_FALSE(antes_del_final) << "a reload came while changes kept arriving";
   const auto llamadas = llamadas_->todas();
   ASSERT_EQ(llamadas.size(), 1u);
