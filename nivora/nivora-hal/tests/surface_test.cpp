@@ -221,6 +221,11 @@ TEST_F(Superficie, ResizeKeepsTheOldSizeWhenTargetsCannotBeMade) {
   EXPECT_EQ(capturar_stderr([&] { surface_->resize(30, 20); }),
             "nivora-hal: configure en resize falló (surface perdida?): Validation Error: guion: rechazo\n");
   EXPECT_EQ(surface_->target_texture().width(), 30u);
+  // The next acquisition configures again and gets its frame, silently.
+  std::expected<Frame, SurfaceError> frame = std::unexpected(SurfaceError{});
+  EXPECT_EQ(capturar_stderr([&] { frame = surface_->acquire(); }), "");
+  ASSERT_TRUE(frame) << frame.error().display();
+  EXPECT_EQ(frame->width, 30u);
 }
 
 TEST_F(Superficie, ReleasedSurfaceAnswersDeviceLostAndOnlyRecordsSizes) {

@@ -18,12 +18,17 @@ void Surface::configure(Device& device, const SurfaceConfiguration& config) {
   if (auto error = backend_->configure(device, config)) {
     device.report(std::move(*error));
     config_.reset();
+    needs_configure_ = true;
     return;
   }
   config_ = config;
+  needs_configure_ = false;
 }
 
 CurrentSurfaceTexture Surface::get_current_texture() {
+  // After a refused configuration the swapchain is out of date: configuring
+  // it again is the way back.
+  if (needs_configure_) return {SurfaceStatus::Outdated, {}};
   if (!config_ || !device_) {
     if (device_) device_.report({ErrorFilter::Validation, "get_current_texture: the surface is not configured"});
     return {SurfaceStatus::Validation, {}};

@@ -96,7 +96,8 @@ class Surface {
   Surface() = default;
   explicit Surface(std::shared_ptr<SurfaceBackend> backend) : backend_(std::move(backend)) {}
   [[nodiscard]] SurfaceCapabilities get_capabilities(const Adapter& adapter) const;
-  // Errors go to the device (error scopes or the uncaptured handler).
+  // Errors go to the device (error scopes or the uncaptured handler); after a
+  // refused configuration the surface answers Outdated until configured.
   void configure(Device& device, const SurfaceConfiguration& config);
   [[nodiscard]] CurrentSurfaceTexture get_current_texture();
   [[nodiscard]] explicit operator bool() const { return backend_ != nullptr; }
@@ -106,6 +107,7 @@ class Surface {
   std::shared_ptr<SurfaceBackend> backend_;
   Device device_;
   std::optional<SurfaceConfiguration> config_;
+  bool needs_configure_ = false;
 };
 
 class Adapter {
