@@ -13,8 +13,12 @@ OwnSizes own_sizes(const Style& style, const LayoutInput& in) {
   OwnSizes o;
   o.box = resolve::box(style, in.parent.width);
   o.pb = o.box.sum();
-  o.min = resolve::size(style.min_size, in.parent);
-  o.max = resolve::size(style.max_size, in.parent);
+  // A content-size probe asks for the content alone: the caller applies the
+  // node's own size constraints.
+  if (in.sizing == SizingMode::InherentSize) {
+    o.min = resolve::size(style.min_size, in.parent);
+    o.max = resolve::size(style.max_size, in.parent);
+  }
   Size<OptF> known = in.known;
   if (in.sizing == SizingMode::InherentSize) {
     const OptF ratio = resolve::aspect_ratio(style);

@@ -89,9 +89,12 @@ void distribute(AlignContent keyword, bool axis_reversed, float free, std::size_
   if (k == AlignContent::Start) k = axis_reversed ? AlignContent::FlexEnd : AlignContent::FlexStart;
   if (k == AlignContent::End) k = axis_reversed ? AlignContent::FlexStart : AlignContent::FlexEnd;
   if (free < 0.0f) {
-    // Fallback alignments when the boxes overflow.
-    if (k == AlignContent::SpaceBetween || k == AlignContent::Stretch) k = AlignContent::FlexStart;
-    if (k == AlignContent::SpaceAround || k == AlignContent::SpaceEvenly) k = AlignContent::Center;
+    // Fallback alignments when the boxes overflow: the distributed forms fall
+    // back to flex-start (space-around and space-evenly to "safe center",
+    // which is flex-start on overflow).
+    if (k == AlignContent::SpaceBetween || k == AlignContent::Stretch || k == AlignContent::SpaceAround ||
+        k == AlignContent::SpaceEvenly)
+      k = AlignContent::FlexStart;
   }
   const float n = static_cast<float>(count);
   switch (k) {
