@@ -50,8 +50,9 @@ Point<float> relative_offset(const Style& style, Size<OptF> cb) {
   return shift;
 }
 
-Size<float> Engine::compute(std::uint32_t slot, const LayoutInput& in) {
+Size<float> Engine::compute(std::uint32_t slot, const LayoutInput& given) {
   Tree::Node& n = nodes_[slot];
+  const LayoutInput in = n.use.normalize(given);
   if (n.style.display == Display::None) {
     if (in.run == RunMode::PerformLayout) hide(slot);
     return {};
@@ -62,6 +63,9 @@ Size<float> Engine::compute(std::uint32_t slot, const LayoutInput& in) {
     for (const CacheEntry& e : cache.measurements)
       if (e.matches(in)) return e.result;
   }
+  // Past the depth limit the whole computation is abandoned: return at once
+  // rather than probing the remaining siblings and ancestors again.
+  if (!too_deep_.empty()) return {};
   if (depth_ >= Tree::max_depth) {
     too_deep_.push_back(slot);
     return {};

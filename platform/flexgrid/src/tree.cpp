@@ -49,6 +49,7 @@ NodeId Tree::new_leaf(Style style) {
   n = Node{};
   n.children = std::move(children);
   n.style = std::move(style);
+  n.use = InputUse::of(n.style);
   n.generation = generation == 0 ? 1 : generation;
   n.live = true;
   ++live_count_;
@@ -98,6 +99,7 @@ std::expected<void, Error> Tree::set_style(NodeId node, Style style) {
   Node* n = find(node);
   if (n == nullptr) return std::unexpected(invalid(node));
   n->style = std::move(style);
+  n->use = InputUse::of(n->style);
   mark_dirty_from(slot_of(node));
   return {};
 }

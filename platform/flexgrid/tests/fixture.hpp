@@ -2,6 +2,7 @@
 // content, and running a fixture through the engine.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -82,7 +83,7 @@ inline Size<float> measure_chunks(const Chunks& c, Size<std::optional<float>> kn
   else if (available.width.kind == AvailableSpace::Kind::MinContent) limit = 0;
   else limit = INFINITY;
   const float total = c.w * static_cast<float>(c.count);
-  int per_line = c.w > 0 ? static_cast<int>(std::floor(limit / c.w + 1e-4f)) : c.count;
+  int per_line = c.w > 0 && std::isfinite(limit) ? static_cast<int>(std::floor(limit / c.w + 1e-4f)) : c.count;
   per_line = std::clamp(per_line, 1, c.count);
   const int lines = (c.count + per_line - 1) / per_line;
   Size<float> out;

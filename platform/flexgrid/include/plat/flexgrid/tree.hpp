@@ -80,7 +80,9 @@ class MeasureFn {
 
 class Tree {
  public:
-  static constexpr std::uint32_t max_depth = 1024;
+  // Deep enough for any view tree; shallow enough that the recursion stays
+  // well inside an 8 MiB stack even in sanitizer builds (about 14 KiB a level).
+  static constexpr std::uint32_t max_depth = 256;
 
   Tree();
   explicit Tree(std::size_t capacity);
