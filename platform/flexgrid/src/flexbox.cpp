@@ -258,7 +258,10 @@ Size<float> Engine::compute_flexbox(std::uint32_t slot, const LayoutInput& in) {
   for (Item& it : items) {
     const Style& cs = nodes_[it.slot].style;
     OptF basis = resolve::size(cs.flex_basis, inner_main_known);
-    if (!basis && cs.flex_basis.is_auto()) basis = axis.main(it.size);
+    // auto (and an invalid basis, which acts as auto) takes the main size; a
+    // percentage of an indefinite container is content-sized.
+    const bool basis_auto = cs.flex_basis.is_auto() || !std::isfinite(cs.flex_basis.value) || cs.flex_basis.value < 0.0f;
+    if (!basis && basis_auto) basis = axis.main(it.size);
     if (!basis && it.aspect && it.cross_known) basis = axis.row ? *it.cross_known * *it.aspect : *it.cross_known / *it.aspect;
     if (basis) {
       it.base = std::max(*basis, axis.main(it.pb));

@@ -161,6 +161,14 @@ std::expected<Layout, Error> Tree::unrounded_layout(NodeId node) const {
 std::expected<void, Error> Tree::compute_layout(NodeId root, Size<AvailableSpace> available, MeasureFn measure) {
   Node* r = find(root);
   if (r == nullptr) return std::unexpected(invalid(root));
+  // An unusable frame size (NaN or infinite) leaves the root unconstrained; a
+  // negative one is no space at all.
+  auto usable = [](AvailableSpace a) {
+    if (!a.is_definite()) return a;
+    if (!std::isfinite(a.value)) return AvailableSpace::max_content();
+    return AvailableSpace::definite(std::max(0.0f, a.value));
+  };
+  available = {usable(available.width), usable(available.height)};
   const std::uint32_t slot = slot_of(root);
   Engine engine(*this, measure);
 
