@@ -1,7 +1,6 @@
 // The node dispatcher with its cache, leaves, hidden subtrees and absolutely
 // positioned children.
 #include <algorithm>
-#include <tuple>
 
 #include "engine.hpp"
 
@@ -30,13 +29,18 @@ OwnSizes own_sizes(const Style& style, const LayoutInput& in) {
   if (known.width) known.width = std::max(*known.width, o.pb.width);
   if (known.height) known.height = std::max(*known.height, o.pb.height);
   o.known = known;
-  auto inner = [](OptF k, float pb, AvailableSpace a) -> std::pair<OptF, AvailableSpace> {
-    if (k) return {*k - pb, AvailableSpace::definite(*k - pb)};
-    if (a.is_definite()) return {std::nullopt, AvailableSpace::definite(std::max(0.0f, a.value - pb))};
-    return {std::nullopt, a};
+  auto inner = [](OptF k, float pb, AvailableSpace a, OptF& known_out, AvailableSpace& available_out) {
+    if (k) {
+      known_out = *k - pb;
+      available_out = AvailableSpace::definite(*k - pb);
+    } else if (a.is_definite()) {
+      available_out = AvailableSpace::definite(std::max(0.0f, a.value - pb));
+    } else {
+      available_out = a;
+    }
   };
-  std::tie(o.inner_known.width, o.inner_available.width) = inner(known.width, o.pb.width, in.available.width);
-  std::tie(o.inner_known.height, o.inner_available.height) = inner(known.height, o.pb.height, in.available.height);
+  inner(known.width, o.pb.width, in.available.width, o.inner_known.width, o.inner_available.width);
+  inner(known.height, o.pb.height, in.available.height, o.inner_known.height, o.inner_available.height);
   return o;
 }
 
