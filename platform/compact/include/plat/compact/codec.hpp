@@ -374,7 +374,9 @@ struct Codec<T> {
   }
   static Result decode(Reader& r, T& v) {
     Result result{};
-    std::apply([&](auto&... field) { ((result = plat::compact::decode(r, field)) && ...); }, v.compact_fields());
+    // Stops at the first field that fails.
+    std::apply([&](auto&... field) { (void)((result = plat::compact::decode(r, field)) && ...); },
+               v.compact_fields());
     return result;
   }
 };

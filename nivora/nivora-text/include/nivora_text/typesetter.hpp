@@ -1,0 +1,133 @@
+// The toolkit's text service: fonts (the installed families plus the three
+// faces held in the program), two reusable layout workspaces and a
+// two-generation cache of laid-out plain texts.
+//
+// Every layout call takes the typesetter exclusively; a typesetter is never
+// shared between threads (threads that measure text use their own, see
+// measure.hpp). No layout call fails: bad numbers are laid out as nothing,
+// unknown families fall back, an empty text is one empty line.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "nivora_text/style.hpp"
+#include "plat/fonts/context.hpp"
+#include "plat/fonts/layout.hpp"
+
+namespace nivora_text {
+
+// A laid-out text: lines with their byte ranges, glyph runs in visual order,
+// width (widest line without trailing white space), full width and height.
+using Layout = plat::fonts::Layout;
+
+// Every input of a cached layout. Floats compare and hash by their bits: 0.0
+// and -0.0 are two keys, and a NaN matches only the same NaN.
+struct ShapeKey {
+  std::string text;
+  float size = 16;
+  std::optional<float> max_width;
+  TextAlign align = TextAlign::Start;
+  float line_height = 1.2f;
+  bool italic = false;
+  std::optional<std::string> family;
+  float weight = 400;
+  bool underline = false;
+  bool strikethrough = false;
+  float letter_spacing = 0;
+  float word_spacing = 0;
+  bool break_anywhere = false;
+  std::string font_features;
+  std::string font_variations;
+  float width = 100;
+
+  friend bool operator==(const ShapeKey& a, const ShapeKey& b) noexcept;
+};
+
+struct ShapeKeyHash {
+  std::uint64_t seed = 0;
+  [[nodiscard]] std::size_t operator()(const ShapeKey& key) const noexcept;
+};
+
+struct ShapeCache {
+  using Map = std::unordered_map<ShapeKey, Layout, ShapeKeyHash>;
+  static constexpr std::size_t kLimit = 512;
+  Map current;
+  Map previous;
+  std::size_t limit = kLimit;
+  std::uint64_t hits = 0;    // diagnostics only
+  std::uint64_t misses = 0;  // diagnostics only
+};
+
+class Typesetter {
+ public:
+  // Fonts from the platform (fontconfig, read once per process).
+  Typesetter();
+  // Fonts from a given installed set, for tests and tools.
+  explicit Typesetter(std::shared_ptr<const plat::fonts::InstalledFonts> installed);
+
+  // Plain text through the cache.
+  [[nodiscard]] Layout layout(std::string_view text, float size, std::optional<float> max_width, TextAlign align,
+                              float line_height, bool italic, std::optional<std::string_view> family, float weight,
+                              bool underline, bool strikethrough, float letter_spacing, float word_spacing);
+
+  // Plain text limited to `max_lines` lines (absent or 0: no limit), cut at
+  // the end of the last allowed line, optionally ending with "…".
+  [[nodiscard]] Layout layout_clamped(std::string_view text, float size, std::optional<float> max_width,
+                                      TextAlign align, float line_height, bool italic,
+                                      std::optional<std::string_view> family, float weight,
+                                      std::optional<std::uint32_t> max_lines, bool ellipsis, bool underline,
+                                      bool strikethrough, float letter_spacing, float word_spacing,
+                                      bool break_anywhere, std::string_view font_features,
+                                      std::string_view font_variations, float width);
+
+  // Rich text from styled spans; never cached. Spans with an empty, reversed
+  // or out-of-range byte range are ignored.
+  [[nodiscard]] Layout layout_spans(std::string_view text, float size, RunBrush default_brush, float weight,
+                                    float line_height, bool italic, std::optional<std::string_view> family,
+                                    bool underline, bool strikethrough, std::span<const TextSpan> spans,
+                                    std::optional<float> max_width, TextAlign align);
+
+  // Text with per-range colours, unwrapped; never cached. Runs with an empty,
+  // reversed or out-of-range byte range are ignored.
+  [[nodiscard]] Layout layout_runs(std::string_view text, float size, RunBrush default_brush,
+                                   std::span<const std::pair<ByteSpan, RunBrush>> runs, TextAlign align,
+                                   float line_height, float weight, bool underline, bool strikethrough,
+                                   std::optional<std::string_view> family);
+
+  // The entry point behind every cached layout and the measuring functions.
+  [[nodiscard]] Layout layout_inner(const ShapeKey& key);
+
+  [[nodiscard]] bool hay_familia(std::string_view name) const;
+  [[nodiscard]] bool hay_fuente_de_emoji() const;
+  [[nodiscard]] std::vector<std::string> familias_disponibles() const;
+  // Exclusive access to the fonts; empties the cache first, so no layout
+  // shaped with the old fonts is returned afterwards.
+  [[nodiscard]] plat::fonts::FontContext& font_context_mut();
+
+  [[nodiscard]] const std::string& monospace_stack() const noexcept { return monospace_stack_; }
+  [[nodiscard]] const ShapeCache& cache() const noexcept { return cache_; }
+
+ private:
+  [[nodiscard]] std::string stack_for(std::string_view family) const;
+  void retire_generation();
+
+  plat::fonts::FontContext fonts_;
+  std::unique_ptr<plat::fonts::LayoutContext> plain_;
+  std::unique_ptr<plat::fonts::LayoutContext> rich_;
+  std::string monospace_stack_;
+  ShapeCache cache_;
+};
+
+// Conversions between the toolkit's style records and the text library's.
+[[nodiscard]] plat::fonts::Brush to_brush(const RunBrush& brush) noexcept;
+[[nodiscard]] RunBrush to_run_brush(const plat::fonts::Brush& brush) noexcept;
+[[nodiscard]] plat::fonts::Alignment to_alignment(TextAlign align) noexcept;
+
+}  // namespace nivora_text

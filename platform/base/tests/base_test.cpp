@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "plat/base/base.hpp"
+
+namespace {
+
+using plat::base::is_valid_utf8;
+using plat::base::sanitize_utf8;
+using plat::base::saturate_cast;
+
+TEST(SaturateCast, ClampsAndMapsNanToZero) {
+  constexpr float inf = std::numeric_limits<float>::infinity();
+  EXPECT_EQ(saturate_cast<std::int32_t>(std::nanf("")), 0);
+  EXPECT_EQ(saturate_cast<std::int32_t>(inf), std::numeric_limits<std::int32_t>::max());
+  EXPECT_EQ(saturate_cast<std::int32_t>(-inf), std::numeric_limits<std::int32_t>::min());
+  EXPECT_EQ(saturate_cast<std::int64_t>(9.3e18), std::numeric_limits<std::int64_t>::max());
+  EXPECT_EQ(saturate_cast<std::uint8_t>(256.0), 255);
+  EXPECT_EQ(saturate_cast<std::uint8_t>(-1.0), 0);
+  EXPECT_EQ(saturate_cast<std::uint32_t>(-0.5f), 0u);
+  EXPECT_EQ(saturate_cast<std::int32_t>(-2.7), -2);  // truncates toward zero like a cast
+  EXPECT_EQ(saturate_cast<std::uint16_t>(65535.0f), 65535);
+}
+
+TEST(SameBits, DistinguishesSignedZeroAndMatchesNan) {
+  EXPECT_FALSE(plat::base::same_bits(0.0f, -0.0f));
+  EXPECT_TRUE(plat::base::same_bits(std::nanf(""), std::nanf("")));
+}
+
+struct Utf8Case {
+  std::string input;
+  bool valid;
+  std::string sanitized;
+};
+
+TEST(Utf8, ValidationAndMaximalSubpartReplacement) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  const std::vector<Utf8Case> cases{
+      {"", true, ""},
+      {"tolvex · garuna", true, "tolvex · garuna"},
+      {"\xF0\x9F\x98\x80", true, "\xF0\x9F\x98\x80"},
+      {"\xC0\x80", false, fffd + fffd},                  // overlong: each byte is its own subpart
+      {"\xED\xA0\x80", false, fffd + fffd + fffd},       // surrogate
+      {"\xF4\x90\x80\x80", false, fffd + fffd + fffd + fffd},
+      {"a\xE2\x82", false, "a" + fffd},                  // truncated three-byte form: one subpart
+      {"\xE2\x82x", false, fffd + "x"},
+      {"\xFF", false, fffd},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    EXPECT_EQ(is_valid_utf8(c.input), c.valid);
+    EXPECT_EQ(sanitize_utf8(c.input), c.sanitized);
+    EXPECT_TRUE(is_valid_utf8(sanitize_utf8(c.input)));
+  }
+}
+
+TEST(Utf8, CharBoundaries) {
+  const std::string text = "añb";  // 'ñ' takes bytes 1 and 2
+  EXPECT_TRUE(plat::base::is_char_boundary(text, 0));
+  EXPECT_TRUE(plat::base::is_char_boundary(text, 1));
+  EXPECT_FALSE(plat::base::is_char_boundary(text, 2));
+  EXPECT_TRUE(plat::base::is_char_boundary(text, 3));
+  EXPECT_TRUE(plat::base::is_char_boundary(text, 4));
+  EXPECT_FALSE(plat::base::is_char_boundary(text, 5));
+}
+
+std::expected<int, std::string> half(int v) {
+  if (v % 2 != 0) return std::unexpected(std::string("impar"));
+  return v / 2;
+}
+std::expected<int, std::string> quarter(int v) {
+  const int h = TRY(half(v));
+  return TRY(half(h));
+}
+
+TEST(Try, PropagatesTheFirstError) {
+  EXPECT_EQ(quarter(8).value(), 2);
+  EXPECT_EQ(quarter(6).error(), "impar");
+}
+
+TEST(InvariantDeathTest, StopsWithTheMessage) {
+  EXPECT_DEATH(INVARIANT(1 + 1 == 3, "aritmetica rota"), "invariant broken: aritmetica rota");
+}
+
+}  // namespace

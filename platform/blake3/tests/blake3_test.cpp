@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "plat/blake3/blake3.hpp"
+
+namespace {
+
+using plat::blake3::Digest;
+
+std::string hex(const Digest& d) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (auto b : d) {
+    out += digits[b >> 4];
+    out += digits[b & 15];
+  }
+  return out;
+}
+
+std::vector<std::uint8_t> pattern(std::size_t n) {
+  std::vector<std::uint8_t> v(n);
+  for (std::size_t i = 0; i < n; ++i) v[i] = static_cast<std::uint8_t>(i % 251);
+  return v;
+}
+
+// Sizes on the block (64) and chunk (1024) edges.
+const std::vector<std::size_t> kEdgeSizes{0, 1, 63, 64, 65, 1023, 1024, 1025, 2048, 2049, 3072, 3073, 8193, 102400};
+
+TEST(Blake3, KnownDigests) {
+  EXPECT_EQ(hex(plat::blake3::hash(std::string_view{})),
+            "af1349b9f5f9a1a6a0404dea36dcc9499bcb25c9adc112b7cc9a93cae41f3262");
+  EXPECT_EQ(hex(plat::blake3::hash(std::string_view{"abc"})),
+            "6437b3ac38465133ffb63b75273a8db548c558465d79db03fd359c6cd5bd9d85");
+}
+
+TEST(Blake3, IncrementalEqualsOneShotForAnySplit) {
+  std::mt19937_64 rng(42);
+  for (std::size_t n : kEdgeSizes) {
+    SCOPED_TRACE(n);
+    const auto input = pattern(n);
+    const Digest whole = plat::blake3::hash(input);
+    for (int round = 0; round < 8; ++round) {
+      plat::blake3::Hasher h;
+      std::size_t at = 0;
+      while (at < n) {
+        // Empty pieces on purpose, and pieces across block and chunk edges.
+        const std::size_t piece = std::min<std::size_t>(n - at, rng() % 1500);
+        h.update(std::span(input).subspan(at, piece));
+        at += piece;
+      }
+      h.update(std::span<const std::uint8_t>{});
+      EXPECT_EQ(h.finalize(), whole);
+    }
+  }
+}
+
+TEST(Blake3, FinalizeLeavesStateUsable) {
+  plat::blake3::Hasher h;
+  h.update(std::string_view{"ab"});
+  (void)h.finalize();
+  h.update(std::string_view{"c"});
+  EXPECT_EQ(h.finalize(), plat::blake3::hash(std::string_view{"abc"}));
+}
+
+// Outside check: the b3sum command shares no code with this wrapper's callers.
+TEST(Blake3, AgreesWithB3sumOnEdges) {
+  if (std::system("command -v b3sum >/dev/null 2>&1") != 0) GTEST_SKIP() << "b3sum not installed (scripts/setup)";
+  const auto dir = std::filesystem::temp_directory_path() / ("blake3-test-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  for (std::size_t n : kEdgeSizes) {
+    SCOPED_TRACE(n);
+    const auto input = pattern(n);
+    const auto file = dir / ("in-" + std::to_string(n));
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(input.data()), input.size());
+    const std::string command = "b3sum --no-names '" + file.string() + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char line[128] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, pipe), nullptr);
+    ::pclose(pipe);
+    EXPECT_EQ(std::string(line).substr(0, 64), hex(plat::blake3::hash(input)));
+  }
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace

@@ -1,0 +1,733 @@
+#include "plat/fonts/layout.hpp"
+
+#include <hb-ot.h>
+#include <hb.h>
+#include <unicode/brkiter.h>
+#include <unicode/ubidi.h>
+#include <unicode/uchar.h>
+#include <unicode/uscript.h>
+#include <unicode/utext.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+
+#include "plat/base/invariant.hpp"
+#include "plat/fonts/segment.hpp"
+
+namespace plat::fonts {
+
+struct LayoutContext::Scratch {
+  std::unique_ptr<icu::BreakIterator> line_breaker;
+  UText* utext = nullptr;
+  hb_buffer_t* buffer = nullptr;
+  // Fonts with variations applied, per face and settings.
+  struct Varied {
+    FaceRef face;
+    hb_font_t* font;
+  };
+  std::map<std::pair<const Face*, std::string>, Varied> varied;
+
+  ~Scratch() {
+    for (auto& [key, entry] : varied) hb_font_destroy(entry.font);
+    if (utext != nullptr) utext_close(utext);
+    hb_buffer_destroy(buffer);
+  }
+};
+
+namespace {
+
+// A style segment with its parsed inputs.
+struct SegmentInfo {
+  ByteRange range;
+  TextStyle style;
+  std::vector<std::string> families;  // generic keywords expanded
+  std::vector<hb_feature_t> features;
+  std::vector<hb_variation_t> variations;  // weight and width axes first, then the settings
+  FaceQuery query;
+  // Faces of `families`, matched on first use during one build.
+  mutable std::vector<std::optional<FaceRef>> faces;
+
+  const FaceRef& face(FontContext& fonts, std::size_t index) const {
+    if (faces.size() != families.size()) faces.resize(families.size());
+    if (!faces[index]) faces[index] = fonts.match(families[index], query);
+    return *faces[index];
+  }
+};
+
+// One grapheme cluster with what shaping needs to know about it.
+struct Cluster {
+  std::uint32_t start, end;
+  std::uint32_t segment;
+  const Face* face;
+  UScriptCode script;
+  std::uint8_t level;
+};
+
+// A maximal run of clusters with one segment, face, script and level.
+struct Item {
+  std::uint32_t start, end;
+  std::uint32_t segment;
+  FaceRef face;
+  UScriptCode script;
+  std::uint8_t level;
+  std::vector<Glyph> glyphs;  // visual order, x relative to the item start
+  float scale = 0;
+  bool synthetic_italic = false;
+  std::vector<std::int16_t> coords;
+};
+
+// A shaping cluster in logical order, the unit of line breaking.
+struct BreakUnit {
+  std::uint32_t start, end;
+  std::uint32_t item;
+  std::uint32_t glyph_begin, glyph_end;  // into the item's glyphs
+  float advance;
+  bool white;
+  bool break_before;
+};
+
+float finite_or(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
+
+// Bad numbers never reach the shaper: sizes that are not finite and positive
+// draw nothing, spacing that is not finite is none.
+TextStyle sanitised(TextStyle s) {
+  s.font_size = std::isfinite(s.font_size) && s.font_size > 0 ? s.font_size : 0;
+  s.line_height = finite_or(s.line_height, 1.2f);
+  s.weight = std::clamp(finite_or(s.weight, 400), 1.0f, 1000.0f);
+  s.letter_spacing = finite_or(s.letter_spacing, 0);
+  s.word_spacing = finite_or(s.word_spacing, 0);
+  s.width = std::isfinite(s.width) && s.width > 0 ? s.width : 1.0f;
+  return s;
+}
+
+SegmentInfo describe(FontContext& fonts, const RangedBuilder::Segment& segment) {
+  SegmentInfo info;
+  info.range = segment.range;
+  info.style = sanitised(segment.style);
+  auto add_generic = [&](const std::string& keyword) {
+    for (const std::string& family : fonts.generic_families(keyword)) info.families.push_back(family);
+  };
+  const auto names = parse_family_list(info.style.font_stack);
+  for (const FamilyName& name : names) {
+    if (name.generic) add_generic(name.name);
+    else info.families.push_back(name.name);
+  }
+  if (names.empty()) add_generic("sans-serif");
+  if (auto features = parse_features(info.style.features)) {
+    for (const FeatureSetting& f : *features) {
+      info.features.push_back({f.tag, f.value, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END});
+    }
+  }
+  info.variations.push_back({HB_TAG('w', 'g', 'h', 't'), info.style.weight});
+  info.variations.push_back({HB_TAG('w', 'd', 't', 'h'), info.style.width * 100});
+  if (auto variations = parse_variations(info.style.variations)) {
+    for (const VariationSetting& v : *variations) info.variations.push_back({v.tag, v.value});
+  }
+  info.query = {info.style.weight, info.style.italic, info.style.width};
+  return info;
+}
+
+std::string script_tag(UScriptCode script) {
+  const char* name = uscript_getShortName(script);
+  return name == nullptr ? std::string("Zyyy") : std::string(name);
+}
+
+bool ignorable(char32_t c) {
+  return c < 0x20 || c == 0x7F || u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+}
+
+bool covers(const Face& face, std::string_view text, std::uint32_t start, std::uint32_t end) {
+  for (std::uint32_t at = start; at < end;) {
+    const Decoded d = decode_utf8(text, at);
+    at += d.length;
+    if (ignorable(d.code_point)) continue;
+    if (!face.has_glyph(d.code_point)) return false;
+  }
+  return true;
+}
+
+// The face for one cluster: the first family of the style's stack that has
+// every character, then the script's fallback families, then the platform's
+// choice; the stack's first face (showing missing-glyph boxes) otherwise.
+FaceRef resolve_face(FontContext& fonts, const SegmentInfo& segment, std::string_view text, const Grapheme& g,
+                     UScriptCode script) {
+  FaceRef first;
+  for (std::size_t i = 0; i < segment.families.size(); ++i) {
+    const FaceRef& face = segment.face(fonts, i);
+    if (!face) continue;
+    if (!first) first = face;
+    if (covers(*face, text, g.start, g.end)) return face;
+  }
+  auto try_list = [&](const std::vector<std::string>& families) -> FaceRef {
+    for (const std::string& family : families) {
+      FaceRef face = fonts.match(family, segment.query);
+      if (face && covers(*face, text, g.start, g.end)) return face;
+    }
+    return nullptr;
+  };
+  const std::string tag = script_tag(script);
+  if (FaceRef face = try_list(fonts.fallback_families(tag))) return face;
+  if (tag != "Zyyy") {
+    if (FaceRef face = try_list(fonts.fallback_families("Zyyy"))) return face;
+  }
+  for (std::uint32_t at = g.start; at < g.end;) {
+    const Decoded d = decode_utf8(text, at);
+    at += d.length;
+    if (ignorable(d.code_point)) continue;
+    if (auto family = fonts.system_family_for(d.code_point)) {
+      FaceRef face = fonts.match(*family, segment.query);
+      if (face && covers(*face, text, g.start, g.end)) return face;
+    }
+    break;
+  }
+  return first;
+}
+
+bool needs_bidi(std::string_view text) {
+  // Right-to-left characters start at U+0590 (lead byte 0xD6); text without
+  // such bytes and without bidi controls is one left-to-right run.
+  for (unsigned char c : text) {
+    if (c >= 0xD6) return true;
+  }
+  return false;
+}
+
+struct Paragraph {
+  std::uint32_t start, content_end, end;
+};
+
+}  // namespace
+
+LayoutContext::LayoutContext() : scratch_(new Scratch) {
+  UErrorCode status = U_ZERO_ERROR;
+  scratch_->line_breaker.reset(icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), status));
+  INVARIANT(U_SUCCESS(status) && scratch_->line_breaker, "ICU line-break rules");
+  scratch_->buffer = hb_buffer_create();
+}
+
+LayoutContext::~LayoutContext() { delete scratch_; }
+
+namespace {
+
+class Builder {
+ public:
+  Builder(FontContext& fonts, LayoutContext::Scratch& scratch, std::string_view text, std::vector<SegmentInfo> segments,
+          std::optional<float> max_width)
+      : fonts_(fonts), scratch_(scratch), text_(text), segments_(std::move(segments)), max_width_(max_width) {}
+
+  Layout run(Alignment alignment);
+
+ private:
+  void paragraph(const Paragraph& p);
+  void shape(Item& item, const Paragraph& p);
+  hb_font_t* font_for(const FaceRef& face, const SegmentInfo& segment);
+  std::uint32_t segment_at(std::uint32_t offset) const;
+  void emit_line(const Paragraph& p, std::uint32_t first, std::uint32_t last, bool paragraph_end, std::uint8_t base_level);
+  void empty_line(const Paragraph& p);
+  void finish_line(Line& line, float above, float below);
+
+  FontContext& fonts_;
+  LayoutContext::Scratch& scratch_;
+  std::string_view text_;
+  std::vector<SegmentInfo> segments_;
+  std::optional<float> max_width_;
+  Layout layout_;
+  float y_ = 0;
+  std::vector<bool> justifiable_;  // per line: not the last line of its paragraph
+  std::vector<std::uint32_t> content_end_;  // per line: where its trailing white space starts
+  // Per paragraph scratch.
+  std::vector<Item> items_;
+  std::vector<BreakUnit> units_;
+};
+
+std::uint32_t Builder::segment_at(std::uint32_t offset) const {
+  auto it = std::upper_bound(segments_.begin(), segments_.end(), offset,
+                             [](std::uint32_t o, const SegmentInfo& s) { return o < s.range.start; });
+  return it == segments_.begin() ? 0 : static_cast<std::uint32_t>(it - segments_.begin() - 1);
+}
+
+hb_font_t* Builder::font_for(const FaceRef& face, const SegmentInfo& segment) {
+  if (!face->is_variable()) return face->hb_font();
+  std::string key;
+  for (const hb_variation_t& v : segment.variations) {
+    key.append(reinterpret_cast<const char*>(&v), sizeof v);
+  }
+  auto found = scratch_.varied.find({face.get(), key});
+  if (found != scratch_.varied.end()) return found->second.font;
+  if (scratch_.varied.size() >= 64) {
+    for (auto& [k, entry] : scratch_.varied) hb_font_destroy(entry.font);
+    scratch_.varied.clear();
+  }
+  hb_font_t* font = hb_font_create_sub_font(face->hb_font());
+  hb_font_set_variations(font, segment.variations.data(), static_cast<unsigned>(segment.variations.size()));
+  hb_font_make_immutable(font);
+  scratch_.varied.emplace(std::make_pair(face.get(), std::move(key)), LayoutContext::Scratch::Varied{face, font});
+  return font;
+}
+
+void Builder::shape(Item& item, const Paragraph& p) {
+  const SegmentInfo& segment = segments_[item.segment];
+  if (!item.face) return;
+  hb_buffer_t* buffer = scratch_.buffer;
+  hb_buffer_clear_contents(buffer);
+  hb_buffer_add_utf8(buffer, text_.data() + p.start, static_cast<int>(p.content_end - p.start), item.start - p.start,
+                     static_cast<int>(item.end - item.start));
+  hb_buffer_set_direction(buffer, item.level % 2 == 1 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+  hb_buffer_set_script(buffer, hb_script_from_string(script_tag(item.script).c_str(), -1));
+  hb_buffer_set_language(buffer, hb_language_get_default());
+  hb_buffer_set_cluster_level(buffer, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_GRAPHEMES);
+  hb_font_t* font = font_for(item.face, segment);
+  hb_shape(font, buffer, segment.features.data(), static_cast<unsigned>(segment.features.size()));
+  if (font != item.face->hb_font()) {
+    unsigned length = 0;
+    const int* coords = hb_font_get_var_coords_normalized(font, &length);
+    for (unsigned i = 0; i < length; ++i) item.coords.push_back(static_cast<std::int16_t>(std::clamp(coords[i], -16384, 16384)));
+  }
+
+  unsigned count = 0;
+  const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+  const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
+  item.scale = segment.style.font_size / item.face->metrics().units_per_em;
+  item.synthetic_italic = segment.style.italic && !item.face->traits().italic;
+  item.glyphs.resize(count);
+  const float letter = segment.style.letter_spacing;
+  const float word = segment.style.word_spacing;
+  for (unsigned i = 0; i < count; ++i) {
+    Glyph& g = item.glyphs[i];
+    g.id = info[i].codepoint;
+    g.cluster = info[i].cluster + p.start;
+    g.advance = static_cast<float>(pos[i].x_advance) * item.scale;
+    g.x = static_cast<float>(pos[i].x_offset) * item.scale;  // pen added when lines are built
+    g.y = static_cast<float>(pos[i].y_offset) * item.scale;
+    // Spacing goes after each cluster: on its last glyph in logical order.
+    const bool rtl = item.level % 2 == 1;
+    const bool last_of_cluster = rtl ? (i == 0 || info[i - 1].cluster != info[i].cluster)
+                                     : (i + 1 == count || info[i + 1].cluster != info[i].cluster);
+    if (last_of_cluster) {
+      g.advance += letter;
+      const char c = text_[g.cluster];
+      const bool space = c == ' ' || (static_cast<unsigned char>(c) == 0xC2 && g.cluster + 1 < text_.size() &&
+                                      static_cast<unsigned char>(text_[g.cluster + 1]) == 0xA0);
+      if (space) g.advance += word;
+    }
+  }
+}
+
+void Builder::paragraph(const Paragraph& p) {
+  items_.clear();
+  units_.clear();
+  const std::string_view content = text_.substr(p.start, p.content_end - p.start);
+
+  // Bidi levels per byte, only where right-to-left text may occur.
+  std::uint8_t base_level = 0;
+  std::vector<std::uint8_t> levels;
+  if (needs_bidi(content)) {
+    std::u16string utf16;
+    std::vector<std::uint32_t> byte_of;  // per UTF-16 unit
+    for (std::uint32_t at = 0; at < content.size();) {
+      const Decoded d = decode_utf8(content, at);
+      if (d.code_point >= 0x10000) {
+        utf16.push_back(static_cast<char16_t>(0xD800 + ((d.code_point - 0x10000) >> 10)));
+        utf16.push_back(static_cast<char16_t>(0xDC00 + ((d.code_point - 0x10000) & 0x3FF)));
+        byte_of.push_back(at);
+        byte_of.push_back(at);
+      } else {
+        utf16.push_back(static_cast<char16_t>(d.code_point));
+        byte_of.push_back(at);
+      }
+      at += d.length;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    UBiDi* bidi = ubidi_openSized(static_cast<int32_t>(utf16.size()), 0, &status);
+    ubidi_setPara(bidi, utf16.data(), static_cast<int32_t>(utf16.size()), UBIDI_DEFAULT_LTR, nullptr, &status);
+    if (U_SUCCESS(status)) {
+      base_level = ubidi_getParaLevel(bidi);
+      const UBiDiLevel* per_unit = ubidi_getLevels(bidi, &status);
+      if (U_SUCCESS(status)) {
+        levels.assign(content.size(), base_level);
+        for (std::size_t u = 0; u < utf16.size(); ++u) {
+          const std::uint32_t b = byte_of[u];
+          const std::uint32_t next = u + 1 < utf16.size() ? byte_of[u + 1] : static_cast<std::uint32_t>(content.size());
+          for (std::uint32_t k = b; k < std::max(next, b + 1) && k < content.size(); ++k) levels[k] = per_unit[u];
+        }
+      }
+    }
+    ubidi_close(bidi);
+  }
+
+  // Clusters with their face, script and level, then items.
+  std::vector<Cluster> clusters;
+  GraphemeIterator graphemes(content);
+  Grapheme g;
+  UScriptCode last_script = USCRIPT_INVALID_CODE;
+  std::size_t leading_common = 0;
+  while (graphemes.next(g)) {
+    Grapheme abs{g.start + p.start, g.end + p.start, g.presentation};
+    UErrorCode status = U_ZERO_ERROR;
+    UScriptCode script = uscript_getScript(static_cast<UChar32>(decode_utf8(text_, abs.start).code_point), &status);
+    if (script == USCRIPT_COMMON || script == USCRIPT_INHERITED || script == USCRIPT_UNKNOWN || U_FAILURE(status)) {
+      script = last_script;
+    } else if (last_script == USCRIPT_INVALID_CODE) {
+      for (std::size_t k = 0; k < leading_common; ++k) clusters[k].script = script;
+      last_script = script;
+    } else {
+      last_script = script;
+    }
+    if (last_script == USCRIPT_INVALID_CODE) ++leading_common;
+    const std::uint32_t segment = segment_at(abs.start);
+    const std::uint8_t level = levels.empty() ? 0 : levels[g.start];
+    clusters.push_back({abs.start, abs.end, segment, nullptr, script, level});
+  }
+  for (Cluster& c : clusters) {
+    if (c.script == USCRIPT_INVALID_CODE) c.script = USCRIPT_COMMON;
+  }
+  // Faces: one lookup per cluster; a cluster of ignorable characters only
+  // (a lone joiner or selector) stays with the cluster before it.
+  FaceRef previous_face;
+  std::uint32_t previous_segment = UINT32_MAX;
+  for (Cluster& c : clusters) {
+    bool only_ignorable = true;
+    for (std::uint32_t at = c.start; at < c.end && only_ignorable;) {
+      const Decoded d = decode_utf8(text_, at);
+      at += d.length;
+      only_ignorable = ignorable(d.code_point);
+    }
+    FaceRef face = only_ignorable && previous_face && previous_segment == c.segment
+                       ? previous_face
+                       : resolve_face(fonts_, segments_[c.segment], text_, {c.start, c.end, {}}, c.script);
+    if (items_.empty() || items_.back().segment != c.segment || items_.back().face != face ||
+        items_.back().script != c.script || items_.back().level != c.level) {
+      items_.push_back({c.start, c.end, c.segment, face, c.script, c.level, {}, 0, false, {}});
+    } else {
+      items_.back().end = c.end;
+    }
+    previous_face = std::move(face);
+    previous_segment = c.segment;
+  }
+  for (Item& item : items_) shape(item, p);
+
+  // Line-break opportunities (UAX #14), as byte offsets into the paragraph.
+  std::vector<std::uint32_t> breaks;
+  if (!content.empty()) {
+    UErrorCode status = U_ZERO_ERROR;
+    scratch_.utext = utext_openUTF8(scratch_.utext, content.data(), static_cast<int64_t>(content.size()), &status);
+    if (U_SUCCESS(status)) {
+      scratch_.line_breaker->setText(scratch_.utext, status);
+      for (int32_t at = scratch_.line_breaker->next(); at != icu::BreakIterator::DONE;
+           at = scratch_.line_breaker->next()) {
+        breaks.push_back(static_cast<std::uint32_t>(at) + p.start);
+      }
+    }
+  }
+
+  // Break units: shaping clusters in logical order.
+  for (std::uint32_t index = 0; index < items_.size(); ++index) {
+    const Item& item = items_[index];
+    const auto n = static_cast<std::uint32_t>(item.glyphs.size());
+    if (n == 0) {
+      units_.push_back({item.start, item.end, index, 0, 0, 0, false, false});
+      continue;
+    }
+    std::uint32_t i = 0;
+    while (i < n) {
+      std::uint32_t j = i + 1;
+      while (j < n && item.glyphs[j].cluster == item.glyphs[i].cluster) ++j;
+      BreakUnit unit{item.glyphs[i].cluster, 0, index, i, j, 0, false, false};
+      for (std::uint32_t k = i; k < j; ++k) unit.advance += item.glyphs[k].advance;
+      units_.push_back(unit);
+      i = j;
+    }
+    // Order the item's units logically and give each its end.
+    auto first = units_.end();
+    while (first != units_.begin() && (first - 1)->item == index) --first;
+    std::sort(first, units_.end(), [](const BreakUnit& a, const BreakUnit& b) { return a.start < b.start; });
+    for (auto it = first; it != units_.end(); ++it) {
+      it->end = (it + 1 != units_.end()) ? (it + 1)->start : item.end;
+      it->start = std::max(it->start, item.start);
+    }
+  }
+  {
+    std::size_t b = 0;
+    for (BreakUnit& unit : units_) {
+      bool white = true;
+      for (std::uint32_t at = unit.start; at < unit.end && white;) {
+        const Decoded d = decode_utf8(text_, at);
+        at += d.length;
+        white = is_white_space(d.code_point);
+      }
+      unit.white = white && unit.end > unit.start;
+      while (b < breaks.size() && breaks[b] < unit.start) ++b;
+      unit.break_before = b < breaks.size() && breaks[b] == unit.start;
+    }
+  }
+
+  if (units_.empty()) {
+    empty_line(p);
+    return;
+  }
+
+  // Greedy line breaking. White space hangs past the edge and never forces a
+  // break; a word wider than the line overflows unless breaking anywhere is
+  // allowed, in which case it breaks between clusters.
+  const bool wrap = max_width_.has_value();
+  const float limit = wrap ? *max_width_ : 0;
+  std::uint32_t line_start = 0;
+  float width = 0;  // advance of units [line_start, i)
+  std::uint32_t last_break = 0;
+  for (std::uint32_t i = 0; i < units_.size(); ++i) {
+    const BreakUnit& unit = units_[i];
+    if (i > line_start && unit.break_before) last_break = i;
+    if (wrap && !unit.white && i > line_start && width + unit.advance > limit) {
+      std::uint32_t cut = 0;
+      if (last_break > line_start) cut = last_break;
+      else if (segments_[items_[unit.item].segment].style.break_anywhere) cut = i;
+      if (cut > line_start) {
+        emit_line(p, line_start, cut, false, base_level);
+        line_start = cut;
+        width = 0;
+        for (std::uint32_t k = line_start; k < i; ++k) width += units_[k].advance;
+      }
+    }
+    width += unit.advance;
+  }
+  emit_line(p, line_start, static_cast<std::uint32_t>(units_.size()), true, base_level);
+}
+
+void Builder::finish_line(Line& line, float above, float below) {
+  line.top = y_;
+  line.baseline = y_ + std::round(above);
+  const float bottom = std::max(y_ + std::round(above + below), line.baseline);
+  line.height = bottom - y_;
+  y_ = bottom;
+}
+
+void Builder::empty_line(const Paragraph& p) {
+  const SegmentInfo& segment = segments_[segment_at(p.start)];
+  const float size = segment.style.font_size;
+  const float line_height = segment.style.line_height * size;
+  float ascent = size * 0.8f, descent = size * 0.2f;
+  for (const std::string& family : segment.families) {
+    if (FaceRef face = fonts_.match(family, segment.query)) {
+      const float scale = size / face->metrics().units_per_em;
+      ascent = face->metrics().ascent * scale;
+      descent = face->metrics().descent * scale;
+      break;
+    }
+  }
+  const float half_leading = (line_height - (ascent + descent)) / 2;
+  Line line;
+  line.text_range = {p.start, p.end};
+  line.first_run = line.end_run = static_cast<std::uint32_t>(layout_.runs.size());
+  line.rtl = false;
+  finish_line(line, ascent + half_leading, descent + half_leading);
+  layout_.lines.push_back(line);
+  justifiable_.push_back(false);
+  content_end_.push_back(p.start);
+}
+
+void Builder::emit_line(const Paragraph& p, std::uint32_t first, std::uint32_t last, bool paragraph_end,
+                        std::uint8_t base_level) {
+  Line line;
+  line.text_range = {units_[first].start, paragraph_end ? p.end : units_[last - 1].end};
+  if (first == 0) line.text_range.start = p.start;
+  line.rtl = base_level % 2 == 1;
+  std::uint32_t content_end = last;
+  while (content_end > first && units_[content_end - 1].white) --content_end;
+
+  // Logical runs: break units of one item, with the trailing white space apart at
+  // the paragraph's level (UAX #9 rule L1).
+  struct Span {
+    std::uint32_t first, last;
+    std::uint8_t level;
+  };
+  std::vector<Span> spans;
+  for (std::uint32_t i = first; i < last; ++i) {
+    const std::uint8_t level = i >= content_end ? base_level : items_[units_[i].item].level;
+    if (!spans.empty() && units_[spans.back().last - 1].item == units_[i].item && spans.back().level == level) {
+      spans.back().last = i + 1;
+    } else {
+      spans.push_back({i, i + 1, level});
+    }
+  }
+  // Visual order (UAX #9 rule L2): reverse every maximal sequence at or above
+  // each odd level, from the highest level down.
+  std::uint8_t highest = 0, lowest_odd = 255;
+  for (const Span& s : spans) {
+    highest = std::max(highest, s.level);
+    if (s.level % 2 == 1) lowest_odd = std::min(lowest_odd, s.level);
+  }
+  for (int level = highest; level >= lowest_odd && level > 0; --level) {
+    for (std::size_t i = 0; i < spans.size();) {
+      if (spans[i].level < level) {
+        ++i;
+        continue;
+      }
+      std::size_t j = i;
+      while (j < spans.size() && spans[j].level >= level) ++j;
+      std::reverse(spans.begin() + static_cast<std::ptrdiff_t>(i), spans.begin() + static_cast<std::ptrdiff_t>(j));
+      i = j;
+    }
+  }
+
+  line.first_run = static_cast<std::uint32_t>(layout_.runs.size());
+  float x = 0, above = 0, below = 0, trailing = 0;
+  for (const Span& span : spans) {
+    const Item& item = items_[units_[span.first].item];
+    const SegmentInfo& segment = segments_[item.segment];
+    GlyphRun run;
+    run.face = item.face;
+    run.font_size = segment.style.font_size;
+    run.synthetic_italic = item.synthetic_italic;
+    run.normalized_coords = item.coords;
+    run.offset = x;
+    run.bidi_level = span.level;
+    run.text_range = {units_[span.first].start, units_[span.last - 1].end};
+    run.style.brush = segment.style.brush;
+    run.style.underline = segment.style.underline;
+    run.style.strikethrough = segment.style.strikethrough;
+    std::uint32_t g0 = UINT32_MAX, g1 = 0;
+    for (std::uint32_t i = span.first; i < span.last; ++i) {
+      if (units_[i].glyph_end > units_[i].glyph_begin) {
+        g0 = std::min(g0, units_[i].glyph_begin);
+        g1 = std::max(g1, units_[i].glyph_end);
+      }
+      if (i >= content_end) trailing += units_[i].advance;
+    }
+    float pen = 0;
+    for (std::uint32_t k = g0; k < g1 && g0 != UINT32_MAX; ++k) {
+      Glyph glyph = item.glyphs[k];
+      glyph.x += pen;
+      pen += glyph.advance;
+      run.glyphs.push_back(glyph);
+    }
+    run.advance = pen;
+    x += pen;
+    if (item.face) {
+      const FaceMetrics& m = item.face->metrics();
+      RunMetrics& rm = run.metrics;
+      rm.ascent = m.ascent * item.scale;
+      rm.descent = m.descent * item.scale;
+      rm.leading = m.line_gap * item.scale;
+      rm.underline_offset = m.underline_offset * item.scale;
+      rm.underline_size = m.underline_size * item.scale;
+      rm.strikethrough_offset = m.strikeout_offset * item.scale;
+      rm.strikethrough_size = m.strikeout_size * item.scale;
+    }
+    const float line_height = segment.style.line_height * segment.style.font_size;
+    const float half_leading = (line_height - (run.metrics.ascent + run.metrics.descent)) / 2;
+    above = std::max(above, run.metrics.ascent + half_leading);
+    below = std::max(below, run.metrics.descent + half_leading);
+    layout_.runs.push_back(std::move(run));
+  }
+  line.end_run = static_cast<std::uint32_t>(layout_.runs.size());
+  line.full_width = x;
+  line.width = x - trailing;
+  if (line.first_run == line.end_run) {
+    empty_line(p);
+    return;
+  }
+  finish_line(line, above, below);
+  layout_.lines.push_back(line);
+  justifiable_.push_back(!paragraph_end);
+  content_end_.push_back(content_end > first ? units_[content_end - 1].end : units_[first].start);
+}
+
+Layout Builder::run(Alignment alignment) {
+  // Paragraphs end at hard breaks; CR LF is one break.
+  std::uint32_t start = 0;
+  bool any = false;
+  for (std::uint32_t at = 0; at < text_.size();) {
+    const Decoded d = decode_utf8(text_, at);
+    if (is_hard_break(d.code_point)) {
+      std::uint32_t end = at + d.length;
+      if (d.code_point == '\r' && end < text_.size() && text_[end] == '\n') ++end;
+      paragraph({start, at, end});
+      any = true;
+      start = end;
+      at = end;
+    } else {
+      at += d.length;
+    }
+  }
+  if (start < text_.size() || !any) paragraph({start, static_cast<std::uint32_t>(text_.size()), static_cast<std::uint32_t>(text_.size())});
+  else paragraph({start, start, start});  // the empty line after a final break
+
+  for (const Line& line : layout_.lines) {
+    layout_.width = std::max(layout_.width, line.width);
+    layout_.full_width = std::max(layout_.full_width, line.full_width);
+  }
+  layout_.height = y_;
+
+  // Alignment within the wrap width, or the layout's own width. A line wider
+  // than its container is not moved.
+  const float container = max_width_ ? *max_width_ : layout_.width;
+  for (std::size_t index = 0; index < layout_.lines.size(); ++index) {
+    Line& line = layout_.lines[index];
+    const float free = std::max(0.0f, container - line.width);
+    const float trailing = line.full_width - line.width;
+    Alignment a = alignment;
+    if (a == Alignment::Justify && !justifiable_[index]) a = Alignment::Start;
+    float shift = 0;
+    switch (a) {
+      case Alignment::Start: shift = line.rtl ? free : 0; break;
+      case Alignment::End: shift = line.rtl ? 0 : free; break;
+      case Alignment::Center: shift = free / 2; break;
+      case Alignment::Justify: {
+        // Spread the free space over the spaces between words (not the
+        // trailing ones).
+        const std::uint32_t content_end = content_end_[index];
+        std::size_t gaps = 0;
+        for (std::uint32_t r = line.first_run; r < line.end_run; ++r) {
+          for (const Glyph& glyph : layout_.runs[r].glyphs) {
+            if (glyph.cluster < content_end && text_[glyph.cluster] == ' ') ++gaps;
+          }
+        }
+        if (gaps > 0 && free > 0) {
+          const float extra = free / static_cast<float>(gaps);
+          float x = 0;
+          for (std::uint32_t r = line.first_run; r < line.end_run; ++r) {
+            GlyphRun& run = layout_.runs[r];
+            run.offset = x;
+            float old_pen = 0, pen = 0;
+            for (Glyph& glyph : run.glyphs) {
+              const float own = glyph.x - old_pen;
+              old_pen += glyph.advance;
+              if (glyph.cluster < content_end && text_[glyph.cluster] == ' ') glyph.advance += extra;
+              glyph.x = pen + own;
+              pen += glyph.advance;
+            }
+            run.advance = pen;
+            x += pen;
+          }
+          line.full_width += free;
+          line.width += free;
+        }
+        shift = 0;
+        break;
+      }
+    }
+    // Right-to-left lines hang their trailing white space past the left edge.
+    line.offset = line.rtl ? shift - trailing : shift;
+    for (std::uint32_t r = line.first_run; r < line.end_run; ++r) {
+      layout_.runs[r].offset += line.offset;
+      layout_.runs[r].baseline = line.baseline;
+    }
+  }
+  return std::move(layout_);
+}
+
+}  // namespace
+
+Layout LayoutContext::build(FontContext& fonts, const RangedBuilder& builder, std::optional<float> max_width,
+                            Alignment alignment) {
+  std::vector<SegmentInfo> segments;
+  for (const RangedBuilder::Segment& segment : builder.resolve()) segments.push_back(describe(fonts, segment));
+  if (max_width && !std::isfinite(*max_width)) max_width.reset();
+  if (max_width) max_width = std::max(0.0f, *max_width);
+  Builder b(fonts, *scratch_, builder.text(), std::move(segments), max_width);
+  return b.run(alignment);
+}
+
+}  // namespace plat::fonts

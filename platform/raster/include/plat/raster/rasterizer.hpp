@@ -1,0 +1,93 @@
+// CPU rasteriser: replays a plat::scene::Scene into an RGBA8 pixel buffer.
+//
+// The target is filled with the base colour, then every command of the scene is
+// drawn in order. Pixels are written as RGBA8 with premultiplied alpha (colour
+// bytes never exceed the alpha byte), rows top to bottom, which is what a GPU
+// upload of the frame expects.
+//
+// A command that cannot be drawn (a non-finite or non-invertible transform,
+// NaN or infinite geometry, a gradient without stops, a negative radius) draws
+// nothing and leaves the rest of the scene intact; a layer that cannot be drawn
+// hides its content. Replaying never changes the scene.
+//
+// A Rasterizer keeps caches between frames: converted images by their identity
+// (tell it with mark_image_dirty when an image's pixels are rewritten under the
+// same identity), dropped when a frame does not use them; blurred-rectangle
+// masks by size, radius and blur, and font faces by font identity, face index
+// and variation coordinates, whose unused entries are dropped once the cache
+// grows past a small bound.
+// One Rasterizer per thread; the scene's images and fonts may be shared.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "plat/scene/recording.hpp"
+
+namespace plat::raster {
+
+// A caller's RGBA8 buffer: `height` rows of `width` pixels, `stride` bytes
+// apart (at least width × 4).
+struct TargetView {
+  std::span<std::uint8_t> pixels;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::uint32_t stride = 0;
+};
+
+// An owned, tightly packed RGBA8 image (premultiplied alpha).
+struct RgbaImage {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::vector<std::uint8_t> pixels;  // width × height × 4
+
+  [[nodiscard]] TargetView view() { return {pixels, width, height, width * 4}; }
+};
+
+enum class RasterErrorKind : std::uint8_t {
+  InvalidTarget = 0,   // buffer shorter than its rows, or stride below width × 4
+  TargetTooLarge = 1,  // a side above kMaxTargetSide
+  Encoding = 2,        // the scene's encoding could not be read (assembled by hand)
+  Backend = 3,         // Cairo reported an error (out of memory)
+};
+
+struct RasterError {
+  RasterErrorKind kind = RasterErrorKind::Backend;
+  std::string text;  // what failed, in English
+
+  [[nodiscard]] const std::string& message() const { return text; }
+};
+
+inline constexpr std::uint32_t kMaxTargetSide = 32767;
+
+class Rasterizer {
+ public:
+  Rasterizer();
+  ~Rasterizer();
+  Rasterizer(const Rasterizer&) = delete;
+  Rasterizer& operator=(const Rasterizer&) = delete;
+  Rasterizer(Rasterizer&&) noexcept;
+  Rasterizer& operator=(Rasterizer&&) noexcept;
+
+  // Fills `target` with `base` (a straight colour) and draws `scene` over it.
+  // A 0 × 0 target draws nothing and succeeds.
+  [[nodiscard]] std::expected<void, RasterError> render(const scene::Scene& scene, TargetView target,
+                                                        const scene::Color& base);
+  // The same into a new image of `width` × `height`.
+  [[nodiscard]] std::expected<RgbaImage, RasterError> render_image(const scene::Scene& scene, std::uint32_t width,
+                                                                   std::uint32_t height, const scene::Color& base);
+
+  // The pixels of the image with this identity changed: convert them again at
+  // the next use.
+  void mark_image_dirty(std::uint64_t image_id);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace plat::raster

@@ -1,0 +1,157 @@
+// Pieces of the Cairo replay shared between the rasteriser's source files.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <utility>
+#include <tuple>
+#include <vector>
+
+#include "plat/geom/affine.hpp"
+#include "plat/geom/rect.hpp"
+#include "plat/scene/replay.hpp"
+
+namespace plat::raster::detail {
+
+// Owns one reference to a Cairo surface.
+class SurfaceRef {
+ public:
+  SurfaceRef() = default;
+  explicit SurfaceRef(cairo_surface_t* s) : s_(s) {}
+  SurfaceRef(const SurfaceRef&) = delete;
+  SurfaceRef& operator=(const SurfaceRef&) = delete;
+  SurfaceRef(SurfaceRef&& o) noexcept : s_(std::exchange(o.s_, nullptr)) {}
+  SurfaceRef& operator=(SurfaceRef&& o) noexcept {
+    if (this != &o) {
+      reset();
+      s_ = std::exchange(o.s_, nullptr);
+    }
+    return *this;
+  }
+  ~SurfaceRef() { reset(); }
+  void reset() {
+    if (s_) cairo_surface_destroy(s_);
+    s_ = nullptr;
+  }
+  [[nodiscard]] cairo_surface_t* get() const { return s_; }
+  explicit operator bool() const { return s_ != nullptr; }
+
+ private:
+  cairo_surface_t* s_ = nullptr;
+};
+
+// Whether Cairo can take this transform: finite, with a finite inverse.
+[[nodiscard]] bool drawable(const geom::Affine& m);
+[[nodiscard]] cairo_matrix_t to_cairo(const geom::Affine& m);
+
+// Appends the path to Cairo's current path under the current matrix. False (and
+// nothing appended) when a point is not finite.
+bool append_path(cairo_t* cr, const scene::PathRef& path);
+
+// Straight colour, clamped to 0..1 (NaN as 0).
+void set_source_color(cairo_t* cr, const scene::Color& c, float alpha_factor = 1.0f);
+[[nodiscard]] double clamp_unit(double v);
+
+// Converted images, by identity.
+class ImageCache {
+ public:
+  // An ARGB32 surface of the image, converted at first use in a frame.
+  cairo_surface_t* surface(const scene::ImageData& image, std::uint64_t frame);
+  void mark_dirty(std::uint64_t id) { entries_.erase(id); }
+  void end_frame(std::uint64_t frame);
+
+ private:
+  struct Entry {
+    SurfaceRef surface;
+    std::uint64_t last_used = 0;
+  };
+  std::map<std::uint64_t, Entry> entries_;
+};
+
+// A8 masks of blurred rounded rectangles, by size, radius and blur.
+class ShadowCache {
+ public:
+  struct Mask {
+    cairo_surface_t* surface = nullptr;  // covers the rectangle grown by `reach` on every side
+    double reach = 0.0;
+    double scale = 1.0;  // mask pixels per unit
+  };
+  Mask mask(double width, double height, double radius, double std_dev, std::uint64_t frame);
+  void end_frame(std::uint64_t frame);
+  [[nodiscard]] std::size_t size() const { return entries_.size(); }
+
+ private:
+  using Key = std::tuple<std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t>;
+  struct Entry {
+    SurfaceRef surface;
+    double reach = 0.0;
+    double scale = 1.0;
+    std::uint64_t last_used = 0;
+  };
+  std::map<Key, Entry> entries_;
+};
+
+// FreeType faces behind Cairo font faces, by font identity, face index and
+// variation coordinates.
+class FontCache {
+ public:
+  FontCache();
+  ~FontCache();
+  FontCache(const FontCache&) = delete;
+  FontCache& operator=(const FontCache&) = delete;
+  // Null when FreeType cannot read the font.
+  cairo_font_face_t* face(const scene::FontData& font, std::span<const std::int16_t> coords, std::uint64_t frame);
+  void end_frame(std::uint64_t frame);
+
+ private:
+  struct Entry;
+  using Key = std::tuple<std::uint64_t, std::uint32_t, std::vector<std::int16_t>>;
+  std::map<Key, Entry*> entries_;
+};
+
+// A surface of device pixels painted by a per-pixel function of the brush
+// position: sweep gradients, and images whose two axes extend differently.
+// `area` is in device pixels; the surface carries its device offset.
+SurfaceRef sweep_surface(const scene::GradientRef& gradient, const scene::SweepGradient& sweep,
+                         const geom::Affine& brush_to_device, const geom::Rect& area);
+SurfaceRef image_shader_surface(cairo_surface_t* image, const scene::ImageRef& ref,
+                                const geom::Affine& brush_to_device, const geom::Rect& area);
+
+// Adds to the current path the start and end caps of every open subpath of
+// `path` (round: a disc, square: a half square beyond the end).
+void add_caps(cairo_t* cr, const scene::PathRef& path, scene::Cap start, scene::Cap end, double half_width);
+
+// Colour of a gradient's ramp at t (extend already applied), premultiplied.
+struct Premul {
+  double r, g, b, a;
+};
+[[nodiscard]] Premul ramp_color(std::span<const scene::ColorStop> stops, double t);
+[[nodiscard]] double apply_extend(scene::Extend extend, double t);
+
+// What the replay keeps between frames.
+struct FrameCaches {
+  FrameCaches();
+  ~FrameCaches();
+  FrameCaches(const FrameCaches&) = delete;
+  FrameCaches& operator=(const FrameCaches&) = delete;
+  // Drops what this frame did not use, where a cache has grown past its bound.
+  void end_frame();
+
+  ImageCache images;
+  ShadowCache shadows;
+  FontCache fonts;
+  cairo_font_options_t* hinted = nullptr;
+  cairo_font_options_t* unhinted = nullptr;
+  std::uint64_t frame = 0;
+};
+
+// Draws the commands in order on `cr` (a fresh context on the frame surface).
+// Layers still open at the end are closed.
+void replay_commands(cairo_t* cr, FrameCaches& caches, const scene::Resources& resources,
+                     const std::vector<scene::Command>& commands);
+
+}  // namespace plat::raster::detail

@@ -1,0 +1,145 @@
+#include "support.hpp"
+
+#include <cairo.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+extern char** environ;
+
+namespace raster_test {
+
+std::filesystem::path scratch_dir(const std::string& name) {
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("plat-raster-test-" + name + "-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+void write_png(const plat::raster::RgbaImage& image, const std::filesystem::path& path, bool over_white) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(image.width),
+                                                  static_cast<int>(image.height));
+  cairo_surface_flush(s);
+  unsigned char* data = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  for (std::uint32_t y = 0; y < image.height; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    for (std::uint32_t x = 0; x < image.width; ++x) {
+      const std::uint8_t* p = &image.pixels[(std::size_t{y} * image.width + x) * 4];
+      std::uint32_t r = p[0], g = p[1], b = p[2], a = p[3];
+      if (over_white) {
+        r += 255 - a, g += 255 - a, b += 255 - a, a = 255;
+      }
+      row[x] = a << 24 | r << 16 | g << 8 | b;
+    }
+  }
+  cairo_surface_mark_dirty(s);
+  cairo_surface_write_to_png(s, path.c_str());
+  cairo_surface_destroy(s);
+}
+
+std::optional<plat::raster::RgbaImage> read_png(const std::filesystem::path& path) {
+  cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    return std::nullopt;
+  }
+  // Whatever format the PNG had, draw it into ARGB32.
+  const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+  cairo_surface_t* argb = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_t* cr = cairo_create(argb);
+  cairo_set_source_surface(cr, s, 0, 0);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(argb);
+  plat::raster::RgbaImage out{static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h),
+                              std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h * 4)};
+  const unsigned char* data = cairo_image_surface_get_data(argb);
+  const int stride = cairo_image_surface_get_stride(argb);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t p = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride)[x];
+      std::uint8_t* o = &out.pixels[(static_cast<std::size_t>(y) * w + x) * 4];
+      o[0] = static_cast<std::uint8_t>(p >> 16), o[1] = static_cast<std::uint8_t>(p >> 8),
+      o[2] = static_cast<std::uint8_t>(p), o[3] = static_cast<std::uint8_t>(p >> 24);
+    }
+  cairo_surface_destroy(argb);
+  cairo_surface_destroy(s);
+  return out;
+}
+
+std::string find_tool(const std::string& name) {
+  for (const char* dir : {"/usr/bin", "/bin"}) {
+    const std::filesystem::path p = std::filesystem::path(dir) / name;
+    if (::access(p.c_str(), X_OK) == 0) return p.string();
+  }
+  if (const char* path = std::getenv("PATH")) {
+    std::stringstream dirs(path);
+    std::string dir;
+    while (std::getline(dirs, dir, ':')) {
+      const std::filesystem::path p = std::filesystem::path(dir) / name;
+      if (!dir.empty() && ::access(p.c_str(), X_OK) == 0) return p.string();
+    }
+  }
+  return {};
+}
+
+RunResult run(const std::vector<std::string>& argv) {
+  RunResult result;
+  char err_name[] = "/tmp/plat-raster-stderr-XXXXXX";
+  const int err_fd = ::mkstemp(err_name);
+  if (err_fd < 0) return result;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, err_fd, STDERR_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) == 0) {
+    int status = 0;
+    if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(err_fd);
+  std::ifstream in(err_name);
+  result.err.assign(std::istreambuf_iterator<char>(in), {});
+  ::unlink(err_name);
+  return result;
+}
+
+bool render_svg(const std::string& svg, int width, int height, const std::filesystem::path& png) {
+  const std::string tool = find_tool("rsvg-convert");
+  if (tool.empty()) return false;
+  const auto svg_path = std::filesystem::path(png).replace_extension(".svg");
+  std::ofstream(svg_path) << svg;
+  const RunResult r = run({tool, "--width", std::to_string(width), "--height", std::to_string(height), "--output",
+                           png.string(), svg_path.string()});
+  return r.status == 0 && std::filesystem::exists(png);
+}
+
+std::optional<double> psnr(const std::filesystem::path& a, const std::filesystem::path& b) {
+  const std::string tool = find_tool("compare");
+  if (tool.empty()) return std::nullopt;
+  // compare exits 1 when the images differ at all; the measure goes to stderr.
+  const RunResult r = run({tool, "-metric", "PSNR", a.string(), b.string(), "null:"});
+  if (r.status != 0 && r.status != 1) return std::nullopt;
+  if (r.err.rfind("inf", 0) == 0) return std::numeric_limits<double>::infinity();
+  try {
+    return std::stod(r.err);
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace raster_test

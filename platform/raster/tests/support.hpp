@@ -1,0 +1,43 @@
+// Helpers of the raster tests: PNG files, outside reference rasters from SVG
+// (rsvg-convert) and their PSNR against ours (ImageMagick's compare).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "plat/raster/rasterizer.hpp"
+
+namespace raster_test {
+
+// A fresh directory for one test's files (the caller removes it when the
+// files are of no more use).
+std::filesystem::path scratch_dir(const std::string& name);
+
+// Writes `image` (premultiplied RGBA8) as a PNG, composited over opaque white
+// when `over_white`.
+void write_png(const plat::raster::RgbaImage& image, const std::filesystem::path& path, bool over_white = false);
+// Reads a PNG into premultiplied RGBA8.
+std::optional<plat::raster::RgbaImage> read_png(const std::filesystem::path& path);
+
+// Absolute path of an outside tool, looked up in /usr/bin first so that a
+// stand-in earlier on PATH is not taken; empty when missing.
+std::string find_tool(const std::string& name);
+
+// Runs argv (no shell); returns the exit status and what it wrote to stderr.
+struct RunResult {
+  int status = -1;
+  std::string err;
+};
+RunResult run(const std::vector<std::string>& argv);
+
+// rsvg-convert renders `svg` at width × height into `png`. False when it fails.
+bool render_svg(const std::string& svg, int width, int height, const std::filesystem::path& png);
+
+// PSNR in dB between two PNGs as ImageMagick's compare measures it (infinity
+// for identical images); absent when compare fails.
+std::optional<double> psnr(const std::filesystem::path& a, const std::filesystem::path& b);
+
+}  // namespace raster_test

@@ -1,0 +1,294 @@
+// The watcher, on real files in a private XDG_CONFIG_HOME. Timing assertions
+// are only as tight as the behaviour itself: a reload never comes sooner than
+// 200 ms after the last change, and upper bounds are generous, because these
+// tests must hold on a loaded two-core machine. Where a scenario needs the
+// test itself to keep a cadence and the machine did not let it, it is skipped
+// with a message rather than judged.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "../src/vigia.hpp"
+#include "dulox_config/dulox_config.hpp"
+#include "entorno.hpp"
+
+namespace {
+
+using Reloj = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+using dulox_config::ConfigErrorKind;
+using dulox_config::ConfigWatcher;
+using dulox_config::DuloxConfig;
+namespace fs = std::filesystem;
+
+// Generous bounds: how long to wait for something that should happen, and how
+// long to keep watching for something that should not.
+constexpr auto kPaciencia = 10s;
+constexpr auto kSilencio = 800ms;
+
+struct Llamada {
+  Reloj::time_point cuando;
+  DuloxConfig config;
+};
+
+class Llamadas : public std::enable_shared_from_this<Llamadas> {
+ public:
+  ConfigWatcher::Callback callback(std::chrono::milliseconds demora = 0ms) {
+    return [self = shared_from_this(), demora](DuloxConfig config) {
+      {
+        std::lock_guard lock(self->mutex_);
+        EXPECT_FALSE(self->dentro_) << "calls overlap";
+        self->dentro_ = true;
+        self->llamadas_.push_back({Reloj::now(), std::move(config)});
+      }
+      self->cambio_.notify_all();
+      std::this_thread::sleep_for(demora);
+      std::lock_guard lock(self->mutex_);
+      self->dentro_ = false;
+    };
+  }
+
+  bool esperar(std::size_t n, std::chrono::milliseconds limite = kPaciencia) {
+    std::unique_lock lock(mutex_);
+    return cambio_.wait_for(lock, limite, [&] { return llamadas_.size() >= n; });
+  }
+
+  std::vector<Llamada> todas() {
+    std::lock_guard lock(mutex_);
+    return llamadas_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cambio_;
+  std::vector<Llamada> llamadas_;
+  bool dentro_ = false;
+};
+
+std::size_t hilos() {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+bool hay_hilo_llamado(std::string_view nombre) {
+  for (const auto& e : fs::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(e.path() / "comm");
+    std::string s;
+    std::getline(comm, s);
+    if (s == nombre) return true;
+  }
+  return false;
+}
+
+class Vigia : public dulox_test::EntornoConfig {
+ protected:
+  void SetUp() override {
+    EntornoConfig::SetUp();
+    hilos_al_empezar_ = hilos();
+  }
+
+  void TearDown() override {
+    vigia_.reset();
+    // The reload thread ends by itself once the watcher is gone; wait for it,
+    // so that it never reads the environment while the fixture restores it.
+    EXPECT_TRUE(hilos_vuelven()) << "threads left running after the watcher was dropped";
+    EntornoConfig::TearDown();
+  }
+
+  void empezar(std::chrono::milliseconds demora = 0ms) {
+    auto vigia = ConfigWatcher::spawn(llamadas_->callback(demora));
+    ASSERT_TRUE(vigia) << vigia.error().to_string();
+    vigia_.emplace(std::move(*vigia));
+  }
+
+  bool hilos_vuelven() {
+    const auto limite = Reloj::now() + kPaciencia;
+    while (hilos() > hilos_al_empezar_) {
+      if (Reloj::now() > limite) return false;
+      std::this_thread::sleep_for(10ms);
+    }
+    return true;
+  }
+
+  std::shared_ptr<Llamadas> llamadas_ = std::make_shared<Llamadas>();
+  std::optional<ConfigWatcher> vigia_;
+  std::size_t hilos_al_empezar_ = 0;
+};
+
+TEST_F(Vigia, StartingCreatesTheDirectoryAndCallsNothing) {
+  ASSERT_FALSE(fs::exists(dir()));
+  empezar();
+  EXPECT_TRUE(fs::is_directory(dir()));
+  EXPECT_EQ(modo("."), 0700u);
+  EXPECT_FALSE(llamadas_->esperar(1, kSilencio)) << "no call without a change on disk";
+  EXPECT_TRUE(hay_hilo_llamado("dulox-config-de")) << "the reload thread carries its name, cut to 15 bytes";
+}
+
+TEST_F(Vigia, OneSaveGivesExactlyOneCallAbout200MillisecondsLater) {
+  empezar();
+  DuloxConfig c;
+  c.lang = "en";
+  const auto antes = Reloj::now();
+  ASSERT_TRUE(c.save());  // a temporary written and renamed: several events
+  ASSERT_TRUE(llamadas_->esperar(1));
+  EXPECT_FALSE(llamadas_->esperar(2, kSilencio));
+  const auto llamadas = llamadas_->todas();
+  ASSERT_EQ(llamadas.size(), 1u);
+  EXPECT_GE(llamadas[0].cuando - antes, dulox_config::detail::kQuietud);
+  EXPECT_EQ(llamadas[0].config, c);
+}
+
+TEST_F(Vigia, TwoChanges300MillisecondsApartGiveTwoCalls) {
+  empezar();
+  const auto primero = Reloj::now();
+  escribir("config.json", R"({"lang":"en"})");
+  std::this_thread::sleep_until(primero + 300ms);
+  // The first reload is due 200 ms after the first change; on a starved
+  // machine it may come later, and the second change then waits for it.
+  ASSERT_TRUE(llamadas_->esperar(1));
+  escribir("config.json", R"({"lang":"fr"})");
+  ASSERT_TRUE(llamadas_->esperar(2));
+  EXPECT_FALSE(llamadas_->esperar(3, kSilencio));
+  const auto llamadas = llamadas_->todas();
+  ASSERT_EQ(llamadas.size(), 2u);
+  EXPECT_GE(llamadas[0].cuando - primero, dulox_config::detail::kQuietud);
+  EXPECT_EQ(llamadas[0].config.lang, "en");
+  EXPECT_EQ(llamadas[1].config.lang, "fr");
+}
+
+TEST_F(Vigia, AChangeEvery100MillisecondsForTwoSecondsGivesOneCallAfterTheLast) {
+  empezar();
+  const auto inicio = Reloj::now();
+  auto ultimo = inicio;
+  auto mayor_pausa = Reloj::duration::zero();
+  for (int i = 0; i < 20; ++i) {
+    std::this_thread::sleep_until(inicio + i * 100ms);
+    escribir("config.json", R"({"lurvi_opacidad":)" + std::to_string(i) + "}");
+    const auto ahora = Reloj::now();
+    if (i > 0) mayor_pausa = std::max(mayor_pausa, ahora - ultimo);
+    ultimo = ahora;
+  }
+  const bool antes_del_final = !llamadas_->todas().empty();
+  // A stalled writer breaks the premise (changes 100 ms apart); decide that
+  // before counting calls, which a stall legitimately splits in two.
+  if (mayor_pausa > 150ms) {
+    GTEST_SKIP() << "the machine paused the writer for "
+                 << std::chrono::duration_cast<std::chrono::milliseconds>(mayor_pausa).count()
+                 << " ms: the 100 ms cadence was not kept";
+  }
+  ASSERT_TRUE(llamadas_->esperar(1));
+  EXPECT_FALSE(llamadas_->esperar(2, kSilencio));
+  EXPECT_FALSE(antes_del_final) << "a reload came while changes kept arriving";
+  const auto llamadas = llamadas_->todas();
+  ASSERT_EQ(llamadas.size(), 1u);
+  EXPECT_GE(llamadas[0].cuando - ultimo, dulox_config::detail::kQuietud);
+  EXPECT_LT(llamadas[0].cuando - ultimo, 3s);
+  EXPECT_EQ(llamadas[0].config.lurvi_opacidad, 19);
+}
+
+TEST_F(Vigia, OtherFilesOfTheDirectoryTriggerNothingByThemselves) {
+  empezar();
+  escribir("credenciales.json", R"({"ai":{"llm":{"api_key":"k"}}})");
+  escribir("config.json.tmp", "{}");
+  escribir("context.json.tmp", "{}");
+  escribir("config.json~", "{}");
+  escribir("xconfig.json", "{}");
+  fs::create_directory(dir() / "sub");
+  escribir("sub/config.json", "{}");
+  fs::remove(dir() / "config.json.tmp");
+  EXPECT_FALSE(llamadas_->esperar(1, kSilencio));
+
+  // The watcher is alive: a change to a layer file is delivered, and the
+  // reload reads the credentials file too.
+  escribir("context.json", R"({"lang":"en"})");
+  ASSERT_TRUE(llamadas_->esperar(1));
+  const auto llamada = llamadas_->todas().at(0);
+  EXPECT_EQ(llamada.config.lang, "en");
+  EXPECT_EQ(llamada.config.ai.llm.api_key, "k");
+}
+
+TEST_F(Vigia, DeletingTheContextLayerDropsItsValues) {
+  escribir("context.json", R"({"lang":"en"})");
+  empezar();
+  ASSERT_EQ(DuloxConfig::load().lang, "en");
+  fs::remove(dir() / "context.json");
+  ASSERT_TRUE(llamadas_->esperar(1));
+  EXPECT_EQ(llamadas_->todas().at(0).config, DuloxConfig::defaults());
+}
+
+TEST_F(Vigia, AFileThatDoesNotDecodeGivesTheDefaults) {
+  escribir("context.json", R"({"lang":"en"})");
+  empezar();
+  escribir("config.json", R"({"lurvi_opacidad":256})");
+  ASSERT_TRUE(llamadas_->esperar(1));
+  EXPECT_EQ(llamadas_->todas().at(0).config, DuloxConfig::defaults());
+}
+
+TEST_F(Vigia, ASlowCallbackDelaysTheNextReloadButLosesNoChange) {
+  empezar(/*demora=*/600ms);
+  escribir("config.json", R"({"lang":"en"})");
+  ASSERT_TRUE(llamadas_->esperar(1));
+  escribir("config.json", R"({"lang":"fr"})");  // while the first call still runs
+  ASSERT_TRUE(llamadas_->esperar(2));
+  EXPECT_EQ(llamadas_->todas().at(1).config.lang, "fr");
+}
+
+TEST_F(Vigia, DroppingTheWatcherInTheMiddleOfABurstCallsNothing) {
+  empezar();
+  const auto cambio = Reloj::now();
+  escribir("config.json", R"({"lang":"en"})");
+  std::this_thread::sleep_for(50ms);
+  vigia_.reset();
+  const auto soltado = Reloj::now();
+  EXPECT_TRUE(hilos_vuelven());
+  const bool llamado = llamadas_->esperar(1, kSilencio);
+  if (soltado - cambio >= dulox_config::detail::kQuietud) {
+    GTEST_SKIP() << "the drop took until the burst had settled; the machine is too loaded to judge";
+  }
+  EXPECT_FALSE(llamado);
+}
+
+TEST_F(Vigia, DroppingTheWatcherWhileIdleEndsItsThreads) {
+  empezar();
+  EXPECT_GT(hilos(), hilos_al_empezar_);
+  vigia_.reset();
+  EXPECT_TRUE(hilos_vuelven());
+  EXPECT_FALSE(hay_hilo_llamado("dulox-config-de"));
+}
+
+TEST_F(Vigia, WithoutAConfigurationDirectoryStartingFails) {
+  ::unsetenv("XDG_CONFIG_HOME");
+  ::unsetenv("HOME");
+  const auto r = ConfigWatcher::spawn([](DuloxConfig) {});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().kind, ConfigErrorKind::NoDirs);
+}
+
+TEST_F(Vigia, ADirectoryThatCannotBeCreatedFailsWithIo) {
+  { std::ofstream(dir()) << "a file where the directory should be"; }
+  const auto r = ConfigWatcher::spawn([](DuloxConfig) {});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().kind, ConfigErrorKind::Io);
+  fs::remove(dir());
+}
+
+TEST_F(Vigia, LayerWatcherNeedsAParentDirectory) {
+  using dulox_config::detail::spawn_layer_watcher;
+  auto [tx, rx] = plat::chan::channel<dulox_config::detail::Cambio>();
+  auto sin_padre = spawn_layer_watcher("config.json", true, tx);
+  ASSERT_FALSE(sin_padre);
+  EXPECT_EQ(sin_padre.error().to_string(), "io: config path sin parent");
+
+  auto ausente = spawn_layer_watcher(dir() / "config.json", false, tx);
+  ASSERT_FALSE(ausente);
+  EXPECT_EQ(ausente.error().code, std::errc::no_such_file_or_directory);
+  EXPECT_EQ(ausente.error().to_string(), "io: directorio de capa de sistema ausente");
+  EXPECT_FALSE(fs::exists(dir())) << "without `crear` nothing is created";
+}
+
+}  // namespace

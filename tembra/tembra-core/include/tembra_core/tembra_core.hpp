@@ -1,0 +1,11 @@
+// Umbrella header of the identity core: identifiers, Ed25519 key pairs,
+// signature checks, identity records and the identity error.
+#pragma once
+
+#include "tembra_core/bytes.hpp"
+#include "tembra_core/error.hpp"
+#include "tembra_core/identity.hpp"
+#include "tembra_core/identity_id.hpp"
+#include "tembra_core/keypair.hpp"
+#include "tembra_core/secret.hpp"
+#include "tembra_core/verify.hpp"

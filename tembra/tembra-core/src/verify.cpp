@@ -1,0 +1,24 @@
+#include "tembra_core/verify.hpp"
+
+#include <sodium.h>
+
+#include "edwards.hpp"
+#include "sodium.hpp"
+
+namespace tembra_core {
+
+std::expected<void, TembraError> verify_signature(std::span<const std::uint8_t, PUBLIC_KEY_BYTES> public_key,
+                                                  std::span<const std::uint8_t> message,
+                                                  std::span<const std::uint8_t, SIGNATURE_BYTES> signature) noexcept {
+  if (!detail::decodes_to_curve_point(public_key)) return std::unexpected(TembraError::InvalidKey);
+  detail::ensure_sodium();
+  static constexpr std::uint8_t EMPTY = 0;
+  // libsodium refuses S >= L, small-order keys and R, and non-canonical keys;
+  // every one of those is a signature this system does not accept.
+  if (crypto_sign_verify_detached(signature.data(), message.empty() ? &EMPTY : message.data(), message.size(),
+                                  public_key.data()) != 0)
+    return std::unexpected(TembraError::InvalidSignature);
+  return {};
+}
+
+}  // namespace tembra_core

@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+
+#include "tembra_core/secret.hpp"
+
+namespace {
+
+using tembra_core::SecretBytes;
+
+constexpr std::array<std::uint8_t, 4> SECRET{0xde, 0xad, 0xbe, 0xef};
+constexpr std::array<std::uint8_t, 4> ZEROS{};
+
+bool holds(const SecretBytes<4>& holder, const std::array<std::uint8_t, 4>& bytes) {
+  return std::equal(bytes.begin(), bytes.end(), holder.bytes().begin());
+}
+
+TEST(SecretBytes, MovesLeaveTheSourceZeroed) {
+  SecretBytes<4> source(SECRET);
+  SecretBytes<4> moved(std::move(source));
+  EXPECT_TRUE(holds(moved, SECRET));
+  EXPECT_TRUE(holds(source, ZEROS));  // NOLINT(bugprone-use-after-move)
+
+  SecretBytes<4> assigned;
+  assigned = std::move(moved);
+  EXPECT_TRUE(holds(assigned, SECRET));
+  EXPECT_TRUE(holds(moved, ZEROS));  // NOLINT(bugprone-use-after-move)
+}
+
+TEST(SecretBytes, WipeOverwritesEveryByte) {
+  SecretBytes<4> holder(SECRET);
+  holder.wipe();
+  EXPECT_TRUE(holds(holder, ZEROS));
+
+  std::array<std::uint8_t, 8> digest{1, 2, 3, 4, 5, 6, 7, 8};
+  tembra_core::wipe_object(digest);
+  EXPECT_EQ(digest, (std::array<std::uint8_t, 8>{}));
+}
+
+}  // namespace

@@ -1,0 +1,293 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tembra_core/keypair.hpp"
+#include "tolvex_garuna_core/azar.hpp"
+#include "tolvex_garuna_core/juego/generador.hpp"
+#include "tolvex_garuna_core/partida/partida_firmada.hpp"
+#include "tolvex_garuna_core/partida/sesion.hpp"
+
+namespace {
+
+using namespace tolvex_garuna_core;
+using juego::piso::Jugada;
+using partida::PartidaFirmada;
+using partida::Resultado;
+using tembra_log::ErrorLog;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint32_t kDia = 20250101;
+
+std::array<std::uint8_t, 32> semilla_identidad() {
+  std::array<std::uint8_t, 32> s{};
+  for (std::size_t i = 0; i < s.size(); ++i) s[i] = static_cast<std::uint8_t>(0xA0 + i);
+  return s;
+}
+
+PartidaFirmada registro(const partida::SesionGaruna& s) {
+  return PartidaFirmada::desde_log(s.dia, s.garuna, s.escritor.log());
+}
+
+// A daily match with three waits: the reference file of the tests below.
+PartidaFirmada tres_esperas() {
+  auto s = partida::SesionGaruna::nueva(kDia, semilla_identidad());
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(s.jugar(Jugada::Esperar), Resultado::Aceptada);
+  return registro(s);
+}
+
+TEST(PartidaFirmada, BytesDelArchivo) {
+  auto vacia = partida::SesionGaruna::nueva(kDia, semilla_identidad());
+  const Bytes sin_jugadas = registro(vacia).bytes();
+  // version 1, date in 4 varint bytes, a daily seed in 9, the key, count 0.
+  EXPECT_EQ(sin_jugadas.size(), 1u + 4 + 9 + 32 + 1);
+  EXPECT_EQ(sin_jugadas.back(), 0x00);
+
+  const PartidaFirmada p = tres_esperas();
+  const Bytes bytes = p.bytes();
+  ASSERT_EQ(bytes.size(), 347u);
+  EXPECT_EQ(bytes[0], 0x01);
+  // The first entry: seq 0, the genesis root, payload length 1 and the move,
+  // signature length 64 and its bytes.
+  const std::size_t e0 = 1 + 4 + 9 + 32 + 1;
+  EXPECT_EQ(bytes[e0], 0x00);
+  const auto raiz = p.raiz();
+  EXPECT_TRUE(std::equal(raiz.begin(), raiz.end(), bytes.begin() + e0 + 1));
+  EXPECT_EQ(bytes[e0 + 33], 0x01);
+  EXPECT_EQ(bytes[e0 + 34], 0x04);
+  EXPECT_EQ(bytes[e0 + 35], 0x40);
+
+  auto leido = PartidaFirmada::leer(bytes);
+  ASSERT_TRUE(leido);
+  EXPECT_EQ(*leido, p);
+}
+
+TEST(PartidaFirmada, CadenaDesdeLaRaiz) {
+  const PartidaFirmada p = tres_esperas();
+  auto log = p.a_log();
+  ASSERT_TRUE(log);
+  EXPECT_EQ(p.entradas[0].prev, p.raiz());
+  for (std::size_t i = 1; i < p.entradas.size(); ++i) {
+    EXPECT_EQ(p.entradas[i].prev, log->entradas[i - 1].hash());
+  }
+  EXPECT_TRUE(log->verificar_desde(p.raiz()));
+}
+
+TEST(PartidaFirmada, EsquemaDe) {
+  struct Caso {
+    Bytes payload;
+    std::optional<std::uint32_t> valor;
+  };
+  const std::vector<Caso> casos{
+      {{0x05}, 5},
+      {{0x80, 0x01}, 128},
+      {{0x80}, std::nullopt},
+      {{0xFF, 0xFF, 0xFF, 0xFF, 0x0F}, 4294967295u},
+      {{0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, 4294967295u},  // bits above 31 fall off
+      {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01}, std::nullopt},
+      {{}, std::nullopt},
+      {{0x03, 0x99}, 3},  // bytes after the number are ignored
+  };
+  for (const auto& c : casos) EXPECT_EQ(PartidaFirmada::esquema_de(c.payload), c.valor);
+}
+
+// Each change to a valid record, and what checking it must answer.
+TEST(PartidaFirmada, MutacionesYSuFallo) {
+  const PartidaFirmada buena = tres_esperas();
+  struct Caso {
+    const char* nombre;
+    void (*cambiar)(PartidaFirmada&);
+    std::optional<ErrorLog> a_log;      // the failure of a_log, if any
+    std::optional<ErrorLog> verificar;  // else the failure of verificar_desde(raiz)
+  };
+  const std::vector<Caso> casos{
+      {"firma de 63 bytes", [](PartidaFirmada& p) { p.entradas[1].firma.pop_back(); }, ErrorLog::FirmaInvalida, {}},
+      {"firma de 65 bytes", [](PartidaFirmada& p) { p.entradas[2].firma.push_back(0); }, ErrorLog::FirmaInvalida, {}},
+      {"otro dia", [](PartidaFirmada& p) { p.dia += 1; }, {}, ErrorLog::PrevioRoto},
+      {"otra semilla", [](PartidaFirmada& p) { p.garuna ^= 1; }, {}, ErrorLog::PrevioRoto},
+      {"version 2", [](PartidaFirmada& p) { p.version = 2; }, {}, ErrorLog::PrevioRoto},
+      {"entradas cambiadas", [](PartidaFirmada& p) { std::swap(p.entradas[0], p.entradas[1]); }, {},
+       ErrorLog::SecuenciaRota},
+      {"un bit de firma", [](PartidaFirmada& p) { p.entradas[1].firma[10] ^= 0x01; }, {}, ErrorLog::FirmaInvalida},
+      {"otra jugada", [](PartidaFirmada& p) { p.entradas[2].payload = {0x06}; }, {}, ErrorLog::FirmaInvalida},
+      {"otro autor", [](PartidaFirmada& p) { p.autor[0] ^= 0x01; }, {}, ErrorLog::FirmaInvalida},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    PartidaFirmada p = buena;
+    c.cambiar(p);
+    auto log = p.a_log();
+    if (c.a_log) {
+      ASSERT_FALSE(log);
+      EXPECT_EQ(log.error(), *c.a_log);
+      continue;
+    }
+    ASSERT_TRUE(log);
+    auto v = log->verificar_desde(p.raiz());
+    ASSERT_FALSE(v);
+    EXPECT_EQ(v.error(), *c.verificar);
+    auto comprobado = partida::comprobar(p);
+    ASSERT_FALSE(comprobado);
+    EXPECT_EQ(comprobado.error().error, *c.verificar);
+  }
+}
+
+TEST(PartidaFirmada, LecturaDeBytesMalos) {
+  const Bytes bytes = tres_esperas().bytes();
+  // Cut at every position: a clear failure, never a crash.
+  for (std::size_t corte = 0; corte < bytes.size(); ++corte) {
+    auto r = PartidaFirmada::leer(std::span(bytes).first(corte));
+    ASSERT_FALSE(r) << corte;
+    EXPECT_EQ(r.error().causa, plat::compact::Error::Truncated);
+  }
+  // Trailing bytes are ignored.
+  Bytes con_cola = bytes;
+  con_cola.push_back(0xEE);
+  EXPECT_TRUE(PartidaFirmada::leer(con_cola));
+  // An entry count of 2^64 - 1 with little behind it fails without allocating.
+  Bytes enorme(bytes.begin(), bytes.begin() + 1 + 4 + 9 + 32);
+  enorme.insert(enorme.end(), {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x00});
+  auto r = PartidaFirmada::leer(enorme);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().causa, plat::compact::Error::Truncated);
+  EXPECT_EQ(r.error().texto(), "partida: entrada truncada en el byte 56");
+}
+
+TEST(PartidaFirmada, ReproducirJugadasRechazadasNoCambiaNada) {
+  // A record whose entries hold a value that is no move, an empty payload and
+  // a two-byte payload, signed by a real writer: checking replays only moves.
+  const auto id = semilla_identidad();
+  const std::uint64_t garuna = azar::garuna_del_dia(kDia);
+  auto escritor = partida::escritor_de_partida(id, partida::raiz_genesis(1, kDia, garuna));
+  escritor.anexar({0x06});
+  escritor.anexar({});
+  escritor.anexar({0x04, 0x01});  // reads as Esperar
+  const auto p = PartidaFirmada::desde_log(kDia, garuna, escritor.log());
+  auto motor = partida::comprobar(p);
+  ASSERT_TRUE(motor);
+  auto esperado = juego::motor::Garuna::nuevo(garuna);
+  (void)esperado.aplicar(Jugada::Esperar);
+  EXPECT_EQ(motor->huella(), esperado.huella());
+}
+
+TEST(PartidaFirmada, ReproducirGanaPisoTrasPisoYDaElMismoArchivo) {
+  const auto id = semilla_identidad();
+  const std::uint64_t garuna = 0x1234'5678'9ABC'DEF0ULL & 0x1FFF'FFFF'FFFF'FFFFULL;
+  auto s = partida::SesionGaruna::con_garuna(kDia, id, garuna);
+  std::vector<Jugada> jugadas;
+  for (std::uint32_t k = 0; k < 3; ++k) {
+    const auto generado = juego::generador::generar_piso(
+        azar::semilla_de_piso(garuna, k), 80, juego::generador::nivel_de(juego::motor::nivel_base(garuna) + k));
+    ASSERT_EQ(s.motor.actual, generado.piso);
+    for (auto j : generado.jugadas) {
+      ASSERT_EQ(s.jugar(j), Resultado::Aceptada);
+      jugadas.push_back(j);
+    }
+    EXPECT_EQ(s.motor.ganados, k + 1);
+  }
+  const Bytes archivo = registro(s).bytes();
+
+  auto otra = partida::SesionGaruna::con_garuna(kDia, id, garuna);
+  for (auto j : jugadas) ASSERT_EQ(otra.jugar(j), Resultado::Aceptada);
+  EXPECT_EQ(registro(otra).bytes(), archivo);
+
+  auto comprobado = partida::comprobar(*PartidaFirmada::leer(archivo));
+  ASSERT_TRUE(comprobado);
+  EXPECT_EQ(comprobado->ganados, 3u);
+  EXPECT_EQ(comprobado->bonus, s.motor.bonus);
+}
+
+class ArchivoTemporal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / ("partida-test-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  static std::string hex(std::span<const std::uint8_t> b) {
+    static const char* d = "0123456789abcdef";
+    std::string s;
+    for (auto x : b) {
+      s += d[x >> 4];
+      s += d[x & 15];
+    }
+    return s;
+  }
+  void escribir(const std::filesystem::path& ruta, std::span<const std::uint8_t> b) {
+    std::ofstream(ruta, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), b.size());
+  }
+  static std::string ejecutar(const std::string& orden) {
+    FILE* tubo = ::popen(orden.c_str(), "r");
+    std::string salida;
+    char linea[512];
+    while (tubo && std::fgets(linea, sizeof linea, tubo)) salida += linea;
+    const int estado = tubo ? ::pclose(tubo) : -1;
+    return estado == 0 ? salida : "ERROR: " + salida;
+  }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(ArchivoTemporal, GuardarReemplazaElArchivoEntero) {
+  const auto ruta = dir_ / "tolvex-garuna-20250101.obj";
+  escribir(ruta, Bytes(5000, 0xAB));  // an older, longer file
+  const PartidaFirmada p = tres_esperas();
+  auto escritos = p.guardar(ruta);
+  ASSERT_TRUE(escritos);
+  EXPECT_EQ(*escritos, 347u);
+  EXPECT_EQ(std::filesystem::file_size(ruta), 347u);
+  EXPECT_EQ(*PartidaFirmada::leer(*plat::files::read_file(ruta)), p);
+}
+
+// The file checked by tools that share no code with ours: every entry digest
+// recomputed by b3sum, every signature verified by openssl under the file's
+// own author key, and that key compared with the identity seed's.
+TEST_F(ArchivoTemporal, ComprobacionExterna) {
+  if (std::system("command -v b3sum >/dev/null 2>&1 && command -v openssl >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "b3sum or openssl missing (scripts/setup installs them)";
+  }
+  const PartidaFirmada p = tres_esperas();
+  EXPECT_EQ(p.autor, tembra_core::Keypair::from_seed(semilla_identidad()).public_key());
+
+  Bytes clave_der{0x30, 0x2a, 0x30, 0x05, 0x06, 0x03, 0x2b, 0x65, 0x70, 0x03, 0x21, 0x00};
+  clave_der.insert(clave_der.end(), p.autor.begin(), p.autor.end());
+  const auto clave = dir_ / "autor.der";
+  escribir(clave, clave_der);
+
+  std::array<std::uint8_t, 32> previo = p.raiz();
+  for (const auto& e : p.entradas) {
+    SCOPED_TRACE(e.seq);
+    EXPECT_EQ(e.prev, previo);
+    Bytes entrada;
+    for (int i = 0; i < 8; ++i) entrada.push_back(static_cast<std::uint8_t>(e.seq >> (8 * i)));
+    entrada.insert(entrada.end(), e.prev.begin(), e.prev.end());
+    entrada.insert(entrada.end(), e.payload.begin(), e.payload.end());
+    const auto datos = dir_ / "entrada.bin";
+    escribir(datos, entrada);
+    const std::string resumen_hex = ejecutar("b3sum --no-names '" + datos.string() + "'").substr(0, 64);
+    ASSERT_EQ(resumen_hex.size(), 64u);
+    std::array<std::uint8_t, 32> resumen{};
+    for (std::size_t i = 0; i < 32; ++i) resumen[i] = static_cast<std::uint8_t>(std::stoul(resumen_hex.substr(2 * i, 2), nullptr, 16));
+
+    const auto mensaje = dir_ / "resumen.bin";
+    const auto firma = dir_ / "firma.bin";
+    escribir(mensaje, resumen);
+    escribir(firma, e.firma);
+    const std::string salida =
+        ejecutar("openssl pkeyutl -verify -pubin -inkey '" + clave.string() + "' -keyform DER -rawin -in '" +
+                 mensaje.string() + "' -sigfile '" + firma.string() + "' 2>&1");
+    EXPECT_NE(salida.find("Signature Verified Successfully"), std::string::npos) << salida;
+    previo = resumen;
+  }
+}
+
+}  // namespace
