@@ -89,16 +89,17 @@ struct InputUse {
 };
 
 struct Tree::Node {
-  Style style;
-  InputUse use;
+  // Fields every walk reads come first, to share a cache line.
+  Layout rounded{};
+  Layout unrounded{};
   std::vector<std::uint32_t> children;  // slots
   std::uint32_t parent = no_slot;
   std::uint32_t generation = 0;
   bool live = false;
   bool dirty = true;
+  InputUse use;
+  Style style;
   NodeCache cache;
-  Layout unrounded{};
-  Layout rounded{};
 };
 
 [[nodiscard]] inline NodeId make_id(std::uint32_t slot, std::uint32_t generation) noexcept {

@@ -137,16 +137,17 @@ class Tree {
   [[nodiscard]] const Node* find(NodeId node) const noexcept;
   [[nodiscard]] static Error invalid(NodeId node) noexcept { return {Error::Kind::InvalidNode, node.value, 0}; }
   void mark_dirty_from(std::uint32_t slot) noexcept;
+  void round_from(std::uint32_t root_slot);
+  // Slot-level reads for visit_absolute.
+  [[nodiscard]] NodeId id_of(std::uint32_t slot) const noexcept;
+  [[nodiscard]] const Layout& layout_of(std::uint32_t slot) const noexcept;
+  [[nodiscard]] std::size_t children_of(std::uint32_t slot, const std::uint32_t** first) const noexcept;
+
   struct VisitFrame {
     std::uint32_t slot;
     float ox, oy;
   };
-  // Pre-order walk data for visit_absolute (kept to reuse its storage).
-  [[nodiscard]] NodeId id_of(std::uint32_t slot) const noexcept;
-  [[nodiscard]] const Layout& layout_of(std::uint32_t slot) const noexcept;
-  [[nodiscard]] std::size_t children_of(std::uint32_t slot, const std::uint32_t** first) const noexcept;
-  mutable std::vector<VisitFrame> visit_stack_;
-  void round_from(std::uint32_t root_slot);
+  mutable std::vector<VisitFrame> visit_stack_;  // kept between walks for its storage
 
   std::vector<Node> nodes_;
   std::vector<std::uint32_t> free_slots_;
