@@ -111,3 +111,53 @@ TEST(SvgPathParse, ArcsFollowTheEllipse) {
 }
 
 }  // namespace
+
+namespace {
+
+// Random commands with the right number of arguments in assorted spellings,
+// some with one character changed: every input either parses to a path that
+// writes back to data parsing to the same path, or is refused with an offset
+// inside the text.
+TEST(SvgPathParse, RandomDataIsParsedOrRefusedSafely) {
+  static constexpr char kCommands[] = "MmLlHhVvCcSsQqTtAaZz";
+  static constexpr int kArguments[] = {2, 2, 2, 2, 1, 1, 1, 1, 6, 6, 4, 4, 4, 4, 2, 2, 7, 7, 0, 0};
+  static constexpr char kNoise[] = "MmLlZzAa0123456789.-+eE ,\t#";
+  std::uint64_t state = 0x9e3779b97f4a7c15ull;
+  auto next = [&] {
+    state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+    return state;
+  };
+  auto number = [&] {
+    const double v = static_cast<double>(static_cast<std::int64_t>(next() % 20001) - 10000) / 100.0;
+    std::string text = std::to_string(v);
+    if (next() % 5 == 0) text += "e" + std::to_string(static_cast<int>(next() % 5) - 2);
+    return text;
+  };
+  int parsed = 0, refused = 0;
+  for (int i = 0; i < 3000; ++i) {
+    std::string data = "M" + number() + "," + number();
+    for (std::uint64_t n = next() % 8; n > 0; --n) {
+      const std::size_t c = next() % (sizeof kCommands - 1);
+      data += (next() % 2 ? " " : "") + std::string(1, kCommands[c]);
+      for (int k = 0; k < kArguments[c]; ++k) {
+        const bool flag = (c == 16 || c == 17) && (k == 3 || k == 4);
+        data += (k == 0 ? "" : (next() % 2 ? "," : " ")) + (flag ? std::string(next() % 2 ? "1" : "0") : number());
+      }
+    }
+    if (next() % 3 == 0) data[next() % data.size()] = kNoise[next() % (sizeof kNoise - 1)];
+    auto path = plat::geom::parse_svg_path(data);
+    if (!path) {
+      ++refused;
+      EXPECT_LE(path.error().offset, data.size()) << data;
+      continue;
+    }
+    ++parsed;
+    auto again = plat::geom::parse_svg_path(path->to_svg());
+    ASSERT_TRUE(again) << data;
+    EXPECT_EQ(*again, *path) << data;
+  }
+  EXPECT_GT(parsed, 1000);
+  EXPECT_GT(refused, 100);
+}
+
+}  // namespace

@@ -121,11 +121,37 @@ SurfaceRef sweep_surface(const scene::GradientRef& gradient, const scene::SweepG
 SurfaceRef image_shader_surface(cairo_surface_t* image, const scene::ImageRef& ref,
                                 const geom::Affine& brush_to_device, const geom::Rect& area);
 
+// Adds to the current path the start and end caps of every open subpath of
+// `path` (round: a disc, square: a half square beyond the end).
+void add_caps(cairo_t* cr, const scene::PathRef& path, scene::Cap start, scene::Cap end, double half_width);
+
 // Colour of a gradient's ramp at t (extend already applied), premultiplied.
 struct Premul {
   double r, g, b, a;
 };
 [[nodiscard]] Premul ramp_color(std::span<const scene::ColorStop> stops, double t);
 [[nodiscard]] double apply_extend(scene::Extend extend, double t);
+
+// What the replay keeps between frames.
+struct FrameCaches {
+  FrameCaches();
+  ~FrameCaches();
+  FrameCaches(const FrameCaches&) = delete;
+  FrameCaches& operator=(const FrameCaches&) = delete;
+  // Drops what this frame did not use, where a cache has grown past its bound.
+  void end_frame();
+
+  ImageCache images;
+  ShadowCache shadows;
+  FontCache fonts;
+  cairo_font_options_t* hinted = nullptr;
+  cairo_font_options_t* unhinted = nullptr;
+  std::uint64_t frame = 0;
+};
+
+// Draws the commands in order on `cr` (a fresh context on the frame surface).
+// Layers still open at the end are closed.
+void replay_commands(cairo_t* cr, FrameCaches& caches, const scene::Resources& resources,
+                     const std::vector<scene::Command>& commands);
 
 }  // namespace plat::raster::detail

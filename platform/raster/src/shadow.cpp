@@ -17,8 +17,11 @@ using plat::base::saturate_cast;
 
 namespace {
 
-// Masks larger than this many pixels are built at a lower resolution (a blur
-// that wide has no detail to lose) and scaled up when drawn.
+// A wide blur has no detail to lose: masks are built at a resolution where the
+// blur spans at most this many mask pixels per σ, and at most this many pixels
+// in all, and are scaled up (bilinearly) when drawn. The cost of a new mask
+// then stays bounded whatever the rectangle's size and blur.
+constexpr double kMaxSigmaPixels = 4.0;
 constexpr double kMaxMaskPixels = 2.0 * 1024 * 1024;
 constexpr std::size_t kKeptMasks = 64;
 
@@ -48,7 +51,9 @@ ShadowCache::Mask ShadowCache::mask(double width, double height, double radius, 
   }
   const double reach = 3.0 * std_dev;
   const double full_w = width + 2 * reach, full_h = height + 2 * reach;
-  const double scale = std::min(1.0, std::sqrt(kMaxMaskPixels / std::max(1.0, full_w * full_h)));
+  // The cached mask's resolution, and the (possibly lower) one it is blurred at.
+  const double final_scale = std::min(1.0, std::sqrt(kMaxMaskPixels / std::max(1.0, full_w * full_h)));
+  const double scale = std_dev > kMaxSigmaPixels ? std::min(final_scale, kMaxSigmaPixels / std_dev) : final_scale;
   const int w = std::max(1, saturate_cast<int>(std::ceil(full_w * scale)));
   const int h = std::max(1, saturate_cast<int>(std::ceil(full_h * scale)));
 
@@ -100,6 +105,24 @@ ShadowCache::Mask ShadowCache::mask(double width, double height, double radius, 
         data[y * stride + x] = static_cast<unsigned char>(
             std::lround(std::clamp(img[static_cast<std::size_t>(y * w + x)], 0.0f, 1.0f) * 255.0f));
     cairo_surface_mark_dirty(sharp.get());
+  }
+  // Scaled up once here, so that every frame draws the mask unscaled (Cairo's
+  // fast path) instead of filtering it again.
+  if (scale < final_scale) {
+    const int fw = std::max(1, saturate_cast<int>(std::ceil(full_w * final_scale)));
+    const int fh = std::max(1, saturate_cast<int>(std::ceil(full_h * final_scale)));
+    SurfaceRef full(cairo_image_surface_create(CAIRO_FORMAT_A8, fw, fh));
+    if (cairo_surface_status(full.get()) == CAIRO_STATUS_SUCCESS) {
+      cairo_t* cr = cairo_create(full.get());
+      cairo_scale(cr, final_scale / scale, final_scale / scale);
+      cairo_set_source_surface(cr, sharp.get(), 0, 0);
+      cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+      cairo_paint(cr);
+      cairo_destroy(cr);
+      auto [it, inserted] = entries_.emplace(key, Entry{std::move(full), reach, final_scale, frame});
+      return {it->second.surface.get(), reach, final_scale};
+    }
   }
   auto [it, inserted] = entries_.emplace(key, Entry{std::move(sharp), reach, scale, frame});
   return {it->second.surface.get(), reach, scale};

@@ -201,6 +201,8 @@ TEST(RasterBrokenCommands, DrawNothingAndSpareTheRest) {
       },
       [&](Scene& s) { s.draw_blurred_rounded_rect(Affine::identity(), {0, 0, nan, 5}, Color::kBlack, 2, 2); },
       [&](Scene& s) { s.draw_blurred_rounded_rect(Affine::skew(1, 1), {0, 0, 5, 5}, Color::kBlack, 2, 2); },
+      [&](Scene& s) { s.draw_blurred_rounded_rect(Affine::identity(), {0, 0, 5, 5}, Color::kBlack, 2, inf); },
+      [&](Scene& s) { s.draw_blurred_rounded_rect(Affine::identity(), {0, 0, 5, 5}, Color::kBlack, nan, 1e308); },
   };
   Scene expected;
   good_before(expected);

@@ -269,14 +269,28 @@ std::vector<ReferenceCase> paint_cases() {
          BezPath lines;
          lines.move_to({30, 40}).line_to({130, 40});
          lines.move_to({40, 70}).line_to({40, 105});
-         s.stroke(Stroke{16, Join::Miter, 4, Cap::Round, Cap::Square, {}, 0}, Affine::identity(), kBlue, std::nullopt,
+         // A closed triangle takes no caps; the segment after its close starts
+         // a new subpath at the triangle's first point.
+         lines.move_to({90, 70}).line_to({120, 70}).line_to({120, 95}).close_path().line_to({100, 110});
+         s.stroke(Stroke{12, Join::Miter, 4, Cap::Round, Cap::Square, {}, 0}, Affine::identity(), kBlue, std::nullopt,
                   lines);
        },
-       // Butt-capped lines plus a disc at each start and a square at each end.
-       "<path d='M30 40 L130 40 M40 70 L40 105' stroke='rgb(26,51,230)' stroke-width='16' fill='none'/>"
-       "<circle cx='30' cy='40' r='8' fill='rgb(26,51,230)'/><circle cx='40' cy='70' r='8' fill='rgb(26,51,230)'/>"
-       "<rect x='130' y='32' width='8' height='16' fill='rgb(26,51,230)'/>"
-       "<rect x='32' y='105' width='16' height='8' fill='rgb(26,51,230)'/>",
+       // Butt-capped lines plus a disc at each start and a half square at each end.
+       [] {
+         const double len = std::hypot(10.0, 40.0), dx = 10 / len, dy = 40 / len;
+         auto pt = [](double x, double y) { return std::to_string(x) + " " + std::to_string(y); };
+         const std::string end_square = "M" + pt(100 - dy * 6, 110 + dx * 6) + " L" + pt(100 + dy * 6, 110 - dx * 6) +
+                                        " L" + pt(100 + dy * 6 + dx * 6, 110 - dx * 6 + dy * 6) + " L" +
+                                        pt(100 - dy * 6 + dx * 6, 110 + dx * 6 + dy * 6) + " Z";
+         return std::string(
+                    "<path d='M30 40 L130 40 M40 70 L40 105 M90 70 L120 70 L120 95 Z L100 110' stroke='rgb(26,51,230)' "
+                    "stroke-width='12' stroke-linejoin='miter' fill='none'/>"
+                    "<circle cx='30' cy='40' r='6' fill='rgb(26,51,230)'/><circle cx='40' cy='70' r='6' "
+                    "fill='rgb(26,51,230)'/><circle cx='90' cy='70' r='6' fill='rgb(26,51,230)'/>"
+                    "<rect x='130' y='34' width='6' height='12' fill='rgb(26,51,230)'/>"
+                    "<rect x='34' y='105' width='12' height='6' fill='rgb(26,51,230)'/><path d='") +
+                end_square + "' fill='rgb(26,51,230)'/>";
+       }(),
        false},
       {"blurred_rounded_rect",
        [](Scene& s) {
@@ -344,6 +358,7 @@ TEST(RasterMatchesSvgControl, AWrongOperatorIsCaught) {
   const auto value = raster_test::psnr(dir / "ours.png", dir / "reference.png");
   ASSERT_TRUE(value);
   EXPECT_LT(*value, 20.0);
+  std::filesystem::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drawings, RasterMatchesSvg, ::testing::ValuesIn(all_cases()),

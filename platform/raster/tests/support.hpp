@@ -12,7 +12,8 @@
 
 namespace raster_test {
 
-// A fresh directory for one test's files.
+// A fresh directory for one test's files (the caller removes it when the
+// files are of no more use).
 std::filesystem::path scratch_dir(const std::string& name);
 
 // Writes `image` (premultiplied RGBA8) as a PNG, composited over opaque white
@@ -38,8 +39,5 @@ bool render_svg(const std::string& svg, int width, int height, const std::filesy
 // PSNR in dB between two PNGs as ImageMagick's compare measures it (infinity
 // for identical images); absent when compare fails.
 std::optional<double> psnr(const std::filesystem::path& a, const std::filesystem::path& b);
-
-// Base64 of bytes, for data: URLs.
-std::string base64(const std::vector<std::uint8_t>& bytes);
 
 }  // namespace raster_test

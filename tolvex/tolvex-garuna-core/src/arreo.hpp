@@ -1,10 +1,12 @@
 // The herding run of the floor generator, on a bit-mask board.
 //
 // The generator plays thousands of runs per floor, nearly all of them failing
-// after most of their turns, so the run does not go through Piso: it keeps
-// occupancy as 64-bit cell masks, a cell-to-enemy grid and precomputed step
-// tables, and allocates nothing. It plays exactly the moves, and makes exactly
-// the draws, that the same run played with Piso's rules would.
+// after their whole turn budget, so the run does not go through Piso: it keeps
+// the board as 64-bit cell masks with the enemies' indices in bit planes,
+// decides the enemies' step for all enemies at once, skips stretches of turns
+// that provably repeat, and allocates nothing once `jugadas` has grown. It
+// plays exactly the moves, and makes exactly the draws, of the same run played
+// with Piso's rules; the tests hold it to that, run by run.
 #pragma once
 
 #include <cstdint>

@@ -76,6 +76,7 @@ RangoEnemigos rango_de_enemigos(const Nivel& nivel) noexcept {
 PisoGenerado generar_piso(std::uint64_t semilla, std::uint32_t turnos, const Nivel& nivel) {
   const RangoEnemigos rango = rango_de_enemigos(nivel);
   INVARIANT(turnos >= rango.menos, "un presupuesto de turnos que alcance para congelar a cada enemigo");
+  INVARIANT(rango.menos <= detalle::MAX_ENEMIGOS, "un nivel de a lo sumo 10 enemigos");
 
   azar::SplitMix64 azar{semilla};
   PisoGenerado r;

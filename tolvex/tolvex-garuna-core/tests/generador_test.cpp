@@ -182,11 +182,13 @@ TEST(GenerarPiso, SameInputsSameFloor) {
   EXPECT_NE(generar_piso(42, 80, nivel_de(2)).piso, generar_piso(43, 80, nivel_de(2)).piso);
 }
 
-TEST(GenerarPiso, ABudgetNoRunCanMeetStopsInsteadOfSearchingForever) {
+TEST(GenerarPiso, ImpossibleRequestsStopInsteadOfSearchingForever) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH((void)generar_piso(469, 0, nivel_de(0)), "congelar a cada enemigo");
   EXPECT_DEATH((void)generar_piso(469, 5, nivel_de(0)), "congelar a cada enemigo");
   EXPECT_DEATH((void)generar_piso(469, 7, nivel_de(4)), "congelar a cada enemigo");
+  const generador::Nivel demasiados{12, 12, "x", generador::NIVELES[0].escalones};
+  EXPECT_DEATH((void)generar_piso(469, 80, demasiados), "a lo sumo 10 enemigos");
 }
 
 TEST(NivelDe, LevelTable) {

@@ -63,6 +63,8 @@ TEST(PlanDe, JudgesEveryKindOfStep) {
     const Piso p = Piso::sembrado(2, 2, caso.enemigos);
     EXPECT_EQ(p.plan_de(caso.d), caso.plan) << caso.nombre;
   }
+  const Piso libre = Piso::sembrado(2, 2, {});
+  EXPECT_EQ(libre.plan_de(static_cast<Direccion>(7)), Plan{Ilegal{}});
   const Piso borde = Piso::sembrado(2, 1, {movil(2, 0)});
   EXPECT_EQ(borde.plan_de(Direccion::Arriba), Plan{Congela{0}});
 }

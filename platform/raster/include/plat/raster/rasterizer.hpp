@@ -12,9 +12,10 @@
 //
 // A Rasterizer keeps caches between frames: converted images by their identity
 // (tell it with mark_image_dirty when an image's pixels are rewritten under the
-// same identity), blurred-rectangle masks by size, radius and blur, and font
-// faces by font identity, face index and variation coordinates. Entries unused
-// in a frame are dropped once a cache grows past a small bound.
+// same identity), dropped when a frame does not use them; blurred-rectangle
+// masks by size, radius and blur, and font faces by font identity, face index
+// and variation coordinates, whose unused entries are dropped once the cache
+// grows past a small bound.
 // One Rasterizer per thread; the scene's images and fonts may be shared.
 #pragma once
 

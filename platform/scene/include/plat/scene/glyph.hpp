@@ -8,7 +8,9 @@
 namespace plat::scene {
 
 // A font file held in memory (its identity is the Blob's) and the index of the
-// face inside it (0 for a single-face file, the member of a collection).
+// face inside it (0 for a single-face file, the member of a collection). Make
+// one Blob per font file and reuse it for every run: its identity keys the
+// rasteriser's face cache, so a fresh Blob per run would load the face again.
 struct FontData {
   Blob data;
   std::uint32_t index = 0;

@@ -16,6 +16,7 @@
 // with other threads through their Blobs.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <optional>
 #include <span>

@@ -56,8 +56,9 @@ struct ImageRef {
 
 using PaintRef = std::variant<Color, GradientRef, ImageRef>;
 
-// Fill or stroke of a geometry. For a glyph run the run's own transform and
-// style apply, not `transform` and `style`.
+// Fill or stroke of a geometry. For a glyph run, `transform` and `style` are
+// the run's own and its brush lives in run space (`brush_transform` is the
+// run's transform).
 struct DrawCommand {
   GeometryRef geometry;
   geom::Affine transform;        // user space to the scene's space

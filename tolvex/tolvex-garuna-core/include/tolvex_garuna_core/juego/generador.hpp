@@ -84,7 +84,9 @@ struct RangoEnemigos {
 // The floor of `semilla` at this level, with a herding budget of `turnos`
 // (the engine passes 80). Every move freezes at most one enemy, so a budget
 // below the level's fewest enemies could never succeed and would search for
-// hours: such a budget is a caller's fault and stops the program.
+// hours: such a budget is a caller's fault and stops the program. So does a
+// hand-made level whose fewest enemies exceed 10 (the table's levels hold
+// 6 to 10).
 [[nodiscard]] PisoGenerado generar_piso(std::uint64_t semilla, std::uint32_t turnos, const Nivel& nivel);
 
 }  // namespace tolvex_garuna_core::juego::generador

@@ -80,7 +80,7 @@ constexpr std::uint32_t compact_variant_count(Jugada) { return 6; }
     case Direccion::Izquierda: return {static_cast<std::uint8_t>(p.x - 1), p.y};
     case Direccion::Derecha: return {static_cast<std::uint8_t>(p.x + 1), p.y};
   }
-  return p;
+  return {0xFF, 0xFF};  // not a direction: off the board, so never a legal step
 }
 
 // The judgement of one step of the player.

@@ -1,0 +1,506 @@
+// The replay of decoded scene commands on a Cairo context.
+#include <algorithm>
+#include <cmath>
+
+#include "internal.hpp"
+#include "plat/geom/bez_path.hpp"
+
+namespace plat::raster::detail {
+
+FrameCaches::FrameCaches() {
+  hinted = cairo_font_options_create();
+  unhinted = cairo_font_options_create();
+  for (cairo_font_options_t* o : {hinted, unhinted}) {
+    cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_OFF);  // positions come from the layout
+    cairo_font_options_set_antialias(o, CAIRO_ANTIALIAS_GRAY);
+  }
+  cairo_font_options_set_hint_style(hinted, CAIRO_HINT_STYLE_SLIGHT);
+  cairo_font_options_set_hint_style(unhinted, CAIRO_HINT_STYLE_NONE);
+}
+
+FrameCaches::~FrameCaches() {
+  cairo_font_options_destroy(hinted);
+  cairo_font_options_destroy(unhinted);
+}
+
+void FrameCaches::end_frame() {
+  images.end_frame(frame);
+  shadows.end_frame(frame);
+  fonts.end_frame(frame);
+}
+
+namespace {
+
+using scene::Command;
+
+cairo_operator_t operator_of(const scene::BlendMode& blend) {
+  using scene::Compose;
+  using scene::Mix;
+  // Cairo's blend operators composite source-over; a non-normal mix with
+  // another compose falls back to that.
+  switch (blend.mix) {
+    case Mix::Normal: break;
+    case Mix::Multiply: return CAIRO_OPERATOR_MULTIPLY;
+    case Mix::Screen: return CAIRO_OPERATOR_SCREEN;
+    case Mix::Overlay: return CAIRO_OPERATOR_OVERLAY;
+    case Mix::Darken: return CAIRO_OPERATOR_DARKEN;
+    case Mix::Lighten: return CAIRO_OPERATOR_LIGHTEN;
+    case Mix::ColorDodge: return CAIRO_OPERATOR_COLOR_DODGE;
+    case Mix::ColorBurn: return CAIRO_OPERATOR_COLOR_BURN;
+    case Mix::HardLight: return CAIRO_OPERATOR_HARD_LIGHT;
+    case Mix::SoftLight: return CAIRO_OPERATOR_SOFT_LIGHT;
+    case Mix::Difference: return CAIRO_OPERATOR_DIFFERENCE;
+    case Mix::Exclusion: return CAIRO_OPERATOR_EXCLUSION;
+    case Mix::Hue: return CAIRO_OPERATOR_HSL_HUE;
+    case Mix::Saturation: return CAIRO_OPERATOR_HSL_SATURATION;
+    case Mix::Color: return CAIRO_OPERATOR_HSL_COLOR;
+    case Mix::Luminosity: return CAIRO_OPERATOR_HSL_LUMINOSITY;
+  }
+  switch (blend.compose) {
+    case Compose::Clear: return CAIRO_OPERATOR_CLEAR;
+    case Compose::Copy: return CAIRO_OPERATOR_SOURCE;
+    case Compose::Dest: return CAIRO_OPERATOR_DEST;
+    case Compose::SrcOver: return CAIRO_OPERATOR_OVER;
+    case Compose::DestOver: return CAIRO_OPERATOR_DEST_OVER;
+    case Compose::SrcIn: return CAIRO_OPERATOR_IN;
+    case Compose::DestIn: return CAIRO_OPERATOR_DEST_IN;
+    case Compose::SrcOut: return CAIRO_OPERATOR_OUT;
+    case Compose::DestOut: return CAIRO_OPERATOR_DEST_OUT;
+    case Compose::SrcAtop: return CAIRO_OPERATOR_ATOP;
+    case Compose::DestAtop: return CAIRO_OPERATOR_DEST_ATOP;
+    case Compose::Xor: return CAIRO_OPERATOR_XOR;
+    case Compose::Plus: return CAIRO_OPERATOR_ADD;
+    case Compose::PlusLighter: return CAIRO_OPERATOR_ADD;
+  }
+  return CAIRO_OPERATOR_OVER;
+}
+
+cairo_extend_t extend_of(scene::Extend e) {
+  switch (e) {
+    case scene::Extend::Pad: return CAIRO_EXTEND_PAD;
+    case scene::Extend::Repeat: return CAIRO_EXTEND_REPEAT;
+    case scene::Extend::Reflect: return CAIRO_EXTEND_REFLECT;
+  }
+  return CAIRO_EXTEND_PAD;
+}
+
+cairo_line_cap_t cap_of(scene::Cap c) {
+  switch (c) {
+    case scene::Cap::Butt: return CAIRO_LINE_CAP_BUTT;
+    case scene::Cap::Square: return CAIRO_LINE_CAP_SQUARE;
+    case scene::Cap::Round: return CAIRO_LINE_CAP_ROUND;
+  }
+  return CAIRO_LINE_CAP_BUTT;
+}
+
+cairo_line_join_t join_of(scene::Join j) {
+  switch (j) {
+    case scene::Join::Bevel: return CAIRO_LINE_JOIN_BEVEL;
+    case scene::Join::Miter: return CAIRO_LINE_JOIN_MITER;
+    case scene::Join::Round: return CAIRO_LINE_JOIN_ROUND;
+  }
+  return CAIRO_LINE_JOIN_ROUND;
+}
+
+float unit_alpha(float a) { return a > 0.0f ? (a < 1.0f ? a : 1.0f) : 0.0f; }  // NaN gives 0
+
+// A layer that composites like plain drawing: it only clips.
+bool plain(const scene::BeginLayerCommand& l) {
+  return l.kind == scene::LayerKind::Normal && l.blend == scene::BlendMode{} && l.alpha >= 1.0f;
+}
+// A layer whose result depends on being composited alone (any compose or mix
+// other than normal source-over, or a mask).
+bool isolating(const scene::BeginLayerCommand& l) {
+  return l.kind != scene::LayerKind::Normal || !(l.blend == scene::BlendMode{});
+}
+
+// The luminance of each premultiplied pixel (so luminance times alpha) becomes
+// its alpha; colour is dropped.
+void luminance_to_alpha(cairo_surface_t* group) {
+  cairo_surface_t* image = cairo_surface_map_to_image(group, nullptr);
+  if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS &&
+      cairo_image_surface_get_format(image) == CAIRO_FORMAT_ARGB32) {
+    cairo_surface_flush(image);
+    unsigned char* data = cairo_image_surface_get_data(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    const int w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
+    for (int y = 0; y < h; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+      for (int x = 0; x < w; ++x) {
+        const std::uint32_t p = row[x];
+        const double lum = 0.2125 * ((p >> 16) & 0xff) + 0.7154 * ((p >> 8) & 0xff) + 0.0721 * (p & 0xff);
+        row[x] = static_cast<std::uint32_t>(std::min(255L, std::lround(lum))) << 24;
+      }
+    }
+    cairo_surface_mark_dirty(image);
+  }
+  cairo_surface_unmap_image(group, image);
+}
+
+class Replay {
+ public:
+  Replay(cairo_t* cr, FrameCaches& caches, const scene::Resources& resources)
+      : cr_(cr), impl_(caches), resources_(resources) {}
+
+  void run(const std::vector<Command>& commands) {
+    // A plain layer with no isolating layer inside it is drawn as a clip
+    // alone: the same pixels without an intermediate surface.
+    std::vector<bool> flat(commands.size(), false);
+    std::vector<std::size_t> open;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+      if (const auto* l = std::get_if<scene::BeginLayerCommand>(&commands[i])) {
+        if (isolating(*l))
+          for (std::size_t k : open) flat[k] = false;
+        flat[i] = plain(*l);
+        open.push_back(i);
+      } else if (std::holds_alternative<scene::EndLayerCommand>(commands[i]) && !open.empty()) {
+        open.pop_back();
+      }
+    }
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+      const Command& c = commands[i];
+      if (const auto* d = std::get_if<scene::DrawCommand>(&c)) {
+        draw(*d, c);
+      } else if (const auto* l = std::get_if<scene::BeginLayerCommand>(&c)) {
+        begin_layer(*l, flat[i]);
+      } else if (std::holds_alternative<scene::EndLayerCommand>(c)) {
+        end_layer();
+      } else {
+        blurred_rect(std::get<scene::BlurredRoundedRectCommand>(c));
+      }
+    }
+    while (!layers_.empty()) end_layer();
+  }
+
+ private:
+  struct Layer {
+    bool flat = true;
+    scene::LayerKind kind = scene::LayerKind::Normal;
+    scene::BlendMode blend;
+    float alpha = 1.0f;
+  };
+
+  // The device rectangle that may change: the clip's extents, within the
+  // command's bounds.
+  geom::Rect device_area(const Command* command) {
+    const std::optional<geom::Rect> bounds = command ? scene::command_bounds(*command) : std::nullopt;
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    double x0, y0, x1, y1;
+    cairo_clip_extents(cr_, &x0, &y0, &x1, &y1);
+    cairo_restore(cr_);
+    geom::Rect area{x0, y0, x1, y1};
+    if (bounds) area = area.intersected(bounds->inflated(1, 1));
+    return area;
+  }
+
+  // Sets the source for `paint`; the current matrix is `geometry` again on
+  // return. False when the paint draws nothing.
+  // `command` (when given) bounds the pixels that per-pixel paints compute.
+  bool set_paint(const scene::PaintRef& paint, const geom::Affine& brush, const geom::Affine& geometry,
+                 const Command* command) {
+    if (const auto* color = std::get_if<scene::Color>(&paint)) {
+      set_source_color(cr_, *color);
+      return true;
+    }
+    if (!drawable(brush)) return false;
+    const cairo_matrix_t brush_matrix = to_cairo(brush), geometry_matrix = to_cairo(geometry);
+    if (const auto* g = std::get_if<scene::GradientRef>(&paint)) {
+      if (g->stops.empty()) return false;
+      if (g->stops.size() == 1) {
+        set_source_color(cr_, g->stops[0].color);
+        return true;
+      }
+      cairo_pattern_t* pattern = nullptr;
+      if (const auto* l = std::get_if<scene::LinearGradient>(&g->kind)) {
+        if (!l->start.is_finite() || !l->end.is_finite()) return false;
+        pattern = cairo_pattern_create_linear(l->start.x, l->start.y, l->end.x, l->end.y);
+      } else if (const auto* r = std::get_if<scene::RadialGradient>(&g->kind)) {
+        if (!r->start_center.is_finite() || !r->end_center.is_finite() || !(r->start_radius >= 0) ||
+            !(r->end_radius >= 0) || !std::isfinite(r->start_radius) || !std::isfinite(r->end_radius))
+          return false;
+        pattern = cairo_pattern_create_radial(r->start_center.x, r->start_center.y, r->start_radius, r->end_center.x,
+                                              r->end_center.y, r->end_radius);
+      } else {
+        SurfaceRef s = sweep_surface(*g, std::get<scene::SweepGradient>(g->kind), brush, device_area(command));
+        if (!s) return false;
+        cairo_identity_matrix(cr_);
+        cairo_set_source_surface(cr_, s.get(), 0, 0);
+        cairo_set_matrix(cr_, &geometry_matrix);
+        return true;
+      }
+      double previous = 0.0;
+      for (const scene::ColorStop& stop : g->stops) {
+        previous = std::max(previous, clamp_unit(stop.offset));
+        cairo_pattern_add_color_stop_rgba(pattern, previous, clamp_unit(stop.color.r), clamp_unit(stop.color.g),
+                                          clamp_unit(stop.color.b), clamp_unit(stop.color.a));
+      }
+      cairo_pattern_set_extend(pattern, extend_of(g->extend));
+      cairo_set_matrix(cr_, &brush_matrix);
+      cairo_set_source(cr_, pattern);
+      cairo_pattern_destroy(pattern);
+      cairo_set_matrix(cr_, &geometry_matrix);
+      return true;
+    }
+    const auto& ref = std::get<scene::ImageRef>(paint);
+    if (!ref.image || ref.image->width() == 0 || ref.image->height() == 0) return false;
+    cairo_surface_t* image = impl_.images.surface(*ref.image, impl_.frame);
+    if (!image) return false;
+    if (ref.x_extend != ref.y_extend) {
+      // Cairo extends both axes alike: sample the image ourselves.
+      SurfaceRef s = image_shader_surface(image, ref, brush, device_area(command));
+      if (!s) return false;
+      cairo_identity_matrix(cr_);
+      cairo_set_source_surface(cr_, s.get(), 0, 0);
+      cairo_set_matrix(cr_, &geometry_matrix);
+      return true;
+    }
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(image);
+    cairo_pattern_set_extend(pattern, extend_of(ref.x_extend));
+    cairo_pattern_set_filter(pattern, ref.quality == scene::ImageQuality::Low      ? CAIRO_FILTER_NEAREST
+                                      : ref.quality == scene::ImageQuality::Medium ? CAIRO_FILTER_BILINEAR
+                                                                                   : CAIRO_FILTER_GOOD);
+    cairo_set_matrix(cr_, &brush_matrix);
+    cairo_set_source(cr_, pattern);
+    cairo_pattern_destroy(pattern);
+    cairo_set_matrix(cr_, &geometry_matrix);
+    return true;
+  }
+
+  static float paint_alpha(const scene::PaintRef& paint) {
+    const auto* image = std::get_if<scene::ImageRef>(&paint);
+    return image ? unit_alpha(image->alpha) : 1.0f;
+  }
+
+  void set_stroke(const scene::Stroke& s, scene::Cap cap) {
+    cairo_set_line_width(cr_, s.width);
+    cairo_set_line_join(cr_, join_of(s.join));
+    cairo_set_miter_limit(cr_, std::isfinite(s.miter_limit) && s.miter_limit >= 1.0 ? s.miter_limit : 1.0);
+    cairo_set_line_cap(cr_, cap_of(cap));
+    // Cairo refuses (and stops drawing altogether on) negative or all-zero
+    // dashes; a recorded scene never holds them, a hand-made one may.
+    double total = 0.0;
+    bool usable = !s.dash_pattern.empty();
+    for (double d : s.dash_pattern) {
+      usable = usable && std::isfinite(d) && d >= 0.0;
+      total += d;
+    }
+    if (usable && total > 0.0 && std::isfinite(total)) {
+      cairo_set_dash(cr_, s.dash_pattern.data(), static_cast<int>(s.dash_pattern.size()),
+                     std::isfinite(s.dash_offset) ? s.dash_offset : 0.0);
+    }
+  }
+
+  void draw(const scene::DrawCommand& d, const Command& command) {
+    if (const auto* run = std::get_if<const scene::GlyphRunResource*>(&d.geometry)) {
+      draw_glyphs(d, **run);
+      return;
+    }
+    const auto& path = std::get<scene::PathRef>(d.geometry);
+    if (path.tags.empty() || !drawable(d.transform)) return;
+    const auto* stroke = std::get_if<scene::Stroke>(&d.style);
+    if (stroke && (!std::isfinite(stroke->width) || stroke->width < 0)) return;
+    const float alpha = paint_alpha(d.paint);
+    if (alpha <= 0.0f) return;
+    const cairo_matrix_t matrix = to_cairo(d.transform);
+
+    cairo_save(cr_);
+    if (alpha < 1.0f) cairo_push_group(cr_);
+    cairo_set_matrix(cr_, &matrix);
+    cairo_new_path(cr_);
+    bool drawn = false;
+    if (append_path(cr_, path) && set_paint(d.paint, d.brush_transform, d.transform, &command)) {
+      drawn = true;
+      if (!stroke) {
+        cairo_set_fill_rule(cr_, std::get<scene::FillRule>(d.style) == scene::FillRule::EvenOdd
+                                     ? CAIRO_FILL_RULE_EVEN_ODD
+                                     : CAIRO_FILL_RULE_WINDING);
+        cairo_fill(cr_);
+      } else if (stroke->start_cap == stroke->end_cap || !stroke->dash_pattern.empty()) {
+        // Dashes take the start cap at both ends of every dash.
+        set_stroke(*stroke, stroke->start_cap);
+        cairo_stroke(cr_);
+      } else {
+        stroke_with_two_caps(*stroke, path);
+      }
+    }
+    cairo_new_path(cr_);
+    if (alpha < 1.0f) {
+      cairo_pop_group_to_source(cr_);
+      if (drawn) cairo_paint_with_alpha(cr_, alpha);
+    }
+    cairo_restore(cr_);
+  }
+
+  // Cairo has one cap for both ends: stroke with butt caps and add each end's
+  // cap, as one coverage mask so that overlaps are not painted twice.
+  void stroke_with_two_caps(const scene::Stroke& stroke, const scene::PathRef& path) {
+    cairo_path_t* outline = cairo_copy_path(cr_);
+    cairo_pattern_t* source = cairo_get_source(cr_);
+    cairo_pattern_reference(source);
+    cairo_new_path(cr_);
+    cairo_push_group_with_content(cr_, CAIRO_CONTENT_ALPHA);
+    cairo_set_source_rgba(cr_, 0, 0, 0, 1);
+    cairo_append_path(cr_, outline);
+    set_stroke(stroke, scene::Cap::Butt);
+    cairo_stroke(cr_);
+    add_caps(cr_, path, stroke.start_cap, stroke.end_cap, stroke.width / 2);
+    cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+    cairo_fill(cr_);
+    cairo_pattern_t* coverage = cairo_pop_group(cr_);
+    cairo_set_source(cr_, source);
+    cairo_mask(cr_, coverage);
+    cairo_pattern_destroy(coverage);
+    cairo_pattern_destroy(source);
+    cairo_path_destroy(outline);
+  }
+
+  void draw_glyphs(const scene::DrawCommand& d, const scene::GlyphRunResource& run) {
+    if (!drawable(d.transform) || !(run.font_size > 0.0f) || !std::isfinite(run.font_size)) return;
+    const auto* stroke = std::get_if<scene::Stroke>(&d.style);
+    if (stroke && (!std::isfinite(stroke->width) || stroke->width < 0)) return;
+    const geom::Affine slant = run.glyph_transform ? scene::to_affine(*run.glyph_transform) : geom::Affine{};
+    const geom::Affine font_matrix = geom::Affine{slant.a, slant.b, slant.c, slant.d, 0, 0} * geom::Affine::scale(run.font_size);
+    if (!drawable(font_matrix)) return;
+    cairo_font_face_t* face = impl_.fonts.face(run.font, coords_of(run), impl_.frame);
+    if (!face) return;
+    const float alpha = paint_alpha(d.paint);
+    if (alpha <= 0.0f) return;
+
+    glyphs_.clear();
+    for (std::uint32_t i = run.glyphs_begin; i < run.glyphs_end; ++i) {
+      const scene::Glyph& g = resources_.glyphs[i];
+      if (std::isfinite(g.x) && std::isfinite(g.y)) glyphs_.push_back({g.id, g.x, g.y});
+    }
+    if (glyphs_.empty()) return;
+
+    const cairo_matrix_t matrix = to_cairo(d.transform);
+    const cairo_matrix_t font = to_cairo(font_matrix);
+    cairo_save(cr_);
+    if (alpha < 1.0f) cairo_push_group(cr_);
+    cairo_set_matrix(cr_, &matrix);
+    cairo_set_font_face(cr_, face);
+    cairo_set_font_matrix(cr_, &font);
+    cairo_set_font_options(cr_, run.hint ? impl_.hinted : impl_.unhinted);
+    const bool drawn = set_paint(d.paint, d.brush_transform, d.transform, nullptr);
+    if (drawn) {
+      if (stroke) {
+        cairo_new_path(cr_);
+        cairo_glyph_path(cr_, glyphs_.data(), static_cast<int>(glyphs_.size()));
+        set_stroke(*stroke, stroke->start_cap);
+        cairo_stroke(cr_);
+      } else {
+        cairo_show_glyphs(cr_, glyphs_.data(), static_cast<int>(glyphs_.size()));
+      }
+    }
+    if (alpha < 1.0f) {
+      cairo_pop_group_to_source(cr_);
+      if (drawn) cairo_paint_with_alpha(cr_, alpha);
+    }
+    cairo_restore(cr_);
+  }
+
+  std::span<const std::int16_t> coords_of(const scene::GlyphRunResource& run) const {
+    return std::span(resources_.normalized_coords).subspan(run.coords_begin, run.coords_end - run.coords_begin);
+  }
+
+  void begin_layer(const scene::BeginLayerCommand& l, bool flat) {
+    cairo_save(cr_);
+    cairo_new_path(cr_);
+    bool ok = !l.clip.tags.empty() && drawable(l.transform);
+    if (ok) {
+      const cairo_matrix_t matrix = to_cairo(l.transform);
+      cairo_set_matrix(cr_, &matrix);
+      ok = append_path(cr_, l.clip);
+    }
+    if (!ok) {
+      // A layer that cannot be clipped shows nothing (and, as a mask, masks nothing).
+      cairo_new_path(cr_);
+      cairo_identity_matrix(cr_);
+      cairo_rectangle(cr_, 0, 0, 0, 0);
+      flat = true;
+    }
+    cairo_set_fill_rule(cr_, l.clip_rule == scene::FillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+    cairo_clip(cr_);
+    cairo_identity_matrix(cr_);
+    if (!flat) cairo_push_group(cr_);
+    layers_.push_back({flat, l.kind, l.blend, unit_alpha(l.alpha)});
+  }
+
+  void end_layer() {
+    if (layers_.empty()) return;
+    const Layer layer = layers_.back();
+    layers_.pop_back();
+    if (!layer.flat) {
+      cairo_identity_matrix(cr_);
+      if (layer.kind == scene::LayerKind::LuminanceMask) {
+        luminance_to_alpha(cairo_get_group_target(cr_));
+        cairo_pattern_t* mask = cairo_pop_group(cr_);
+        cairo_identity_matrix(cr_);
+        cairo_set_source_rgba(cr_, 0, 0, 0, layer.alpha);
+        cairo_set_operator(cr_, CAIRO_OPERATOR_DEST_IN);
+        cairo_mask(cr_, mask);
+        cairo_pattern_destroy(mask);
+      } else {
+        cairo_pop_group_to_source(cr_);
+        cairo_set_operator(cr_, operator_of(layer.blend));
+        cairo_paint_with_alpha(cr_, layer.alpha);
+      }
+    }
+    cairo_restore(cr_);
+  }
+
+  void blurred_rect(const scene::BlurredRoundedRectCommand& b) {
+    const geom::Rect r = b.rect.normalized();
+    if (!(b.color.a > 0.0f) || !drawable(b.transform) || !std::isfinite(r.x0) || !std::isfinite(r.y0) ||
+        !std::isfinite(r.x1) || !std::isfinite(r.y1) || r.is_empty() || !std::isfinite(b.std_dev))
+      return;
+    const double radius = std::isfinite(b.radius) ? std::max(0.0, static_cast<double>(b.radius)) : 0.0;
+    const cairo_matrix_t matrix = to_cairo(b.transform);
+    cairo_save(cr_);
+    cairo_set_matrix(cr_, &matrix);
+    set_source_color(cr_, b.color);
+    if (!(b.std_dev > 0.0f)) {
+      cairo_new_path(cr_);
+      const geom::BezPath sharp = geom::to_path(geom::RoundedRect::uniform(r, std::min(radius, std::min(r.width(), r.height()) / 2)));
+      for (const geom::PathEl& el : sharp.elements()) {
+        const auto& p = el.points;
+        if (el.verb == geom::PathVerb::MoveTo) cairo_move_to(cr_, p[0].x, p[0].y);
+        if (el.verb == geom::PathVerb::LineTo) cairo_line_to(cr_, p[0].x, p[0].y);
+        if (el.verb == geom::PathVerb::CubicTo) cairo_curve_to(cr_, p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y);
+        if (el.verb == geom::PathVerb::Close) cairo_close_path(cr_);
+      }
+      cairo_fill(cr_);
+    } else {
+      const ShadowCache::Mask mask = impl_.shadows.mask(r.width(), r.height(), radius, b.std_dev, impl_.frame);
+      // User space to mask pixels; a rectangle or blur too large for any mask
+      // gives no usable mapping and draws nothing.
+      const geom::Affine to_mask_space{mask.scale, 0, 0, mask.scale, -(r.x0 - mask.reach) * mask.scale,
+                                       -(r.y0 - mask.reach) * mask.scale};
+      if (mask.surface && drawable(to_mask_space)) {
+        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(mask.surface);
+        const cairo_matrix_t to_mask = to_cairo(to_mask_space);
+        cairo_pattern_set_matrix(pattern, &to_mask);
+        cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
+        cairo_mask(cr_, pattern);
+        cairo_pattern_destroy(pattern);
+      }
+    }
+    cairo_restore(cr_);
+  }
+
+  cairo_t* cr_;
+  FrameCaches& impl_;
+  const scene::Resources& resources_;
+  std::vector<Layer> layers_;
+  std::vector<cairo_glyph_t> glyphs_;
+};
+
+}  // namespace
+
+void replay_commands(cairo_t* cr, FrameCaches& caches, const scene::Resources& resources,
+                     const std::vector<scene::Command>& commands) {
+  Replay(cr, caches, resources).run(commands);
+}
+
+}  // namespace plat::raster::detail
