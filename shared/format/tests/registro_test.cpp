@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -111,6 +113,8 @@ struct CasoLectura {
   std::string_view esperado;
 };
 
+void PrintTo(const CasoLectura& caso, std::ostream* out) { *out << caso.nombre; }
+
 class LecturaDeCanal : public testing::TestWithParam<CasoLectura> {};
 
 TEST_P(LecturaDeCanal, FailsWithTheFirstFaultInOrder) {
@@ -164,6 +168,33 @@ TEST(Registro, EveryPrefixOfARecordFailsToDecode) {
 TEST(Registro, AHugeCountIsRefusedWithoutAllocating) {
   const Bytes bytes{7, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 1};
   EXPECT_EQ(Manifiesto::deserializar(bytes).error(), "manifiesto :: deserializacion fallida");
+}
+
+// Outside bytes, at random: every answer is a record or one of the kind's own
+// texts, never a crash (the run is under the sanitizers).
+TEST(Registro, RandomBytesDecodeToARecordOrAKnownFailure) {
+  std::uint64_t estado = 0x9E3779B97F4A7C15;
+  const auto siguiente = [&estado] {
+    estado += 0x9E3779B97F4A7C15;
+    std::uint64_t z = estado;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EB;
+    return z ^ (z >> 31);
+  };
+  const std::string_view textos[] = {"canal :: deserializacion fallida", "canal :: version de format desconocida",
+                                     "canal :: nombre excede el techo"};
+  for (int i = 0; i < 20'000; ++i) {
+    Bytes bytes(siguiente() % 80);
+    for (auto& b : bytes) b = static_cast<std::uint8_t>(siguiente());
+    if (!bytes.empty() && i % 2 == 0) bytes[0] = 1;  // half of them past the version check
+    const auto leido = Canal::deserializar(bytes);
+    if (leido) {
+      EXPECT_EQ(leido->version, 1u);
+      EXPECT_LE(leido->nombre.size(), 64u);
+    } else {
+      EXPECT_NE(std::find(std::begin(textos), std::end(textos), leido.error().texto()), std::end(textos));
+    }
+  }
 }
 
 // Kinds that are not structs use a descriptor directly.

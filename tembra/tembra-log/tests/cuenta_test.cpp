@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <limits>
+#include <ostream>
 #include <string>
 
 #include "format/etiquetas.hpp"
@@ -98,6 +99,8 @@ struct Reconstruccion {
   std::function<void(LogFirmado&, std::uint64_t&, std::uint64_t&, Hash&)> cambiar;
   std::optional<std::uint64_t> esperado;
 };
+
+void PrintTo(const Reconstruccion& caso, std::ostream* out) { *out << caso.nombre; }
 
 LogFirmado con_cargas(std::uint64_t epoca, std::uint64_t base, const Hash& ancla,
                       const std::vector<std::vector<std::uint8_t>>& cargas) {
@@ -214,6 +217,8 @@ struct CasoCotejo {
   std::function<void(SelloEpoca& a, SelloEpoca& b)> cambiar;  // b starts as a copy of a
   std::string esperado;
 };
+
+void PrintTo(const CasoCotejo& caso, std::ostream* out) { *out << caso.nombre; }
 
 void firma_rota(SelloEpoca& s) { s.firma[10] ^= 0x40; }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "log_fixture.hpp"
@@ -95,6 +96,8 @@ struct CambioDePrueba {
   const char* nombre;
   std::function<void(ForkProof&)> cambiar;
 };
+
+void PrintTo(const CambioDePrueba& caso, std::ostream* out) { *out << caso.nombre; }
 
 const CambioDePrueba CAMBIOS[] = {
     {"misma_entrada_dos_veces", [](ForkProof& p) { p.segunda = p.primera; }},

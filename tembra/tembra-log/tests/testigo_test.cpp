@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <limits>
+#include <ostream>
 #include <string>
 
 #include "sello_fixture.hpp"
@@ -33,6 +34,8 @@ struct CasoLog {
   std::string esperado;
   bool guarda;
 };
+
+void PrintTo(const CasoLog& caso, std::ostream* out) { *out << caso.nombre; }
 
 LogFirmado cambiado(std::function<void(LogFirmado&)> cambio, std::size_t extra = 0) {
   LogFirmado log = log_de_cero(extra);
@@ -130,6 +133,8 @@ struct CasoSello {
   std::string esperado;
   bool guarda;
 };
+
+void PrintTo(const CasoSello& caso, std::ostream* out) { *out << caso.nombre; }
 
 SelloEpoca con(const SelloEpoca& s, std::function<void(SelloEpoca&)> cambio, bool refirmar = true) {
   SelloEpoca otro = s;

@@ -118,6 +118,16 @@ concept ConComprobarLectura = requires(const T& valor) {
   { valor.comprobar_lectura() } -> std::same_as<Resultado<void>>;
 };
 
+// A kind that names a check but with another shape would be skipped silently.
+template <class T>
+concept NombraComprobarEscritura = requires {
+  &T::comprobar_escritura;
+};
+template <class T>
+concept NombraComprobarLectura = requires {
+  &T::comprobar_lectura;
+};
+
 // A versioned record's version is its first field, a 32-bit number.
 template <class T>
 concept ConVersion = requires(T& valor) {
@@ -150,6 +160,8 @@ struct Clase {
   // in practice; it stays part of every kind's set of texts.
   template <class T>
   [[nodiscard]] static Resultado<std::vector<std::uint8_t>> serializar(const T& valor) {
+    static_assert(!detalle::NombraComprobarEscritura<T> || detalle::ConComprobarEscritura<T>,
+                  "comprobar_escritura must be `Resultado<void> comprobar_escritura() const`");
     if constexpr (detalle::ConComprobarEscritura<T>) {
       if (auto comprobado = valor.comprobar_escritura(); !comprobado) return std::unexpected(comprobado.error());
     }
@@ -160,6 +172,8 @@ struct Clase {
   // failure nothing decoded is kept.
   template <class T>
   [[nodiscard]] static Resultado<T> deserializar(std::span<const std::uint8_t> bytes) {
+    static_assert(!detalle::NombraComprobarLectura<T> || detalle::ConComprobarLectura<T>,
+                  "comprobar_lectura must be `Resultado<void> comprobar_lectura() const`");
     auto valor = plat::compact::from_bytes<T>(bytes);
     if (!valor) return std::unexpected(deserializacion_fallida);
     if constexpr (versionada) {
