@@ -47,11 +47,27 @@ inline constexpr Etiqueta<17> SELLO_EPOCA{"fmt:sello-epoca:1"};
 // Root of a spend counter's epoch log, raiz_cuenta (35 bytes).
 inline constexpr Etiqueta<35> RAIZ_CUENTA{"tembra-log:cuenta-soberana:raiz:v01"};
 
+// Claims attested by an identity: the head of Claim::canonical_bytes (15 bytes).
+inline constexpr Etiqueta<15> CLAIM{"tembra:claim:v1"};
+
+// Retractions of an earlier statement: Retractacion::canonical_bytes (18 bytes).
+inline constexpr Etiqueta<18> RETRACTACION{"tembra:retract:v01"};
+
+// Key rotations, mensaje_rotacion_clave (18 bytes).
+inline constexpr Etiqueta<18> ROTACION_CLAVE{"fmt:rotacion-clave"};
+
+// Key revocations, mensaje_revocacion_clave (16 bytes).
+inline constexpr Etiqueta<16> REVOCACION_CLAVE{"fmt:revoca-clave"};
+
 // Every tag above, for the prefix check.
-inline constexpr std::array<std::string_view, 3> TODAS{
+inline constexpr std::array<std::string_view, 7> TODAS{
     GENESIS_PARTIDA.vista(),
     SELLO_EPOCA.vista(),
     RAIZ_CUENTA.vista(),
+    CLAIM.vista(),
+    RETRACTACION.vista(),
+    ROTACION_CLAVE.vista(),
+    REVOCACION_CLAVE.vista(),
 };
 
 consteval bool ninguna_es_prefijo_de_otra() {

@@ -3,5 +3,7 @@
 
 #include "format/cable.hpp"
 #include "format/etiquetas.hpp"
+#include "format/firma.hpp"
+#include "format/grafo.hpp"
 #include "format/registro.hpp"
 #include "format/tipos.hpp"
