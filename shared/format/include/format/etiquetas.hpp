@@ -59,8 +59,14 @@ inline constexpr Etiqueta<18> ROTACION_CLAVE{"fmt:rotacion-clave"};
 // Key revocations, mensaje_revocacion_clave (16 bytes).
 inline constexpr Etiqueta<16> REVOCACION_CLAVE{"fmt:revoca-clave"};
 
+// Agent grants: the head of agente::mensaje_concesion_agente (20 bytes).
+inline constexpr Etiqueta<20> CONCESION_AGENTE{"fmt:concesion-agente"};
+
+// Unit grants: the head of unidad::mensaje_concesion_unidad (19 bytes).
+inline constexpr Etiqueta<19> CONCESION_UNIDAD{"fmt:unidad-otorgada"};
+
 // Every tag above, for the prefix check.
-inline constexpr std::array<std::string_view, 7> TODAS{
+inline constexpr std::array<std::string_view, 9> TODAS{
     GENESIS_PARTIDA.vista(),
     SELLO_EPOCA.vista(),
     RAIZ_CUENTA.vista(),
@@ -68,6 +74,8 @@ inline constexpr std::array<std::string_view, 7> TODAS{
     RETRACTACION.vista(),
     ROTACION_CLAVE.vista(),
     REVOCACION_CLAVE.vista(),
+    CONCESION_AGENTE.vista(),
+    CONCESION_UNIDAD.vista(),
 };
 
 consteval bool ninguna_es_prefijo_de_otra() {
