@@ -47,6 +47,18 @@ inline constexpr Etiqueta<17> SELLO_EPOCA{"fmt:sello-epoca:1"};
 // Root of a spend counter's epoch log, raiz_cuenta (35 bytes).
 inline constexpr Etiqueta<35> RAIZ_CUENTA{"tembra-log:cuenta-soberana:raiz:v01"};
 
+// Claims attested by an identity: the head of Claim::canonical_bytes (15 bytes).
+inline constexpr Etiqueta<15> CLAIM{"tembra:claim:v1"};
+
+// Retractions of an earlier statement: Retractacion::canonical_bytes (18 bytes).
+inline constexpr Etiqueta<18> RETRACTACION{"tembra:retract:v01"};
+
+// Key rotations, mensaje_rotacion_clave (18 bytes).
+inline constexpr Etiqueta<18> ROTACION_CLAVE{"fmt:rotacion-clave"};
+
+// Key revocations, mensaje_revocacion_clave (16 bytes).
+inline constexpr Etiqueta<16> REVOCACION_CLAVE{"fmt:revoca-clave"};
+
 // Agent grants: the head of agente::mensaje_concesion_agente (20 bytes).
 inline constexpr Etiqueta<20> CONCESION_AGENTE{"fmt:concesion-agente"};
 
@@ -54,10 +66,14 @@ inline constexpr Etiqueta<20> CONCESION_AGENTE{"fmt:concesion-agente"};
 inline constexpr Etiqueta<19> CONCESION_UNIDAD{"fmt:unidad-otorgada"};
 
 // Every tag above, for the prefix check.
-inline constexpr std::array<std::string_view, 5> TODAS{
+inline constexpr std::array<std::string_view, 9> TODAS{
     GENESIS_PARTIDA.vista(),
     SELLO_EPOCA.vista(),
     RAIZ_CUENTA.vista(),
+    CLAIM.vista(),
+    RETRACTACION.vista(),
+    ROTACION_CLAVE.vista(),
+    REVOCACION_CLAVE.vista(),
     CONCESION_AGENTE.vista(),
     CONCESION_UNIDAD.vista(),
 };

@@ -9,6 +9,8 @@
 #include "format/cable/puente.hpp"
 #include "format/concesion_tejido.hpp"
 #include "format/etiquetas.hpp"
+#include "format/firma.hpp"
+#include "format/grafo.hpp"
 #include "format/recado.hpp"
 #include "format/registro.hpp"
 #include "format/tipos.hpp"

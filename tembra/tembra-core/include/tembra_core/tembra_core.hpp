@@ -1,11 +1,15 @@
 // Umbrella header of the identity core: identifiers, Ed25519 key pairs,
-// signature checks, identity records and the identity error.
+// signature checks, identity records, the identity error, multi-signatures,
+// claims and key lifecycle.
 #pragma once
 
 #include "tembra_core/bytes.hpp"
+#include "tembra_core/claims.hpp"
 #include "tembra_core/error.hpp"
 #include "tembra_core/identity.hpp"
 #include "tembra_core/identity_id.hpp"
 #include "tembra_core/keypair.hpp"
+#include "tembra_core/lifecycle.hpp"
+#include "tembra_core/multisig.hpp"
 #include "tembra_core/secret.hpp"
 #include "tembra_core/verify.hpp"
