@@ -1,0 +1,73 @@
+// The result of one layout computation: an absolute rectangle per node, in
+// the pixels of the window surface, keyed by the node's layout key.
+//
+// A flat open-addressing hash map: the frame pipeline recycles one map from
+// frame to frame, so a steady frame neither allocates nor rehashes, and
+// `limpiar` gives most of the storage back after a frame with far fewer nodes.
+// Keys are any 64-bit values (layout-tree ids, or the synthetic keys that
+// spliced memo content uses).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "plat/flexgrid/tree.hpp"
+
+namespace nivora_layout {
+
+using NodeId = plat::flexgrid::NodeId;
+
+// x/y absolute (the root's corner is its own position), w/h its size.
+struct Rect {
+  float x = 0;
+  float y = 0;
+  float w = 0;
+  float h = 0;
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+class ComputedLayout {
+ public:
+  ComputedLayout() = default;
+
+  // Copy of the node's rectangle; none when the node was not flattened into
+  // this map since it was last emptied.
+  [[nodiscard]] std::optional<Rect> get(NodeId node) const noexcept;
+  [[nodiscard]] bool contains(NodeId node) const noexcept { return find(node.value) != nullptr; }
+  // Inserts or replaces.
+  void insert(NodeId node, Rect rect);
+
+  // Removes every entry. Storage is kept, unless it could hold more than four
+  // times max(entries, 1): then it shrinks to hold max(entries, 2 × that).
+  void limpiar();
+
+  [[nodiscard]] std::size_t size() const noexcept { return count_; }
+  [[nodiscard]] bool empty() const noexcept { return count_ == 0; }
+  // Entries it can hold without growing.
+  [[nodiscard]] std::size_t capacity() const noexcept;
+  // Makes room for at least `entries` without growing.
+  void reserve(std::size_t entries);
+
+  // Visits every entry (in no particular order).
+  template <class F>
+  void for_each(F&& f) const {
+    for (const Slot& s : slots_)
+      if (s.used) f(NodeId{s.key}, s.rect);
+  }
+
+ private:
+  struct Slot {
+    std::uint64_t key = 0;
+    Rect rect{};
+    bool used = false;
+  };
+  [[nodiscard]] const Slot* find(std::uint64_t key) const noexcept;
+  void rehash(std::size_t slot_count);
+
+  std::vector<Slot> slots_;
+  std::size_t count_ = 0;
+};
+
+}  // namespace nivora_layout

@@ -1,0 +1,162 @@
+// The style record of one layout node: every flexbox and grid property the
+// engine understands, with the CSS initial values as defaults (except
+// `display`, which is flex: every node is a flex container unless it says
+// otherwise).
+//
+// Sizing is border-box: `size`, `min_size`, `max_size` and `flex_basis`
+// include padding and border. Percentages resolve against the parent's content
+// box (padding and margins against its width, as CSS does). Values that CSS
+// would reject (NaN, infinities, negative sizes, padding or gaps) are accepted
+// here and treated at layout time as CSS treats an invalid value: the property
+// falls back to its initial value (auto or 0).
+//
+// Equality (operator==) is the one the retained re-mount needs: lengths compare
+// by unit and bit pattern (0 and -0 differ, NaN equals the same NaN), plain
+// floats numerically (NaN never equal), everything else element by element.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "plat/flexgrid/geometry.hpp"
+
+namespace plat::flexgrid {
+
+// A length: automatic, pixels, or a percentage (50 means 50 %).
+struct Dimension {
+  enum class Unit : std::uint8_t { Auto = 0, Px = 1, Percent = 2 };
+  Unit unit = Unit::Auto;
+  float value = 0.0f;
+
+  [[nodiscard]] static constexpr Dimension auto_() noexcept { return {}; }
+  [[nodiscard]] static constexpr Dimension px(float v) noexcept { return {Unit::Px, v}; }
+  [[nodiscard]] static constexpr Dimension percent(float v) noexcept { return {Unit::Percent, v}; }
+  [[nodiscard]] constexpr bool is_auto() const noexcept { return unit == Unit::Auto; }
+};
+[[nodiscard]] bool operator==(const Dimension& a, const Dimension& b) noexcept;
+
+[[nodiscard]] constexpr Dimension px(float v) noexcept { return Dimension::px(v); }
+[[nodiscard]] constexpr Dimension percent(float v) noexcept { return Dimension::percent(v); }
+inline constexpr Dimension auto_length{};
+
+enum class Display : std::uint8_t { Flex = 0, Grid = 1, None = 2 };
+enum class Position : std::uint8_t { Relative = 0, Absolute = 1 };
+enum class FlexDirection : std::uint8_t { Row = 0, Column = 1, RowReverse = 2, ColumnReverse = 3 };
+enum class FlexWrap : std::uint8_t { NoWrap = 0, Wrap = 1, WrapReverse = 2 };
+// `visible` and `clip` keep the automatic minimum size of flex and grid items;
+// `hidden` and `scroll` make the node a scroll container, whose automatic
+// minimum size is 0.
+enum class Overflow : std::uint8_t { Visible = 0, Clip = 1, Hidden = 2, Scroll = 3 };
+
+// align-items / align-self / justify-items / justify-self. Baseline is laid
+// out as start (no node of this engine has a baseline).
+enum class AlignItems : std::uint8_t { Start = 0, End = 1, FlexStart = 2, FlexEnd = 3, Center = 4, Baseline = 5, Stretch = 6 };
+// align-content / justify-content.
+enum class AlignContent : std::uint8_t {
+  Start = 0, End = 1, FlexStart = 2, FlexEnd = 3, Center = 4, Stretch = 5,
+  SpaceBetween = 6, SpaceAround = 7, SpaceEvenly = 8
+};
+
+enum class GridAutoFlow : std::uint8_t { Row = 0, Column = 1, RowDense = 2, ColumnDense = 3 };
+
+// One side of a grid track's sizing function.
+struct TrackBreadth {
+  enum class Kind : std::uint8_t { Px = 0, Percent = 1, Fr = 2, Auto = 3, MinContent = 4, MaxContent = 5 };
+  Kind kind = Kind::Auto;
+  float value = 0.0f;
+};
+[[nodiscard]] bool operator==(const TrackBreadth& a, const TrackBreadth& b) noexcept;
+
+// minmax(min, max); a single breadth b is minmax(b, b), except that a flexible
+// b alone is minmax(auto, b) as in CSS.
+struct TrackSize {
+  TrackBreadth min;
+  TrackBreadth max;
+  friend bool operator==(const TrackSize&, const TrackSize&) = default;
+};
+[[nodiscard]] TrackSize track_px(float v) noexcept;
+[[nodiscard]] TrackSize track_percent(float v) noexcept;
+[[nodiscard]] TrackSize track_fr(float v) noexcept;
+[[nodiscard]] TrackSize track_auto() noexcept;
+[[nodiscard]] TrackSize track_min_content() noexcept;
+[[nodiscard]] TrackSize track_max_content() noexcept;
+[[nodiscard]] TrackSize minmax(TrackBreadth min, TrackBreadth max) noexcept;
+
+// A named area of grid-template-areas, by 1-based lines (end exclusive).
+struct GridTemplateArea {
+  std::string name;
+  std::uint16_t row_start = 1;
+  std::uint16_t row_end = 2;
+  std::uint16_t column_start = 1;
+  std::uint16_t column_end = 2;
+  friend bool operator==(const GridTemplateArea&, const GridTemplateArea&) = default;
+};
+
+// grid-row-start and its kin: auto, a line number (negative counts from the
+// end of the explicit grid), a span, or the n-th line of a name (an area name
+// stands for its "-start"/"-end" lines).
+struct GridPlacement {
+  enum class Kind : std::uint8_t { Auto = 0, Line = 1, Span = 2, NamedLine = 3, NamedSpan = 4 };
+  Kind kind = Kind::Auto;
+  std::int16_t value = 0;  // line number, span count or n-th named line
+  std::string name;
+  friend bool operator==(const GridPlacement&, const GridPlacement&) = default;
+
+  [[nodiscard]] static GridPlacement line(std::int16_t n) { return {Kind::Line, n, {}}; }
+  [[nodiscard]] static GridPlacement span(std::int16_t n) { return {Kind::Span, n, {}}; }
+  [[nodiscard]] static GridPlacement named(std::string name, std::int16_t n = 1) {
+    return {Kind::NamedLine, n, std::move(name)};
+  }
+};
+
+struct GridLine {
+  GridPlacement start;
+  GridPlacement end;
+  friend bool operator==(const GridLine&, const GridLine&) = default;
+};
+
+struct Style {
+  Display display = Display::Flex;
+  Position position = Position::Relative;
+  Point<Overflow> overflow{};
+  Edges<Dimension> inset{};      // left, right, top, bottom; auto by default
+  Size<Dimension> size{};        // auto by default
+  Size<Dimension> min_size{};
+  Size<Dimension> max_size{};
+  std::optional<float> aspect_ratio;  // width / height
+  Edges<Dimension> margin{px(0), px(0), px(0), px(0)};
+  Edges<Dimension> padding{px(0), px(0), px(0), px(0)};
+  Edges<Dimension> border{px(0), px(0), px(0), px(0)};
+  Size<Dimension> gap{px(0), px(0)};  // width = column gap, height = row gap
+
+  // Absent = CSS "normal".
+  std::optional<AlignItems> align_items;
+  std::optional<AlignItems> align_self;
+  std::optional<AlignItems> justify_items;
+  std::optional<AlignItems> justify_self;
+  std::optional<AlignContent> align_content;
+  std::optional<AlignContent> justify_content;
+
+  FlexDirection flex_direction = FlexDirection::Row;
+  FlexWrap flex_wrap = FlexWrap::NoWrap;
+  Dimension flex_basis{};
+  float flex_grow = 0.0f;
+  float flex_shrink = 1.0f;
+
+  std::vector<TrackSize> grid_template_rows;
+  std::vector<TrackSize> grid_template_columns;
+  std::vector<TrackSize> grid_auto_rows;
+  std::vector<TrackSize> grid_auto_columns;
+  GridAutoFlow grid_auto_flow = GridAutoFlow::Row;
+  std::vector<GridTemplateArea> grid_template_areas;
+  std::vector<std::vector<std::string>> grid_template_row_names;     // names of line i+1
+  std::vector<std::vector<std::string>> grid_template_column_names;
+  GridLine grid_row;
+  GridLine grid_column;
+
+  friend bool operator==(const Style&, const Style&) = default;
+};
+
+}  // namespace plat::flexgrid

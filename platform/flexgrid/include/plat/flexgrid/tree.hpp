@@ -1,0 +1,141 @@
+// The layout tree: node storage with styles, ordered child lists, parent
+// links, per-node measurement caches and dirty flags, and the computed layout
+// of every node (unrounded and rounded to whole pixels).
+//
+// Node ids carry a slot and a generation: an id from before `clear`, or one
+// made up, is refused with Error::InvalidNode instead of reaching another
+// node's storage. Changing a style marks the node and its ancestors dirty;
+// a computation reuses every cached result of a node that is not dirty, so an
+// unchanged tree recomputes in time proportional to the dirty paths.
+//
+// Single-threaded; the measure callback is called synchronously, on the
+// computing thread, only for childless nodes whose size the algorithm needs.
+// Trees deeper than `max_depth` levels are refused by `compute_layout` with
+// Error::TooDeep rather than exhausting the stack.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "plat/flexgrid/geometry.hpp"
+#include "plat/flexgrid/style.hpp"
+
+namespace plat::flexgrid {
+
+// Opaque 64-bit node id: generation in the high half, slot in the low half.
+// Generations start at 1, so 0 is never a live id.
+struct NodeId {
+  std::uint64_t value = 0;
+  friend constexpr bool operator==(NodeId, NodeId) = default;
+};
+
+struct Error {
+  enum class Kind : std::uint8_t { InvalidNode, ChildIndexOutOfBounds, AlreadyHasParent, TooDeep };
+  Kind kind;
+  std::uint64_t node = 0;  // the node id concerned
+  std::uint64_t index = 0; // child index or depth limit
+  [[nodiscard]] std::string message() const;
+  friend bool operator==(const Error&, const Error&) = default;
+};
+
+// Where a node is, relative to its parent's border-box corner, and its
+// border-box size.
+struct Layout {
+  Point<float> location{};
+  Size<float> size{};
+  friend bool operator==(const Layout&, const Layout&) = default;
+};
+
+// What a childless node reports of its content (without padding and border).
+// `known` holds the dimensions already fixed by the style or the parent's
+// algorithm (content box); `available` the space on each axis.
+using MeasureResult = Size<float>;
+
+// A non-owning reference to a measure callable, cheap to pass down the
+// recursion.
+class MeasureFn {
+ public:
+  MeasureFn() = default;
+  template <class F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, MeasureFn>)
+  MeasureFn(F& f) noexcept  // NOLINT: implicit by design
+      : object_(static_cast<void*>(&f)), call_([](void* o, Size<std::optional<float>> k, Size<AvailableSpace> a, NodeId n) {
+          return static_cast<MeasureResult>((*static_cast<F*>(o))(k, a, n));
+        }) {}
+  explicit operator bool() const noexcept { return call_ != nullptr; }
+  MeasureResult operator()(Size<std::optional<float>> known, Size<AvailableSpace> available, NodeId node) const {
+    return call_(object_, known, available, node);
+  }
+
+ private:
+  void* object_ = nullptr;
+  MeasureResult (*call_)(void*, Size<std::optional<float>>, Size<AvailableSpace>, NodeId) = nullptr;
+};
+
+class Tree {
+ public:
+  // Deep enough for any view tree; shallow enough that the recursion stays
+  // well inside an 8 MiB stack even in sanitizer builds (about 14 KiB a level).
+  static constexpr std::uint32_t max_depth = 256;
+
+  Tree();
+  explicit Tree(std::size_t capacity);
+
+  [[nodiscard]] NodeId new_leaf(Style style);
+  [[nodiscard]] std::expected<NodeId, Error> new_with_children(Style style, std::span<const NodeId> children);
+  // Removes every node; every id issued so far becomes invalid.
+  void clear();
+
+  [[nodiscard]] bool is_live(NodeId node) const noexcept;
+  [[nodiscard]] std::expected<const Style*, Error> style(NodeId node) const;
+  // Replaces the style and marks the node and its ancestors dirty.
+  [[nodiscard]] std::expected<void, Error> set_style(NodeId node, Style style);
+  // Drops the cached results of the node and its ancestors.
+  [[nodiscard]] std::expected<void, Error> mark_dirty(NodeId node);
+  [[nodiscard]] std::expected<bool, Error> dirty(NodeId node) const;
+
+  [[nodiscard]] std::expected<std::size_t, Error> child_count(NodeId node) const;
+  [[nodiscard]] std::expected<NodeId, Error> child_at(NodeId node, std::size_t index) const;
+  [[nodiscard]] std::expected<std::optional<NodeId>, Error> parent(NodeId node) const;
+  [[nodiscard]] std::size_t node_count() const noexcept { return live_count_; }
+
+  // Rounding of the computed layout to whole pixels, on by default.
+  void set_rounding(bool on) noexcept { rounding_ = on; }
+  [[nodiscard]] bool rounding() const noexcept { return rounding_; }
+
+  // Lays out `root` into `available` (measure may be empty: childless nodes
+  // then have no content), then rounds when rounding is on.
+  [[nodiscard]] std::expected<void, Error> compute_layout(NodeId root, Size<AvailableSpace> available, MeasureFn measure = {});
+
+  // The rounded layout when rounding is on, else the unrounded one.
+  [[nodiscard]] std::expected<Layout, Error> layout(NodeId node) const;
+  [[nodiscard]] std::expected<Layout, Error> unrounded_layout(NodeId node) const;
+
+  struct Node;  // storage record, defined in the implementation
+  ~Tree();
+  Tree(Tree&&) noexcept;
+  Tree& operator=(Tree&&) noexcept;
+  Tree(const Tree&) = delete;
+  Tree& operator=(const Tree&) = delete;
+
+ private:
+  friend class Engine;
+  [[nodiscard]] Node* find(NodeId node) noexcept;
+  [[nodiscard]] const Node* find(NodeId node) const noexcept;
+  [[nodiscard]] static Error invalid(NodeId node) noexcept { return {Error::Kind::InvalidNode, node.value, 0}; }
+  void mark_dirty_from(std::uint32_t slot) noexcept;
+  void round_from(std::uint32_t root_slot);
+
+  std::vector<Node> nodes_;
+  std::vector<std::uint32_t> free_slots_;
+  std::size_t live_count_ = 0;
+  bool rounding_ = true;
+};
+
+}  // namespace plat::flexgrid

@@ -1,0 +1,64 @@
+// One layout computation over a tree (internal): the node dispatcher with its
+// cache, the leaf measurement, absolutely positioned children, and the flexbox
+// and grid algorithms (flexbox.cpp, grid.cpp).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "node.hpp"
+#include "resolve.hpp"
+
+namespace plat::flexgrid {
+
+class Engine {
+ public:
+  Engine(Tree& tree, MeasureFn measure) noexcept : tree_(tree), nodes_(tree.nodes_), measure_(measure) {}
+
+  // Computes (and, in PerformLayout, lays out) one node, through its cache.
+  Size<float> compute(std::uint32_t slot, const LayoutInput& in);
+
+  // Slots where the depth limit stopped the walk; their cached ancestors
+  // hold partial results and are dropped by the caller.
+  [[nodiscard]] const std::vector<std::uint32_t>& too_deep() const noexcept { return too_deep_; }
+
+  Tree::Node& node(std::uint32_t slot) noexcept { return nodes_[slot]; }
+  NodeId id(std::uint32_t slot) const noexcept { return make_id(slot, nodes_[slot].generation); }
+
+  // A hidden subtree (display: none) is laid out as zero-sized at the origin.
+  void hide(std::uint32_t slot);
+
+  // Places the absolutely positioned children of a container of the given
+  // border-box size, in its padding box.
+  void layout_absolute_children(std::uint32_t slot, Size<float> container, const resolve::Box& box);
+
+ private:
+  Size<float> compute_leaf(std::uint32_t slot, const LayoutInput& in);
+  Size<float> compute_flexbox(std::uint32_t slot, const LayoutInput& in);
+  Size<float> compute_grid(std::uint32_t slot, const LayoutInput& in);
+  void place_absolute(std::uint32_t parent, std::uint32_t child, Size<float> container, const resolve::Box& box);
+
+  Tree& tree_;
+  std::vector<Tree::Node>& nodes_;
+  MeasureFn measure_;
+  std::uint32_t depth_ = 0;
+  std::vector<std::uint32_t> too_deep_;
+};
+
+// Shared by the two container algorithms: the node's own size as its style
+// and the caller fix it.
+struct OwnSizes {
+  resolve::Box box;
+  Size<float> pb;                                // padding + border sums
+  Size<std::optional<float>> min, max;           // border box
+  Size<std::optional<float>> known;              // border box, floored at pb
+  Size<std::optional<float>> inner_known;        // content box
+  Size<AvailableSpace> inner_available;          // content box
+};
+[[nodiscard]] OwnSizes own_sizes(const Style& style, const LayoutInput& in);
+
+// The shift of a relatively positioned box by its insets (left wins over
+// right, top over bottom).
+[[nodiscard]] Point<float> relative_offset(const Style& style, Size<std::optional<float>> containing_block);
+
+}  // namespace plat::flexgrid

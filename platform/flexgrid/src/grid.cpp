@@ -1,0 +1,636 @@
+// The grid layout algorithm of CSS Grid Layout: placement with explicit lines,
+// spans, names and row- or column-major auto placement (section 8), and the
+// track sizing algorithm for px, %, fr, auto, min-content, max-content and
+// minmax tracks (section 11), with content and item alignment.
+//
+// Simplifications: implicit tracks are only added after the explicit grid
+// (lines before it are clamped to the first line); items spanning several
+// intrinsic tracks spread their extra size evenly; baseline alignment is
+// start alignment.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string_view>
+#include <vector>
+
+#include "engine.hpp"
+
+namespace plat::flexgrid {
+
+using resolve::OptF;
+
+namespace {
+
+constexpr float infinity = std::numeric_limits<float>::infinity();
+
+struct Span {
+  int start = 0;  // 0-based track index
+  int count = 1;
+};
+
+struct Placement {
+  std::optional<int> start;  // 0-based, when definite
+  int count = 1;
+};
+
+struct GridItem {
+  std::uint32_t slot;
+  Span column, row;
+  resolve::Margins margin;
+};
+
+// Line names of one axis: explicit names plus the areas' "-start"/"-end".
+struct LineNames {
+  const std::vector<std::vector<std::string>>& explicit_names;
+  const std::vector<GridTemplateArea>& areas;
+  bool rows;
+
+  // Line numbers (1-based) carrying `name`, in order.
+  [[nodiscard]] std::vector<int> lines(std::string_view name) const {
+    std::vector<int> out;
+    for (std::size_t i = 0; i < explicit_names.size(); ++i)
+      for (const std::string& n : explicit_names[i])
+        if (n == name) out.push_back(static_cast<int>(i) + 1);
+    for (const GridTemplateArea& a : areas) {
+      if (name.size() > 6 && name.substr(name.size() - 6) == "-start" && name.substr(0, name.size() - 6) == a.name)
+        out.push_back(rows ? a.row_start : a.column_start);
+      if (name.size() > 4 && name.substr(name.size() - 4) == "-end" && name.substr(0, name.size() - 4) == a.name)
+        out.push_back(rows ? a.row_end : a.column_end);
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+  }
+};
+
+// A line number (1-based) for one side of a placement, or none for auto.
+std::optional<int> resolve_line(const GridPlacement& p, bool is_start, int explicit_tracks, const LineNames& names) {
+  switch (p.kind) {
+    case GridPlacement::Kind::Line:
+      if (p.value > 0) return p.value;
+      if (p.value < 0) return std::max(1, explicit_tracks + 2 + p.value);
+      return std::nullopt;
+    case GridPlacement::Kind::NamedLine: {
+      std::vector<int> found = names.lines(p.name);
+      if (found.empty()) found = names.lines(p.name + (is_start ? "-start" : "-end"));
+      if (found.empty()) return std::nullopt;
+      const int n = p.value == 0 ? 1 : p.value;
+      if (n > 0) return found[std::min<std::size_t>(static_cast<std::size_t>(n - 1), found.size() - 1)];
+      const int from_end = static_cast<int>(found.size()) + n;
+      return found[static_cast<std::size_t>(std::max(0, from_end))];
+    }
+    default: return std::nullopt;
+  }
+}
+
+int span_of(const GridPlacement& p) {
+  return (p.kind == GridPlacement::Kind::Span || p.kind == GridPlacement::Kind::NamedSpan) && p.value > 0 ? p.value : 1;
+}
+
+Placement resolve_placement(const GridLine& line, int explicit_tracks, const LineNames& names) {
+  const std::optional<int> start = resolve_line(line.start, true, explicit_tracks, names);
+  const std::optional<int> end = resolve_line(line.end, false, explicit_tracks, names);
+  if (start && end) {
+    int a = *start, b = *end;
+    if (a > b) std::swap(a, b);
+    if (a == b) b = a + 1;
+    return {a - 1, b - a};
+  }
+  if (start) return {*start - 1, line.end.kind == GridPlacement::Kind::Span ? span_of(line.end) : 1};
+  if (end) {
+    const int count = line.start.kind == GridPlacement::Kind::Span ? span_of(line.start) : 1;
+    return {std::max(0, *end - count - 1), count};
+  }
+  return {std::nullopt, line.start.kind == GridPlacement::Kind::Span ? span_of(line.start) : span_of(line.end)};
+}
+
+struct Area {
+  int major_start, major_end, minor_start, minor_end;
+};
+
+bool overlaps(const std::vector<Area>& placed, const Area& a) {
+  for (const Area& p : placed)
+    if (a.major_start < p.major_end && p.major_start < a.major_end && a.minor_start < p.minor_end &&
+        p.minor_start < a.minor_end)
+      return true;
+  return false;
+}
+
+struct Track {
+  TrackSize sizing;
+  float base = 0;
+  float growth = 0;
+  float offset = 0;
+  [[nodiscard]] bool flexible() const { return sizing.max.kind == TrackBreadth::Kind::Fr; }
+  [[nodiscard]] float flex() const { return flexible() && std::isfinite(sizing.max.value) && sizing.max.value > 0 ? sizing.max.value : 0.0f; }
+};
+
+bool intrinsic(TrackBreadth b) {
+  return b.kind == TrackBreadth::Kind::Auto || b.kind == TrackBreadth::Kind::MinContent ||
+         b.kind == TrackBreadth::Kind::MaxContent;
+}
+
+// A breadth in pixels, or none when it is intrinsic, flexible, invalid or a
+// percentage of an indefinite size.
+OptF fixed(TrackBreadth b, OptF basis) {
+  if (!std::isfinite(b.value) || b.value < 0) return std::nullopt;
+  if (b.kind == TrackBreadth::Kind::Px) return b.value;
+  if (b.kind == TrackBreadth::Kind::Percent && basis) return b.value / 100.0f * *basis;
+  return std::nullopt;
+}
+
+// Normalises a track's sizing function: invalid or unresolvable breadths act
+// as auto, as CSS treats them.
+TrackSize normalize(TrackSize t, OptF basis) {
+  auto fix = [&](TrackBreadth& b, bool is_min) {
+    if (b.kind == TrackBreadth::Kind::Fr) {
+      if (is_min || !std::isfinite(b.value) || b.value < 0) b = {TrackBreadth::Kind::Auto, 0};
+      return;
+    }
+    if ((b.kind == TrackBreadth::Kind::Px || b.kind == TrackBreadth::Kind::Percent) && !fixed(b, basis))
+      b = {TrackBreadth::Kind::Auto, 0};
+  };
+  fix(t.min, true);
+  fix(t.max, false);
+  return t;
+}
+
+struct Contributions {
+  float min_content, max_content, minimum;
+};
+
+float sum_span(const std::vector<Track>& tracks, Span s, float gap, float Track::*field) {
+  float total = gap * static_cast<float>(s.count - 1);
+  for (int i = s.start; i < s.start + s.count; ++i) total += tracks[static_cast<std::size_t>(i)].*field;
+  return total;
+}
+
+// The track sizing algorithm for one axis.
+template <class Contribute>
+void size_tracks(std::vector<Track>& tracks, const std::vector<GridItem>& items, bool columns, OptF inner,
+                 AvailableSpace available, float gap, bool stretch_auto, Contribute&& contribute) {
+  for (Track& t : tracks) {
+    t.sizing = normalize(t.sizing, inner);
+    t.base = fixed(t.sizing.min, inner).value_or(0.0f);
+    t.growth = t.flexible() ? t.base : fixed(t.sizing.max, inner).value_or(infinity);
+    t.growth = std::max(t.growth, t.base);
+  }
+  auto span_of_item = [&](const GridItem& it) { return columns ? it.column : it.row; };
+  auto crosses_flexible = [&](Span s) {
+    for (int i = s.start; i < s.start + s.count; ++i)
+      if (tracks[static_cast<std::size_t>(i)].flexible()) return true;
+    return false;
+  };
+
+  // Intrinsic sizes, items spanning one track first, then wider ones.
+  std::vector<Contributions> contributions(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) contributions[i] = contribute(items[i]);
+  int widest = 1;
+  for (const GridItem& it : items) widest = std::max(widest, span_of_item(it).count);
+  for (int span = 1; span <= widest; ++span) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const Span s = span_of_item(items[i]);
+      if (s.count != span || crosses_flexible(s)) continue;
+      const Contributions& c = contributions[i];
+      if (span == 1) {
+        Track& t = tracks[static_cast<std::size_t>(s.start)];
+        switch (t.sizing.min.kind) {
+          case TrackBreadth::Kind::MinContent: t.base = std::max(t.base, c.min_content); break;
+          case TrackBreadth::Kind::MaxContent: t.base = std::max(t.base, c.max_content); break;
+          case TrackBreadth::Kind::Auto: t.base = std::max(t.base, c.minimum); break;
+          default: break;
+        }
+        const float grown = t.growth == infinity ? 0.0f : t.growth;
+        if (t.sizing.max.kind == TrackBreadth::Kind::MinContent) t.growth = std::max(grown, c.min_content);
+        else if (intrinsic(t.sizing.max)) t.growth = std::max(grown, c.max_content);
+        if (t.growth < t.base) t.growth = t.base;
+        continue;
+      }
+      // Spread what the item needs beyond its tracks over their intrinsic ones.
+      std::vector<Track*> base_targets, growth_targets;
+      for (int k = s.start; k < s.start + s.count; ++k) {
+        Track& t = tracks[static_cast<std::size_t>(k)];
+        if (intrinsic(t.sizing.min)) base_targets.push_back(&t);
+        if (intrinsic(t.sizing.max)) growth_targets.push_back(&t);
+      }
+      const float minimum = c.minimum - sum_span(tracks, s, gap, &Track::base);
+      if (minimum > 0 && !base_targets.empty())
+        for (Track* t : base_targets) t->base += minimum / static_cast<float>(base_targets.size());
+      float growth_sum = gap * static_cast<float>(s.count - 1);
+      for (int k = s.start; k < s.start + s.count; ++k) {
+        const Track& t = tracks[static_cast<std::size_t>(k)];
+        growth_sum += t.growth == infinity ? t.base : t.growth;
+      }
+      const float extra = c.max_content - growth_sum;
+      for (Track* t : growth_targets) {
+        const float g = t->growth == infinity ? t->base : t->growth;
+        t->growth = g + std::max(0.0f, extra) / static_cast<float>(growth_targets.size());
+      }
+      for (Track* t : base_targets) t->growth = std::max(t->growth, t->base);
+    }
+  }
+  for (Track& t : tracks) {
+    if (t.growth == infinity) t.growth = t.base;
+    t.growth = std::max(t.growth, t.base);
+  }
+
+  auto used = [&] {
+    float total = gap * static_cast<float>(tracks.empty() ? 0 : tracks.size() - 1);
+    for (const Track& t : tracks) total += t.base;
+    return total;
+  };
+
+  // Maximise tracks: free space raises base sizes towards growth limits.
+  const OptF space = inner ? inner : available.as_definite();
+  if (available.kind == AvailableSpace::Kind::MaxContent && !inner) {
+    for (Track& t : tracks) t.base = t.growth;
+  } else if (space) {
+    float free = *space - used();
+    for (int round = 0; round < 8 && free > 1e-4f; ++round) {
+      std::size_t growable = 0;
+      for (const Track& t : tracks) growable += t.growth > t.base ? 1 : 0;
+      if (growable == 0) break;
+      const float share = free / static_cast<float>(growable);
+      for (Track& t : tracks) {
+        if (t.growth <= t.base) continue;
+        const float step = std::min(share, t.growth - t.base);
+        t.base += step;
+        free -= step;
+      }
+    }
+  }
+
+  // Flexible tracks.
+  float flex_total = 0;
+  for (const Track& t : tracks) flex_total += t.flex();
+  if (flex_total > 0) {
+    float fr = 0;
+    if (space && !(available.kind == AvailableSpace::Kind::MaxContent && !inner)) {
+      // Find the size of an fr, leaving out flexible tracks whose base size
+      // already exceeds their share.
+      std::vector<bool> inflexible(tracks.size(), false);
+      for (;;) {
+        float leftover = *space - gap * static_cast<float>(tracks.size() - 1);
+        float flex_sum = 0;
+        for (std::size_t i = 0; i < tracks.size(); ++i) {
+          if (tracks[i].flex() > 0 && !inflexible[i]) flex_sum += tracks[i].flex();
+          else leftover -= tracks[i].base;
+        }
+        fr = leftover / std::max(flex_sum, 1.0f);
+        bool changed = false;
+        for (std::size_t i = 0; i < tracks.size(); ++i) {
+          if (tracks[i].flex() > 0 && !inflexible[i] && tracks[i].base > fr * tracks[i].flex()) {
+            inflexible[i] = true;
+            changed = true;
+          }
+        }
+        if (!changed) break;
+      }
+      fr = std::max(fr, 0.0f);
+    } else if (available.kind != AvailableSpace::Kind::MinContent || inner) {
+      for (const Track& t : tracks)
+        if (t.flex() > 0) fr = std::max(fr, t.flex() > 1 ? t.base / t.flex() : t.base);
+      for (std::size_t i = 0; i < items.size(); ++i) {
+        const Span s = span_of_item(items[i]);
+        if (!crosses_flexible(s)) continue;
+        float fixed_part = gap * static_cast<float>(s.count - 1), flex_sum = 0;
+        for (int k = s.start; k < s.start + s.count; ++k) {
+          const Track& t = tracks[static_cast<std::size_t>(k)];
+          if (t.flex() > 0) flex_sum += t.flex();
+          else fixed_part += t.base;
+        }
+        fr = std::max(fr, (contributions[i].max_content - fixed_part) / std::max(flex_sum, 1.0f));
+      }
+    }
+    for (Track& t : tracks)
+      if (t.flex() > 0) t.base = std::max(t.base, fr * t.flex());
+  } else {
+    // Items spanning flexible tracks of no flex still need their minimum.
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const Span s = span_of_item(items[i]);
+      if (!crosses_flexible(s)) continue;
+      const float missing = contributions[i].minimum - sum_span(tracks, s, gap, &Track::base);
+      if (missing > 0) tracks[static_cast<std::size_t>(s.start)].base += missing;
+    }
+  }
+
+  // Stretch auto tracks into what is left.
+  if (stretch_auto && space) {
+    const float free = *space - used();
+    std::size_t autos = 0;
+    for (const Track& t : tracks) autos += t.sizing.max.kind == TrackBreadth::Kind::Auto ? 1 : 0;
+    if (free > 0 && autos > 0)
+      for (Track& t : tracks)
+        if (t.sizing.max.kind == TrackBreadth::Kind::Auto) t.base += free / static_cast<float>(autos);
+  }
+}
+
+// Places the tracks of one axis in the content box (justify-content or
+// align-content; distributed space widens the gutters).
+void position_tracks(std::vector<Track>& tracks, float inner, float gap, std::optional<AlignContent> alignment) {
+  float total = gap * static_cast<float>(tracks.empty() ? 0 : tracks.size() - 1);
+  for (const Track& t : tracks) total += t.base;
+  const float free = inner - total;
+  const std::size_t n = tracks.size();
+  float leading = 0, between = 0;
+  AlignContent k = alignment.value_or(AlignContent::Start);
+  if (free < 0 && (k == AlignContent::SpaceBetween || k == AlignContent::SpaceAround || k == AlignContent::SpaceEvenly))
+    k = AlignContent::Start;
+  switch (k) {
+    case AlignContent::End:
+    case AlignContent::FlexEnd: leading = free; break;
+    case AlignContent::Center: leading = free / 2; break;
+    case AlignContent::SpaceBetween:
+      if (n > 1) between = free / static_cast<float>(n - 1);
+      break;
+    case AlignContent::SpaceAround:
+      if (n > 0) {
+        between = free / static_cast<float>(n);
+        leading = between / 2;
+      }
+      break;
+    case AlignContent::SpaceEvenly:
+      if (n > 0) {
+        between = free / static_cast<float>(n + 1);
+        leading = between;
+      }
+      break;
+    default: break;
+  }
+  float cursor = leading;
+  for (Track& t : tracks) {
+    t.offset = cursor;
+    cursor += t.base + gap + between;
+  }
+}
+
+// Start, end, centre or stretch of a box in its grid area along one axis.
+enum class Fit { Start, End, Center, Stretch };
+Fit fit_of(std::optional<AlignItems> self, std::optional<AlignItems> items, bool has_ratio) {
+  const std::optional<AlignItems> a = self ? self : items;
+  if (!a) return has_ratio ? Fit::Start : Fit::Stretch;  // "normal"
+  switch (*a) {
+    case AlignItems::End:
+    case AlignItems::FlexEnd: return Fit::End;
+    case AlignItems::Center: return Fit::Center;
+    case AlignItems::Stretch: return Fit::Stretch;
+    default: return Fit::Start;
+  }
+}
+
+}  // namespace
+
+Size<float> Engine::compute_grid(std::uint32_t slot, const LayoutInput& in) {
+  const Style& style = nodes_[slot].style;
+  const OwnSizes o = own_sizes(style, in);
+  if (in.run == RunMode::ComputeSize && o.known.width && o.known.height) return {*o.known.width, *o.known.height};
+
+  // Explicit grid.
+  int explicit_columns = static_cast<int>(style.grid_template_columns.size());
+  int explicit_rows = static_cast<int>(style.grid_template_rows.size());
+  for (const GridTemplateArea& a : style.grid_template_areas) {
+    explicit_columns = std::max(explicit_columns, a.column_end - 1);
+    explicit_rows = std::max(explicit_rows, a.row_end - 1);
+  }
+  const LineNames column_names{style.grid_template_column_names, style.grid_template_areas, false};
+  const LineNames row_names{style.grid_template_row_names, style.grid_template_areas, true};
+
+  // Placement (section 8.5), in major/minor terms: with row flow the cursor
+  // walks rows (major) and fills columns (minor).
+  const bool column_flow = style.grid_auto_flow == GridAutoFlow::Column || style.grid_auto_flow == GridAutoFlow::ColumnDense;
+  const bool dense = style.grid_auto_flow == GridAutoFlow::RowDense || style.grid_auto_flow == GridAutoFlow::ColumnDense;
+  struct Pending {
+    std::uint32_t slot;
+    Placement major, minor;
+    Area area{};
+  };
+  std::vector<Pending> pending;
+  for (const std::uint32_t child : nodes_[slot].children) {
+    const Style& cs = nodes_[child].style;
+    if (cs.display == Display::None) {
+      if (in.run == RunMode::PerformLayout) hide(child);
+      continue;
+    }
+    if (cs.position == Position::Absolute) continue;
+    const Placement row = resolve_placement(cs.grid_row, explicit_rows, row_names);
+    const Placement column = resolve_placement(cs.grid_column, explicit_columns, column_names);
+    pending.push_back({child, column_flow ? column : row, column_flow ? row : column});
+  }
+  int minor_count = column_flow ? explicit_rows : explicit_columns;
+  for (const Pending& p : pending) {
+    minor_count = std::max(minor_count, p.minor.start ? *p.minor.start + p.minor.count : p.minor.count);
+  }
+  std::vector<Area> placed;
+  placed.reserve(pending.size());
+  std::vector<bool> done(pending.size(), false);
+  auto place = [&](std::size_t i, int major, int minor) {
+    Pending& p = pending[i];
+    p.area = {major, major + p.major.count, minor, minor + p.minor.count};
+    placed.push_back(p.area);
+    minor_count = std::max(minor_count, p.area.minor_end);
+    done[i] = true;
+  };
+  for (std::size_t i = 0; i < pending.size(); ++i)
+    if (pending[i].major.start && pending[i].minor.start) place(i, *pending[i].major.start, *pending[i].minor.start);
+  {
+    std::vector<int> row_cursor;  // sparse: past the items this step placed in each major line
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+      if (done[i] || !pending[i].major.start) continue;
+      const int major = *pending[i].major.start;
+      if (row_cursor.size() <= static_cast<std::size_t>(major)) row_cursor.resize(static_cast<std::size_t>(major) + 1, 0);
+      int minor = dense ? 0 : row_cursor[static_cast<std::size_t>(major)];
+      while (overlaps(placed, {major, major + pending[i].major.count, minor, minor + pending[i].minor.count})) ++minor;
+      place(i, major, minor);
+      row_cursor[static_cast<std::size_t>(major)] = minor + pending[i].minor.count;
+    }
+  }
+  {
+    int cursor_major = 0, cursor_minor = 0;
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+      if (done[i]) continue;
+      Pending& p = pending[i];
+      if (dense) cursor_major = cursor_minor = 0;
+      if (p.minor.start) {
+        if (!dense && *p.minor.start < cursor_minor) ++cursor_major;
+        cursor_minor = *p.minor.start;
+        while (overlaps(placed, {cursor_major, cursor_major + p.major.count, cursor_minor, cursor_minor + p.minor.count}))
+          ++cursor_major;
+      } else {
+        for (;;) {
+          if (cursor_minor + p.minor.count > minor_count) {
+            ++cursor_major;
+            cursor_minor = 0;
+            continue;
+          }
+          if (!overlaps(placed, {cursor_major, cursor_major + p.major.count, cursor_minor, cursor_minor + p.minor.count}))
+            break;
+          ++cursor_minor;
+        }
+      }
+      place(i, cursor_major, cursor_minor);
+      cursor_minor += p.minor.count;
+    }
+  }
+  int major_count = column_flow ? explicit_columns : explicit_rows;
+  for (const Area& a : placed) major_count = std::max(major_count, a.major_end);
+
+  std::vector<GridItem> items;
+  items.reserve(pending.size());
+  for (const Pending& p : pending) {
+    const Span major{p.area.major_start, p.area.major_end - p.area.major_start};
+    const Span minor{p.area.minor_start, p.area.minor_end - p.area.minor_start};
+    items.push_back({p.slot, column_flow ? major : minor, column_flow ? minor : major, {}});
+  }
+
+  // Tracks: explicit ones, then implicit ones sized by the auto tracks.
+  auto make_tracks = [](const std::vector<TrackSize>& templ, const std::vector<TrackSize>& autos, int count) {
+    std::vector<Track> tracks(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      const std::size_t k = static_cast<std::size_t>(i);
+      if (k < templ.size()) tracks[k].sizing = templ[k];
+      else if (!autos.empty()) tracks[k].sizing = autos[(k - templ.size()) % autos.size()];
+      else tracks[k].sizing = track_auto();
+    }
+    return tracks;
+  };
+  const int column_count = column_flow ? major_count : minor_count;
+  const int row_count = column_flow ? minor_count : major_count;
+  std::vector<Track> columns = make_tracks(style.grid_template_columns, style.grid_auto_columns, column_count);
+  std::vector<Track> rows = make_tracks(style.grid_template_rows, style.grid_auto_rows, row_count);
+
+  const float column_gap = resolve::non_negative(style.gap.width, o.inner_known.width);
+  const float row_gap = resolve::non_negative(style.gap.height, o.inner_known.height);
+  auto stretches = [](std::optional<AlignContent> a) { return !a || *a == AlignContent::Stretch; };
+
+  // Columns from the items' widths.
+  auto item_box = [&](GridItem& it, OptF area_width) {
+    it.margin = resolve::margins(nodes_[it.slot].style, area_width);
+  };
+  for (GridItem& it : items) item_box(it, std::nullopt);
+  auto contributions = [&](GridItem& it, bool horizontal, Size<OptF> area) -> Contributions {
+    const Style& cs = nodes_[it.slot].style;
+    const float margins = horizontal ? it.margin.horizontal() : it.margin.vertical();
+    Size<OptF> known{};
+    Size<AvailableSpace> probe{};
+    if (horizontal) {
+      probe.height = area.height ? AvailableSpace::definite(*area.height) : AvailableSpace::max_content();
+    } else {
+      const float w = area.width.value_or(0.0f) - it.margin.horizontal();
+      if (cs.size.width.is_auto() && fit_of(cs.justify_self, style.justify_items, resolve::aspect_ratio(cs).has_value()) == Fit::Stretch)
+        known.width = std::max(0.0f, w);
+      probe.width = AvailableSpace::definite(std::max(0.0f, w));
+    }
+    auto measure = [&](AvailableSpace a) {
+      Size<AvailableSpace> av = probe;
+      (horizontal ? av.width : av.height) = a;
+      const Size<float> s = compute(it.slot, {RunMode::ComputeSize, SizingMode::InherentSize, known, area, av});
+      return (horizontal ? s.width : s.height) + margins;
+    };
+    Contributions c;
+    c.min_content = measure(AvailableSpace::min_content());
+    c.max_content = measure(AvailableSpace::max_content());
+    const Overflow overflow = horizontal ? cs.overflow.x : cs.overflow.y;
+    const Size<OptF> min = resolve::size(cs.min_size, area);
+    if (OptF m = horizontal ? min.width : min.height) {
+      c.minimum = *m + margins;
+    } else if (overflow == Overflow::Hidden || overflow == Overflow::Scroll) {
+      const Size<float> pb = resolve::box(cs, area.width).sum();
+      c.minimum = (horizontal ? pb.width : pb.height) + margins;
+    } else {
+      c.minimum = c.min_content;
+    }
+    return c;
+  };
+  size_tracks(columns, items, true, o.inner_known.width, o.inner_available.width, column_gap,
+              stretches(style.justify_content), [&](const GridItem& it) {
+                return contributions(const_cast<GridItem&>(it), true, {std::nullopt, std::nullopt});
+              });
+  auto area_width = [&](const GridItem& it) { return sum_span(columns, it.column, column_gap, &Track::base); };
+  for (GridItem& it : items) item_box(it, area_width(it));
+  size_tracks(rows, items, false, o.inner_known.height, o.inner_available.height, row_gap, stretches(style.align_content),
+              [&](const GridItem& it) {
+                return contributions(const_cast<GridItem&>(it), false, {area_width(it), std::nullopt});
+              });
+
+  // Container size.
+  auto total = [](const std::vector<Track>& tracks, float gap) {
+    float t = gap * static_cast<float>(tracks.empty() ? 0 : tracks.size() - 1);
+    for (const Track& k : tracks) t += k.base;
+    return t;
+  };
+  auto settle = [&](OptF known, float content, float pb, OptF min, OptF max) {
+    if (known) return *known;
+    return std::max(resolve::clamp(content + pb, min, max), pb);
+  };
+  const Size<float> container{
+      settle(o.known.width, total(columns, column_gap), o.pb.width, o.min.width, o.max.width),
+      settle(o.known.height, total(rows, row_gap), o.pb.height, o.min.height, o.max.height)};
+  if (in.run == RunMode::ComputeSize) return container;
+
+  const float inner_width = container.width - o.pb.width, inner_height = container.height - o.pb.height;
+  position_tracks(columns, inner_width, column_gap, style.justify_content);
+  position_tracks(rows, inner_height, row_gap, style.align_content);
+
+  const float content_x = o.box.padding.left + o.box.border.left, content_y = o.box.padding.top + o.box.border.top;
+  for (GridItem& it : items) {
+    const Style& cs = nodes_[it.slot].style;
+    const Track& first_column = columns[static_cast<std::size_t>(it.column.start)];
+    const Track& last_column = columns[static_cast<std::size_t>(it.column.start + it.column.count - 1)];
+    const Track& first_row = rows[static_cast<std::size_t>(it.row.start)];
+    const Track& last_row = rows[static_cast<std::size_t>(it.row.start + it.row.count - 1)];
+    const Size<float> area{last_column.offset + last_column.base - first_column.offset,
+                           last_row.offset + last_row.base - first_row.offset};
+    const Size<OptF> area_opt{area.width, area.height};
+    const resolve::Margins m = resolve::margins(cs, area.width);
+    const OptF ratio = resolve::aspect_ratio(cs);
+    const Fit fit_x = fit_of(cs.justify_self, style.justify_items, ratio.has_value());
+    const Fit fit_y = fit_of(cs.align_self, style.align_items, ratio.has_value());
+    const Size<OptF> min = resolve::size(cs.min_size, area_opt), max = resolve::size(cs.max_size, area_opt);
+    const Size<float> pb = resolve::box(cs, area.width).sum();
+
+    Size<OptF> size = resolve::size(cs.size, area_opt);
+    if (!size.width && fit_x == Fit::Stretch && !m.is_auto.left && !m.is_auto.right)
+      size.width = area.width - m.horizontal();
+    if (!size.height && fit_y == Fit::Stretch && !m.is_auto.top && !m.is_auto.bottom)
+      size.height = area.height - m.vertical();
+    size = resolve::with_aspect(size, ratio);
+    if (size.width) size.width = std::max(resolve::clamp(*size.width, min.width, max.width), pb.width);
+    if (size.height) size.height = std::max(resolve::clamp(*size.height, min.height, max.height), pb.height);
+    if (!size.width || !size.height) {
+      const Size<AvailableSpace> available{AvailableSpace::definite(std::max(0.0f, area.width - m.horizontal())),
+                                           AvailableSpace::definite(std::max(0.0f, area.height - m.vertical()))};
+      const Size<float> measured =
+          compute(it.slot, {RunMode::ComputeSize, SizingMode::InherentSize, size, area_opt, available});
+      if (!size.width) size.width = measured.width;
+      if (!size.height) size.height = measured.height;
+    }
+    const Size<float> used{*size.width, *size.height};
+    compute(it.slot, {RunMode::PerformLayout, SizingMode::InherentSize, {used.width, used.height}, area_opt,
+                      {AvailableSpace::definite(used.width), AvailableSpace::definite(used.height)}});
+
+    auto place_axis = [](float free, Fit fit, bool auto_start, bool auto_end) {
+      if (auto_start || auto_end) {
+        if (free <= 0) return 0.0f;
+        if (auto_start && auto_end) return free / 2;
+        return auto_start ? free : 0.0f;
+      }
+      switch (fit) {
+        case Fit::End: return free;
+        case Fit::Center: return free / 2;
+        default: return 0.0f;
+      }
+    };
+    const float x = place_axis(area.width - used.width - m.horizontal(), fit_x, m.is_auto.left, m.is_auto.right);
+    const float y = place_axis(area.height - used.height - m.vertical(), fit_y, m.is_auto.top, m.is_auto.bottom);
+    Point<float> location{content_x + first_column.offset + x + m.px.left, content_y + first_row.offset + y + m.px.top};
+    const Point<float> shift = relative_offset(cs, area_opt);
+    location.x += shift.x;
+    location.y += shift.y;
+    nodes_[it.slot].unrounded = {location, used};
+  }
+
+  layout_absolute_children(slot, container, o.box);
+  return container;
+}
+
+}  // namespace plat::flexgrid

@@ -1,0 +1,129 @@
+// Turning style lengths into pixels, with CSS's treatment of invalid values:
+// a NaN, infinite or (where CSS forbids it) negative value behaves as the
+// property's initial value (internal).
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "plat/flexgrid/style.hpp"
+
+namespace plat::flexgrid::resolve {
+
+using OptF = std::optional<float>;
+
+[[nodiscard]] inline bool finite(float v) noexcept { return std::isfinite(v); }
+
+// width, height, min/max sizes, flex-basis: auto (nullopt) when invalid or a
+// percentage of an indefinite base.
+[[nodiscard]] inline OptF size(Dimension d, OptF base) noexcept {
+  if (!finite(d.value) || d.value < 0.0f) return std::nullopt;
+  switch (d.unit) {
+    case Dimension::Unit::Px: return d.value;
+    case Dimension::Unit::Percent:
+      if (base) return d.value / 100.0f * *base;
+      return std::nullopt;
+    case Dimension::Unit::Auto: break;
+  }
+  return std::nullopt;
+}
+
+// padding, border, gap: 0 when auto, invalid or a percentage of nothing.
+[[nodiscard]] inline float non_negative(Dimension d, OptF base) noexcept {
+  return size(d, base).value_or(0.0f);
+}
+
+// margins: nullopt only for auto; may be negative; 0 when invalid.
+[[nodiscard]] inline OptF margin(Dimension d, OptF base) noexcept {
+  if (d.unit == Dimension::Unit::Auto) return std::nullopt;
+  if (!finite(d.value)) return 0.0f;
+  if (d.unit == Dimension::Unit::Px) return d.value;
+  return base ? d.value / 100.0f * *base : 0.0f;
+}
+
+// insets: may be negative; auto when invalid or a percentage of nothing.
+[[nodiscard]] inline OptF inset(Dimension d, OptF base) noexcept {
+  if (d.unit == Dimension::Unit::Auto || !finite(d.value)) return std::nullopt;
+  if (d.unit == Dimension::Unit::Px) return d.value;
+  if (base) return d.value / 100.0f * *base;
+  return std::nullopt;
+}
+
+[[nodiscard]] inline OptF aspect_ratio(const Style& s) noexcept {
+  if (s.aspect_ratio && finite(*s.aspect_ratio) && *s.aspect_ratio > 0.0f) return s.aspect_ratio;
+  return std::nullopt;
+}
+[[nodiscard]] inline float grow(const Style& s) noexcept {
+  return finite(s.flex_grow) && s.flex_grow > 0.0f ? s.flex_grow : 0.0f;
+}
+[[nodiscard]] inline float shrink(const Style& s) noexcept {
+  return finite(s.flex_shrink) && s.flex_shrink >= 0.0f ? s.flex_shrink : 1.0f;
+}
+
+[[nodiscard]] inline Size<OptF> size(const Size<Dimension>& d, Size<OptF> base) noexcept {
+  return {size(d.width, base.width), size(d.height, base.height)};
+}
+
+// Fills a missing dimension from the other through the aspect ratio.
+[[nodiscard]] inline Size<OptF> with_aspect(Size<OptF> s, OptF ratio) noexcept {
+  if (!ratio) return s;
+  if (s.width && !s.height) s.height = *s.width / *ratio;
+  else if (s.height && !s.width) s.width = *s.height * *ratio;
+  return s;
+}
+
+[[nodiscard]] inline float clamp(float v, OptF lo, OptF hi) noexcept {
+  // CSS: the minimum wins over the maximum.
+  if (hi) v = std::min(v, *hi);
+  if (lo) v = std::max(v, *lo);
+  return v;
+}
+[[nodiscard]] inline OptF clamp(OptF v, OptF lo, OptF hi) noexcept {
+  if (!v) return v;
+  return clamp(*v, lo, hi);
+}
+
+struct Box {
+  Edges<float> padding;
+  Edges<float> border;
+  [[nodiscard]] float horizontal() const noexcept { return padding.left + padding.right + border.left + border.right; }
+  [[nodiscard]] float vertical() const noexcept { return padding.top + padding.bottom + border.top + border.bottom; }
+  [[nodiscard]] Size<float> sum() const noexcept { return {horizontal(), vertical()}; }
+};
+
+// Padding and border percentages resolve against the containing block's width.
+[[nodiscard]] inline Box box(const Style& s, OptF parent_width) noexcept {
+  auto e = [&](const Edges<Dimension>& d) {
+    return Edges<float>{non_negative(d.left, parent_width), non_negative(d.right, parent_width),
+                        non_negative(d.top, parent_width), non_negative(d.bottom, parent_width)};
+  };
+  return {e(s.padding), e(s.border)};
+}
+
+struct Margins {
+  Edges<float> px;      // auto margins as 0
+  Edges<bool> is_auto;
+  [[nodiscard]] float horizontal() const noexcept { return px.left + px.right; }
+  [[nodiscard]] float vertical() const noexcept { return px.top + px.bottom; }
+};
+
+[[nodiscard]] inline Margins margins(const Style& s, OptF parent_width) noexcept {
+  Margins m;
+  auto one = [&](Dimension d, float& out, bool& a) {
+    OptF v = margin(d, parent_width);
+    a = !v.has_value();
+    out = v.value_or(0.0f);
+  };
+  one(s.margin.left, m.px.left, m.is_auto.left);
+  one(s.margin.right, m.px.right, m.is_auto.right);
+  one(s.margin.top, m.px.top, m.is_auto.top);
+  one(s.margin.bottom, m.px.bottom, m.is_auto.bottom);
+  return m;
+}
+
+// A content size reported by a measure callback: NaN, negative or infinite
+// counts as 0.
+[[nodiscard]] inline float content(float v) noexcept { return finite(v) && v > 0.0f ? v : 0.0f; }
+
+}  // namespace plat::flexgrid::resolve

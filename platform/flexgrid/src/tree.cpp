@@ -1,0 +1,219 @@
+// Node storage, ids, dirty propagation, the entry point of a computation and
+// pixel rounding.
+#include <cmath>
+#include <string>
+
+#include "engine.hpp"
+
+namespace plat::flexgrid {
+
+std::string Error::message() const {
+  switch (kind) {
+    case Kind::InvalidNode: return "invalid node id " + std::to_string(node);
+    case Kind::ChildIndexOutOfBounds:
+      return "child index " + std::to_string(index) + " out of bounds of node " + std::to_string(node);
+    case Kind::AlreadyHasParent: return "node " + std::to_string(node) + " already has a parent";
+    case Kind::TooDeep: return "tree deeper than " + std::to_string(index) + " levels under node " + std::to_string(node);
+  }
+  return "unknown error";
+}
+
+Tree::Tree() = default;
+Tree::Tree(std::size_t capacity) { nodes_.reserve(capacity); }
+Tree::~Tree() = default;
+Tree::Tree(Tree&&) noexcept = default;
+Tree& Tree::operator=(Tree&&) noexcept = default;
+
+Tree::Node* Tree::find(NodeId id) noexcept {
+  const std::uint32_t slot = slot_of(id);
+  if (slot >= nodes_.size()) return nullptr;
+  Node& n = nodes_[slot];
+  return n.live && n.generation == generation_of(id) ? &n : nullptr;
+}
+
+const Tree::Node* Tree::find(NodeId id) const noexcept { return const_cast<Tree*>(this)->find(id); }
+
+NodeId Tree::new_leaf(Style style) {
+  std::uint32_t slot;
+  if (!free_slots_.empty()) {
+    slot = free_slots_.back();
+    free_slots_.pop_back();
+  } else {
+    slot = static_cast<std::uint32_t>(nodes_.size());
+    nodes_.emplace_back();
+  }
+  Node& n = nodes_[slot];
+  const std::uint32_t generation = n.generation + 1;
+  std::vector<std::uint32_t> children = std::move(n.children);  // keep the storage
+  children.clear();
+  n = Node{};
+  n.children = std::move(children);
+  n.style = std::move(style);
+  n.use = InputUse::of(n.style);
+  n.generation = generation == 0 ? 1 : generation;
+  n.live = true;
+  ++live_count_;
+  return make_id(slot, n.generation);
+}
+
+std::expected<NodeId, Error> Tree::new_with_children(Style style, std::span<const NodeId> children) {
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    const Node* c = find(children[i]);
+    if (c == nullptr) return std::unexpected(invalid(children[i]));
+    if (c->parent != no_slot) return std::unexpected(Error{Error::Kind::AlreadyHasParent, children[i].value, 0});
+    for (std::size_t j = 0; j < i; ++j)
+      if (children[j] == children[i]) return std::unexpected(Error{Error::Kind::AlreadyHasParent, children[i].value, 0});
+  }
+  const NodeId id = new_leaf(std::move(style));
+  const std::uint32_t slot = slot_of(id);
+  nodes_[slot].children.reserve(children.size());
+  for (const NodeId c : children) {
+    nodes_[slot].children.push_back(slot_of(c));
+    nodes_[slot_of(c)].parent = slot;
+  }
+  return id;
+}
+
+void Tree::clear() {
+  free_slots_.clear();
+  free_slots_.reserve(nodes_.size());
+  for (std::size_t i = nodes_.size(); i-- > 0;) {
+    if (nodes_[i].live) {
+      nodes_[i].live = false;
+      nodes_[i].style = Style{};
+    }
+    free_slots_.push_back(static_cast<std::uint32_t>(i));
+  }
+  live_count_ = 0;
+}
+
+bool Tree::is_live(NodeId node) const noexcept { return find(node) != nullptr; }
+
+std::expected<const Style*, Error> Tree::style(NodeId node) const {
+  const Node* n = find(node);
+  if (n == nullptr) return std::unexpected(invalid(node));
+  return &n->style;
+}
+
+std::expected<void, Error> Tree::set_style(NodeId node, Style style) {
+  Node* n = find(node);
+  if (n == nullptr) return std::unexpected(invalid(node));
+  n->style = std::move(style);
+  n->use = InputUse::of(n->style);
+  mark_dirty_from(slot_of(node));
+  return {};
+}
+
+std::expected<void, Error> Tree::mark_dirty(NodeId node) {
+  if (find(node) == nullptr) return std::unexpected(invalid(node));
+  mark_dirty_from(slot_of(node));
+  return {};
+}
+
+void Tree::mark_dirty_from(std::uint32_t slot) noexcept {
+  while (slot != no_slot) {
+    Node& n = nodes_[slot];
+    n.dirty = true;
+    n.cache.clear();
+    slot = n.parent;
+  }
+}
+
+std::expected<bool, Error> Tree::dirty(NodeId node) const {
+  const Node* n = find(node);
+  if (n == nullptr) return std::unexpected(invalid(node));
+  return n->dirty;
+}
+
+std::expected<std::size_t, Error> Tree::child_count(NodeId node) const {
+  const Node* n = find(node);
+  if (n == nullptr) return std::unexpected(invalid(node));
+  return n->children.size();
+}
+
+std::expected<NodeId, Error> Tree::child_at(NodeId node, std::size_t index) const {
+  const Node* n = find(node);
+  if (n == nullptr) return std::unexpected(invalid(node));
+  if (index >= n->children.size()) return std::unexpected(Error{Error::Kind::ChildIndexOutOfBounds, node.value, index});
+  const std::uint32_t child = n->children[index];
+  return make_id(child, nodes_[child].generation);
+}
+
+std::expected<std::optional<NodeId>, Error> Tree::parent(NodeId node) const {
+  const Node* n = find(node);
+  if (n == nullptr) return std::unexpected(invalid(node));
+  if (n->parent == no_slot) return std::optional<NodeId>{};
+  return std::optional<NodeId>{make_id(n->parent, nodes_[n->parent].generation)};
+}
+
+std::expected<Layout, Error> Tree::layout(NodeId node) const {
+  const Node* n = find(node);
+  if (n == nullptr) return std::unexpected(invalid(node));
+  return rounding_ ? n->rounded : n->unrounded;
+}
+
+std::expected<Layout, Error> Tree::unrounded_layout(NodeId node) const {
+  const Node* n = find(node);
+  if (n == nullptr) return std::unexpected(invalid(node));
+  return n->unrounded;
+}
+
+std::expected<void, Error> Tree::compute_layout(NodeId root, Size<AvailableSpace> available, MeasureFn measure) {
+  Node* r = find(root);
+  if (r == nullptr) return std::unexpected(invalid(root));
+  // An unusable frame size (NaN or infinite) leaves the root unconstrained; a
+  // negative one is no space at all.
+  auto usable = [](AvailableSpace a) {
+    if (!a.is_definite()) return a;
+    if (!std::isfinite(a.value)) return AvailableSpace::max_content();
+    return AvailableSpace::definite(std::max(0.0f, a.value));
+  };
+  available = {usable(available.width), usable(available.height)};
+  const std::uint32_t slot = slot_of(root);
+  Engine engine(*this, measure);
+
+  const Size<std::optional<float>> parent{available.width.as_definite(), available.height.as_definite()};
+  const resolve::Margins m = resolve::margins(r->style, parent.width);
+  auto minus = [](AvailableSpace a, float v) {
+    return a.is_definite() ? AvailableSpace::definite(std::max(0.0f, a.value - v)) : a;
+  };
+  const Size<AvailableSpace> inner{minus(available.width, m.horizontal()), minus(available.height, m.vertical())};
+  const Size<float> size = engine.compute(slot, {RunMode::ComputeSize, SizingMode::InherentSize, {}, parent, inner});
+  if (engine.too_deep().empty())
+    engine.compute(slot, {RunMode::PerformLayout, SizingMode::InherentSize, {size.width, size.height}, parent, inner});
+  if (!engine.too_deep().empty()) {
+    // Results cached on the way down to the cut are partial: drop them.
+    for (const std::uint32_t s : engine.too_deep()) mark_dirty_from(s);
+    return std::unexpected(Error{Error::Kind::TooDeep, root.value, max_depth});
+  }
+  if (r->style.display == Display::None) {
+    r->unrounded = {};
+  } else {
+    r->unrounded = {{m.px.left, m.px.top}, size};
+  }
+  if (rounding_) round_from(slot);
+  return {};
+}
+
+void Tree::round_from(std::uint32_t root_slot) {
+  // Edges are rounded in absolute coordinates, so that adjacent boxes stay
+  // adjacent; positions are then made relative again.
+  struct Frame {
+    std::uint32_t slot;
+    float parent_x, parent_y;  // unrounded absolute corner of the parent
+  };
+  std::vector<Frame> stack{{root_slot, 0.0f, 0.0f}};
+  while (!stack.empty()) {
+    const Frame f = stack.back();
+    stack.pop_back();
+    Node& n = nodes_[f.slot];
+    const float x = f.parent_x + n.unrounded.location.x;
+    const float y = f.parent_y + n.unrounded.location.y;
+    const float rx = std::round(x), ry = std::round(y);
+    n.rounded.location = {rx - std::round(f.parent_x), ry - std::round(f.parent_y)};
+    n.rounded.size = {std::round(x + n.unrounded.size.width) - rx, std::round(y + n.unrounded.size.height) - ry};
+    for (const std::uint32_t c : n.children) stack.push_back({c, x, y});
+  }
+}
+
+}  // namespace plat::flexgrid

@@ -1,0 +1,120 @@
+// Values CSS would reject never crash and act as CSS's initial values.
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "fixture.hpp"
+
+namespace {
+using namespace flexgrid_test;
+
+constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+constexpr float inf = std::numeric_limits<float>::infinity();
+
+struct BadCase {
+  const char* name;
+  Style bad;   // a child with an invalid value
+  Style same;  // the child as CSS would use it
+};
+
+TEST(FlexgridBadValues, InvalidStyleValuesActAsInitialValues) {
+  const std::vector<BadCase> cases{
+      {"NaN width is auto", S().w(px(nan)).grow(1), S().grow(1)},
+      {"infinite width is auto", S().w(px(inf)), S()},
+      {"negative width is auto", S().w(px(-10)).h(px(5)), S().h(px(5))},
+      {"NaN percent height is auto", S().h(percent(nan)), S()},
+      {"negative min width is auto", S().w(px(20)).min_w(px(-5)), S().w(px(20))},
+      {"NaN max width is none", S().grow(1).max_w(px(nan)), S().grow(1)},
+      {"NaN padding is 0", S().w(px(20)).pad(nan, 3, 0, 0), S().w(px(20)).pad(0, 3, 0, 0)},
+      {"negative border is 0", S().w(px(20)).border(-4, 0, 0, 0), S().w(px(20))},
+      {"infinite margin is 0", S().w(px(20)).margin(px(inf), px(0), px(0), px(0)), S().w(px(20))},
+      {"NaN grow is 0", S().w(px(20)).grow(nan), S().w(px(20))},
+      {"negative grow is 0", S().w(px(20)).grow(-1), S().w(px(20))},
+      {"NaN shrink is 1", S().w(px(400)).shrink(nan), S().w(px(400))},
+      {"negative shrink is 1", S().w(px(400)).shrink(-2), S().w(px(400))},
+      {"NaN basis is auto", S().w(px(30)).basis(px(nan)), S().w(px(30))},
+      {"zero aspect ratio is none", S().w(px(30)).ratio(0), S().w(px(30))},
+      {"NaN aspect ratio is none", S().w(px(30)).ratio(nan), S().w(px(30))},
+      {"NaN gap is 0", S().w(px(30)).gap(px(nan), px(nan)), S().w(px(30))},
+      {"NaN inset is auto", S().w(px(30)).absolute().inset(px(nan), auto_length, px(inf), auto_length),
+       S().w(px(30)).absolute()},
+  };
+  for (const BadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto tree_of = [](Style child) {
+      return node(S().size(px(300), px(100)).pad(5, 5, 5, 5), {node(child), node(S().w(px(50)))});
+    };
+    const auto got = run(tree_of(c.bad), 300, 100);
+    const auto want = run(tree_of(c.same), 300, 100);
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].x, want[i].x) << "node " << i;
+      EXPECT_EQ(got[i].y, want[i].y) << "node " << i;
+      EXPECT_EQ(got[i].w, want[i].w) << "node " << i;
+      EXPECT_EQ(got[i].h, want[i].h) << "node " << i;
+    }
+  }
+}
+
+TEST(FlexgridBadValues, InvalidGridTracksActAsAuto) {
+  auto grid_of = [](std::vector<TrackSize> columns) {
+    return node(S().grid().size(px(300), px(100)).columns(std::move(columns)), {text(S(), 2, 30, 10), node(S())});
+  };
+  const auto got = run(grid_of({track_px(nan), track_fr(-1)}), 300, 100);
+  const auto want = run(grid_of({track_auto(), track_auto()}), 300, 100);
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].w, want[i].w) << "node " << i;
+    EXPECT_EQ(got[i].x, want[i].x) << "node " << i;
+  }
+}
+
+TEST(FlexgridBadValues, BadMeasurementsAndFrameSizesCountAsNothing) {
+  for (const float bad : {nan, inf, -inf, -25.0f}) {
+    SCOPED_TRACE(bad);
+    Tree tree;
+    const NodeId leaf = tree.new_leaf(S().pad(2, 2, 1, 1));
+    const NodeId root = *tree.new_with_children(S().items(AlignItems::FlexStart), std::vector{leaf});
+    auto measure = [bad](Size<std::optional<float>>, Size<AvailableSpace>, NodeId) { return Size<float>{bad, bad}; };
+    ASSERT_TRUE(tree.compute_layout(root, {AvailableSpace::definite(100), AvailableSpace::definite(100)}, measure));
+    EXPECT_EQ(tree.layout(leaf)->size, (Size<float>{4, 2})) << "padding only";
+    // The frame size itself may be unusable too.
+    ASSERT_TRUE(tree.compute_layout(root, {AvailableSpace::definite(bad), AvailableSpace::definite(bad)}, measure));
+    const Layout l = *tree.layout(root);
+    EXPECT_TRUE(std::isfinite(l.size.width) && std::isfinite(l.size.height));
+    EXPECT_GE(l.size.width, 0.0f);
+  }
+}
+
+TEST(FlexgridStyle, EqualityFollowsTheStoredForm) {
+  const float nan_value = nan;
+  struct Pair {
+    const char* name;
+    Style a, b;
+    bool equal;
+  };
+  const std::vector<Pair> pairs{
+      {"defaults", S(), S(), true},
+      {"0 and -0 lengths differ", S().w(px(0.0f)), S().w(px(-0.0f)), false},
+      {"the same NaN length is equal", S().w(px(nan_value)), S().w(px(nan_value)), true},
+      {"px and percent differ", S().w(px(10)), S().w(percent(10)), false},
+      {"NaN grow never equal", S().grow(nan_value), S().grow(nan_value), false},
+      {"absent and present alignment differ", S(), S().items(AlignItems::Stretch), false},
+      {"track lists element by element", S().columns({track_px(1), track_fr(1)}), S().columns({track_px(1), track_fr(1)}), true},
+      {"track lists of other lengths", S().columns({track_px(1)}), S().columns({track_px(1), track_px(1)}), false},
+      {"placements", S().row(GridPlacement::line(2)), S().row(GridPlacement::span(2)), false},
+      {"named placements", S().col(GridPlacement::named("a")), S().col(GridPlacement::named("a")), true},
+  };
+  for (const Pair& p : pairs) EXPECT_EQ(p.a == p.b, p.equal) << p.name;
+  Style areas = S();
+  areas.grid_template_areas = {{"cabeza", 1, 2, 1, 3}};
+  Style other = areas;
+  EXPECT_TRUE(areas == other);
+  other.grid_template_areas[0].column_end = 4;
+  EXPECT_FALSE(areas == other);
+  other = areas;
+  other.grid_template_row_names = {{"arriba"}};
+  EXPECT_FALSE(areas == other);
+}
+
+}  // namespace

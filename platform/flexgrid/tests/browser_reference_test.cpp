@@ -1,0 +1,291 @@
+// Differential test: every fixture is laid out by our engine and by a
+// headless Chromium, and the border boxes must agree within 1/64 px before
+// rounding. Skipped, with a message, where Chromium is not installed.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "fixture.hpp"
+#include "html.hpp"
+
+namespace {
+using namespace flexgrid_test;
+using K = AlignItems;
+using C = AlignContent;
+
+struct Case {
+  const char* name;
+  Fx fx;
+};
+
+std::vector<Case> flexbox_cases() {
+  std::vector<Case> c;
+  // Grow, shrink and basis.
+  c.push_back({"basis 0% grow 1 and 2 beside 50px",
+               node(S().size(px(300), px(100)),
+                    {node(S().w(px(50))), node(S().basis(percent(0)).grow(1)), node(S().basis(percent(0)).grow(2))})});
+  c.push_back({"basis px grow shares the free space",
+               node(S().size(px(400), px(50)), {node(S().basis(px(100)).grow(1)), node(S().basis(px(50)).grow(3))})});
+  c.push_back({"shrink weighted by basis",
+               node(S().size(px(300), px(50)),
+                    {node(S().basis(px(200))), node(S().basis(px(200)).shrink(3)), node(S().w(px(100)).shrink(0))})});
+  c.push_back({"column grow and shrink",
+               node(S().size(px(100), px(300)).column(),
+                    {node(S().h(px(50))), node(S().h(px(0)).grow(1)), node(S().h(px(400)).shrink(1))})});
+  c.push_back({"percent sizes of the content box",
+               node(S().size(px(400), px(200)).pad(10, 30, 5, 15),
+                    {node(S().size(percent(50), percent(25))), node(S().size(percent(25), percent(100)).shrink(0))})});
+  c.push_back({"padding and border with border-box sizing",
+               node(S().size(px(300), px(120)).pad(8, 8, 4, 4).border(2, 2, 2, 2),
+                    {node(S().size(px(100), px(40)).pad(10, 10, 10, 10).border(3, 3, 3, 3)),
+                     node(S().grow(1).pad(5, 0, 0, 0))})});
+  c.push_back({"padding larger than a fixed size",
+               node(S().size(px(200), px(100)), {node(S().size(px(10), px(10)).pad(20, 20, 20, 20))})});
+  // Alignment.
+  for (K a : {K::FlexStart, K::Center, K::Stretch, K::FlexEnd, K::Start, K::End}) {
+    c.push_back({"align-items", node(S().size(px(200), px(100)).items(a),
+                                     {node(S().w(px(40)).h(px(30))), node(S().w(px(40))), text(S(), 3, 20, 10)})});
+  }
+  for (C j : {C::FlexStart, C::Center, C::SpaceBetween, C::FlexEnd, C::SpaceAround, C::SpaceEvenly, C::End}) {
+    c.push_back({"justify-content", node(S().size(px(300), px(40)).justify(j).gap(10, 0),
+                                         {node(S().w(px(40))), node(S().w(px(60))), node(S().w(px(20)))})});
+  }
+  c.push_back({"justify-content overflow falls back",
+               node(S().size(px(100), px(40)).justify(C::SpaceAround),
+                    {node(S().w(px(80)).shrink(0)), node(S().w(px(80)).shrink(0))})});
+  c.push_back({"align-self overrides", node(S().size(px(200), px(100)).items(K::Center),
+                                             {node(S().w(px(40)).self(K::Stretch)), node(S().size(px(40), px(20))),
+                                              node(S().size(px(40), px(20)).self(K::FlexEnd))})});
+  c.push_back({"column stretch and centre", node(S().size(px(200), px(300)).column().items(K::Center).gap(0, 12),
+                                                 {node(S().size(px(50), px(50))), text(S(), 12, 20, 15),
+                                                  node(S().h(px(20)).self(K::Stretch))})});
+  // Gap.
+  c.push_back({"row and column gaps", node(S().size(px(250), px(200)).gap(7, 9).wrap(),
+                                           {node(S().size(px(100), px(50))), node(S().size(px(100), px(50))),
+                                            node(S().size(px(100), px(50))), node(S().size(px(100), px(50)))})});
+  c.push_back({"percent gap", node(S().size(px(200), px(50)).gap(percent(10), px(0)),
+                                   {node(S().grow(1)), node(S().grow(1)), node(S().grow(1))})});
+  // Automatic minimum size.
+  c.push_back({"min-content floor of shrinking text",
+               node(S().size(px(150), px(100)), {text(S(), 6, 40, 10), text(S(), 2, 60, 10), node(S().w(px(100)))})});
+  c.push_back({"basis 0 with text grows from min-content",
+               node(S().size(px(300), px(60)),
+                    {text(S().basis(percent(0)).grow(1), 3, 70, 10), node(S().basis(percent(0)).grow(1))})});
+  c.push_back({"overflow hidden drops the automatic minimum",
+               node(S().size(px(100), px(60)), {text(S().overflow(Overflow::Hidden, Overflow::Hidden), 4, 50, 10),
+                                                text(S(), 4, 50, 10)})});
+  c.push_back({"overflow clip keeps the automatic minimum",
+               node(S().size(px(100), px(60)), {text(S().overflow(Overflow::Clip, Overflow::Clip), 4, 50, 10),
+                                                text(S().overflow(Overflow::Scroll, Overflow::Scroll), 4, 50, 10)})});
+  c.push_back({"text wraps to its flexed width",
+               node(S().size(px(200), px(200)).items(K::FlexStart),
+                    {text(S().grow(1), 10, 30, 12), node(S().w(px(80)).shrink(0))})});
+  c.push_back({"column of wrapping text takes its height",
+               node(S().size(px(130), px(300)).column(), {text(S(), 10, 30, 12), text(S().shrink(0), 5, 40, 8)})});
+  // Absolute positioning.
+  c.push_back({"absolute with insets in the padding box",
+               node(S().size(px(300), px(200)).pad(10, 10, 20, 20).border(5, 5, 5, 5),
+                    {node(S().w(px(50))), node(S().absolute().inset(px(10), auto_length, px(15), auto_length).size(px(40), px(30))),
+                     node(S().absolute().inset(auto_length, px(5), auto_length, px(8)).size(px(40), px(30))),
+                     node(S().absolute().inset(px(20), px(30), percent(10), percent(20)))})});
+  c.push_back({"absolute percent size and static position",
+               node(S().size(px(200), px(100)).justify(C::Center).items(K::Center),
+                    {node(S().absolute().size(percent(50), px(20))), text(S().absolute(), 3, 20, 10)})});
+  // display: none.
+  c.push_back({"display none takes no space", node(S().size(px(200), px(50)).gap(10, 0),
+                                                   {node(S().w(px(50))), node(S().w(px(50)).none(), {node(S().w(px(10)))}),
+                                                    node(S().grow(1))})});
+  // Nesting as the views do.
+  c.push_back({"window column with body row and footer",
+               node(S().size(px(1080), px(760)).column().items(K::Stretch),
+                    {node(S().w(percent(100)).h(px(0)).grow(1).pad(24, 24, 16, 8).gap(24, 0).items(K::Stretch),
+                          {node(S().w(percent(0)).grow(1).h(percent(100)).justify(C::Center).items(K::Center),
+                                {node(S().size(px(56), px(56)))}),
+                           node(S().w(px(26)).h(percent(100)).shrink(0)),
+                           node(S().w(px(340)).h(percent(100)).column().pad(16, 16, 12, 12).gap(0, 6).shrink(0),
+                                {node(S().w(percent(100)).h(px(20))), text(S().w(percent(100)).shrink(0), 20, 30, 14),
+                                 node(S().w(percent(100)).h(px(26)).gap(8, 0),
+                                      {node(S().w(px(0)).grow(1)), node(S().w(px(0)).grow(1)), node(S().w(px(0)).grow(1))})})}),
+                     node(S().w(percent(100)).h(px(30)).pad(24, 24, 0, 0).gap(16, 0).items(K::Center),
+                          {text(S().w(percent(0)).grow(1).h(percent(100)), 40, 10, 11), node(S().w(px(520)).h(percent(100)))})})});
+  // Wrap and align-content.
+  for (C a : {C::Stretch, C::FlexStart, C::Center, C::FlexEnd, C::SpaceBetween, C::SpaceAround, C::SpaceEvenly}) {
+    c.push_back({"wrap with align-content", node(S().size(px(200), px(200)).wrap().content(a).gap(5, 5),
+                                                 {node(S().w(px(80)).h(px(30))), node(S().w(px(80))),
+                                                  node(S().w(px(80)).h(px(50))), node(S().w(px(120)).h(px(20)))})});
+  }
+  c.push_back({"wrap-reverse", node(S().size(px(200), px(150)).wrap(FlexWrap::WrapReverse).items(K::FlexStart),
+                                    {node(S().size(px(90), px(30))), node(S().size(px(90), px(40))),
+                                     node(S().size(px(90), px(20)))})});
+  c.push_back({"wrap with grow per line", node(S().size(px(250), px(100)).wrap(),
+                                               {node(S().w(px(100)).grow(1)), node(S().w(px(100)).grow(1)),
+                                                node(S().w(px(100)).grow(1))})});
+  c.push_back({"column wrap", node(S().size(px(200), px(100)).column().wrap(),
+                                   {node(S().size(px(50), px(40))), node(S().size(px(60), px(40))),
+                                    node(S().size(px(50), px(40)))})});
+  // Margins.
+  c.push_back({"margins px and percent", node(S().size(px(300), px(100)),
+                                              {node(S().w(px(50)).margin(px(10), px(20), px(5), px(15))),
+                                               node(S().grow(1).margin(percent(10), px(0), percent(5), px(0)))})});
+  c.push_back({"auto margins in both axes", node(S().size(px(300), px(100)),
+                                                 {node(S().size(px(50), px(20)).margin(auto_length, px(0), auto_length, auto_length)),
+                                                  node(S().size(px(50), px(20)).margin(px(10), auto_length, px(0), px(0))),
+                                                  node(S().size(px(50), px(20)))})});
+  c.push_back({"negative margin", node(S().size(px(200), px(60)), {node(S().w(px(50))), node(S().w(px(50)).margin(px(-20), px(0), px(-5), px(0)))})});
+  // Min and max sizes.
+  c.push_back({"min and max in the flex loop", node(S().size(px(400), px(80)),
+                                                    {node(S().grow(1).max_w(px(60))), node(S().grow(1).min_w(px(200))),
+                                                     node(S().grow(1))})});
+  c.push_back({"min beats max", node(S().size(px(300), px(80)), {node(S().w(px(100)).min_w(px(150)).max_w(px(120)))})});
+  c.push_back({"max cross size stops stretch", node(S().size(px(300), px(80)), {node(S().w(px(100)).max_h(px(30))), node(S().w(px(100)).min_h(px(90)))})});
+  c.push_back({"shrink stops at min", node(S().size(px(200), px(50)), {node(S().w(px(200)).min_w(px(150))), node(S().w(px(200)))})});
+  // Aspect ratio.
+  c.push_back({"aspect ratio from a width", node(S().size(px(300), px(200)).items(K::FlexStart),
+                                                 {node(S().w(px(100)).ratio(2)), node(S().h(px(50)).ratio(0.5f))})});
+  c.push_back({"aspect ratio from a stretched cross size",
+               node(S().size(px(300), px(100)).column().items(K::FlexStart), {node(S().w(px(80)).ratio(4))})});
+  // Reverse directions.
+  c.push_back({"row-reverse", node(S().size(px(300), px(50)).dir(FlexDirection::RowReverse).gap(10, 0),
+                                   {node(S().w(px(50))), node(S().w(px(70)).margin(px(5), px(15), px(0), px(0))), node(S().w(px(30)))})});
+  c.push_back({"row-reverse justify start and flex-start",
+               node(S().size(px(300), px(100)).column(),
+                    {node(S().h(px(40)).dir(FlexDirection::RowReverse).justify(C::Start), {node(S().w(px(30))), node(S().w(px(40)))}),
+                     node(S().h(px(40)).dir(FlexDirection::RowReverse).justify(C::FlexStart), {node(S().w(px(30))), node(S().w(px(40)))})})});
+  c.push_back({"column-reverse with centre", node(S().size(px(100), px(300)).dir(FlexDirection::ColumnReverse).justify(C::Center),
+                                                  {node(S().h(px(50))), node(S().h(px(30)))})});
+  // Content-sized containers.
+  c.push_back({"auto width container inside a column", node(S().size(px(300), px(200)).column().items(K::FlexStart),
+                                                            {node(S().pad(5, 5, 5, 5).gap(4, 0), {node(S().size(px(30), px(20))), text(S(), 3, 25, 10)}),
+                                                             node(S().column(), {text(S(), 20, 20, 10)})})});
+  c.push_back({"nested flex grow in auto row", node(S().size(px(400), px(100)),
+                                                    {node(S().grow(1), {node(S().w(px(50))), node(S().grow(1))}),
+                                                     node(S().w(px(100)))})});
+  c.push_back({"relative insets shift", node(S().size(px(200), px(50)), {node(S().w(px(50)).inset(px(10), auto_length, px(5), auto_length))})});
+  return c;
+}
+
+std::vector<Case> grid_cases() {
+  std::vector<Case> c;
+  c.push_back({"px and fr columns", node(S().grid().size(px(400), px(200)).columns({track_px(100), track_fr(1), track_fr(2)}),
+                                         {node(S()), node(S()), node(S()), node(S())})});
+  c.push_back({"percent, auto and gaps", node(S().grid().size(px(400), px(200)).gap(10, 20)
+                                                  .columns({track_percent(25), track_auto(), track_px(50)})
+                                                  .rows({track_px(40), track_fr(1)}),
+                                              {node(S()), text(S(), 3, 30, 10), node(S()), node(S()), node(S())})});
+  c.push_back({"auto tracks take content", node(S().grid().size(px(300), px(200)).columns({track_auto(), track_auto()}),
+                                                {text(S(), 2, 40, 10), text(S(), 5, 20, 10), node(S().size(px(10), px(60)))})});
+  c.push_back({"minmax tracks", node(S().grid().size(px(300), px(100))
+                                         .columns({minmax({TrackBreadth::Kind::Px, 50}, {TrackBreadth::Kind::Fr, 1}),
+                                                   minmax({TrackBreadth::Kind::Px, 200}, {TrackBreadth::Kind::Px, 250})}),
+                                     {node(S()), node(S())})});
+  c.push_back({"explicit placement and spans", node(S().grid().size(px(300), px(300))
+                                                    .columns({track_fr(1), track_fr(1), track_fr(1)})
+                                                    .rows({track_px(50), track_px(50), track_px(50)}),
+                                                {node(S().row(GridPlacement::line(2)).col(GridPlacement::line(2), GridPlacement::span(2))),
+                                                 node(S().col(GridPlacement::line(1))), node(S()), node(S()),
+                                                 node(S().row(GridPlacement::line(3), GridPlacement::line(4)).col(GridPlacement::line(-2)))})});
+  c.push_back({"implicit rows from auto placement", node(S().grid().size(px(200), px(300)).columns({track_px(100), track_px(100)})
+                                                         .auto_rows({track_px(30)}),
+                                                     {node(S()), node(S()), node(S()), node(S()), node(S().col(GridPlacement::span(2)))})});
+  c.push_back({"item alignment", node(S().grid().size(px(300), px(100)).columns({track_fr(1), track_fr(1), track_fr(1)})
+                                          .items(K::Center).justify_items(K::End),
+                                      {node(S().size(px(20), px(20))), node(S().size(px(20), px(20)).justify_self(K::Start).self(K::End)),
+                                       node(S().h(px(20)).justify_self(K::Stretch))})});
+  c.push_back({"content alignment of fixed tracks", node(S().grid().size(px(300), px(200)).columns({track_px(50), track_px(50)})
+                                                          .rows({track_px(40)}).justify(C::SpaceBetween).content(C::Center),
+                                                      {node(S()), node(S())})});
+  c.push_back({"grid padding, border and margins", node(S().grid().size(px(300), px(200)).pad(10, 10, 10, 10).border(2, 2, 2, 2)
+                                                          .columns({track_fr(1), track_fr(1)}),
+                                                      {node(S().margin(px(5), px(5), px(5), px(5))), node(S().h(px(30)))})});
+  c.push_back({"column auto flow", node(S().grid().size(px(300), px(100)).rows({track_px(50), track_px(50)})
+                                            .flow(GridAutoFlow::Column).auto_columns({track_px(60)}),
+                                        {node(S()), node(S()), node(S())})});
+  return c;
+}
+
+std::string chromium_binary() {
+  for (const char* name : {"chromium", "chromium-browser"}) {
+    const std::string probe = std::string("command -v ") + name + " >/dev/null 2>&1";
+    if (std::system(probe.c_str()) == 0) return name;
+  }
+  return {};
+}
+
+using Rects = std::map<std::pair<int, int>, std::array<float, 4>>;
+
+Rects browser_rects(const std::vector<const Fx*>& fixtures, const std::string& chromium) {
+  const auto dir = std::filesystem::temp_directory_path() / ("flexgrid-ref-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto file = dir / "page.html";
+  std::ofstream(file) << page(fixtures);
+  const std::string command = "timeout 120 " + chromium +
+                              " --headless --no-sandbox --disable-gpu --no-first-run --user-data-dir=" +
+                              (dir / "profile").string() + " --dump-dom file://" + file.string() + " 2>/dev/null";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
+  Rects rects;
+  if (!pipe) return rects;
+  std::array<char, 512> line{};
+  while (std::fgets(line.data(), line.size(), pipe.get()) != nullptr) {
+    const char* p = std::strstr(line.data(), "R ");
+    if (p == nullptr) continue;
+    int f, n;
+    float x, y, w, h;
+    if (std::sscanf(p, "R %d %d %f %f %f %f", &f, &n, &x, &y, &w, &h) == 6) rects[{f, n}] = {x, y, w, h};
+  }
+  std::filesystem::remove_all(dir);
+  return rects;
+}
+
+// Nodes whose box a browser reports at the page origin: hidden ones.
+void hidden_flags(const Fx& fx, bool hidden, std::vector<bool>& out) {
+  hidden = hidden || fx.style.display == Display::None;
+  out.push_back(hidden);
+  for (const Fx& c : fx.children) hidden_flags(c, hidden, out);
+}
+
+TEST(FlexgridBrowserReference, FixturesMatchChromium) {
+  const std::string chromium = chromium_binary();
+  if (chromium.empty()) GTEST_SKIP() << "chromium is not installed: the browser reference layouts cannot be made";
+  std::vector<Case> cases = flexbox_cases();
+  for (Case& g : grid_cases()) cases.push_back(std::move(g));
+  std::vector<const Fx*> fixtures;
+  for (const Case& c : cases) fixtures.push_back(&c.fx);
+  const Rects reference = browser_rects(fixtures, chromium);
+  ASSERT_FALSE(reference.empty()) << "chromium reported no layout";
+
+  constexpr float tolerance = 1.0f / 64.0f + 1e-3f;
+  for (std::size_t f = 0; f < cases.size(); ++f) {
+    const Fx& fx = cases[f].fx;
+    const float w = fx.style.size.width.value, h = fx.style.size.height.value;
+    const std::vector<Box> ours = run(fx, w, h);
+    std::vector<bool> hidden;
+    hidden_flags(fx, false, hidden);
+    ASSERT_EQ(ours.size(), hidden.size()) << cases[f].name;
+    for (std::size_t n = 0; n < ours.size(); ++n) {
+      const auto it = reference.find({static_cast<int>(f), static_cast<int>(n)});
+      ASSERT_NE(it, reference.end()) << cases[f].name << " node " << n;
+      const auto& r = it->second;
+      SCOPED_TRACE(testing::Message() << "fixture " << f << " \"" << cases[f].name << "\" node " << n << ": ours ("
+                                      << ours[n].x << ", " << ours[n].y << ", " << ours[n].w << ", " << ours[n].h
+                                      << ") chromium (" << r[0] << ", " << r[1] << ", " << r[2] << ", " << r[3] << ")");
+      EXPECT_NEAR(ours[n].w, r[2], tolerance);
+      EXPECT_NEAR(ours[n].h, r[3], tolerance);
+      if (!hidden[n]) {
+        EXPECT_NEAR(ours[n].x, r[0], tolerance);
+        EXPECT_NEAR(ours[n].y, r[1], tolerance);
+      }
+    }
+  }
+}
+
+}  // namespace

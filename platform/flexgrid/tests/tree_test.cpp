@@ -1,0 +1,191 @@
+// The node store: id liveness, parent links, dirty propagation and caching.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "fixture.hpp"
+
+namespace {
+using namespace flexgrid_test;
+
+const Size<AvailableSpace> definite(float w, float h) { return {AvailableSpace::definite(w), AvailableSpace::definite(h)}; }
+
+TEST(FlexgridTree, IdsAreCheckedForLiveness) {
+  Tree tree;
+  const NodeId a = tree.new_leaf(S());
+  EXPECT_TRUE(tree.is_live(a));
+  EXPECT_FALSE(tree.is_live(NodeId{}));
+  EXPECT_FALSE(tree.is_live(NodeId{a.value + 7}));
+  tree.clear();
+  EXPECT_FALSE(tree.is_live(a));
+  const NodeId b = tree.new_leaf(S());  // reuses the slot under a new generation
+  EXPECT_NE(a, b);
+  EXPECT_FALSE(tree.is_live(a));
+  EXPECT_EQ(tree.style(a).error().kind, Error::Kind::InvalidNode);
+  EXPECT_EQ(tree.layout(a).error().kind, Error::Kind::InvalidNode);
+  EXPECT_EQ(tree.compute_layout(a, definite(10, 10)).error().kind, Error::Kind::InvalidNode);
+  EXPECT_EQ(tree.set_style(a, S()).error().kind, Error::Kind::InvalidNode);
+  EXPECT_EQ(tree.node_count(), 1u);
+}
+
+TEST(FlexgridTree, ChildListsAndParents) {
+  Tree tree;
+  const NodeId a = tree.new_leaf(S()), b = tree.new_leaf(S());
+  const NodeId root = *tree.new_with_children(S(), std::vector{a, b});
+  EXPECT_EQ(*tree.child_count(root), 2u);
+  EXPECT_EQ(*tree.child_at(root, 1), b);
+  EXPECT_EQ(tree.child_at(root, 2).error().kind, Error::Kind::ChildIndexOutOfBounds);
+  EXPECT_EQ(**tree.parent(a), root);
+  EXPECT_FALSE(tree.parent(root)->has_value());
+  // A node has one parent: adopting it again, or twice in one list, is refused.
+  EXPECT_EQ(tree.new_with_children(S(), std::vector{a}).error().kind, Error::Kind::AlreadyHasParent);
+  const NodeId c = tree.new_leaf(S());
+  EXPECT_EQ(tree.new_with_children(S(), std::vector{c, c}).error().kind, Error::Kind::AlreadyHasParent);
+  EXPECT_EQ(tree.new_with_children(S(), std::vector{NodeId{12345}}).error().kind, Error::Kind::InvalidNode);
+  EXPECT_NE(Error({Error::Kind::InvalidNode, 5, 0}).message().find("invalid node"), std::string::npos);
+}
+
+TEST(FlexgridTree, DirtyFlagsReachAncestorsOnly) {
+  Tree tree;
+  const NodeId leaf1 = tree.new_leaf(S().w(px(10))), leaf2 = tree.new_leaf(S().w(px(20)));
+  const NodeId mid = *tree.new_with_children(S(), std::vector{leaf1});
+  const NodeId root = *tree.new_with_children(S().size(px(100), px(100)), std::vector{mid, leaf2});
+  ASSERT_TRUE(tree.compute_layout(root, definite(100, 100)));
+  for (NodeId n : {leaf1, leaf2, mid, root}) EXPECT_FALSE(*tree.dirty(n));
+  ASSERT_TRUE(tree.set_style(leaf1, S().w(px(30))));
+  EXPECT_TRUE(*tree.dirty(leaf1));
+  EXPECT_TRUE(*tree.dirty(mid));
+  EXPECT_TRUE(*tree.dirty(root));
+  EXPECT_FALSE(*tree.dirty(leaf2));
+  ASSERT_TRUE(tree.compute_layout(root, definite(100, 100)));
+  EXPECT_EQ(tree.layout(leaf2)->location.x, 30.0f);
+}
+
+// Counts measure calls per node, so cache hits show.
+struct CountingMeasure {
+  std::map<std::uint64_t, int> calls;
+  Size<float> operator()(Size<std::optional<float>> known, Size<AvailableSpace> available, NodeId id) {
+    ++calls[id.value];
+    return measure_chunks({5, 20, 10}, known, available);
+  }
+  int total() const {
+    int t = 0;
+    for (auto& [k, v] : calls) t += v;
+    return t;
+  }
+};
+
+TEST(FlexgridTree, UnchangedTreeIsServedFromCaches) {
+  Tree tree;
+  std::vector<NodeId> leaves;
+  std::vector<NodeId> rows;
+  for (int r = 0; r < 4; ++r) {
+    std::vector<NodeId> row;
+    for (int c = 0; c < 3; ++c) {
+      row.push_back(tree.new_leaf(S().grow(1)));
+      leaves.push_back(row.back());
+    }
+    rows.push_back(*tree.new_with_children(S().gap(4, 0), row));
+  }
+  const NodeId root = *tree.new_with_children(S().column().size(px(300), px(400)), rows);
+  CountingMeasure m;
+  ASSERT_TRUE(tree.compute_layout(root, definite(300, 400), m));
+  EXPECT_GT(m.total(), 0);
+  const Layout before = *tree.layout(leaves[4]);
+
+  m.calls.clear();
+  ASSERT_TRUE(tree.compute_layout(root, definite(300, 400), m));
+  EXPECT_EQ(m.total(), 0) << "nothing dirty: no leaf is measured again";
+  EXPECT_EQ(*tree.layout(leaves[4]), before);
+
+  m.calls.clear();
+  ASSERT_TRUE(tree.mark_dirty(leaves[4]));
+  ASSERT_TRUE(tree.compute_layout(root, definite(300, 400), m));
+  EXPECT_GT(m.calls[leaves[4].value], 0);
+  for (std::size_t i = 0; i < leaves.size(); ++i) {
+    if (i / 3 != 1) {
+      EXPECT_EQ(m.calls.count(leaves[i].value), 0u) << "leaf " << i << " lies outside the dirty path";
+    }
+  }
+}
+
+TEST(FlexgridTree, ShowingAHiddenSubtreeLaysItOutAgain) {
+  Tree tree;
+  const NodeId inner = tree.new_leaf(S().size(px(10), px(10)));
+  const NodeId box = *tree.new_with_children(S().pad(5, 5, 5, 5), std::vector{inner});
+  const NodeId root = *tree.new_with_children(S().size(px(100), px(100)), std::vector{box});
+  ASSERT_TRUE(tree.compute_layout(root, definite(100, 100)));
+  EXPECT_EQ(tree.layout(inner)->location.x, 5.0f);
+  ASSERT_TRUE(tree.set_style(box, S().pad(5, 5, 5, 5).none()));
+  ASSERT_TRUE(tree.compute_layout(root, definite(100, 100)));
+  EXPECT_EQ(*tree.layout(inner), Layout{});
+  EXPECT_EQ(*tree.layout(box), Layout{});
+  ASSERT_TRUE(tree.set_style(box, S().pad(5, 5, 5, 5)));
+  ASSERT_TRUE(tree.compute_layout(root, definite(100, 100)));
+  EXPECT_EQ(tree.layout(inner)->location.x, 5.0f);
+  EXPECT_EQ(tree.layout(inner)->size.width, 10.0f);
+}
+
+// Nested containers of every kind stay polynomial (each level probes its
+// child several ways), and a tree past the depth limit is refused.
+TEST(FlexgridTree, DeepNestingIsLaidOutOrRefusedWithoutCrashing) {
+  const std::vector<std::pair<const char*, Style (*)(int)>> shapes{
+      {"rows", [](int) -> Style { return S(); }},
+      {"alternating columns with padding",
+       [](int i) -> Style { return i % 2 ? S().column().pad(1, 0, 1, 0) : S().items(AlignItems::Center); }},
+      {"grids", [](int) -> Style { return S().grid().columns({track_auto(), track_fr(1)}); }},
+  };
+  for (const auto& [name, shape] : shapes) {
+    for (const int depth : {static_cast<int>(Tree::max_depth) - 1, 10000}) {
+      SCOPED_TRACE(testing::Message() << name << ", depth " << depth);
+      Tree tree;
+      NodeId node = tree.new_leaf(S());
+      const NodeId deepest = node;
+      for (int i = 0; i < depth; ++i) node = *tree.new_with_children(shape(i), std::vector{node});
+      CountingMeasure m;
+      auto r = tree.compute_layout(node, definite(600, 600), m);
+      if (depth < static_cast<int>(Tree::max_depth)) {
+        ASSERT_TRUE(r);
+        EXPECT_GT(tree.layout(deepest)->size.width, 0.0f);
+        EXPECT_LT(m.total(), 100) << "measure probes grow with the depth";
+      } else {
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().kind, Error::Kind::TooDeep);
+        EXPECT_NE(r.error().message().find("deeper than"), std::string::npos);
+        // The refused tree stays usable: a shallow subtree still lays out.
+        auto sub = *tree.parent(deepest);
+        ASSERT_TRUE(sub.has_value());
+        ASSERT_TRUE(tree.compute_layout(*sub, definite(50, 50), m));
+        EXPECT_GT(tree.layout(deepest)->size.width, 0.0f);
+      }
+    }
+  }
+}
+
+TEST(FlexgridTree, RoundingKeepsAdjacentEdgesTogether) {
+  Tree tree;
+  std::vector<NodeId> kids;
+  for (int i = 0; i < 3; ++i) kids.push_back(tree.new_leaf(S().grow(1)));
+  const NodeId inner = *tree.new_with_children(S().grow(1).pad(0.4f, 0, 0, 0), kids);
+  const NodeId root = *tree.new_with_children(S().size(px(100.6f), px(10)).pad(0.3f, 0, 0, 0), std::vector{inner});
+  ASSERT_TRUE(tree.compute_layout(root, definite(200, 10)));
+  float x = tree.layout(root)->location.x + tree.layout(inner)->location.x;
+  float right = -1;
+  float total = 0;
+  for (NodeId k : kids) {
+    const Layout l = *tree.layout(k);
+    EXPECT_EQ(l.size.width, std::round(l.size.width));
+    EXPECT_EQ(l.location.x, std::round(l.location.x));
+    if (right >= 0) {
+      EXPECT_EQ(x + l.location.x, right) << "a gap or overlap between neighbours";
+    }
+    right = x + l.location.x + l.size.width;
+    total += l.size.width;
+  }
+  EXPECT_EQ(right, std::round(0.3f + 0.4f + (100.6f - 0.7f)));
+  EXPECT_NEAR(tree.unrounded_layout(kids[0])->size.width, (100.6f - 0.7f) / 3, 1e-4);
+  tree.set_rounding(false);
+  EXPECT_NEAR(tree.layout(kids[0])->size.width, (100.6f - 0.7f) / 3, 1e-4);
+}
+
+}  // namespace
