@@ -1,0 +1,154 @@
+// Mounting: a view tree becomes the flat pre-order list of MountedNode that
+// painting, hit testing, animation, accessibility and input address by index,
+// plus one layout-tree node per view carrying the view's style.
+//
+// Node i's subtree is the index range [i, subtree_end). Views are consumed:
+// attributes are moved, never copied, into the nodes. Two modes:
+//   - fresh: new layout nodes are created;
+//   - incremental (the tree's shape is known to be unchanged): the previous
+//     frame's layout keys are reused by pre-order index and a style is
+//     replaced, dirtying the node and its ancestors, only where it changed.
+// Mounting runs in constant stack whatever the depth of the tree. A layout
+// error, a short retained key list or a dead retained key is a program fault.
+//
+// The leaf measure callback sizes text leaves with the typesetter and leaves
+// with an intrinsic size by that size; every layout pass of a mounted tree
+// uses it, so all of them agree with the layout that is drawn.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "nivora_compositor/render/leaf_map.hpp"
+#include "nivora_compositor/view/node.hpp"
+#include "nivora_compositor/view/view.hpp"
+#include "nivora_layout/layout_tree.hpp"
+
+namespace nivora_text {
+class Typesetter;
+}
+namespace plat::scene {
+class Scene;
+}
+
+namespace nivora_compositor::render::montaje {
+
+using LayoutKey = plat::flexgrid::NodeId;
+using nivora_layout::AvailableSpace;
+using nivora_layout::KnownSize;
+using nivora_layout::LayoutTree;
+
+// One mounted view: every attribute of the view (the rare ones through
+// `rare`, reading the defaults when the view had no rare box), minus its
+// style, children, memo builder, layout builder and intrinsic size.
+struct MountedNode : view::NodeAttributes {
+  LayoutKey layout_id{};
+  std::size_t subtree_end = 0;  // one past the last descendant
+  // Painted under the node's own content; set by exit-ghost preparation.
+  // Shared and never changed once stored, so copying a node stays cheap.
+  std::shared_ptr<const plat::scene::Scene> underlay;
+  bool has_layout_builder = false;  // the closure itself is released
+  std::optional<std::uint64_t> memo;  // the memo key
+};
+
+// What the measure callback needs of a text leaf: its TextSpec without
+// colour and runs.
+struct TextMeasure {
+  std::string text;
+  float size = 16;
+  float line_height = 1.2f;
+  float weight = 400;
+  float letter_spacing = 0;
+  float word_spacing = 0;
+  float width = 100;
+  bool italic = false;
+  bool ellipsis = false;
+  bool underline = false;
+  bool strikethrough = false;
+  bool nowrap = false;
+  bool break_anywhere = false;
+  view::TextAlign align = view::TextAlign::Start;
+  std::optional<std::uint32_t> max_lines;
+  std::optional<std::string> family;
+  std::string font_features;
+  std::string font_variations;
+  std::optional<std::vector<view::TextSpan>> spans;
+
+  // Overwrites every field from `spec`, reusing this record's storage.
+  void assign(const view::TextSpec& spec);
+};
+
+struct IntrinsicSize {
+  float width = 0;
+  float height = 0;
+};
+
+struct Mounted {
+  std::vector<MountedNode> nodes;              // pre-order
+  LeafMap<TextMeasure> text_measures;          // text leaves only
+  LeafMap<IntrinsicSize> intrinsic_sizes;      // leaves that declare one
+  LayoutKey root{};
+};
+
+// Scratch storage of a mount, owned by the caller and recycled between
+// frames: the stack of child keys and the stack of views being mounted. Left
+// empty after each mount.
+struct MountStack {
+  std::vector<LayoutKey> child_keys;
+  struct Frame {
+    view::NodePtr view;
+    std::size_t index = 0;        // in Mounted::nodes
+    std::size_t depth = 0;        // of child_keys when the view was entered
+    std::size_t next_child = 0;
+    std::size_t child_count = 0;  // 0 for a memo placeholder
+    std::optional<std::pair<float, float>> intrinsic_size;
+  };
+  std::vector<Frame> frames;
+};
+
+// Fresh mount of `view` into `tree`. The caller clears the tree first when it
+// wants no stale nodes in it.
+[[nodiscard]] Mounted mount(LayoutTree& tree, view::NodePtr view);
+template <class Msg>
+[[nodiscard]] Mounted mount(LayoutTree& tree, view::View<Msg> view) {
+  return mount(tree, std::move(view).into_node());
+}
+
+// Mounts `view` and its subtree, appending to `out`, and returns the view's
+// layout key. `retained` absent: fresh mode; present: incremental mode with
+// the previous frame's layout keys by pre-order index (numbered from the
+// start of `out.nodes`).
+LayoutKey mount_recursive(LayoutTree& tree, view::NodePtr view, Mounted& out,
+                          std::optional<std::span<const LayoutKey>> retained, MountStack& stack);
+
+// Size of one text leaf for the layout engine (the known height is ignored).
+[[nodiscard]] nivora_layout::Size<float> measure_text_node(nivora_text::Typesetter& typesetter, const TextMeasure& m,
+                                                           KnownSize known,
+                                                           nivora_layout::Size<AvailableSpace> available);
+
+// Size of an intrinsic-size leaf: known dimensions win; otherwise the width
+// follows the available space (max-content: the width, min-content: 0,
+// definite w: min(w, width)) and the height keeps the aspect ratio.
+[[nodiscard]] nivora_layout::Size<float> measure_intrinsic(IntrinsicSize size, KnownSize known,
+                                                           nivora_layout::Size<AvailableSpace> available) noexcept;
+
+// The leaf measure callback of a mounted tree: its text measure, else its
+// intrinsic size, else (0, 0). Hand it to LayoutTree::compute_with_measure_reciclando.
+class LeafMeasure {
+ public:
+  LeafMeasure(nivora_text::Typesetter& typesetter, const Mounted& mounted) noexcept
+      : typesetter_(&typesetter), mounted_(&mounted) {}
+  nivora_layout::Size<float> operator()(KnownSize known, nivora_layout::Size<AvailableSpace> available,
+                                        LayoutKey leaf) const;
+
+ private:
+  nivora_text::Typesetter* typesetter_;
+  const Mounted* mounted_;
+};
+
+}  // namespace nivora_compositor::render::montaje
