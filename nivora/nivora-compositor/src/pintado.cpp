@@ -73,12 +73,11 @@ std::vector<double> tile_positions(double start, double tile, double extent, boo
     return out;
   }
   if (tile <= 0) return out;
-  // Moving a positive start back by whole tiles to the last position ≤ 0 is a
-  // remainder, not a loop: a start of 1e30 takes one step.
-  if (start > 0) {
-    start = std::fmod(start, tile);
-    if (start > 0) start -= tile;
-  }
+  // The tiling moves by whole tiles to its last position at or before 0: a
+  // remainder, not a loop, so a start of ±1e30 takes one step and still
+  // covers the box.
+  start = std::fmod(start, tile);
+  if (start > 0) start -= tile;
   for (double p = start; p < extent && out.size() < kMaxTilesPerAxis; p = start + tile * static_cast<double>(out.size()))
     out.push_back(p);
   return out;

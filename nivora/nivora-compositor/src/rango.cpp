@@ -128,7 +128,7 @@ class RangePainter {
     const float x1 = r.x + r.w, y1 = r.y + r.h;
     const Rect rect{r.x, r.y, x1, y1};
     if (rare.blend) open_layer(*rare.blend, 1.0f, rect, subtree_end, std::nullopt, false);
-    if (node.alpha) open_layer(BlendMode{}, std::clamp(*node.alpha, 0.0f, 1.0f), rect, subtree_end, std::nullopt, false);
+    if (node.alpha) open_layer(BlendMode{}, std::fmax(0.0f, std::fmin(*node.alpha, 1.0f)), rect, subtree_end, std::nullopt, false);
     if (rare.mask)
       open_layer(BlendMode{}, 1.0f, rect, subtree_end,
                  MaskClose{*rare.mask, rare.extra_masks, rect, current_, rare.mask_placement}, false);

@@ -71,7 +71,11 @@ TEST(MaskTiles, HugeAndNonFinitePositionsStayBounded) {
   EXPECT_LE(huge.front(), 0);
   EXPECT_GT(huge.front(), -30);
   EXPECT_LE(huge.size(), 5u);
-  EXPECT_EQ(tile_positions(-1e30, 30, 100, true).size(), kMaxTilesPerAxis);
+  const auto far_left = tile_positions(-1e30, 30, 100, true);
+  ASSERT_FALSE(far_left.empty());
+  EXPECT_GT(far_left.front(), -30);
+  EXPECT_LT(far_left.back(), 100);
+  EXPECT_EQ(tile_positions(-500, 30, 100, true), (std::vector<double>{-20, 10, 40, 70}));
   for (const double bad : {kNaN, kInf, -kInf}) {
     EXPECT_TRUE(tile_positions(bad, 30, 100, true).empty()) << bad;
     EXPECT_TRUE(tile_positions(bad, 30, 100, false).empty()) << bad;

@@ -47,10 +47,10 @@ inline constexpr std::size_t kMaxTilesPerAxis = 4096;
 [[nodiscard]] double mask_offset(const view::MaskLength& length, double box, double tile);
 
 // Tile positions along one axis, relative to the box start. Without repeat,
-// the single position `start`. With repeat, the tiling is shifted back to the
-// last position at or before 0 (a positive start moves back by whole tiles),
-// then positions follow one tile apart while below `extent`, at most
-// kMaxTilesPerAxis. Empty when a value is not finite.
+// the single position `start`. With repeat, the tiling is moved by whole
+// tiles to its last position at or before 0, then positions follow one tile
+// apart while below `extent`, at most kMaxTilesPerAxis. Empty when a value is
+// not finite.
 [[nodiscard]] std::vector<double> tile_positions(double start, double tile, double extent, bool repeat);
 
 // Draws one mask image as tiles into the open mask layer: stretched over
