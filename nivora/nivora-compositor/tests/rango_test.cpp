@@ -378,6 +378,12 @@ TEST_F(Paint, EmptyRangeDrawsNothing) {
   EXPECT_EQ(figures.nodes, 0u);
 }
 
+TEST_F(Paint, IndexPastTheNodeListIsAProgramFault) {
+  tree.leaf(R{0, 0, 10, 10}).background = kRed;
+  EXPECT_DEATH(paint(0, 2), "range index within the mounted nodes");
+  EXPECT_DEATH(paint(2, 2), "range start within the mounted nodes");
+}
+
 TEST_F(Paint, MaskedSubtreeClosesWithItsMask) {
   using nivora_compositor::view::MaskPlacement;
   MountedNode& n = tree.open(R{10, 10, 60, 60});
