@@ -251,6 +251,18 @@ TEST_F(Remount, StyleDiffOfSignedZeroAndNaN) {
   }
 }
 
+using RemountDeathTest = Remount;
+
+TEST_F(RemountDeathTest, ShortOrStaleRetainedKeysStopTheProgram) {
+  mount_first(panel(3, 1));
+  ids.pop_back();
+  EXPECT_DEATH(remount(panel(3, 1)), "layout node");
+  ids.clear();
+  mount_first(panel(3, 1));
+  tree.clear();
+  EXPECT_DEATH(remount(panel(3, 1)), "live in the tree");
+}
+
 TEST_F(Remount, AttributesAndMeasuresFollowTheNewTree) {
   mount_first(panel(3, 1, "antes"));
   Mounted again = remount(panel(3, 1, "después"));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "nivora_compositor/nivora_compositor.hpp"
+#include "plat/gpu/objects.hpp"
 
 namespace {
 
@@ -285,6 +286,13 @@ TEST(ViewMessages, BuildersAndMemoWrapTypedViews) {
   EXPECT_EQ(built.node().on_click->as<Msg>().what, "dentro");
   V sized = V::from_node(r.layout_builder(30, 40));
   EXPECT_EQ(sized.node().rare->intrinsic_size, (std::pair<float, float>{30, 40}));
+}
+
+// The painter signature names the GPU layer's own classes.
+TEST(ViewMessages, GpuPainterTakesTheGpuLayerTypes) {
+  V v = V{}.paint_gpu([](plat::gpu::Device&, plat::gpu::Queue&, plat::gpu::CommandEncoder&,
+                         const plat::gpu::TextureView&, float, float, float, float, std::uint32_t, std::uint32_t) {});
+  EXPECT_TRUE(static_cast<bool>(v.node().rare->paint_gpu));
 }
 
 TEST(ViewCensus, CountsNodesAndRareBoxesInPreOrder) {

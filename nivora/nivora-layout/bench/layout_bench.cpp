@@ -137,23 +137,25 @@ struct Measure {
   }
 };
 
+// A fresh computation: every cache empty, as after a mount that changed the
+// tree's shape (the tree is cleared and rebuilt in its own storage, and the
+// result map is recycled, as the frame pipeline does).
 void BM_FreshCompute(benchmark::State& state) {
-  std::unique_ptr<Scene> sc;
-  std::size_t nodes = 0;
+  Scene sc;
+  build(sc);
+  std::optional<ComputedLayout> last = *sc.tree.compute_with_measure_reciclando(sc.root, 1080, 760, Measure{&sc});
   for (auto _ : state) {
     state.PauseTiming();
-    sc.reset();  // the previous tree is released outside the timing
-    sc = std::make_unique<Scene>();
-    build(*sc);
-    nodes = sc->nodes;
+    sc.tree.clear();
+    sc.texts.clear();
+    sc.text_ids.clear();
+    sc.nodes = 0;
+    build(sc);
     state.ResumeTiming();
-    auto layout = sc->tree.compute_with_measure_reciclando(sc->root, 1080, 760, Measure{sc.get()});
-    benchmark::DoNotOptimize(layout);
-    state.PauseTiming();
-    layout = ComputedLayout{};
-    state.ResumeTiming();
+    auto layout = sc.tree.compute_with_measure_reciclando(sc.root, 1080, 760, Measure{&sc}, std::move(last));
+    last = std::move(*layout);
   }
-  state.counters["nodes"] = static_cast<double>(nodes);
+  state.counters["nodes"] = static_cast<double>(sc.nodes);
 }
 BENCHMARK(BM_FreshCompute)->Unit(benchmark::kMicrosecond);
 

@@ -82,6 +82,7 @@ Size<float> Engine::compute(std::uint32_t slot, const LayoutInput& given) {
   --depth_;
   n.dirty = false;
   if (in.run == RunMode::PerformLayout) {
+    laid_out_ = true;
     cache.final_layout.store(in, out);
   } else {
     cache.measurements[cache.next].store(in, out);
@@ -97,6 +98,7 @@ void Engine::hide(std::uint32_t slot) {
     const std::uint32_t s = stack.back();
     stack.pop_back();
     Tree::Node& n = nodes_[s];
+    laid_out_ = true;
     n.unrounded = {};
     // The children's positions were just lost: a later layout must redo them.
     n.cache.final_layout.valid = false;

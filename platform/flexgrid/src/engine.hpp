@@ -22,6 +22,9 @@ class Engine {
   // hold partial results and are dropped by the caller.
   [[nodiscard]] const std::vector<std::uint32_t>& too_deep() const noexcept { return too_deep_; }
 
+  // Whether any node was laid out (not served from its cache) or hidden.
+  [[nodiscard]] bool laid_out() const noexcept { return laid_out_; }
+
   Tree::Node& node(std::uint32_t slot) noexcept { return nodes_[slot]; }
   NodeId id(std::uint32_t slot) const noexcept { return make_id(slot, nodes_[slot].generation); }
 
@@ -42,6 +45,7 @@ class Engine {
   std::vector<Tree::Node>& nodes_;
   MeasureFn measure_;
   std::uint32_t depth_ = 0;
+  bool laid_out_ = false;
   std::vector<std::uint32_t> too_deep_;
 };
 

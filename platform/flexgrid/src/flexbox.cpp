@@ -47,6 +47,7 @@ struct Item {
 
   float base = 0;            // flex base size (border box)
   float min_main = 0;        // resolved minimum, automatic minimum included
+  bool min_pending = false;  // automatic minimum not computed yet (see below)
   OptF max_main;
   float hypothetical_main = 0;
   float target_main = 0;
@@ -252,6 +253,24 @@ Size<float> Engine::compute_flexbox(std::uint32_t slot, const LayoutInput& in) {
     return AvailableSpace::definite(std::max(0.0f, avail_cross.value - margins));
   };
 
+  // The content-based minimum size of an item (section 4.5).
+  auto automatic_minimum = [&](const Item& it) {
+    Size<OptF> known{};
+    axis.cross(known) = it.cross_known;
+    const Size<float> measured =
+        compute(it.slot, {RunMode::ComputeSize, SizingMode::ContentSize, known, o.inner_known,
+                          axis.make(AvailableSpace::min_content(), child_available_cross(it))});
+    float content = axis.main(measured);
+    if (it.aspect && it.cross_known) {
+      // Transferred size suggestion: the cross size through the ratio.
+      const float transferred = axis.row ? *it.cross_known * *it.aspect : *it.cross_known / *it.aspect;
+      content = std::min(content, transferred);
+    }
+    if (OptF specified = axis.main(it.size)) content = std::min(content, *specified);
+    if (it.max_main) content = std::min(content, *it.max_main);
+    return content;
+  };
+
   // Flex base size and hypothetical main size (section 9.2, step 3).
   const AvailableSpace content_probe =
       avail_main.kind == AvailableSpace::Kind::MinContent ? AvailableSpace::min_content() : AvailableSpace::max_content();
@@ -274,34 +293,33 @@ Size<float> Engine::compute_flexbox(std::uint32_t slot, const LayoutInput& in) {
       it.base = axis.main(measured);
     }
 
-    // Minimum main size: the specified one, else the automatic minimum.
+    // Minimum main size: the specified one, else the automatic minimum. When
+    // the base size is the item's own definite size, the automatic minimum
+    // (never above that size) cannot change the hypothetical size: it only
+    // matters if the line shrinks, so it is computed then, if ever.
     if (OptF m = axis.main(it.min_size)) {
       it.min_main = *m;
     } else {
       const Overflow overflow = axis.row ? cs.overflow.x : cs.overflow.y;
       const bool scroll_container = overflow == Overflow::Hidden || overflow == Overflow::Scroll;
+      const OptF specified = axis.main(it.size);
       if (scroll_container) {
         it.min_main = 0.0f;
+      } else if (basis_auto && specified && it.base == std::max(*specified, axis.main(it.pb))) {
+        it.min_pending = true;
+        it.min_main = 0.0f;
       } else {
-        Size<OptF> known{};
-        axis.cross(known) = it.cross_known;
-        const Size<float> measured =
-            compute(it.slot, {RunMode::ComputeSize, SizingMode::ContentSize, known, o.inner_known,
-                              axis.make(AvailableSpace::min_content(), child_available_cross(it))});
-        float content = axis.main(measured);
-        if (it.aspect && it.cross_known) {
-          // Transferred size suggestion: the cross size through the ratio.
-          const float transferred = axis.row ? *it.cross_known * *it.aspect : *it.cross_known / *it.aspect;
-          content = std::min(content, transferred);
-        }
-        if (OptF specified = axis.main(it.size)) content = std::min(content, *specified);
-        if (it.max_main) content = std::min(content, *it.max_main);
-        it.min_main = content;
+        it.min_main = automatic_minimum(it);
       }
     }
     it.min_main = std::max(it.min_main, axis.main(it.pb));
     it.hypothetical_main = resolve::clamp(it.base, it.min_main, it.max_main);
   }
+  auto settle_minimum = [&](Item& it) {
+    if (!it.min_pending) return;
+    it.min_pending = false;
+    it.min_main = std::max(automatic_minimum(it), axis.main(it.pb));
+  };
 
   // Main size of the container (section 9.2, step 4).
   float inner_main;
@@ -310,7 +328,8 @@ Size<float> Engine::compute_flexbox(std::uint32_t slot, const LayoutInput& in) {
   } else {
     float max_content = 0.0f, min_content = 0.0f, widest_min = 0.0f;
     for (std::size_t i = 0; i < items.size(); ++i) {
-      const Item& it = items[i];
+      Item& it = items[i];
+      if (avail_main.kind != AvailableSpace::Kind::MaxContent) settle_minimum(it);
       const float gap = i > 0 ? gap_main : 0.0f;
       max_content += gap + it.outer_main(axis, it.hypothetical_main);
       const float least = it.shrink == 0.0f ? it.hypothetical_main : std::min(it.hypothetical_main, it.min_main);
@@ -349,7 +368,15 @@ Size<float> Engine::compute_flexbox(std::uint32_t slot, const LayoutInput& in) {
   }
 
   // Flexible lengths (section 9.7), then main-axis auto margins.
-  for (const Line& line : lines) resolve_flexible_lengths(items, line, inner_main, gap_main, axis);
+  for (const Line& line : lines) {
+    const std::size_t n = line.end - line.begin;
+    float hypothetical_sum = gap_main * static_cast<float>(n > 0 ? n - 1 : 0);
+    for (std::size_t i = line.begin; i < line.end; ++i)
+      hypothetical_sum += items[i].outer_main(axis, items[i].hypothetical_main);
+    if (hypothetical_sum > inner_main)
+      for (std::size_t i = line.begin; i < line.end; ++i) settle_minimum(items[i]);
+    resolve_flexible_lengths(items, line, inner_main, gap_main, axis);
+  }
 
   // Hypothetical cross sizes (section 9.4, step 7).
   for (Item& it : items) {

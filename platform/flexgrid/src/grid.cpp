@@ -71,8 +71,10 @@ std::optional<int> resolve_line(const GridPlacement& p, bool is_start, int expli
       if (p.value < 0) return std::max(1, explicit_tracks + 2 + p.value);
       return std::nullopt;
     case GridPlacement::Kind::NamedLine: {
-      std::vector<int> found = names.lines(p.name);
-      if (found.empty()) found = names.lines(p.name + (is_start ? "-start" : "-end"));
+      // A name alone first means the area's "-start"/"-end" line.
+      std::vector<int> found;
+      if (p.value <= 1) found = names.lines(p.name + (is_start ? "-start" : "-end"));
+      if (found.empty()) found = names.lines(p.name);
       if (found.empty()) return std::nullopt;
       const int n = p.value == 0 ? 1 : p.value;
       if (n > 0) return found[std::min<std::size_t>(static_cast<std::size_t>(n - 1), found.size() - 1)];
@@ -229,6 +231,28 @@ void size_tracks(std::vector<Track>& tracks, const std::vector<GridItem>& items,
       for (Track* t : base_targets) t->growth = std::max(t->growth, t->base);
     }
   }
+  // Items crossing flexible tracks: their minimum contribution raises the
+  // base sizes of those tracks, in proportion to their flex factors.
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const Span s = span_of_item(items[i]);
+    if (!crosses_flexible(s)) continue;
+    const float missing = contributions[i].minimum - sum_span(tracks, s, gap, &Track::base);
+    if (missing <= 0) continue;
+    float flex_sum = 0;
+    int flexible_tracks = 0;
+    for (int k = s.start; k < s.start + s.count; ++k) {
+      const Track& t = tracks[static_cast<std::size_t>(k)];
+      if (t.flexible() && intrinsic(t.sizing.min)) {
+        flex_sum += t.flex();
+        ++flexible_tracks;
+      }
+    }
+    for (int k = s.start; k < s.start + s.count; ++k) {
+      Track& t = tracks[static_cast<std::size_t>(k)];
+      if (!t.flexible() || !intrinsic(t.sizing.min)) continue;
+      t.base += flex_sum > 0 ? missing * t.flex() / flex_sum : missing / static_cast<float>(flexible_tracks);
+    }
+  }
   for (Track& t : tracks) {
     if (t.growth == infinity) t.growth = t.base;
     t.growth = std::max(t.growth, t.base);
@@ -304,14 +328,6 @@ void size_tracks(std::vector<Track>& tracks, const std::vector<GridItem>& items,
     }
     for (Track& t : tracks)
       if (t.flex() > 0) t.base = std::max(t.base, fr * t.flex());
-  } else {
-    // Items spanning flexible tracks of no flex still need their minimum.
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      const Span s = span_of_item(items[i]);
-      if (!crosses_flexible(s)) continue;
-      const float missing = contributions[i].minimum - sum_span(tracks, s, gap, &Track::base);
-      if (missing > 0) tracks[static_cast<std::size_t>(s.start)].base += missing;
-    }
   }
 
   // Stretch auto tracks into what is left.

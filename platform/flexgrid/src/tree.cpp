@@ -74,6 +74,11 @@ std::expected<NodeId, Error> Tree::new_with_children(Style style, std::span<cons
   return id;
 }
 
+void Tree::set_rounding(bool on) noexcept {
+  if (on != rounding_) layout_changed_ = true;
+  rounding_ = on;
+}
+
 void Tree::clear() {
   free_slots_.clear();
   free_slots_.reserve(nodes_.size());
@@ -85,6 +90,8 @@ void Tree::clear() {
     free_slots_.push_back(static_cast<std::uint32_t>(i));
   }
   live_count_ = 0;
+  rounded_root_.reset();
+  layout_changed_ = true;
 }
 
 bool Tree::is_live(NodeId node) const noexcept { return find(node) != nullptr; }
@@ -116,6 +123,7 @@ void Tree::mark_dirty_from(std::uint32_t slot) noexcept {
     n.dirty = true;
     n.cache.clear();
     slot = n.parent;
+    layout_changed_ = true;
   }
 }
 
@@ -144,6 +152,15 @@ std::expected<std::optional<NodeId>, Error> Tree::parent(NodeId node) const {
   if (n == nullptr) return std::unexpected(invalid(node));
   if (n->parent == no_slot) return std::optional<NodeId>{};
   return std::optional<NodeId>{make_id(n->parent, nodes_[n->parent].generation)};
+}
+
+NodeId Tree::id_of(std::uint32_t slot) const noexcept { return make_id(slot, nodes_[slot].generation); }
+const Layout& Tree::layout_of(std::uint32_t slot) const noexcept {
+  return rounding_ ? nodes_[slot].rounded : nodes_[slot].unrounded;
+}
+std::size_t Tree::children_of(std::uint32_t slot, const std::uint32_t** first) const noexcept {
+  *first = nodes_[slot].children.data();
+  return nodes_[slot].children.size();
 }
 
 std::expected<Layout, Error> Tree::layout(NodeId node) const {
@@ -191,7 +208,14 @@ std::expected<void, Error> Tree::compute_layout(NodeId root, Size<AvailableSpace
   } else {
     r->unrounded = {{m.px.left, m.px.top}, size};
   }
-  if (rounding_) round_from(slot);
+  // Rounding depends only on the unrounded layouts below the root: skip it
+  // when nothing was laid out anew since the last rounding of this root.
+  if (engine.laid_out() || rounded_root_ != root) layout_changed_ = true;
+  if (rounding_ && layout_changed_) {
+    round_from(slot);
+    rounded_root_ = root;
+    layout_changed_ = false;
+  }
   return {};
 }
 

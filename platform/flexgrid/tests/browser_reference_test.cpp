@@ -210,6 +210,45 @@ std::vector<Case> grid_cases() {
   c.push_back({"column auto flow", node(S().grid().size(px(300), px(100)).rows({track_px(50), track_px(50)})
                                             .flow(GridAutoFlow::Column).auto_columns({track_px(60)}),
                                         {node(S()), node(S()), node(S())})});
+  c.push_back({"dense packing fills holes", node(S().grid().size(px(300), px(200)).columns({track_px(100), track_px(100), track_px(100)})
+                                                     .flow(GridAutoFlow::RowDense).auto_rows({track_px(40)}),
+                                                 {node(S()), node(S().col(GridPlacement::span(2))), node(S().col(GridPlacement::span(3))),
+                                                  node(S().col(GridPlacement::span(2))), node(S())})});
+  c.push_back({"sparse packing leaves holes", node(S().grid().size(px(300), px(200)).columns({track_px(100), track_px(100), track_px(100)})
+                                                       .auto_rows({track_px(40)}),
+                                                   {node(S()), node(S().col(GridPlacement::span(2))), node(S().col(GridPlacement::span(3))),
+                                                    node(S().col(GridPlacement::span(2))), node(S())})});
+  c.push_back({"items locked to a row", node(S().grid().size(px(300), px(200)).columns({track_fr(1), track_fr(1), track_fr(1)})
+                                                 .auto_rows({track_px(30)}),
+                                             {node(S()), node(S().row(GridPlacement::line(2))), node(S().row(GridPlacement::line(2))),
+                                              node(S().row(GridPlacement::line(1)).col(GridPlacement::line(3))), node(S())})});
+  c.push_back({"max-content and min-content tracks", node(S().grid().size(px(400), px(100)).columns({track_max_content(), track_min_content(), track_fr(1)}),
+                                                         {text(S(), 4, 25, 10), text(S(), 4, 25, 10), text(S(), 4, 25, 10)})});
+  c.push_back({"fr tracks respect content minimum", node(S().grid().size(px(200), px(100)).columns({track_fr(1), track_fr(3)}),
+                                                        {node(S().w(px(120))), node(S())})});
+  c.push_back({"span across fr and fixed tracks", node(S().grid().size(px(300), px(120)).columns({track_px(60), track_fr(1), track_fr(1)})
+                                                      .rows({track_auto(), track_fr(1)}).gap(10, 10),
+                                                  {node(S().col(GridPlacement::span(3)).h(px(25))), node(S()), node(S().col(GridPlacement::line(2), GridPlacement::line(4)))})});
+  c.push_back({"auto-height grid inside a column", node(S().size(px(300), px(300)).column(),
+                                                        {node(S().grid().columns({track_fr(1), track_fr(1)}).gap(4, 6).pad(3, 3, 3, 3),
+                                                              {text(S(), 9, 30, 10), node(S().h(px(20))), node(S().h(px(35))), text(S(), 2, 40, 12)}),
+                                                         node(S().h(px(20)))})});
+  {
+    Style areas = S().grid().size(px(300), px(200)).columns({track_px(80), track_fr(1)}).rows({track_px(40), track_fr(1), track_px(30)});
+    areas.grid_template_areas = {{"cabeza", 1, 2, 1, 3}, {"lado", 2, 4, 1, 2}, {"cuerpo", 2, 3, 2, 3}};
+    Style lado = S();
+    lado.grid_row = {GridPlacement::named("lado"), GridPlacement::named("lado")};
+    lado.grid_column = {GridPlacement::named("lado"), GridPlacement::named("lado")};
+    Style cuerpo = S();
+    cuerpo.grid_row = {GridPlacement::named("cuerpo"), GridPlacement::named("cuerpo")};
+    cuerpo.grid_column = {GridPlacement::named("cuerpo"), GridPlacement::named("cuerpo")};
+    Style cabeza = S();
+    cabeza.grid_row = {GridPlacement::named("cabeza"), GridPlacement::named("cabeza")};
+    cabeza.grid_column = {GridPlacement::named("cabeza"), GridPlacement::named("cabeza")};
+    c.push_back({"named areas", node(areas, {node(lado), node(cuerpo), node(cabeza), node(S())})});
+  }
+  c.push_back({"absolute child of a grid", node(S().grid().size(px(200), px(100)).columns({track_fr(1)}).pad(10, 10, 10, 10),
+                                                {node(S()), node(S().absolute().inset(px(5), px(5), auto_length, px(5)).h(px(10)))})});
   return c;
 }
 

@@ -3,6 +3,7 @@
 // of every element.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -92,7 +93,7 @@ inline std::string css(const GridPlacement& p) {
     case GridPlacement::Kind::Auto: return "auto";
     case GridPlacement::Kind::Line: return std::to_string(p.value);
     case GridPlacement::Kind::Span: return "span " + std::to_string(p.value);
-    case GridPlacement::Kind::NamedLine: return p.name + " " + std::to_string(p.value);
+    case GridPlacement::Kind::NamedLine: return p.value <= 1 ? p.name : p.name + " " + std::to_string(p.value);
     case GridPlacement::Kind::NamedSpan: return "span " + p.name + " " + std::to_string(p.value);
   }
   return "auto";
@@ -142,6 +143,26 @@ inline std::string style_attribute(const Style& s, bool root) {
   o << "grid-auto-flow:" << flows[static_cast<int>(s.grid_auto_flow)] << ';';
   o << "grid-row:" << css(s.grid_row.start) << " / " << css(s.grid_row.end) << ';';
   o << "grid-column:" << css(s.grid_column.start) << " / " << css(s.grid_column.end) << ';';
+  if (!s.grid_template_areas.empty()) {
+    // Cells of the named areas, "." elsewhere.
+    int rows = 0, columns = 0;
+    for (const GridTemplateArea& a : s.grid_template_areas) {
+      rows = std::max(rows, a.row_end - 1);
+      columns = std::max(columns, a.column_end - 1);
+    }
+    o << "grid-template-areas:";
+    for (int r = 1; r <= rows; ++r) {
+      o << '\'';
+      for (int c = 1; c <= columns; ++c) {
+        std::string cell = ".";
+        for (const GridTemplateArea& a : s.grid_template_areas)
+          if (r >= a.row_start && r < a.row_end && c >= a.column_start && c < a.column_end) cell = a.name;
+        o << cell << ' ';
+      }
+      o << '\'';
+    }
+    o << ';';
+  }
   return o.str();
 }
 

@@ -16,6 +16,8 @@ TEST(CableHash, IsUnkeyedBlake3) {
 TEST(Etiquetas, WidthsAreFixed) {
   EXPECT_EQ(format::etiquetas::GENESIS_PARTIDA.vista().size(), 23u);
   EXPECT_EQ(format::etiquetas::GENESIS_PARTIDA.bytes().size(), 23u);
+  EXPECT_EQ(format::etiquetas::SELLO_EPOCA.vista().size(), 17u);
+  EXPECT_EQ(format::etiquetas::RAIZ_CUENTA.vista().size(), 35u);
 }
 
 }  // namespace

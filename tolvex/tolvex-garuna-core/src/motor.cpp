@@ -9,12 +9,16 @@ namespace {
 
 using partida::Resultado;
 
-// The floor `k` of world `garuna`: generated from its own seed at the level
-// the world's base plus k, capped at the last level.
+// The level index of floor k: the world's base plus k, capped at the last
+// level. Summed in 64 bits so that no floor index can wrap back to level 0.
+std::uint32_t nivel_del_piso(std::uint64_t garuna, std::uint32_t k) noexcept {
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{nivel_base(garuna)} + k, 4));
+}
+
+// The floor `k` of world `garuna`, generated from its own seed.
 PisoJuego generar(std::uint64_t garuna, std::uint32_t k) {
-  const std::uint32_t nivel = std::min<std::uint32_t>(nivel_base(garuna) + k, 4);
   return generador::generar_piso(azar::semilla_de_piso(garuna, k), PRESUPUESTO_GENERADOR,
-                                 generador::nivel_de(nivel))
+                                 generador::nivel_de(nivel_del_piso(garuna, k)))
       .piso;
 }
 
@@ -65,7 +69,7 @@ Resultado Garuna::aplicar(piso::Jugada jugada) {
 std::vector<std::uint8_t> Garuna::huella() const { return plat::compact::to_bytes(*this); }
 
 const generador::Nivel& Garuna::nivel() const noexcept {
-  return generador::nivel_de(std::min<std::uint32_t>(nivel_base(garuna) + piso, 4));
+  return generador::nivel_de(nivel_del_piso(garuna, piso));
 }
 
 std::vector<encierro::Aviso> Garuna::avisos() const { return encierro::diagnosticar(actual); }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "tolvex_garuna_core/azar.hpp"
@@ -156,6 +157,9 @@ TEST(Motor, NivelDesdeLosBitsAltosDeLaSemilla) {
   g.inicial = g.actual = piso_de_un_golpe();
   ASSERT_EQ(g.aplicar(Jugada::Izquierda), Resultado::Aceptada);
   EXPECT_EQ(g.piso, 2u);
+  EXPECT_EQ(g.nivel().nombre, "hondo");
+  // However far a world goes, its level never wraps back to the first.
+  g.piso = std::numeric_limits<std::uint32_t>::max();
   EXPECT_EQ(g.nivel().nombre, "hondo");
 }
 

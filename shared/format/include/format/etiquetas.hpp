@@ -41,9 +41,25 @@ struct Etiqueta {
 // Genesis root of a match (23 bytes).
 inline constexpr Etiqueta<23> GENESIS_PARTIDA{"tolvex-garuna:genesis:1"};
 
+// Epoch seals of a spend counter: the head of SelloEpoca::mensaje (17 bytes).
+inline constexpr Etiqueta<17> SELLO_EPOCA{"fmt:sello-epoca:1"};
+
+// Root of a spend counter's epoch log, raiz_cuenta (35 bytes).
+inline constexpr Etiqueta<35> RAIZ_CUENTA{"tembra-log:cuenta-soberana:raiz:v01"};
+
+// Agent grants: the head of agente::mensaje_concesion_agente (20 bytes).
+inline constexpr Etiqueta<20> CONCESION_AGENTE{"fmt:concesion-agente"};
+
+// Unit grants: the head of unidad::mensaje_concesion_unidad (19 bytes).
+inline constexpr Etiqueta<19> CONCESION_UNIDAD{"fmt:unidad-otorgada"};
+
 // Every tag above, for the prefix check.
-inline constexpr std::array<std::string_view, 1> TODAS{
+inline constexpr std::array<std::string_view, 5> TODAS{
     GENESIS_PARTIDA.vista(),
+    SELLO_EPOCA.vista(),
+    RAIZ_CUENTA.vista(),
+    CONCESION_AGENTE.vista(),
+    CONCESION_UNIDAD.vista(),
 };
 
 consteval bool ninguna_es_prefijo_de_otra() {

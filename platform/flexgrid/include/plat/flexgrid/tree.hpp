@@ -106,12 +106,19 @@ class Tree {
   [[nodiscard]] std::size_t node_count() const noexcept { return live_count_; }
 
   // Rounding of the computed layout to whole pixels, on by default.
-  void set_rounding(bool on) noexcept { rounding_ = on; }
+  void set_rounding(bool on) noexcept;
   [[nodiscard]] bool rounding() const noexcept { return rounding_; }
 
   // Lays out `root` into `available` (measure may be empty: childless nodes
   // then have no content), then rounds when rounding is on.
   [[nodiscard]] std::expected<void, Error> compute_layout(NodeId root, Size<AvailableSpace> available, MeasureFn measure = {});
+
+  // Visits `root` and its descendants in pre-order (a node before its
+  // descendants, children in order) with each node's corner in absolute
+  // coordinates, given the root's parent corner (ox, oy), and its layout (as
+  // `layout` reports it): visit(NodeId, float x, float y, const Layout&).
+  template <class Visit>
+  [[nodiscard]] std::expected<void, Error> visit_absolute(NodeId root, float ox, float oy, Visit&& visit) const;
 
   // The rounded layout when rounding is on, else the unrounded one.
   [[nodiscard]] std::expected<Layout, Error> layout(NodeId node) const;
@@ -130,12 +137,42 @@ class Tree {
   [[nodiscard]] const Node* find(NodeId node) const noexcept;
   [[nodiscard]] static Error invalid(NodeId node) noexcept { return {Error::Kind::InvalidNode, node.value, 0}; }
   void mark_dirty_from(std::uint32_t slot) noexcept;
+  struct VisitFrame {
+    std::uint32_t slot;
+    float ox, oy;
+  };
+  // Pre-order walk data for visit_absolute (kept to reuse its storage).
+  [[nodiscard]] NodeId id_of(std::uint32_t slot) const noexcept;
+  [[nodiscard]] const Layout& layout_of(std::uint32_t slot) const noexcept;
+  [[nodiscard]] std::size_t children_of(std::uint32_t slot, const std::uint32_t** first) const noexcept;
+  mutable std::vector<VisitFrame> visit_stack_;
   void round_from(std::uint32_t root_slot);
 
   std::vector<Node> nodes_;
   std::vector<std::uint32_t> free_slots_;
   std::size_t live_count_ = 0;
   bool rounding_ = true;
+  // The root last rounded, and whether any layout changed since.
+  std::optional<NodeId> rounded_root_;
+  bool layout_changed_ = true;
 };
+
+template <class Visit>
+std::expected<void, Error> Tree::visit_absolute(NodeId root, float ox, float oy, Visit&& visit) const {
+  if (find(root) == nullptr) return std::unexpected(invalid(root));
+  visit_stack_.clear();
+  visit_stack_.push_back({static_cast<std::uint32_t>(root.value), ox, oy});
+  while (!visit_stack_.empty()) {
+    const VisitFrame f = visit_stack_.back();
+    visit_stack_.pop_back();
+    const Layout& l = layout_of(f.slot);
+    const float x = f.ox + l.location.x, y = f.oy + l.location.y;
+    visit(id_of(f.slot), x, y, l);
+    const std::uint32_t* children = nullptr;
+    const std::size_t n = children_of(f.slot, &children);
+    for (std::size_t i = n; i-- > 0;) visit_stack_.push_back({children[i], x, y});
+  }
+  return {};
+}
 
 }  // namespace plat::flexgrid

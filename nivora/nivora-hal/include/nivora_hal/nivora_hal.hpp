@@ -1,0 +1,8 @@
+// Umbrella header of nivora-hal: the notice writer, the GPU device with its
+// environment overrides, window surfaces and the effect passes.
+#pragma once
+
+#include "nivora_hal/aviso.hpp"
+#include "nivora_hal/hal.hpp"
+#include "nivora_hal/passes.hpp"
+#include "nivora_hal/surface.hpp"

@@ -1,0 +1,111 @@
+// A window's swapchain and its two offscreen targets.
+//
+// All drawing happens in the offscreen targets ("nivora-intermediate",
+// Rgba8Unorm): the rasteriser draws the scene into `target`, the effect passes
+// work on it, the overlay layer goes into `overlay`, and `present` blits
+// `target` onto the swapchain texture. `acquire` repairs outdated or lost
+// swapchains (reconfigure, else recreate) and turns what it cannot repair, and
+// any device loss, into `SurfaceError::DeviceLost`, which tells the runtime to
+// rebuild the whole GPU stack.
+//
+// UI thread only.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "nivora_hal/hal.hpp"
+#include "plat/gpu/gpu.hpp"
+
+namespace nivora_hal {
+
+struct SurfaceError {
+  enum class Kind : std::uint8_t { Lost, Outdated, OutOfMemory, Timeout, Occluded, DeviceLost, Other };
+  Kind kind = Kind::Other;
+  std::string text;  // for Other
+  [[nodiscard]] std::string display() const;
+  [[nodiscard]] std::string_view debug_name() const;
+  friend bool operator==(const SurfaceError&, const SurfaceError&) = default;
+};
+
+// One acquired frame; consumed by `present`.
+struct Frame {
+  plat::gpu::SurfaceTexture surface_texture;
+  plat::gpu::TextureView view;
+  plat::gpu::TextureView target;
+  plat::gpu::TextureView overlay;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+
+class WindowSurface {
+ public:
+  [[nodiscard]] static std::expected<WindowSurface, HalError> create(const Hal& hal,
+                                                                      std::shared_ptr<plat::window::Window> window);
+  [[nodiscard]] static std::expected<WindowSurface, HalError> from_surface(
+      const Hal& hal, std::shared_ptr<plat::window::Window> window, plat::gpu::Surface surface);
+
+  // Drops the platform surface now (before a new one is made for the window).
+  void soltar_vk_surface() { surface_.reset(); }
+  void resize(std::uint32_t width, std::uint32_t height);
+  [[nodiscard]] std::expected<Frame, SurfaceError> acquire();
+  void present(Frame frame, const Hal& hal);
+
+  [[nodiscard]] const plat::gpu::SurfaceConfiguration& config() const { return config_; }
+  [[nodiscard]] const plat::gpu::Texture& target_texture() const { return target_texture_; }
+  [[nodiscard]] const plat::gpu::TextureView& target_view() const { return target_view_; }
+  [[nodiscard]] const plat::gpu::Texture& overlay_texture() const { return overlay_texture_; }
+  [[nodiscard]] const plat::gpu::TextureView& overlay_view() const { return overlay_view_; }
+  [[nodiscard]] bool lost() const { return lost_; }
+  // Set by the runtime when a rebuild failed after the platform surface was
+  // released.
+  void set_lost() { lost_ = true; }
+  [[nodiscard]] bool has_platform_surface() const { return surface_.has_value(); }
+
+ private:
+  WindowSurface() = default;
+  [[nodiscard]] std::expected<Frame, SurfaceError> frame_from(plat::gpu::CurrentSurfaceTexture current) const;
+
+  std::optional<plat::gpu::Surface> surface_;
+  plat::gpu::SurfaceConfiguration config_;
+  plat::gpu::Texture target_texture_;
+  plat::gpu::TextureView target_view_;
+  plat::gpu::Texture overlay_texture_;
+  plat::gpu::TextureView overlay_view_;
+  plat::gpu::TextureBlitter blitter_;
+  std::shared_ptr<plat::window::Window> window_;
+  plat::gpu::Device device_;
+  plat::gpu::Instance instance_;
+  bool lost_ = false;
+};
+
+// Configures inside a validation error scope; the captured error's text.
+[[nodiscard]] std::optional<std::string> configure_checked(plat::gpu::Device& device, plat::gpu::Surface& surface,
+                                                           const plat::gpu::SurfaceConfiguration& config);
+
+struct Intermediate {
+  plat::gpu::Texture texture;
+  plat::gpu::TextureView view;
+};
+[[nodiscard]] Intermediate create_intermediate(plat::gpu::Device& device, std::uint32_t width, std::uint32_t height);
+[[nodiscard]] std::expected<Intermediate, std::string> create_intermediate_checked(plat::gpu::Device& device,
+                                                                                   std::uint32_t width,
+                                                                                   std::uint32_t height);
+
+// The format ladder: the objective's rungs in order, else the first listed
+// format; writes the "nivora-hal[label]: …" report when an objective is set.
+[[nodiscard]] std::optional<plat::gpu::TextureFormat> formato_de_swapchain(
+    std::span<const plat::gpu::TextureFormat> formats, std::string_view label);
+// The ladder alone, without fallback or report.
+[[nodiscard]] std::optional<plat::gpu::TextureFormat> elegir_formato(std::span<const plat::gpu::TextureFormat> formats,
+                                                                     std::optional<ObjetivoColor> objetivo);
+[[nodiscard]] std::string informe_formato(ObjetivoColor objetivo, std::optional<plat::gpu::TextureFormat> elegido,
+                                          std::span<const plat::gpu::TextureFormat> formats);
+
+}  // namespace nivora_hal

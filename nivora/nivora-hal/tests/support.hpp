@@ -1,0 +1,91 @@
+// Shared helpers of the nivora-hal tests: environment guards, standard-error
+// capture, a GPU fixture that skips without a GL context.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "nivora_hal/nivora_hal.hpp"
+
+namespace prueba {
+
+inline const bool driver_chosen = [] {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  return true;
+}();
+
+// Sets (or unsets, with nullopt) a variable for the guard's lifetime.
+class Entorno {
+ public:
+  Entorno(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) setenv(name, value->c_str(), 1);
+    else unsetenv(name);
+  }
+  ~Entorno() {
+    if (old_) setenv(name_, old_->c_str(), 1);
+    else unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// Everything written to file descriptor 2 while `run` runs.
+inline std::string capturar_stderr(const std::function<void()>& run) {
+  std::fflush(stderr);
+  const int saved = dup(2);
+  std::FILE* file = std::tmpfile();
+  dup2(fileno(file), 2);
+  run();
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  std::string text;
+  std::rewind(file);
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+  std::fclose(file);
+  return text;
+}
+
+// Runs `child` in a forked process and returns its exit status (for state
+// that is fixed once per process).
+inline int en_proceso_hijo(const std::function<int()>& child) {
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) _exit(child());
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+class ConGpu : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Entorno sin_backend("NIVORA_GPU_BACKEND", std::nullopt);
+    auto hal = nivora_hal::Hal::new_inner();
+    if (!hal) GTEST_SKIP() << "no GPU adapter here (" << hal.error().display() << "): no GL context can be had";
+    hal_ = *std::move(hal);
+    nivora_hal::DEVICE_PERDIDO_GLOBAL.store(false);
+  }
+  void TearDown() override { nivora_hal::DEVICE_PERDIDO_GLOBAL.store(false); }
+
+  plat::gpu::Texture textura(std::uint32_t w, std::uint32_t h) {
+    return nivora_hal::create_intermediate(hal_.device, w, h).texture;
+  }
+
+  nivora_hal::Hal hal_;
+};
+
+}  // namespace prueba

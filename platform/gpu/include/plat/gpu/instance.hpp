@@ -1,0 +1,159 @@
+// Instance, adapters and window surfaces of the GPU layer.
+//
+// Only the OpenGL backend exists: an instance whose backend set lacks
+// `Backend::Gl` finds no adapter. The adapter is the one GL context of the
+// process, made on a hidden helper window and shared by every window; its
+// device type is Cpu when the renderer is Mesa's llvmpipe or softpipe, and its
+// limits come from the GL maxima.
+//
+// A `Surface` shows frames in a window. What the platform does behind it sits
+// behind `SurfaceBackend`, so tests can script a platform surface (every
+// answer of `get_current_texture`, every configure failure) and hand a factory
+// to the instance that makes them.
+#pragma once
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "plat/gpu/objects.hpp"
+#include "plat/window/toplevel.hpp"
+
+namespace plat::gpu {
+
+namespace detail {
+struct ContextState;
+}
+
+struct InstanceDescriptor {
+  Backends backends = Backends::primary();
+  std::shared_ptr<window::Window> display;  // optional display handle
+};
+
+enum class SurfaceStatus : std::uint8_t { Success, Suboptimal, Timeout, Occluded, Outdated, Lost, Validation };
+[[nodiscard]] std::string_view name(SurfaceStatus value);
+
+struct SurfaceCapabilities {
+  std::vector<TextureFormat> formats;
+  std::vector<PresentMode> present_modes;
+  std::vector<CompositeAlphaMode> alpha_modes;
+  std::uint32_t usages = usage::RENDER_ATTACHMENT;
+};
+
+struct SurfaceConfiguration {
+  std::uint32_t usage = usage::RENDER_ATTACHMENT;
+  TextureFormat format = TextureFormat::Bgra8Unorm;
+  std::uint32_t width = 1;
+  std::uint32_t height = 1;
+  PresentMode present_mode = PresentMode::Fifo;
+  std::uint32_t desired_maximum_frame_latency = 2;
+  CompositeAlphaMode alpha_mode = CompositeAlphaMode::Opaque;
+  std::vector<TextureFormat> view_formats;
+  friend bool operator==(const SurfaceConfiguration&, const SurfaceConfiguration&) = default;
+};
+
+class Adapter;
+
+// What a platform surface does; implemented for SDL windows by the layer and
+// by scripted fakes in tests.
+class SurfaceBackend {
+ public:
+  virtual ~SurfaceBackend() = default;
+  [[nodiscard]] virtual SurfaceCapabilities capabilities(const Adapter& adapter) = 0;
+  // An error the device must report, or nothing.
+  [[nodiscard]] virtual std::optional<Error> configure(Device& device, const SurfaceConfiguration& config) = 0;
+  // Status, and the texture when the status is Success or Suboptimal.
+  [[nodiscard]] virtual std::pair<SurfaceStatus, Texture> current_texture(Device& device,
+                                                                          const SurfaceConfiguration& config) = 0;
+  virtual void present(const Texture& texture) = 0;
+};
+
+// One acquired swapchain texture. Present it once; dropping it unpresented
+// discards it.
+class SurfaceTexture {
+ public:
+  SurfaceTexture() = default;
+  SurfaceTexture(Texture texture, std::shared_ptr<SurfaceBackend> backend)
+      : texture_(std::move(texture)), backend_(std::move(backend)) {}
+  [[nodiscard]] const Texture& texture() const { return texture_; }
+  void present();
+
+ private:
+  Texture texture_;
+  std::shared_ptr<SurfaceBackend> backend_;
+};
+
+struct CurrentSurfaceTexture {
+  SurfaceStatus status = SurfaceStatus::Lost;
+  SurfaceTexture texture;  // valid for Success and Suboptimal
+};
+
+class Surface {
+ public:
+  Surface() = default;
+  explicit Surface(std::shared_ptr<SurfaceBackend> backend) : backend_(std::move(backend)) {}
+  [[nodiscard]] SurfaceCapabilities get_capabilities(const Adapter& adapter) const;
+  // Errors go to the device (error scopes or the uncaptured handler); after a
+  // refused configuration the surface answers Outdated until configured.
+  void configure(Device& device, const SurfaceConfiguration& config);
+  [[nodiscard]] CurrentSurfaceTexture get_current_texture();
+  [[nodiscard]] explicit operator bool() const { return backend_ != nullptr; }
+  [[nodiscard]] const std::shared_ptr<SurfaceBackend>& backend() const { return backend_; }
+
+ private:
+  std::shared_ptr<SurfaceBackend> backend_;
+  Device device_;
+  std::optional<SurfaceConfiguration> config_;
+  bool needs_configure_ = false;
+};
+
+class Adapter {
+ public:
+  Adapter() = default;
+  Adapter(std::shared_ptr<detail::ContextState> context, AdapterInfo info, Limits limits)
+      : context_(std::move(context)), info_(std::move(info)), limits_(limits) {}
+  [[nodiscard]] const AdapterInfo& info() const { return info_; }
+  [[nodiscard]] const Limits& limits() const { return limits_; }
+  // Both created at once (blocking). The error is the display text of the
+  // refusal.
+  [[nodiscard]] std::expected<std::pair<Device, Queue>, std::string> request_device(
+      const DeviceDescriptor& descriptor) const;
+  [[nodiscard]] explicit operator bool() const { return context_ != nullptr; }
+
+ private:
+  std::shared_ptr<detail::ContextState> context_;
+  AdapterInfo info_;
+  Limits limits_;
+};
+
+struct RequestAdapterOptions {
+  PowerPreference power_preference = PowerPreference::None;
+  bool force_fallback_adapter = false;
+  const Surface* compatible_surface = nullptr;
+};
+
+using SurfaceFactory = std::function<std::expected<Surface, std::string>(const std::shared_ptr<window::Window>&)>;
+
+class Instance {
+ public:
+  Instance() : Instance(InstanceDescriptor{}) {}
+  explicit Instance(InstanceDescriptor descriptor);
+  [[nodiscard]] Backends backends() const;
+  // Blocking; nullopt when no backend of the set yields an adapter.
+  [[nodiscard]] std::optional<Adapter> request_adapter(const RequestAdapterOptions& options) const;
+  // The error is the display text of the failure.
+  [[nodiscard]] std::expected<Surface, std::string> create_surface(const std::shared_ptr<window::Window>& window) const;
+  // Replaces how this instance (and its copies) make surfaces; an empty
+  // function restores the SDL window surfaces.
+  void set_surface_factory(SurfaceFactory factory);
+  friend bool operator==(const Instance& a, const Instance& b) { return a.state_ == b.state_; }
+
+ private:
+  struct State;
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace plat::gpu

@@ -1,0 +1,133 @@
+// Surfaces: the generic handle and the SDL window surface.
+#include <fmt/format.h>
+
+#include "internal.hpp"
+
+namespace plat::gpu {
+
+void SurfaceTexture::present() {
+  if (backend_ == nullptr) return;
+  backend_->present(texture_);
+  backend_ = nullptr;
+}
+
+SurfaceCapabilities Surface::get_capabilities(const Adapter& adapter) const { return backend_->capabilities(adapter); }
+
+void Surface::configure(Device& device, const SurfaceConfiguration& config) {
+  device_ = device;
+  if (auto error = backend_->configure(device, config)) {
+    device.report(std::move(*error));
+    config_.reset();
+    needs_configure_ = true;
+    return;
+  }
+  config_ = config;
+  needs_configure_ = false;
+}
+
+CurrentSurfaceTexture Surface::get_current_texture() {
+  // After a refused configuration the swapchain is out of date: configuring
+  // it again is the way back.
+  if (needs_configure_) return {SurfaceStatus::Outdated, {}};
+  if (!config_ || !device_) {
+    if (device_) device_.report({ErrorFilter::Validation, "get_current_texture: the surface is not configured"});
+    return {SurfaceStatus::Validation, {}};
+  }
+  auto [status, texture] = backend_->current_texture(device_, *config_);
+  if (status != SurfaceStatus::Success && status != SurfaceStatus::Suboptimal) return {status, {}};
+  return {status, SurfaceTexture(std::move(texture), backend_)};
+}
+
+namespace detail {
+namespace {
+
+int swap_interval(PresentMode mode) {
+  switch (mode) {
+    case PresentMode::Immediate: return 0;
+    case PresentMode::FifoRelaxed: return -1;
+    case PresentMode::Fifo:
+    case PresentMode::Mailbox: break;
+  }
+  return 1;
+}
+
+class WindowSurfaceBackend final : public SurfaceBackend {
+ public:
+  WindowSurfaceBackend(std::shared_ptr<ContextState> context, std::shared_ptr<window::Window> window)
+      : context_(std::move(context)), window_(std::move(window)) {}
+
+  ~WindowSurfaceBackend() override {
+    // Leave no context current on a window that may go away.
+    if (SDL_GL_GetCurrentWindow() == window_->native().window) context_->make_current();
+  }
+
+  SurfaceCapabilities capabilities(const Adapter&) override {
+    SurfaceCapabilities caps;
+    int red = 8;
+    SDL_GL_GetAttribute(SDL_GL_RED_SIZE, &red);
+    if (red >= 10) caps.formats.push_back(TextureFormat::Rgb10a2Unorm);
+    caps.formats.push_back(TextureFormat::Bgra8Unorm);
+    caps.formats.push_back(TextureFormat::Rgba8Unorm);
+    // Present modes are the swap intervals the platform accepts; Fifo is
+    // always there (a driver without swap control presents in its own way).
+    context_->make_current(window_->native().window);
+    caps.present_modes.push_back(PresentMode::Fifo);
+    if (SDL_GL_SetSwapInterval(-1) == 0) caps.present_modes.push_back(PresentMode::FifoRelaxed);
+    if (SDL_GL_SetSwapInterval(0) == 0) caps.present_modes.push_back(PresentMode::Immediate);
+    SDL_GL_SetSwapInterval(1);
+    context_->make_current();
+    caps.alpha_modes.push_back(CompositeAlphaMode::Opaque);
+    return caps;
+  }
+
+  std::optional<Error> configure(Device& device, const SurfaceConfiguration& config) override {
+    const std::uint32_t limit = device.limits().max_texture_dimension_2d;
+    if (config.width == 0 || config.height == 0 || config.width > limit || config.height > limit)
+      return Error{ErrorFilter::Validation, fmt::format("surface configuration {}x{} is empty or exceeds the device "
+                                                        "limit {}",
+                                                        config.width, config.height, limit)};
+    if (config.format != TextureFormat::Bgra8Unorm && config.format != TextureFormat::Rgba8Unorm &&
+        config.format != TextureFormat::Rgb10a2Unorm)
+      return Error{ErrorFilter::Validation,
+                   fmt::format("surface format {} is not offered by the window", name(config.format))};
+    if (config.present_mode == PresentMode::Mailbox)
+      return Error{ErrorFilter::Validation, "present mode Mailbox is not offered by the window"};
+    interval_ = swap_interval(config.present_mode);
+    return std::nullopt;
+  }
+
+  std::pair<SurfaceStatus, Texture> current_texture(Device& device, const SurfaceConfiguration& config) override {
+    auto state = std::make_shared<TextureState>();
+    state->device = device.state();
+    state->label = "surface";
+    state->width = config.width;
+    state->height = config.height;
+    state->format = config.format;
+    state->usage = config.usage;
+    state->window = window_->native().window;
+    const auto size = window_->inner_size();
+    const bool matches = size.width == config.width && size.height == config.height;
+    return {matches ? SurfaceStatus::Success : SurfaceStatus::Suboptimal, Texture(std::move(state))};
+  }
+
+  void present(const Texture&) override {
+    context_->make_current(window_->native().window);
+    SDL_GL_SetSwapInterval(interval_);
+    SDL_GL_SwapWindow(window_->native().window);
+    context_->make_current();
+  }
+
+ private:
+  std::shared_ptr<ContextState> context_;
+  std::shared_ptr<window::Window> window_;
+  int interval_ = 1;
+};
+
+}  // namespace
+
+Surface make_window_surface(std::shared_ptr<ContextState> context, std::shared_ptr<window::Window> window) {
+  return Surface(std::make_shared<WindowSurfaceBackend>(std::move(context), std::move(window)));
+}
+
+}  // namespace detail
+}  // namespace plat::gpu

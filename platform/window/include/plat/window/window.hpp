@@ -1,0 +1,5 @@
+// Umbrella header of platform-window: windows of the windowing library. The
+// event loop joins this layer later; `Window` is the type it will grow from.
+#pragma once
+
+#include "plat/window/toplevel.hpp"
