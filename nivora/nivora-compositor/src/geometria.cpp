@@ -18,11 +18,12 @@ using plat::scene::FillRule;
 
 RoundedRect node_rrect(double x0, double y0, double x1, double y1, double radius,
                        const std::optional<std::array<double, 4>>& corners, double inset) {
+  // fmax/fmin: a NaN radius reads as no rounding instead of reaching the scene.
   std::array<double, 4> radii{};
-  for (std::size_t k = 0; k < 4; ++k) radii[k] = std::max((corners ? (*corners)[k] : radius) - inset, 0.0);
+  for (std::size_t k = 0; k < 4; ++k) radii[k] = std::fmax((corners ? (*corners)[k] : radius) - inset, 0.0);
   const Rect rect = Rect{x0 + inset, y0 + inset, x1 - inset, y1 - inset}.normalized();
   const double limit = std::min(rect.width(), rect.height()) / 2;
-  for (double& r : radii) r = std::min(r, limit);
+  for (double& r : radii) r = std::fmin(r, limit);
   return {rect, {radii[0], radii[1], radii[2], radii[3]}};
 }
 

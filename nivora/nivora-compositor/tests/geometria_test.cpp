@@ -42,6 +42,9 @@ TEST(NodeRrect, WorkedNumbers) {
        {5, 5, 395, 395}, {0, 3, 0, 7}},
       {"border inset of a 2 px border", {0, 0, 100, 40}, 8, {}, 1, {1, 1, 99, 39}, RoundedRectRadii::uniform(7)},
       {"inset beyond the size normalises", {0, 0, 10, 10}, 4, {}, 8, {2, 2, 8, 8}, RoundedRectRadii::uniform(0)},
+      {"NaN radius is no rounding", {0, 0, 10, 10}, kNaN, {}, 0, {0, 0, 10, 10}, RoundedRectRadii::uniform(0)},
+      {"infinite corner is half the side", {0, 0, 10, 20}, 0, std::array<double, 4>{kInf, kNaN, 1, 2}, 0,
+       {0, 0, 10, 20}, {5, 0, 1, 2}},
   };
   for (const RrectCase& c : cases) {
     const auto rr = node_rrect(c.in.x0, c.in.y0, c.in.x1, c.in.y1, c.radius, c.corners, c.inset);

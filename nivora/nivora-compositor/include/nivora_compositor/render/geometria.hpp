@@ -24,7 +24,7 @@ namespace nivora_compositor::render::geometria {
 // `inset` on every side and normalised, with the corner radii (per corner when
 // given, in the order top-left, top-right, bottom-right, bottom-left, else
 // `radius` for all four) reduced by the inset, never below 0 and never above
-// half of the rectangle's smaller side.
+// half of the rectangle's smaller side. A NaN radius counts as 0.
 [[nodiscard]] plat::geom::RoundedRect node_rrect(double x0, double y0, double x1, double y1, double radius,
                                                  const std::optional<std::array<double, 4>>& corners, double inset);
 
