@@ -12,16 +12,19 @@
 #include "nivora_compositor/nivora_compositor.hpp"
 #include "plat/raster/rasterizer.hpp"
 
-extern "C" void* __libc_malloc(std::size_t size);
-
 namespace {
 std::atomic<std::uint64_t> g_mallocs{0};
 }
 
+// glibc's own allocator stays underneath; a sanitizer build, which intercepts
+// malloc itself, counts nothing.
+#if !defined(__SANITIZE_ADDRESS__)
+extern "C" void* __libc_malloc(std::size_t size);
 extern "C" void* malloc(std::size_t size) {
   g_mallocs.fetch_add(1, std::memory_order_relaxed);
   return __libc_malloc(size);
 }
+#endif
 
 namespace {
 
