@@ -1,9 +1,13 @@
 // The toolkit's scene compositor: the view tree and its builders, and the
-// mounting of a view tree into the flat node list.
+// mounting of a view tree into the flat node list, node geometry, masks and
+// the range painter.
 #pragma once
 
+#include "nivora_compositor/render/geometria.hpp"
 #include "nivora_compositor/render/leaf_map.hpp"
 #include "nivora_compositor/render/montaje.hpp"
+#include "nivora_compositor/render/pintado.hpp"
+#include "nivora_compositor/render/rango.hpp"
 #include "nivora_compositor/view/census.hpp"
 #include "nivora_compositor/view/handlers.hpp"
 #include "nivora_compositor/view/message.hpp"
