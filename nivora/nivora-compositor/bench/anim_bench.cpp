@@ -127,9 +127,10 @@ void BM_Hero100InFlight(benchmark::State& state) {
   // Every tile moves once; the flights then run for the whole benchmark.
   nivora_layout::ComputedLayout moved;
   laid.layout.for_each([&](auto id, nivora_layout::Rect r) { moved.insert(id, {r.x + 40, r.y, r.w, r.h}); });
-  std::int64_t frame = 0;
+  (void)registry.reconcile(laid.mounted, moved, at(1ms));
   for (auto _ : state) {
-    const bool flying = registry.reconcile(laid.mounted, moved, at(++frame * 1ms));
+    // One instant mid-flight, however many iterations run.
+    const bool flying = registry.reconcile(laid.mounted, moved, at(5s));
     benchmark::DoNotOptimize(flying);
   }
 }
@@ -143,10 +144,10 @@ void BM_RipplePaint4(benchmark::State& state) {
   ripple::RippleRegistry registry;
   for (std::uint64_t k : {10u, 200u, 350u, 499u}) registry.trigger(k, 15, 15, Color{1, 1, 1, 0.3f}, 10s, at(0ms));
   plat::scene::Scene scene;
-  std::int64_t frame = 0;
   for (auto _ : state) {
     scene.reset();
-    const bool running = registry.paint(scene, laid.mounted, laid.layout, at(++frame * 1ms));
+    // One instant mid-ripple, however many iterations run.
+    const bool running = registry.paint(scene, laid.mounted, laid.layout, at(5s));
     benchmark::DoNotOptimize(running);
   }
 }
