@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "nivora_compositor/anim/implicit.hpp"
+#include "plat/scene/replay.hpp"
 #include "support.hpp"
 
 namespace {
@@ -461,6 +462,28 @@ TEST_F(Ghosts, SwitchWithoutUnderlayIsReplayedAboveTheTree) {
   Scene top;
   EXPECT_TRUE(registry.replay_ghosts(top, at(50ms), 100, 100));
   EXPECT_NE(compositor_test::dump(top).find("alpha=0.5 "), std::string::npos);
+}
+
+TEST_F(Ghosts, OlderGhostsAreDrawnFirst) {
+  AnimSpec high = spec(9, 300ms, linear);
+  high.exit_on_removal = true;
+  AnimSpec low = spec(2, 300ms, linear);
+  low.exit_on_removal = true;
+  Frame both({{high}, {low}});
+  frame(both, 0ms);
+  Frame only_low({{low}});
+  frame(only_low, 30ms);  // key 9 leaves first
+  Frame none({});
+  EXPECT_TRUE(frame(none, 60ms));
+  Scene target;
+  ASSERT_TRUE(registry.replay_ghosts(target, at(60ms), 100, 100));
+  std::vector<float> alphas;
+  (void)plat::scene::replay(target.encoding(), [&](const plat::scene::Command& c) {
+    if (const auto* layer = std::get_if<plat::scene::BeginLayerCommand>(&c)) alphas.push_back(layer->alpha);
+  });
+  ASSERT_EQ(alphas.size(), 2u);
+  EXPECT_FLOAT_EQ(alphas[0], 0.9f);  // key 9, 30 ms into 300
+  EXPECT_FLOAT_EQ(alphas[1], 1.0f);  // key 2, just started
 }
 
 TEST_F(Ghosts, ZeroDurationGhostIsGoneInItsFirstFrame) {
