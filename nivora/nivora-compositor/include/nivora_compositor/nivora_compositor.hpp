@@ -3,11 +3,16 @@
 // the range painter.
 #pragma once
 
+#include "nivora_compositor/anim/implicit.hpp"
+#include "nivora_compositor/anim/size.hpp"
+#include "nivora_compositor/anim/timing.hpp"
+#include "nivora_compositor/hero/hero.hpp"
 #include "nivora_compositor/render/geometria.hpp"
 #include "nivora_compositor/render/leaf_map.hpp"
 #include "nivora_compositor/render/montaje.hpp"
 #include "nivora_compositor/render/pintado.hpp"
 #include "nivora_compositor/render/rango.hpp"
+#include "nivora_compositor/ripple/ripple.hpp"
 #include "nivora_compositor/view/census.hpp"
 #include "nivora_compositor/view/handlers.hpp"
 #include "nivora_compositor/view/message.hpp"
