@@ -3,11 +3,15 @@
 // the range painter.
 #pragma once
 
+#include "nivora_compositor/render/cache.hpp"
+#include "nivora_compositor/render/capas.hpp"
 #include "nivora_compositor/render/geometria.hpp"
 #include "nivora_compositor/render/leaf_map.hpp"
+#include "nivora_compositor/render/medicion.hpp"
 #include "nivora_compositor/render/montaje.hpp"
 #include "nivora_compositor/render/pintado.hpp"
 #include "nivora_compositor/render/rango.hpp"
+#include "nivora_compositor/sugerencia.hpp"
 #include "nivora_compositor/view/census.hpp"
 #include "nivora_compositor/view/handlers.hpp"
 #include "nivora_compositor/view/message.hpp"
