@@ -284,9 +284,16 @@ bool lies_in(std::optional<std::size_t> index, std::size_t start, std::size_t en
   return index && *index >= start && *index < end;
 }
 
+// Paints [start, end) as part of painting the whole tree. The range painter
+// draws an over-layer root that opens its range, so a piece that starts at
+// one (past node 0) first steps over it: over layers stay out of the main
+// scene exactly as when the tree is painted in one range.
 void paint_direct(plat::scene::Scene& scene, const montaje::Mounted& mounted, const nivora_layout::ComputedLayout& layout,
                   nivora_text::Typesetter& typesetter, std::optional<std::size_t> hover,
                   std::optional<std::size_t> drop_hover, std::size_t start, std::size_t end) {
+  while (start > 0 && start < end && mounted.nodes[start].over_layer)
+    start = std::max(mounted.nodes[start].subtree_end, start + 1);
+  if (start >= end) return;
   Affine transform;
   medicion::paint_range_sondeado(scene, mounted, layout, typesetter, hover, drop_hover, start, end, transform);
 }
@@ -378,7 +385,11 @@ void paint_cached(plat::scene::Scene& scene, const montaje::Mounted& mounted, co
     while (!layering.empty() && layering.back() <= i) layering.pop_back();
     const MountedNode& node = mounted.nodes[i];
     const std::size_t end = std::min(std::max(node.subtree_end, i + 1), n);
-    if (layering.empty() && node.rare->repaint_boundary) candidates.push_back({i, end, *node.rare->repaint_boundary});
+    // An over-layer subtree is not part of the main scene (except at the
+    // root, which the range painter always draws): no boundary there.
+    const bool in_main_scene = i == 0 || !node.over_layer;
+    if (layering.empty() && in_main_scene && node.rare->repaint_boundary)
+      candidates.push_back({i, end, *node.rare->repaint_boundary});
     if (has_layering_attribute(node)) layering.push_back(end);
   }
   if (candidates.empty()) {

@@ -141,6 +141,23 @@ TEST(RepaintCache, OwnLayeringAttributesAreRecorded) {
   EXPECT_EQ(counters(cache), (Counters{1, 1}));
 }
 
+TEST(RepaintCache, OverLayersStayOutOfTheMainScene) {
+  // The row after the panel is an over layer; so is a second boundary.
+  const auto tweak = [](compositor_test::TreeBuilder& t) {
+    t.node(6).over_layer = true;
+    t.node(6).rare.make().repaint_boundary = 8;
+  };
+  const PanelTree p(20, tweak);
+  plat::scene::Scene direct;
+  Affine xf;
+  nivora_compositor::render::rango::paint_range(direct, p.t.mounted, p.t.layout, typesetter(), {}, {}, 0, 7, xf);
+  RepaintCache cache;
+  const auto got = compositor_test::render_over_white(frame(cache, p.t), 300, 200);
+  EXPECT_EQ(got.pixels, compositor_test::render_over_white(direct, 300, 200).pixels);
+  EXPECT_FALSE(cache.contains(8));
+  EXPECT_EQ(counters(cache), (Counters{0, 1}));
+}
+
 TEST(RepaintCache, TwoBoundariesWithOneKeyMissEveryFrame) {
   const auto tweak = [](compositor_test::TreeBuilder& t) {
     // The footer becomes a second boundary under the same key.
@@ -265,7 +282,7 @@ struct Shape {
   int depth;
   float x, y, w, h;
   Color colour;
-  bool boundary, alpha, text, border, hover_colour;
+  bool boundary, alpha, text, border, hover_colour, over;
   std::uint64_t key;
 };
 
@@ -285,6 +302,7 @@ compositor_test::TreeBuilder build(const std::vector<Shape>& shapes) {
     n.radius = s.depth;
     if (s.boundary) n.rare.make().repaint_boundary = s.key;
     if (s.alpha) n.alpha = 0.6f;
+    n.over_layer = s.over;
     if (s.border) n.rare.make().border = view::Border{Color::kBlack, 2};
     if (s.hover_colour) n.hover_background = Color{1, 1, 0, 1};
     if (s.text) n.text = view::TextSpec::aligned("garuna", 11, Color::kBlack, view::TextAlign::Start);
@@ -299,22 +317,23 @@ TEST(RepaintCache, CachedRasterEqualsDirectRaster) {
   for (std::uint64_t seed = 1; seed <= 6; ++seed) {
     Rng rng(seed);
     std::vector<Shape> shapes;
-    shapes.push_back({0, 0, 0, kW, kH, Color::kWhite, false, false, false, false, false, 0});
+    shapes.push_back({0, 0, 0, kW, kH, Color::kWhite, false, false, false, false, false, false, 0});
     for (int k = 0; k < 24; ++k) {
       const int depth = 1 + rng.below(std::min(3, shapes.back().depth + 1));
       shapes.push_back({depth, float(rng.below(140)), float(rng.below(100)), float(8 + rng.below(50)),
                         float(8 + rng.below(40)), rng.colour(), rng.below(3) == 0, rng.below(8) == 0,
-                        rng.below(5) == 0, rng.below(4) == 0, rng.below(3) == 0, std::uint64_t(k % 10)});
+                        rng.below(5) == 0, rng.below(4) == 0, rng.below(3) == 0, rng.below(10) == 0, std::uint64_t(k % 10)});
     }
     RepaintCache cache;
     for (int f = 0; f < 8; ++f) {
       // Random changes: a colour, a move of one subtree, a hover.
       for (int c = 0; c < 2; ++c) {
         Shape& s = shapes[1 + rng.below(24)];
-        switch (rng.below(4)) {
+        switch (rng.below(5)) {
           case 0: s.colour = rng.colour(); break;
           case 1: s.x += float(rng.below(9) - 4); break;
           case 2: s.text = !s.text; break;
+          case 3: s.over = !s.over; break;
           default: break;  // unchanged
         }
       }
