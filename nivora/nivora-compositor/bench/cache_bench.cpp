@@ -87,6 +87,15 @@ void BM_PanelRepaint(benchmark::State& state) {
 }
 BENCHMARK(BM_PanelRepaint)->Unit(benchmark::kMicrosecond);
 
+// The part of a hit spent hashing the panel's 300 nodes.
+void BM_PanelHash(benchmark::State& state) {
+  const Panel p = side_panel();
+  const std::size_t end = p.mounted.nodes[1].subtree_end;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(render::cache::boundary_hash(p.mounted.nodes, p.mounted.nodes.size(), p.layout, 1, end, 0, 0));
+}
+BENCHMARK(BM_PanelHash)->Unit(benchmark::kMicrosecond);
+
 // What the boundary hint costs per frame on the same tree.
 void BM_PanelDetector(benchmark::State& state) {
   const Panel p = side_panel();
