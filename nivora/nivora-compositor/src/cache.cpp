@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "nivora_compositor/render/medicion.hpp"
+#include "nivora_compositor/render/rango.hpp"
 #include "plat/base/invariant.hpp"
 #include "plat/base/numeric.hpp"
 
@@ -295,7 +295,7 @@ void paint_direct(plat::scene::Scene& scene, const montaje::Mounted& mounted, co
     start = std::max(mounted.nodes[start].subtree_end, start + 1);
   if (start >= end) return;
   Affine transform;
-  medicion::paint_range_sondeado(scene, mounted, layout, typesetter, hover, drop_hover, start, end, transform);
+  rango::paint_range(scene, mounted, layout, typesetter, hover, drop_hover, start, end, transform);
 }
 
 }  // namespace
@@ -417,8 +417,8 @@ void paint_cached(plat::scene::Scene& scene, const montaje::Mounted& mounted, co
         ++cache.misses_;
         plat::scene::Scene recorded;
         Affine transform = Affine::translate(-double{ox}, -double{oy});
-        medicion::paint_range_sondeado(recorded, mounted, layout, typesetter, hover, drop_hover, c.start, c.end,
-                                       transform);
+        rango::paint_range(recorded, mounted, layout, typesetter, hover, drop_hover, c.start, c.end,
+                           transform);
         found = cache.scenes_.insert_or_assign(c.key, std::pair{std::move(recorded), hash}).first;
       }
       cache.seen_.insert(c.key);

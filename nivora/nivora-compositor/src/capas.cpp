@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "nivora_compositor/render/medicion.hpp"
+#include "nivora_compositor/render/rango.hpp"
 #include "plat/base/utf8.hpp"
 
 namespace nivora_compositor::render::capas {
@@ -87,7 +87,7 @@ bool paint_over_layers_at(plat::scene::Scene& scene, const montaje::Mounted& mou
       std::fwrite(line.data(), 1, line.size(), stderr);
     }
     plat::geom::Affine transform = plat::geom::Affine::translate(-double{ox}, -double{oy});
-    medicion::paint_range_sondeado(scene, mounted, layout, typesetter, hover, drop_hover, i, end, transform);
+    rango::paint_range(scene, mounted, layout, typesetter, hover, drop_hover, i, end, transform);
     ++count;
     i = end;
   }

@@ -64,17 +64,4 @@ void reportar_capas(std::size_t deepest, std::size_t drawn, std::size_t with_ima
   sonda.reportar(deepest, drawn, with_image, size);
 }
 
-void paint_range_sondeado(plat::scene::Scene& scene, const montaje::Mounted& mounted,
-                          const nivora_layout::ComputedLayout& layout, nivora_text::Typesetter& typesetter,
-                          std::optional<std::size_t> hover, std::optional<std::size_t> drop_hover, std::size_t start,
-                          std::size_t end, plat::geom::Affine& transform) {
-  if (!sonda_capas_activa()) {
-    rango::paint_range(scene, mounted, layout, typesetter, hover, drop_hover, start, end, transform);
-    return;
-  }
-  rango::LayerFigures figures;
-  rango::paint_range(scene, mounted, layout, typesetter, hover, drop_hover, start, end, transform, &figures);
-  reportar_capas(figures.deepest, figures.images_drawn, figures.nodes_with_image, figures.nodes);
-}
-
 }  // namespace nivora_compositor::render::medicion

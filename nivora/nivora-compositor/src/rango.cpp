@@ -1,5 +1,7 @@
 #include "nivora_compositor/render/rango.hpp"
 
+#include "nivora_compositor/render/medicion.hpp"
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -69,7 +71,11 @@ class RangePainter {
       i = paint_node(i, start);
       deepest_ = std::max(deepest_, layers_.size());
     }
-    if (figures) *figures = {deepest_, images_drawn_, nodes_with_image_, end > start ? end - start : 0};
+    const LayerFigures counted{deepest_, images_drawn_, nodes_with_image_, end > start ? end - start : 0};
+    if (figures) *figures = counted;
+    if (medicion::sonda_capas_activa()) {
+      medicion::reportar_capas(counted.deepest, counted.images_drawn, counted.nodes_with_image, counted.nodes);
+    }
     while (!layers_.empty()) pop_layer_entry();
   }
 

@@ -18,7 +18,6 @@
 #include <string_view>
 #include <vector>
 
-#include "nivora_compositor/render/rango.hpp"
 
 namespace nivora_compositor::render::medicion {
 
@@ -66,11 +65,5 @@ class SondaCapas {
 
 // Reports into the process-wide probe (monotonic clock, standard error).
 void reportar_capas(std::size_t deepest, std::size_t drawn, std::size_t with_image, std::size_t size);
-
-// paint_range, and with the probe on its figures reported.
-void paint_range_sondeado(plat::scene::Scene& scene, const montaje::Mounted& mounted,
-                          const nivora_layout::ComputedLayout& layout, nivora_text::Typesetter& typesetter,
-                          std::optional<std::size_t> hover, std::optional<std::size_t> drop_hover, std::size_t start,
-                          std::size_t end, plat::geom::Affine& transform);
 
 }  // namespace nivora_compositor::render::medicion
