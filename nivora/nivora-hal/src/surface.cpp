@@ -131,6 +131,92 @@ std::expected<Intermediate, std::string> create_intermediate_checked(plat::gpu::
   return intermediate;
 }
 
+std::expected<SurfaceBase, HalError> SurfaceBase::build(const Hal& hal, plat::gpu::Surface surface,
+                                                       std::uint32_t width, std::uint32_t height,
+                                                       std::string_view label, AlphaChoice alpha) {
+  const auto caps = surface.get_capabilities(hal.adapter);
+  const auto format = formato_de_swapchain(caps.formats, label);
+  if (!format) {
+    const auto backend = plat::gpu::name(hal.adapter.info().backend);
+    return std::unexpected(HalError{
+        HalError::Kind::CreateSurface,
+        fmt::format("la superficie no expone formatos (adapter {}/{}): el compositor no la soporta por {} WSI", backend,
+                    plat::gpu::name(hal.adapter.info().device_type), backend)});
+  }
+  SurfaceBase result;
+  result.device_ = hal.device;
+  result.instance_ = hal.instance;
+  auto& config = result.config_;
+  config.usage = plat::gpu::usage::RENDER_ATTACHMENT;
+  config.format = *format;
+  config.width = width;
+  config.height = height;
+  config.present_mode = choose_present_mode(caps.present_modes);
+  config.desired_maximum_frame_latency = 2;
+  config.alpha_mode = alpha(caps.alpha_modes);
+  if (auto error = configure_checked(result.device_, surface, config))
+    return std::unexpected(HalError{HalError::Kind::CreateSurface, *error});
+  result.replace_targets(create_intermediate(result.device_, width, height),
+                         create_intermediate(result.device_, width, height));
+  result.blitter_ = plat::gpu::TextureBlitter(result.device_, *format);
+  result.surface_ = std::move(surface);
+  return result;
+}
+
+Frame SurfaceBase::frame_from(plat::gpu::CurrentSurfaceTexture current) const {
+  Frame frame;
+  frame.view = current.texture.texture().create_view();
+  frame.surface_texture = std::move(current.texture);
+  frame.target = target_view_;
+  frame.overlay = overlay_view_;
+  frame.width = config_.width;
+  frame.height = config_.height;
+  return frame;
+}
+
+std::optional<std::expected<Frame, SurfaceError>> SurfaceBase::answer(
+    plat::gpu::CurrentSurfaceTexture current) const {
+  using plat::gpu::SurfaceStatus;
+  switch (current.status) {
+    case SurfaceStatus::Success:
+    case SurfaceStatus::Suboptimal: return frame_from(std::move(current));
+    case SurfaceStatus::Timeout:
+    case SurfaceStatus::Occluded: return std::unexpected(SurfaceError{error_de(current.status), {}});
+    case SurfaceStatus::Validation: return std::unexpected(SurfaceError{SurfaceError::Kind::Other, "Validation"});
+    case SurfaceStatus::Outdated:
+    case SurfaceStatus::Lost: break;
+  }
+  return std::nullopt;
+}
+
+bool SurfaceBase::recover(std::string_view estado, std::string_view tipo,
+                          const std::function<std::optional<std::string>(const std::string& e1)>& recreate) {
+  auto e1 = configure_checked(device_, *surface_, config_);
+  if (!e1) return true;
+  if (auto e2 = recreate(*e1)) {
+    aviso::escribir("nivora-hal: reconfigurar tras {} falló ({}); recrear también falló ({}) → DeviceLost", estado, *e1,
+                    *e2);
+    return false;
+  }
+  aviso::escribir("nivora-hal: {} RECREADA tras {} (reconfigure falló: {})", tipo, estado, *e1);
+  return true;
+}
+
+void SurfaceBase::blit(const Frame& frame, const Hal& hal, const char* encoder_label) {
+  auto device = hal.device;
+  auto encoder = device.create_command_encoder(encoder_label);
+  blitter_.copy(device, encoder, frame.target, frame.view);
+  auto queue = hal.queue;
+  queue.submit(encoder.finish());
+}
+
+void SurfaceBase::replace_targets(Intermediate target, Intermediate overlay) {
+  target_texture_ = std::move(target.texture);
+  target_view_ = std::move(target.view);
+  overlay_texture_ = std::move(overlay.texture);
+  overlay_view_ = std::move(overlay.view);
+}
+
 std::expected<WindowSurface, HalError> WindowSurface::create(const Hal& hal,
                                                              std::shared_ptr<plat::window::Window> window) {
   auto surface = hal.instance.create_surface(window);
@@ -142,110 +228,44 @@ std::expected<WindowSurface, HalError> WindowSurface::from_surface(const Hal& ha
                                                                    std::shared_ptr<plat::window::Window> window,
                                                                    plat::gpu::Surface surface) {
   const auto size = window != nullptr ? window->inner_size() : plat::window::PhysicalSize{};
-  const std::uint32_t width = std::max(size.width, 1u);
-  const std::uint32_t height = std::max(size.height, 1u);
-  const auto caps = surface.get_capabilities(hal.adapter);
-  const auto format = formato_de_swapchain(caps.formats, "ventana");
-  if (!format) {
-    const auto backend = plat::gpu::name(hal.adapter.info().backend);
-    return std::unexpected(HalError{
-        HalError::Kind::CreateSurface,
-        fmt::format("la superficie no expone formatos (adapter {}/{}): el compositor no la soporta por {} WSI", backend,
-                    plat::gpu::name(hal.adapter.info().device_type), backend)});
-  }
-  WindowSurface result;
-  result.device_ = hal.device;
-  result.instance_ = hal.instance;
+  auto base = build(hal, std::move(surface), std::max(size.width, 1u), std::max(size.height, 1u), "ventana",
+                    [](std::span<const plat::gpu::CompositeAlphaMode> modes) {
+                      return modes.empty() ? plat::gpu::CompositeAlphaMode::Auto : modes.front();
+                    });
+  if (!base) return std::unexpected(base.error());
+  WindowSurface result(*std::move(base));
   result.window_ = std::move(window);
-  auto& config = result.config_;
-  config.usage = plat::gpu::usage::RENDER_ATTACHMENT;
-  config.format = *format;
-  config.width = width;
-  config.height = height;
-  config.present_mode = choose_present_mode(caps.present_modes);
-  config.desired_maximum_frame_latency = 2;
-  config.alpha_mode = caps.alpha_modes.empty() ? plat::gpu::CompositeAlphaMode::Auto : caps.alpha_modes.front();
-  if (auto error = configure_checked(result.device_, surface, config))
-    return std::unexpected(HalError{HalError::Kind::CreateSurface, *error});
-  auto target = create_intermediate(result.device_, width, height);
-  auto overlay = create_intermediate(result.device_, width, height);
-  result.target_texture_ = std::move(target.texture);
-  result.target_view_ = std::move(target.view);
-  result.overlay_texture_ = std::move(overlay.texture);
-  result.overlay_view_ = std::move(overlay.view);
-  result.blitter_ = plat::gpu::TextureBlitter(result.device_, *format);
-  result.surface_ = std::move(surface);
   return result;
 }
 
-std::expected<Frame, SurfaceError> WindowSurface::frame_from(plat::gpu::CurrentSurfaceTexture current) const {
-  Frame frame;
-  frame.view = current.texture.texture().create_view();
-  frame.surface_texture = std::move(current.texture);
-  frame.target = target_view_;
-  frame.overlay = overlay_view_;
-  frame.width = config_.width;
-  frame.height = config_.height;
-  return frame;
-}
-
 std::expected<Frame, SurfaceError> WindowSurface::acquire() {
-  using plat::gpu::SurfaceStatus;
-  if (lost_) return std::unexpected(SurfaceError{SurfaceError::Kind::DeviceLost, {}});
-  if (simulate_device_loss_trip()) return std::unexpected(SurfaceError{SurfaceError::Kind::DeviceLost, {}});
+  const SurfaceError device_lost{SurfaceError::Kind::DeviceLost, {}};
+  if (lost_) return std::unexpected(device_lost);
+  if (simulate_device_loss_trip()) return std::unexpected(device_lost);
   // A platform surface already released (or dropped by a failed recovery)
   // waits for the runtime's rebuild.
-  if (!surface_) return std::unexpected(SurfaceError{SurfaceError::Kind::DeviceLost, {}});
+  if (!surface_) return std::unexpected(device_lost);
 
   auto current = surface_->get_current_texture();
-  switch (current.status) {
-    case SurfaceStatus::Success:
-    case SurfaceStatus::Suboptimal: return frame_from(std::move(current));
-    case SurfaceStatus::Timeout:
-    case SurfaceStatus::Occluded: return std::unexpected(SurfaceError{error_de(current.status), {}});
-    case SurfaceStatus::Validation: return std::unexpected(SurfaceError{SurfaceError::Kind::Other, "Validation"});
-    case SurfaceStatus::Outdated:
-    case SurfaceStatus::Lost: break;
-  }
-
   const auto estado = plat::gpu::name(current.status);
-  if (auto e1 = configure_checked(device_, *surface_, config_)) {
-    surface_.reset();
-    std::optional<std::string> e2;
-    auto nueva = instance_.create_surface(window_);
-    if (!nueva) {
-      e2 = "create_surface: " + nueva.error();
-    } else if (auto error = configure_checked(device_, *nueva, config_)) {
-      e2 = *error;
-    }
-    if (e2) {
-      aviso::escribir("nivora-hal: reconfigurar tras {} falló ({}); recrear también falló ({}) → DeviceLost", estado,
-                      *e1, *e2);
-      return std::unexpected(SurfaceError{SurfaceError::Kind::DeviceLost, {}});
-    }
-    surface_ = *std::move(nueva);
-    aviso::escribir("nivora-hal: {} RECREADA tras {} (reconfigure falló: {})", "WindowSurface", estado, *e1);
-  }
+  if (auto respuesta = answer(std::move(current))) return *std::move(respuesta);
 
-  auto segundo = surface_->get_current_texture();
-  switch (segundo.status) {
-    case SurfaceStatus::Success:
-    case SurfaceStatus::Suboptimal: return frame_from(std::move(segundo));
-    case SurfaceStatus::Timeout:
-    case SurfaceStatus::Occluded: return std::unexpected(SurfaceError{error_de(segundo.status), {}});
-    case SurfaceStatus::Validation: return std::unexpected(SurfaceError{SurfaceError::Kind::Other, "Validation"});
-    case SurfaceStatus::Outdated:
-    case SurfaceStatus::Lost: break;
-  }
-  return std::unexpected(SurfaceError{SurfaceError::Kind::DeviceLost, {}});
+  const bool repaired = recover(estado, "WindowSurface", [this](const std::string&) -> std::optional<std::string> {
+    surface_.reset();
+    auto nueva = instance_.create_surface(window_);
+    if (!nueva) return "create_surface: " + nueva.error();
+    if (auto error = configure_checked(device_, *nueva, config_)) return error;
+    surface_ = *std::move(nueva);
+    return std::nullopt;
+  });
+  if (!repaired) return std::unexpected(device_lost);
+
+  if (auto respuesta = answer(surface_->get_current_texture())) return *std::move(respuesta);
+  return std::unexpected(device_lost);
 }
 
 void WindowSurface::present(Frame frame, const Hal& hal) {
-  auto device = hal.device;
-  auto encoder = device.create_command_encoder("nivora-blit");
-  blitter_.copy(device, encoder, frame.target, frame.view);
-  auto queue = hal.queue;
-  queue.submit(encoder.finish());
+  blit(frame, hal, "nivora-blit");
   if (DEVICE_PERDIDO_GLOBAL.load(std::memory_order_relaxed)) {
     lost_ = true;
     aviso::escribir("nivora-hal: device perdido — no presento este frame; DeviceLost en el próximo acquire");
@@ -277,10 +297,7 @@ void WindowSurface::resize(std::uint32_t width, std::uint32_t height) {
   config_.height = height;
   if (auto error = configure_checked(device_, *surface_, config_))
     aviso::escribir("nivora-hal: configure en resize falló (surface perdida?): {}", *error);
-  target_texture_ = std::move(target->texture);
-  target_view_ = std::move(target->view);
-  overlay_texture_ = std::move(overlay->texture);
-  overlay_view_ = std::move(overlay->view);
+  replace_targets(*std::move(target), *std::move(overlay));
 }
 
 }  // namespace nivora_hal

@@ -1,5 +1,6 @@
 #include <deque>
 
+#include "guion.hpp"
 #include "support.hpp"
 
 namespace {
@@ -9,43 +10,7 @@ using plat::gpu::SurfaceStatus;
 using plat::gpu::TextureFormat;
 using prueba::capturar_stderr;
 using prueba::Entorno;
-
-// A platform surface that answers from a script.
-struct Guion : plat::gpu::SurfaceBackend {
-  std::vector<TextureFormat> formats = {TextureFormat::Rgba8Unorm, TextureFormat::Bgra8Unorm};
-  std::vector<plat::gpu::PresentMode> modes = {plat::gpu::PresentMode::Fifo};
-  std::deque<SurfaceStatus> respuestas;  // Success once empty
-  std::deque<bool> configure_falla;      // succeeds once empty
-  int configures = 0;
-  int pedidos = 0;
-  int presentados = 0;
-
-  plat::gpu::SurfaceCapabilities capabilities(const plat::gpu::Adapter&) override {
-    return {formats, modes, {plat::gpu::CompositeAlphaMode::Opaque}, plat::gpu::usage::RENDER_ATTACHMENT};
-  }
-  std::optional<plat::gpu::Error> configure(plat::gpu::Device&, const plat::gpu::SurfaceConfiguration&) override {
-    ++configures;
-    bool falla = false;
-    if (!configure_falla.empty()) {
-      falla = configure_falla.front();
-      configure_falla.pop_front();
-    }
-    if (falla) return plat::gpu::Error{plat::gpu::ErrorFilter::Validation, "guion: rechazo"};
-    return std::nullopt;
-  }
-  std::pair<SurfaceStatus, plat::gpu::Texture> current_texture(plat::gpu::Device& device,
-                                                               const plat::gpu::SurfaceConfiguration& c) override {
-    ++pedidos;
-    SurfaceStatus status = SurfaceStatus::Success;
-    if (!respuestas.empty()) {
-      status = respuestas.front();
-      respuestas.pop_front();
-    }
-    auto texture = create_intermediate(device, c.width, c.height).texture;
-    return {status, texture};
-  }
-  void present(const plat::gpu::Texture&) override { ++presentados; }
-};
+using prueba::Guion;
 
 class Superficie : public prueba::ConGpu {
  protected:

@@ -11,6 +11,9 @@
 namespace plat::flexgrid {
 
 inline constexpr std::uint32_t no_slot = 0xffff'ffffu;
+// The parent link of a node being adopted while its new parent's child list
+// is checked; never a real slot (no tree holds four billion nodes).
+inline constexpr std::uint32_t claimed_slot = 0xffff'fffeu;
 
 // What a computation of one node depends on besides its (unchanged) subtree.
 enum class RunMode : std::uint8_t { ComputeSize, PerformLayout };

@@ -1,6 +1,7 @@
 // Node storage, ids, dirty propagation, the entry point of a computation and
 // pixel rounding.
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "engine.hpp"
@@ -57,12 +58,19 @@ NodeId Tree::new_leaf(Style style) {
 }
 
 std::expected<NodeId, Error> Tree::new_with_children(Style style, std::span<const NodeId> children) {
+  // Each accepted child is claimed through its parent link as the list is
+  // checked, so a repeated child meets a parent like any adopted node does:
+  // one pass, whatever the number of siblings. A refusal gives the claims back.
   for (std::size_t i = 0; i < children.size(); ++i) {
-    const Node* c = find(children[i]);
-    if (c == nullptr) return std::unexpected(invalid(children[i]));
-    if (c->parent != no_slot) return std::unexpected(Error{Error::Kind::AlreadyHasParent, children[i].value, 0});
-    for (std::size_t j = 0; j < i; ++j)
-      if (children[j] == children[i]) return std::unexpected(Error{Error::Kind::AlreadyHasParent, children[i].value, 0});
+    Node* c = find(children[i]);
+    std::optional<Error> error;
+    if (c == nullptr) error = invalid(children[i]);
+    else if (c->parent != no_slot) error = Error{Error::Kind::AlreadyHasParent, children[i].value, 0};
+    if (error) {
+      for (std::size_t j = 0; j < i; ++j) nodes_[slot_of(children[j])].parent = no_slot;
+      return std::unexpected(*error);
+    }
+    c->parent = claimed_slot;
   }
   const NodeId id = new_leaf(std::move(style));
   const std::uint32_t slot = slot_of(id);

@@ -45,6 +45,52 @@ TEST(FlexgridTree, ChildListsAndParents) {
   EXPECT_NE(Error({Error::Kind::InvalidNode, 5, 0}).message().find("invalid node"), std::string::npos);
 }
 
+TEST(FlexgridTree, RefusedChildListsLeaveTheirNodesFree) {
+  Tree tree;
+  const NodeId a = tree.new_leaf(S()), b = tree.new_leaf(S()), c = tree.new_leaf(S());
+  const std::size_t nodes = tree.node_count();
+  struct Caso {
+    const char* nombre;
+    std::vector<NodeId> children;
+    Error error;
+  };
+  const std::vector<Caso> casos = {
+      {"repeated later in the list", {a, b, c, b}, {Error::Kind::AlreadyHasParent, b.value, 0}},
+      {"repeated at once", {c, c}, {Error::Kind::AlreadyHasParent, c.value, 0}},
+      {"dead id after good ones", {a, b, NodeId{12345}}, {Error::Kind::InvalidNode, 12345, 0}},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    const auto refused = tree.new_with_children(S(), caso.children);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().kind, caso.error.kind);
+    EXPECT_EQ(refused.error().node, caso.error.node);
+    EXPECT_EQ(tree.node_count(), nodes);
+    for (const NodeId n : {a, b, c}) EXPECT_FALSE(tree.parent(n)->has_value());
+  }
+  // Nothing was left claimed: the same nodes can still be adopted.
+  const NodeId root = *tree.new_with_children(S(), std::vector{c, a, b});
+  EXPECT_EQ(**tree.parent(a), root);
+  EXPECT_EQ(*tree.child_at(root, 0), c);
+}
+
+TEST(FlexgridTree, ManySiblingsAreCheckedInOnePass) {
+  // Checking each child against every earlier one took seconds here.
+  constexpr std::size_t count = 100'000;
+  Tree tree(count + 2);
+  std::vector<NodeId> children;
+  children.reserve(count + 1);
+  for (std::size_t i = 0; i < count; ++i) children.push_back(tree.new_leaf(S()));
+  children.push_back(children[count / 2]);
+  const auto refused = tree.new_with_children(S(), children);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().kind, Error::Kind::AlreadyHasParent);
+  children.pop_back();
+  const NodeId root = *tree.new_with_children(S(), children);
+  EXPECT_EQ(*tree.child_count(root), count);
+  EXPECT_EQ(**tree.parent(children.back()), root);
+}
+
 TEST(FlexgridTree, DirtyFlagsReachAncestorsOnly) {
   Tree tree;
   const NodeId leaf1 = tree.new_leaf(S().w(px(10))), leaf2 = tree.new_leaf(S().w(px(20)));

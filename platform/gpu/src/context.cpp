@@ -177,6 +177,7 @@ std::uint32_t bytes_per_texel(TextureFormat format) {
 struct Instance::State {
   InstanceDescriptor descriptor;
   SurfaceFactory factory;
+  RawSurfaceFactory raw_factory;
 };
 
 Instance::Instance(InstanceDescriptor descriptor) : state_(std::make_shared<State>()) {
@@ -186,6 +187,13 @@ Instance::Instance(InstanceDescriptor descriptor) : state_(std::make_shared<Stat
 Backends Instance::backends() const { return state_->descriptor.backends; }
 
 void Instance::set_surface_factory(SurfaceFactory factory) { state_->factory = std::move(factory); }
+
+void Instance::set_raw_surface_factory(RawSurfaceFactory factory) { state_->raw_factory = std::move(factory); }
+
+std::expected<Surface, std::string> Instance::create_surface_unsafe(const RawSurfaceHandles& handles) const {
+  if (state_->raw_factory) return state_->raw_factory(handles);
+  return std::unexpected(std::string("the OpenGL backend cannot draw into a window it did not open"));
+}
 
 std::optional<Adapter> Instance::request_adapter(const RequestAdapterOptions& options) const {
   // OpenGL is the only backend this layer has.

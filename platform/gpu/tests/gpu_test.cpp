@@ -102,4 +102,23 @@ TEST_F(Gpu, BlitterCopiesAndScissorLimitsAPass) {
   EXPECT_EQ(device_.read_texture(target), pixels);
 }
 
+TEST(GpuInstance, RawHandlesNeedAFactoryThatCopiesShare) {
+  Instance instance;
+  int display = 0, window = 0;
+  const RawSurfaceHandles handles{&display, &window};
+  EXPECT_EQ(instance.create_surface_unsafe(handles).error(),
+            "the OpenGL backend cannot draw into a window it did not open");
+  Instance copy = instance;
+  std::optional<RawSurfaceHandles> seen;
+  instance.set_raw_surface_factory([&](const RawSurfaceHandles& h) -> std::expected<Surface, std::string> {
+    seen = h;
+    return std::unexpected(std::string("scripted"));
+  });
+  EXPECT_EQ(copy.create_surface_unsafe(handles).error(), "scripted");
+  EXPECT_EQ(seen, handles);
+  instance.set_raw_surface_factory({});
+  EXPECT_EQ(copy.create_surface_unsafe(handles).error(),
+            "the OpenGL backend cannot draw into a window it did not open");
+}
+
 }  // namespace

@@ -8,11 +8,14 @@
 // any device loss, into `SurfaceError::DeviceLost`, which tells the runtime to
 // rebuild the whole GPU stack.
 //
+// `RawSurface` (raw_surface.hpp) builds on the same `SurfaceBase`.
+//
 // UI thread only.
 #pragma once
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -44,7 +47,62 @@ struct Frame {
   std::uint32_t height = 0;
 };
 
-class WindowSurface {
+struct Intermediate {
+  plat::gpu::Texture texture;
+  plat::gpu::TextureView view;
+};
+
+// What both surface kinds share: the platform surface and its configuration,
+// the two offscreen targets, the blitter, and the device and instance taken
+// from the Hal that made them. `WindowSurface` and `RawSurface` build on it and
+// differ only where their window (or the lack of one) matters.
+class SurfaceBase {
+ public:
+  [[nodiscard]] const plat::gpu::SurfaceConfiguration& config() const { return config_; }
+  [[nodiscard]] const plat::gpu::Texture& target_texture() const { return target_texture_; }
+  [[nodiscard]] const plat::gpu::TextureView& target_view() const { return target_view_; }
+  [[nodiscard]] const plat::gpu::Texture& overlay_texture() const { return overlay_texture_; }
+  [[nodiscard]] const plat::gpu::TextureView& overlay_view() const { return overlay_view_; }
+  [[nodiscard]] bool has_platform_surface() const { return surface_.has_value(); }
+
+ protected:
+  using AlphaChoice = plat::gpu::CompositeAlphaMode (*)(std::span<const plat::gpu::CompositeAlphaMode>);
+  SurfaceBase() = default;
+
+  // Everything after the size is known: format (reported under `label`),
+  // present mode, alpha mode, configuration, targets and blitter.
+  [[nodiscard]] static std::expected<SurfaceBase, HalError> build(const Hal& hal, plat::gpu::Surface surface,
+                                                                  std::uint32_t width, std::uint32_t height,
+                                                                  std::string_view label, AlphaChoice alpha);
+  // The frame for a Success or Suboptimal answer.
+  [[nodiscard]] Frame frame_from(plat::gpu::CurrentSurfaceTexture current) const;
+  // A final answer to a frame request: the frame, or the error to report;
+  // nothing when the swapchain is outdated or lost and must be repaired.
+  [[nodiscard]] std::optional<std::expected<Frame, SurfaceError>> answer(
+      plat::gpu::CurrentSurfaceTexture current) const;
+  // Repairs the swapchain after an outdated or lost `estado`: configures it
+  // again, else asks `recreate` for a configured replacement (its failure
+  // text, or nothing once it stored the new surface). Writes the notices,
+  // naming the surface `tipo`; false when both failed.
+  [[nodiscard]] bool recover(std::string_view estado, std::string_view tipo,
+                             const std::function<std::optional<std::string>(const std::string& e1)>& recreate);
+  // Records the blit of the frame's target onto its swapchain view and submits it.
+  void blit(const Frame& frame, const Hal& hal, const char* encoder_label);
+  void replace_targets(Intermediate target, Intermediate overlay);
+
+  std::optional<plat::gpu::Surface> surface_;
+  plat::gpu::SurfaceConfiguration config_;
+  plat::gpu::Texture target_texture_;
+  plat::gpu::TextureView target_view_;
+  plat::gpu::Texture overlay_texture_;
+  plat::gpu::TextureView overlay_view_;
+  plat::gpu::TextureBlitter blitter_;
+  plat::gpu::Device device_;
+  plat::gpu::Instance instance_;
+};
+
+// The swapchain of a window of the program.
+class WindowSurface : public SurfaceBase {
  public:
   [[nodiscard]] static std::expected<WindowSurface, HalError> create(const Hal& hal,
                                                                       std::shared_ptr<plat::window::Window> window);
@@ -57,31 +115,15 @@ class WindowSurface {
   [[nodiscard]] std::expected<Frame, SurfaceError> acquire();
   void present(Frame frame, const Hal& hal);
 
-  [[nodiscard]] const plat::gpu::SurfaceConfiguration& config() const { return config_; }
-  [[nodiscard]] const plat::gpu::Texture& target_texture() const { return target_texture_; }
-  [[nodiscard]] const plat::gpu::TextureView& target_view() const { return target_view_; }
-  [[nodiscard]] const plat::gpu::Texture& overlay_texture() const { return overlay_texture_; }
-  [[nodiscard]] const plat::gpu::TextureView& overlay_view() const { return overlay_view_; }
   [[nodiscard]] bool lost() const { return lost_; }
   // Set by the runtime when a rebuild failed after the platform surface was
   // released.
   void set_lost() { lost_ = true; }
-  [[nodiscard]] bool has_platform_surface() const { return surface_.has_value(); }
 
  private:
-  WindowSurface() = default;
-  [[nodiscard]] std::expected<Frame, SurfaceError> frame_from(plat::gpu::CurrentSurfaceTexture current) const;
+  explicit WindowSurface(SurfaceBase base) : SurfaceBase(std::move(base)) {}
 
-  std::optional<plat::gpu::Surface> surface_;
-  plat::gpu::SurfaceConfiguration config_;
-  plat::gpu::Texture target_texture_;
-  plat::gpu::TextureView target_view_;
-  plat::gpu::Texture overlay_texture_;
-  plat::gpu::TextureView overlay_view_;
-  plat::gpu::TextureBlitter blitter_;
   std::shared_ptr<plat::window::Window> window_;
-  plat::gpu::Device device_;
-  plat::gpu::Instance instance_;
   bool lost_ = false;
 };
 
@@ -89,10 +131,6 @@ class WindowSurface {
 [[nodiscard]] std::optional<std::string> configure_checked(plat::gpu::Device& device, plat::gpu::Surface& surface,
                                                            const plat::gpu::SurfaceConfiguration& config);
 
-struct Intermediate {
-  plat::gpu::Texture texture;
-  plat::gpu::TextureView view;
-};
 [[nodiscard]] Intermediate create_intermediate(plat::gpu::Device& device, std::uint32_t width, std::uint32_t height);
 [[nodiscard]] std::expected<Intermediate, std::string> create_intermediate_checked(plat::gpu::Device& device,
                                                                                    std::uint32_t width,

@@ -137,6 +137,16 @@ struct RequestAdapterOptions {
 
 using SurfaceFactory = std::function<std::expected<Surface, std::string>(const std::shared_ptr<window::Window>&)>;
 
+// The native handles of a surface made without a window object (a layer
+// surface): the display connection and the native window, as the platform
+// names them. Nothing checks that they are alive.
+struct RawSurfaceHandles {
+  void* display = nullptr;
+  void* window = nullptr;
+  friend bool operator==(const RawSurfaceHandles&, const RawSurfaceHandles&) = default;
+};
+using RawSurfaceFactory = std::function<std::expected<Surface, std::string>(const RawSurfaceHandles&)>;
+
 class Instance {
  public:
   Instance() : Instance(InstanceDescriptor{}) {}
@@ -149,6 +159,13 @@ class Instance {
   // Replaces how this instance (and its copies) make surfaces; an empty
   // function restores the SDL window surfaces.
   void set_surface_factory(SurfaceFactory factory);
+  // Unchecked: the handles must name a live display and window. The OpenGL
+  // backend draws only into windows it opened itself, so without a factory
+  // this always fails.
+  [[nodiscard]] std::expected<Surface, std::string> create_surface_unsafe(const RawSurfaceHandles& handles) const;
+  // Replaces how this instance (and its copies) make surfaces from raw
+  // handles; an empty function restores the refusal.
+  void set_raw_surface_factory(RawSurfaceFactory factory);
   friend bool operator==(const Instance& a, const Instance& b) { return a.state_ == b.state_; }
 
  private:
