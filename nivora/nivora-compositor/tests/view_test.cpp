@@ -72,7 +72,7 @@ TEST(ViewBuilders, TextAlignedDefaults) {
   EXPECT_EQ(t.line_height, 1.2f);
   EXPECT_EQ(t.width, 100.0f);
   EXPECT_FALSE(t.max_lines || t.ellipsis || t.family || t.runs || t.spans);
-  // text_aligned replaces the whole specification.
+  // text_aligned replaces the whole TextSpec.
   V again = text_view("abc").ellipsis(2).text_aligned("x", 10, kRed, TextAlign::End);
   EXPECT_FALSE(again.node().text->max_lines.has_value());
   EXPECT_EQ(again.node().text->align, TextAlign::End);

@@ -1,6 +1,6 @@
 // Value types carried by views and mounted nodes: colours and transforms,
 // shadows and effects, clip shapes, mask placement, sticky offsets and the
-// animation, hero and ripple specifications. Plain data, copied freely; what
+// animation, hero and ripple settings. Plain data, copied freely; what
 // each value does at paint, hit-test or animation time belongs to the module
 // that reads it (render::pintado, render::hit, anim, hero, ripple).
 #pragma once

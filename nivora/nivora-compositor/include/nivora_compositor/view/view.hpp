@@ -76,13 +76,13 @@ class [[nodiscard]] View {
   }
 
   // ---- text -------------------------------------------------------------
-  // Replaces the text with a fresh specification: the four arguments (text
+  // Replaces the text with a fresh TextSpec: the four arguments (text
   // made valid UTF-8), weight 400, line height 1.2, width 100.
   View text_aligned(std::string_view text, float size, Color colour, TextAlign align) && {
     detail::set_text(n(), TextSpec::aligned(text, size, colour, align));
     return std::move(*this);
   }
-  // Replaces the whole text specification (text made valid UTF-8, spans and
+  // Replaces the whole TextSpec (text made valid UTF-8, spans and
   // runs with a bound inside a character dropped).
   View text(TextSpec spec) && {
     detail::set_text(n(), std::move(spec));
