@@ -4,6 +4,7 @@
 #pragma once
 
 #include "nivora_compositor/render/geometria.hpp"
+#include "nivora_compositor/render/hit.hpp"
 #include "nivora_compositor/render/leaf_map.hpp"
 #include "nivora_compositor/render/montaje.hpp"
 #include "nivora_compositor/render/pintado.hpp"
