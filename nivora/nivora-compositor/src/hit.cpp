@@ -34,14 +34,25 @@ std::optional<std::uint64_t> next_focus(std::span<const std::uint64_t> order, st
   if (n == 0) return std::nullopt;
   const auto found = current ? std::find(order.begin(), order.end(), *current) : order.end();
   if (found == order.end()) return backwards ? order.back() : order.front();
-  // From the first position, step to the nearest id that differs: with a
-  // duplicated id, stepping one place could land on the same id for ever.
+  // Traversal steps over the ids at their first positions only: an id listed
+  // twice would otherwise send focus back to its first place and trap Tab in
+  // a loop that never reaches the ids after the second copy. Without
+  // duplicates this is plain stepping with wrap-around.
+  const auto first_at = [&](std::size_t j) {
+    return std::find(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(j), order[j]) ==
+           order.begin() + static_cast<std::ptrdiff_t>(j);
+  };
   const std::size_t k = static_cast<std::size_t>(found - order.begin());
-  for (std::size_t step = 1; step < n; ++step) {
-    const std::size_t at = backwards ? (k + n - step) % n : (k + step) % n;
-    if (order[at] != *current) return order[at];
+  if (!backwards) {
+    for (std::size_t j = k + 1; j < n; ++j)
+      if (first_at(j)) return order[j];
+    return order.front();
   }
-  return *current;
+  for (std::size_t j = k; j-- > 0;)
+    if (first_at(j)) return order[j];
+  for (std::size_t j = n; j-- > 0;)
+    if (first_at(j)) return order[j];
+  return order.front();
 }
 
 std::vector<std::size_t> hit_test_scroll_chain(const Mounted& mounted, const nivora_layout::ComputedLayout& layout,

@@ -112,8 +112,8 @@ struct IsRippleTarget {
 // The focus after `current` in `order` (before it when `backwards`), wrapping
 // around at both ends. Without a current focus, or with one no longer in the
 // order, the first id (the last when backwards). An id listed more than once
-// moves on to the nearest different id, so Tab never sticks on a duplicate.
-// None for an empty order.
+// counts at its first position only, so Tab reaches every id. None for an
+// empty order.
 [[nodiscard]] std::optional<std::uint64_t> next_focus(std::span<const std::uint64_t> order,
                                                       std::optional<std::uint64_t> current, bool backwards) noexcept;
 
