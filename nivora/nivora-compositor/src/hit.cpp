@@ -58,9 +58,8 @@ std::optional<std::uint64_t> next_focus(std::span<const std::uint64_t> order, st
 std::vector<std::size_t> hit_test_scroll_chain(const Mounted& mounted, const nivora_layout::ComputedLayout& layout,
                                                float x, float y) {
   std::vector<std::size_t> chain;
-  walk_point(mounted, layout, x, y, [&](std::size_t i, const MountedNode& node, bool) {
-    if (node.rare->on_scroll || node.rare->on_scroll_rest) chain.push_back(i);
-  });
+  const auto scrolls = [](const MountedNode& n) { return n.rare->on_scroll || n.rare->on_scroll_rest; };
+  walk_point(mounted, layout, x, y, scrolls, [&](std::size_t i, const MountedNode&, bool) { chain.push_back(i); });
   std::reverse(chain.begin(), chain.end());
   return chain;
 }

@@ -44,10 +44,8 @@ template <class Pred>
 [[nodiscard]] std::optional<std::size_t> hit_test_pred(const Mounted& mounted, const nivora_layout::ComputedLayout& layout,
                                                        float x, float y, Pred&& pred) {
   std::optional<std::size_t> over_hit, ordinary_hit;
-  walk_point(mounted, layout, x, y, [&](std::size_t i, const MountedNode& node, bool in_over_layer) {
-    if (!pred(node)) return;
-    (in_over_layer ? over_hit : ordinary_hit) = i;
-  });
+  walk_point(mounted, layout, x, y, pred,
+             [&](std::size_t i, const MountedNode&, bool in_over_layer) { (in_over_layer ? over_hit : ordinary_hit) = i; });
   return over_hit ? over_hit : ordinary_hit;
 }
 

@@ -62,13 +62,15 @@ class TransformStack {
   std::size_t size_ = 0;
 };
 
-// Calls visit(index, node, in_over_layer) for every node under (x, y), in
-// pre-order. `in_over_layer` says whether the node lies in an over-layer
-// subtree (its root included); an over layer nested in another does not end
-// the outer one early.
-template <class Visit>
+// Calls visit(index, node, in_over_layer) for every node under (x, y) for
+// which wanted(node) holds, in pre-order. `in_over_layer` says whether the
+// node lies in an over-layer subtree (its root included); an over layer
+// nested in another does not end the outer one early. Nodes that are not
+// wanted and neither clip nor transform their subtree are passed over without
+// looking their rectangle up.
+template <class Wanted, class Visit>
 void walk_point(const montaje::Mounted& mounted, const nivora_layout::ComputedLayout& layout, float x, float y,
-                Visit&& visit) {
+                Wanted&& wanted, Visit&& visit) {
   using plat::geom::Affine;
   const std::size_t count = mounted.nodes.size();
   const double px = x, py = y;
@@ -83,6 +85,14 @@ void walk_point(const montaje::Mounted& mounted, const nivora_layout::ComputedLa
     const std::size_t subtree_end = std::max(node.subtree_end, i + 1);
     if (node.over_layer && i >= over_end) over_end = subtree_end;
 
+    const view::ViewRare& rare = *node.rare;
+    const bool transforms = rare.transform || rare.translate_fraction;
+    const bool is_wanted = wanted(node);
+    if (!is_wanted && !transforms && !node.clip) {
+      ++i;
+      continue;
+    }
+
     // A node without a usable rectangle is invisible to the walk (and to the
     // painter): it is never hit and neither transforms nor clips its subtree.
     const std::optional<nivora_layout::Rect> found = layout.get(node.layout_id);
@@ -92,8 +102,7 @@ void walk_point(const montaje::Mounted& mounted, const nivora_layout::ComputedLa
     }
     const nivora_layout::Rect& r = *found;
 
-    const view::ViewRare& rare = *node.rare;
-    if (rare.transform || rare.translate_fraction) {
+    if (transforms) {
       if (const auto m = pintado::resolve_node_transform(rare.transform, rare.translate_fraction, rare.transform_origin, r)) {
         stack.push(subtree_end, current);
         current = current * *m;
@@ -118,7 +127,7 @@ void walk_point(const montaje::Mounted& mounted, const nivora_layout::ComputedLa
       i = subtree_end;
       continue;
     }
-    if (inside) visit(i, node, i < over_end);
+    if (inside && is_wanted) visit(i, node, i < over_end);
     ++i;
   }
 }
