@@ -9,14 +9,16 @@ namespace nivora_compositor::render::hit {
 
 view::CursorKind hit_test_cursor(const Mounted& mounted, const nivora_layout::ComputedLayout& layout, float x,
                                  float y) {
-  const auto requests = [](const MountedNode& n) { return n.rare->cursor != view::CursorKind::NoRequest; };
+  const auto requests = [](const MountedNode& n) {
+    return n.rare.has_value() && n.rare->cursor != view::CursorKind::NoRequest;
+  };
   const std::optional<std::size_t> i = hit_test_pred(mounted, layout, x, y, requests);
   return i ? mounted.nodes[*i].rare->cursor : view::CursorKind::NoRequest;
 }
 
 std::optional<std::uint64_t> hit_test_focusable(const Mounted& mounted, const nivora_layout::ComputedLayout& layout,
                                                 float x, float y) {
-  const auto focusable = [](const MountedNode& n) { return n.rare->focus_id.has_value(); };
+  const auto focusable = [](const MountedNode& n) { return n.rare.has_value() && n.rare->focus_id.has_value(); };
   const std::optional<std::size_t> i = hit_test_pred(mounted, layout, x, y, focusable);
   return i ? mounted.nodes[*i].rare->focus_id : std::nullopt;
 }
@@ -58,7 +60,9 @@ std::optional<std::uint64_t> next_focus(std::span<const std::uint64_t> order, st
 std::vector<std::size_t> hit_test_scroll_chain(const Mounted& mounted, const nivora_layout::ComputedLayout& layout,
                                                float x, float y) {
   std::vector<std::size_t> chain;
-  const auto scrolls = [](const MountedNode& n) { return n.rare->on_scroll || n.rare->on_scroll_rest; };
+  const auto scrolls = [](const MountedNode& n) {
+    return n.rare.has_value() && (n.rare->on_scroll || n.rare->on_scroll_rest);
+  };
   walk_point(mounted, layout, x, y, scrolls, [&](std::size_t i, const MountedNode&, bool) { chain.push_back(i); });
   std::reverse(chain.begin(), chain.end());
   return chain;

@@ -49,49 +49,56 @@ template <class Pred>
   return over_hit ? over_hit : ordinary_hit;
 }
 
-// The twelve questions the runtime asks, one predicate each.
+// The twelve questions the runtime asks, one predicate each. Every attribute
+// but on_click and hover_background lives in the rare box, which most nodes
+// lack: the box is tested first so that those nodes cost one pointer test.
 struct IsClickTarget {
   bool operator()(const MountedNode& n) const noexcept {
+    if (n.on_click) return true;
+    if (!n.rare.has_value()) return false;
     const view::ViewRare& r = *n.rare;
-    return n.on_click || r.on_click_at || r.on_click_screen || r.on_drag || r.draggable_at || r.on_fling;
+    return r.on_click_at || r.on_click_screen || r.on_drag || r.draggable_at || r.on_fling;
   }
 };
 struct IsMiddleClickTarget {
-  bool operator()(const MountedNode& n) const noexcept { return n.rare->on_middle_click.has_value(); }
+  bool operator()(const MountedNode& n) const noexcept { return n.rare.has_value() && n.rare->on_middle_click; }
 };
 struct IsRightClickTarget {
   bool operator()(const MountedNode& n) const noexcept {
-    const view::ViewRare& r = *n.rare;
-    return r.on_right_click || r.on_right_click_at || r.on_right_click_screen;
+    return n.rare.has_value() && (n.rare->on_right_click || n.rare->on_right_click_at || n.rare->on_right_click_screen);
   }
 };
 struct IsDoubleTapTarget {
-  bool operator()(const MountedNode& n) const noexcept { return n.rare->on_double_tap || n.rare->on_double_tap_at; }
+  bool operator()(const MountedNode& n) const noexcept {
+    return n.rare.has_value() && (n.rare->on_double_tap || n.rare->on_double_tap_at);
+  }
 };
 struct IsLongPressTarget {
-  bool operator()(const MountedNode& n) const noexcept { return n.rare->on_long_press || n.rare->on_long_press_at; }
+  bool operator()(const MountedNode& n) const noexcept {
+    return n.rare.has_value() && (n.rare->on_long_press || n.rare->on_long_press_at);
+  }
 };
 // Pointer enter and leave messages go to this node too.
 struct IsHoverTarget {
   bool operator()(const MountedNode& n) const noexcept { return n.hover_background.has_value(); }
 };
 struct IsPointerMoveTarget {
-  bool operator()(const MountedNode& n) const noexcept { return static_cast<bool>(n.rare->on_pointer_move_at); }
+  bool operator()(const MountedNode& n) const noexcept { return n.rare.has_value() && n.rare->on_pointer_move_at; }
 };
 struct IsDropTarget {
-  bool operator()(const MountedNode& n) const noexcept { return static_cast<bool>(n.rare->on_drop); }
+  bool operator()(const MountedNode& n) const noexcept { return n.rare.has_value() && n.rare->on_drop; }
 };
 struct IsPinchTarget {
-  bool operator()(const MountedNode& n) const noexcept { return static_cast<bool>(n.rare->on_scale); }
+  bool operator()(const MountedNode& n) const noexcept { return n.rare.has_value() && n.rare->on_scale; }
 };
 struct IsRotateTarget {
-  bool operator()(const MountedNode& n) const noexcept { return static_cast<bool>(n.rare->on_rotate); }
+  bool operator()(const MountedNode& n) const noexcept { return n.rare.has_value() && n.rare->on_rotate; }
 };
 struct IsSelectableText {
-  bool operator()(const MountedNode& n) const noexcept { return n.rare->selectable.has_value(); }
+  bool operator()(const MountedNode& n) const noexcept { return n.rare.has_value() && n.rare->selectable; }
 };
 struct IsRippleTarget {
-  bool operator()(const MountedNode& n) const noexcept { return n.rare->ripple.has_value(); }
+  bool operator()(const MountedNode& n) const noexcept { return n.rare.has_value() && n.rare->ripple; }
 };
 
 // The cursor of the topmost node that requests one; NoRequest (19) when none

@@ -85,8 +85,7 @@ void walk_point(const montaje::Mounted& mounted, const nivora_layout::ComputedLa
     const std::size_t subtree_end = std::max(node.subtree_end, i + 1);
     if (node.over_layer && i >= over_end) over_end = subtree_end;
 
-    const view::ViewRare& rare = *node.rare;
-    const bool transforms = rare.transform || rare.translate_fraction;
+    const bool transforms = node.rare.has_value() && (node.rare->transform || node.rare->translate_fraction);
     const bool is_wanted = wanted(node);
     if (!is_wanted && !transforms && !node.clip) {
       ++i;
@@ -103,6 +102,7 @@ void walk_point(const montaje::Mounted& mounted, const nivora_layout::ComputedLa
     const nivora_layout::Rect& r = *found;
 
     if (transforms) {
+      const view::ViewRare& rare = *node.rare;
       if (const auto m = pintado::resolve_node_transform(rare.transform, rare.translate_fraction, rare.transform_origin, r)) {
         stack.push(subtree_end, current);
         current = current * *m;
