@@ -4,7 +4,9 @@
 # One directory, one library: sources from src/, public headers from include/,
 # GoogleTest cases from tests/ (one binary per library) and benchmarks from
 # bench/ (one binary per library).
-set(PROJECT_WARNINGS -Wall -Wextra)
+# Designated initializers that leave members to their defaults are the point
+# of designated initializers; g++ 12 still warns about them.
+set(PROJECT_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
 
 function(project_apply_flags target)
   target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX,C>:${PROJECT_WARNINGS}>)

@@ -15,8 +15,6 @@ using format::prueba::bytes_de;
 using format::prueba::hex;
 using format::prueba::unir;
 
-std::span<const std::uint8_t> vista(const Bytes& b) { return b; }
-
 bool dentro_de(std::span<const std::uint8_t> entrada, const void* p, std::size_t n) {
   const auto* inicio = entrada.data();
   const auto* q = static_cast<const std::uint8_t*>(p);
@@ -54,7 +52,9 @@ TEST(SolicitudPuente, WriterRefusals) {
     std::fill(grande.begin(), grande.end(), 0xEE);
     std::span<std::uint8_t> destino(grande.data(), c.destino);
     EXPECT_EQ(format::cable::escribir_solicitud_puente(destino, c.solicitud), c.esperado);
-    if (!c.esperado) EXPECT_TRUE(std::all_of(grande.begin(), grande.end(), [](auto b) { return b == 0xEE; }));
+    if (!c.esperado) {
+      EXPECT_TRUE(std::all_of(grande.begin(), grande.end(), [](auto b) { return b == 0xEE; }));
+    }
   }
 }
 

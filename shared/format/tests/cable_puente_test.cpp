@@ -152,7 +152,9 @@ TEST(ArmadorPuente, OrderOfChecksDecidesWhatIsKept) {
       EXPECT_EQ(armador.absorber(caso.pasos[i].trama, destino), caso.pasos[i].esperado);
       EXPECT_EQ(armador.activo(), caso.pasos[i].activo_despues);
     }
-    if (caso.entregado) EXPECT_EQ(destino, *caso.entregado);
+    if (caso.entregado) {
+      EXPECT_EQ(destino, *caso.entregado);
+    }
   }
 }
 
@@ -184,7 +186,9 @@ TEST(ArmadorPuente, BufferTooSmall) {
     for (std::size_t i = 0; i < c.falla_en; ++i) EXPECT_EQ(armador.absorber(a[i], destino), ResultadoAbsorcion{Parcial{}});
     EXPECT_EQ(armador.absorber(a[c.falla_en], destino), ResultadoAbsorcion{SinEspacio{}});
     EXPECT_FALSE(armador.activo());
-    if (c.falla_en + 1 < a.size()) EXPECT_EQ(armador.absorber(a[c.falla_en + 1], destino), ResultadoAbsorcion{Ignorada{}});
+    if (c.falla_en + 1 < a.size()) {
+      EXPECT_EQ(armador.absorber(a[c.falla_en + 1], destino), ResultadoAbsorcion{Ignorada{}});
+    }
   }
 }
 

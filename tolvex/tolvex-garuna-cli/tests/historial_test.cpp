@@ -125,7 +125,9 @@ TEST(HistorialCodificado, DamagedBytesNeverBreakTheDecoder) {
       auto cambiado = bytes;
       cambiado[i] = valor;
       auto decodificado = plat::compact::from_bytes<Historial>(cambiado);
-      if (decodificado) EXPECT_LE(decodificado->intentos.size(), cambiado.size() / 8) << i;
+      if (decodificado) {
+        EXPECT_LE(decodificado->intentos.size(), cambiado.size() / 8) << i;
+      }
     }
   }
 }
