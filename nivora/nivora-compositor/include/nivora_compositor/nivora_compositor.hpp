@@ -11,6 +11,7 @@
 #include "nivora_compositor/render/cache.hpp"
 #include "nivora_compositor/render/capas.hpp"
 #include "nivora_compositor/render/geometria.hpp"
+#include "nivora_compositor/render/hit.hpp"
 #include "nivora_compositor/render/leaf_map.hpp"
 #include "nivora_compositor/render/medicion.hpp"
 #include "nivora_compositor/render/montaje.hpp"
