@@ -5,9 +5,11 @@
 
 #include "nivora_compositor/render/geometria.hpp"
 #include "nivora_compositor/render/leaf_map.hpp"
+#include "nivora_compositor/render/medicion.hpp"
 #include "nivora_compositor/render/montaje.hpp"
 #include "nivora_compositor/render/pintado.hpp"
 #include "nivora_compositor/render/rango.hpp"
+#include "nivora_compositor/render/retenido.hpp"
 #include "nivora_compositor/view/census.hpp"
 #include "nivora_compositor/view/handlers.hpp"
 #include "nivora_compositor/view/message.hpp"
