@@ -6,6 +6,7 @@
 #include "nivora_compositor/render/geometria.hpp"
 #include "nivora_compositor/render/leaf_map.hpp"
 #include "nivora_compositor/render/medicion.hpp"
+#include "nivora_compositor/render/memo.hpp"
 #include "nivora_compositor/render/montaje.hpp"
 #include "nivora_compositor/render/pintado.hpp"
 #include "nivora_compositor/render/rango.hpp"
