@@ -3,6 +3,7 @@
 // the range painter.
 #pragma once
 
+#include "nivora_compositor/layout_builder.hpp"
 #include "nivora_compositor/render/geometria.hpp"
 #include "nivora_compositor/render/leaf_map.hpp"
 #include "nivora_compositor/render/medicion.hpp"
