@@ -6,7 +6,7 @@
 #include "nivora_compositor/layout_builder.hpp"
 #include "nivora_compositor/render/geometria.hpp"
 #include "nivora_compositor/render/leaf_map.hpp"
-#include "nivora_compositor/render/medicion.hpp"
+#include "nivora_compositor/render/medicion_firma.hpp"
 #include "nivora_compositor/render/memo.hpp"
 #include "nivora_compositor/render/montaje.hpp"
 #include "nivora_compositor/render/pintado.hpp"

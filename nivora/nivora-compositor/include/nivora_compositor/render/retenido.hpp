@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "nivora_compositor/render/medicion.hpp"
+#include "nivora_compositor/render/medicion_firma.hpp"
 #include "nivora_compositor/render/montaje.hpp"
 #include "plat/base/invariant.hpp"
 

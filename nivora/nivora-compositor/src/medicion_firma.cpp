@@ -1,4 +1,4 @@
-#include "nivora_compositor/render/medicion.hpp"
+#include "nivora_compositor/render/medicion_firma.hpp"
 
 #include <bit>
 #include <cstring>
