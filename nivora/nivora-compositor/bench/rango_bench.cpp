@@ -26,6 +26,9 @@ extern "C" void* malloc(std::size_t size) {
 }
 #endif
 
+// Shared with the other benchmark files of this binary.
+std::uint64_t bench_malloc_count() { return g_mallocs.load(std::memory_order_relaxed); }
+
 namespace {
 
 using namespace nivora_compositor;

@@ -6,7 +6,7 @@
 
 namespace nivora_compositor::render::montaje {
 
-namespace {
+namespace detail {
 
 // Steps taken when a view is entered: its attributes move into a new node at
 // the end of the list, and its children (none for a memo placeholder) are
@@ -36,76 +36,10 @@ void enter(view::NodePtr view, Mounted& out, MountStack& stack) {
   stack.frames.push_back({std::move(view), index, stack.child_keys.size(), 0, child_count, intrinsic});
 }
 
-// Steps taken when all children of a view are mounted: its layout node, its
-// subtree end and, for a leaf, its measure data.
-LayoutKey finish(LayoutTree& tree, MountStack::Frame& frame, Mounted& out,
-                 std::optional<std::span<const LayoutKey>> retained, MountStack& stack) {
-  const std::size_t pushed = stack.child_keys.size() - frame.depth;
-  view::Style& style = frame.view->style;
-  LayoutKey key;
-  if (!retained) {
-    if (pushed == 0) {
-      auto leaf = tree.leaf(std::move(style));
-      INVARIANT(leaf.has_value(), "layout leaf");
-      key = *leaf;
-    } else {
-      auto inner = tree.node(std::move(style), std::span(stack.child_keys).subspan(frame.depth, pushed));
-      INVARIANT(inner.has_value(), "layout node");
-      key = *inner;
-    }
-  } else {
-    // The shape is unchanged, so children stay attached; only a style that
-    // really changed may dirty the engine's caches.
-    INVARIANT(frame.index < retained->size(), "layout node");
-    key = (*retained)[frame.index];
-    INVARIANT(tree.is_live(key), "retained layout key live in the tree");
-    auto current = tree.style(key);
-    INVARIANT(current.has_value(), "retained layout key live in the tree");
-    if (!(**current == style)) {
-      auto replaced = tree.set_style(key, std::move(style));
-      INVARIANT(replaced.has_value(), "retained layout key live in the tree");
-    }
-  }
-  stack.child_keys.resize(frame.depth);
+}  // namespace detail
 
-  MountedNode& node = out.nodes[frame.index];
-  node.layout_id = key;
-  node.subtree_end = out.nodes.size();
-  if (pushed == 0) {
-    if (frame.intrinsic_size)
-      out.intrinsic_sizes.slot(key) = IntrinsicSize{frame.intrinsic_size->first, frame.intrinsic_size->second};
-    if (node.text && !node.text->runs) out.text_measures.slot(key).assign(*node.text);
-  }
-  frame.view.reset();  // with it, the children a memo placeholder set aside
-  return key;
-}
-
-}  // namespace
-
-LayoutKey mount_recursive(LayoutTree& tree, view::NodePtr view, Mounted& out,
-                          std::optional<std::span<const LayoutKey>> retained, MountStack& stack) {
-  // Depth-first with an explicit stack: any depth mounts in constant C++ stack.
-  const std::size_t base = stack.frames.size();
-  const std::size_t base_keys = stack.child_keys.size();
-  enter(std::move(view), out, stack);
-  LayoutKey root{};
-  while (stack.frames.size() > base) {
-    MountStack::Frame& frame = stack.frames.back();
-    if (frame.next_child < frame.child_count) {
-      view::NodePtr child = std::move(frame.view->children[frame.next_child++]);
-      enter(std::move(child), out, stack);
-      continue;
-    }
-    const LayoutKey key = finish(tree, frame, out, retained, stack);
-    stack.frames.pop_back();
-    if (stack.frames.size() > base)
-      stack.child_keys.push_back(key);
-    else
-      root = key;
-  }
-  INVARIANT(stack.child_keys.size() == base_keys, "child key stack left as found");
-  return root;
-}
+template LayoutKey mount_recursive<LayoutTree>(LayoutTree&, view::NodePtr, Mounted&,
+                                               std::optional<std::span<const LayoutKey>>, MountStack&);
 
 Mounted mount(LayoutTree& tree, view::NodePtr view) {
   Mounted out;

@@ -16,7 +16,9 @@
 // uses it, so all of them agree with the layout that is drawn.
 #pragma once
 
+#include <concepts>
 #include <cstddef>
+#include <expected>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -123,8 +125,21 @@ template <class Msg>
 // layout key. `retained` absent: fresh mode; present: incremental mode with
 // the previous frame's layout keys by pre-order index (numbered from the
 // start of `out.nodes`).
-LayoutKey mount_recursive(LayoutTree& tree, view::NodePtr view, Mounted& out,
+// `Tree` is LayoutTree or a wrapper with the same operations.
+template <class T>
+concept MountTree = requires(T& tree, const T& ctree, view::Style style, std::span<const LayoutKey> children,
+                             LayoutKey key) {
+  { tree.leaf(std::move(style)) } -> std::same_as<std::expected<LayoutKey, nivora_layout::LayoutError>>;
+  { tree.node(std::move(style), children) } -> std::same_as<std::expected<LayoutKey, nivora_layout::LayoutError>>;
+  { ctree.is_live(key) } -> std::same_as<bool>;
+  { ctree.style(key) } -> std::same_as<std::expected<const view::Style*, nivora_layout::LayoutError>>;
+  { tree.set_style(key, std::move(style)) } -> std::same_as<std::expected<void, nivora_layout::LayoutError>>;
+};
+template <MountTree Tree>
+LayoutKey mount_recursive(Tree& tree, view::NodePtr view, Mounted& out,
                           std::optional<std::span<const LayoutKey>> retained, MountStack& stack);
+extern template LayoutKey mount_recursive<LayoutTree>(LayoutTree&, view::NodePtr, Mounted&,
+                                                      std::optional<std::span<const LayoutKey>>, MountStack&);
 
 // Size of one text leaf for the layout engine (the known height is ignored).
 [[nodiscard]] nivora_layout::Size<float> measure_text_node(nivora_text::Typesetter& typesetter, const TextMeasure& m,
@@ -152,3 +167,5 @@ class LeafMeasure {
 };
 
 }  // namespace nivora_compositor::render::montaje
+
+#include "nivora_compositor/render/montaje_recursive.hpp"

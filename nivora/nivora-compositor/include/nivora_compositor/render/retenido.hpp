@@ -1,0 +1,153 @@
+// Retained re-mount: between frames the window keeps the layout keys of the
+// last frame's nodes by pre-order index, the child count of every view and a
+// measure signature of every node (render::medicion). When a new tree has
+// the same child counts in pre-order, it is mounted onto the existing layout
+// nodes (montaje's incremental mode) and only nodes whose style changed or
+// whose measured size may have changed are marked dirty, so the layout
+// engine keeps every other cached result. Otherwise the layout tree is
+// cleared and the tree mounted afresh.
+//
+// Either way the storage of the previous frame's Mounted and of the retained
+// lists is recycled, so a steady frame allocates nothing for mounting. The
+// layout tree must not be cleared between two calls unless the retained
+// state is dropped with it (a stale key stops the program). UI thread only.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "nivora_compositor/render/medicion_firma.hpp"
+#include "nivora_compositor/render/montaje.hpp"
+#include "plat/base/invariant.hpp"
+
+namespace nivora_compositor::render::retenido {
+
+using montaje::LayoutKey;
+using montaje::Mounted;
+
+struct RetainedLayout {
+  std::vector<LayoutKey> ids;                      // per mounted node, pre-order
+  std::vector<std::size_t> counts;                 // child counts per view, pre-order
+  std::vector<std::optional<std::uint64_t>> sigs;  // per mounted node
+  // The lists of the frame before, kept for their storage.
+  std::vector<std::size_t> spare_counts;
+  std::vector<std::optional<std::uint64_t>> spare_sigs;
+  montaje::MountStack child_stack;                 // scratch of the mount
+  std::vector<const view::Node*> walk_stack;       // scratch of view_child_counts
+  LayoutKey root{};
+};
+
+struct Remount {
+  Mounted mounted;
+  RetainedLayout retained;
+  bool reused = false;  // the previous frame's layout nodes were kept
+};
+
+// Appends the child count of `view`, then of each descendant, in pre-order.
+// A memoised view counts as childless: it is mounted as a placeholder leaf,
+// so the counts describe the mounted shape. `stack` is scratch storage.
+void view_child_counts(const view::Node& view, std::vector<std::size_t>& counts,
+                       std::vector<const view::Node*>& stack);
+void view_child_counts(const view::Node& view, std::vector<std::size_t>& counts);
+
+// Installs the new lists; the previous ones become the spare lists.
+void intercambiar_retenido(RetainedLayout& retained, std::vector<std::size_t>&& counts,
+                           std::vector<std::optional<std::uint64_t>>&& sigs) noexcept;
+
+// What the re-mount needs of a layout tree beyond mounting.
+template <class T>
+concept RetainTree = montaje::MountTree<T> && requires(T& tree, LayoutKey key) {
+  tree.clear();
+  { tree.mark_dirty(key) } -> std::same_as<std::expected<void, nivora_layout::LayoutError>>;
+};
+
+// Mounts `view` into `tree`, onto the previous frame's layout nodes when the
+// shape is unchanged. `retained` and `previous` are what the last call
+// returned (either may be absent: a fresh mount then follows).
+template <RetainTree Tree>
+[[nodiscard]] Remount mount_incremental_reciclando(Tree& tree, view::NodePtr view,
+                                                   std::optional<RetainedLayout> retained,
+                                                   std::optional<Mounted> previous);
+template <class Msg>
+[[nodiscard]] Remount mount_incremental_reciclando(montaje::LayoutTree& tree, view::View<Msg> view,
+                                                   std::optional<RetainedLayout> retained,
+                                                   std::optional<Mounted> previous) {
+  return mount_incremental_reciclando(tree, std::move(view).into_node(), std::move(retained), std::move(previous));
+}
+
+namespace detail {
+// Keeps the node list's storage unless it is more than four times what this
+// frame needs; then it drops to twice that.
+void bound_capacity(std::vector<montaje::MountedNode>& nodes);
+}  // namespace detail
+
+template <RetainTree Tree>
+Remount mount_incremental_reciclando(Tree& tree, view::NodePtr view, std::optional<RetainedLayout> retained,
+                                     std::optional<Mounted> previous) {
+  INVARIANT(view != nullptr, "view to mount");
+  const bool had_state = retained.has_value();
+  Remount out{Mounted{}, retained ? std::move(*retained) : RetainedLayout{}, false};
+  RetainedLayout& state = out.retained;
+
+  std::vector<std::size_t> counts = std::move(state.spare_counts);
+  counts.clear();
+  view_child_counts(*view, counts, state.walk_stack);
+  out.reused = had_state && counts == state.counts;
+
+  Mounted& m = out.mounted;
+  if (previous) {
+    m.nodes = std::move(previous->nodes);
+    m.nodes.clear();
+    m.text_measures = std::move(previous->text_measures);
+    m.text_measures.clear();
+    m.intrinsic_sizes = std::move(previous->intrinsic_sizes);
+    m.intrinsic_sizes.clear();
+  }
+  std::vector<std::optional<std::uint64_t>> sigs = std::move(state.spare_sigs);
+  sigs.clear();
+  sigs.reserve(state.ids.size());
+
+  auto sig_of = [&m](const montaje::MountedNode& node) {
+    std::optional<montaje::IntrinsicSize> intrinsic;
+    if (!m.intrinsic_sizes.empty())
+      if (const montaje::IntrinsicSize* s = m.intrinsic_sizes.find(node.layout_id)) intrinsic = *s;
+    return medicion::measure_sig_of(node, intrinsic);
+  };
+
+  if (out.reused) {
+    m.root = montaje::mount_recursive(tree, std::move(view), m, std::span<const LayoutKey>(state.ids),
+                                      state.child_stack);
+    for (std::size_t i = 0; i < m.nodes.size(); ++i) {
+      const std::optional<std::uint64_t> s = sig_of(m.nodes[i]);
+      const bool same = i < state.sigs.size() && s && state.sigs[i] && *s == *state.sigs[i];
+      if (!same) {
+        auto marked = tree.mark_dirty(m.nodes[i].layout_id);
+        INVARIANT(marked.has_value(), "retained layout key live in the tree");
+      }
+      sigs.push_back(s);
+    }
+  } else {
+    tree.clear();
+    m.root = montaje::mount_recursive(tree, std::move(view), m, std::nullopt, state.child_stack);
+    state.ids.clear();
+    for (const montaje::MountedNode& node : m.nodes) {
+      state.ids.push_back(node.layout_id);
+      sigs.push_back(sig_of(node));
+    }
+  }
+
+  state.root = m.root;
+  intercambiar_retenido(state, std::move(counts), std::move(sigs));
+  detail::bound_capacity(m.nodes);
+  return out;
+}
+
+extern template Remount mount_incremental_reciclando<montaje::LayoutTree>(montaje::LayoutTree&, view::NodePtr,
+                                                                          std::optional<RetainedLayout>,
+                                                                          std::optional<Mounted>);
+
+}  // namespace nivora_compositor::render::retenido
