@@ -139,7 +139,9 @@ TEST_F(Retained, WhatEachChangeDirties) {
     EXPECT_EQ(tree.clears, 0) << c.name;
     EXPECT_TRUE(tree.restyled.empty()) << c.name;
     EXPECT_EQ(tree.marked.size(), c.marks) << c.name;
-    if (c.marks == 1) EXPECT_EQ(tree.marked[0], before[2]) << c.name;
+    if (c.marks == 1) {
+      EXPECT_EQ(tree.marked[0], before[2]) << c.name;
+    }
   }
 }
 
