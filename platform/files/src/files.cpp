@@ -16,27 +16,6 @@ using Result = std::expected<void, Error>;
 
 std::unexpected<Error> fail(std::string_view step, int code = errno) { return std::unexpected(Error{code, step}); }
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd) noexcept : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  [[nodiscard]] int get() const noexcept { return fd_; }
-  // Closes now so that a failing close is reported.
-  [[nodiscard]] Result close() noexcept {
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) return fail("close");
-    return {};
-  }
-
- private:
-  int fd_;
-};
-
 Result write_all(int fd, std::span<const std::uint8_t> content) {
   std::size_t done = 0;
   while (done < content.size()) {
@@ -59,7 +38,8 @@ Result write_in_place(const std::filesystem::path& target, std::span<const std::
   if (fd.get() < 0) return fail("open");
   if (auto r = write_all(fd.get(), content); !r) return r;
   if (truncate && ::fsync(fd.get()) != 0 && errno != EINVAL && errno != EROFS) return fail("fsync");
-  return fd.close();
+  if (!fd.close()) return fail("close");
+  return {};
 }
 
 std::filesystem::path resolve_links(const std::filesystem::path& target) {
@@ -75,6 +55,16 @@ std::filesystem::path resolve_links(const std::filesystem::path& target) {
 }
 
 }  // namespace
+
+Descriptor::~Descriptor() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool Descriptor::close() noexcept {
+  const int fd = fd_;
+  fd_ = -1;
+  return ::close(fd) == 0;
+}
 
 std::string Error::message() const { return std::string(step) + ": " + std::strerror(code); }
 
@@ -116,7 +106,7 @@ Result replace_file(const std::filesystem::path& requested, std::span<const std:
   if (options.mode == Mode::Secret && ::fchmod(fd.get(), 0600) != 0) return abandon(fail("chmod"));
   if (auto r = write_all(fd.get(), content); !r) return abandon(r);
   if (::fsync(fd.get()) != 0) return abandon(fail("fsync"));
-  if (auto r = fd.close(); !r) return abandon(r);
+  if (!fd.close()) return abandon(fail("close"));
   if (::rename(temporary.c_str(), target.c_str()) != 0) return abandon(fail("rename"));
   return sync_directory(dir);
 }

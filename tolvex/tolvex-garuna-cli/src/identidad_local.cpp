@@ -27,24 +27,7 @@ struct Lectura {
   std::optional<Semilla> semilla;
 };
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd) noexcept : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  [[nodiscard]] int get() const noexcept { return fd_; }
-  [[nodiscard]] bool cerrar() noexcept {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
+using plat::files::Descriptor;
 
 Lectura leer(const std::filesystem::path& archivo) {
   Descriptor fd(::open(archivo.c_str(), O_RDONLY | O_CLOEXEC));
@@ -106,7 +89,7 @@ Escritura crear(const std::filesystem::path& carpeta, const std::filesystem::pat
   TextoSecreto digitos(hex(semilla.bytes()));
   if (::fchmod(fd.get(), 0600) != 0) return abandonar();
   if (!escribir_todo(fd.get(), digitos.texto)) return abandonar();
-  if (::fsync(fd.get()) != 0 || !fd.cerrar()) return abandonar();
+  if (::fsync(fd.get()) != 0 || !fd.close()) return abandonar();
   const int error = publicar(temporal, archivo);
   ::unlink(temporal.c_str());
   if (error == EEXIST) return Escritura::Existia;

@@ -56,6 +56,22 @@ struct Error {
 // to) 0700 when it is ours.
 [[nodiscard]] std::expected<void, Error> ensure_private_directory(const std::filesystem::path& dir);
 
+// Owns an open file descriptor and closes it when released. close() closes
+// early so that a failing close can be reported (errno tells why).
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) noexcept : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor();
+
+  [[nodiscard]] int get() const noexcept { return fd_; }
+  [[nodiscard]] bool close() noexcept;
+
+ private:
+  int fd_;
+};
+
 // fsync of a directory, so that a rename or link inside it is durable.
 [[nodiscard]] std::expected<void, Error> sync_directory(const std::filesystem::path& dir);
 
