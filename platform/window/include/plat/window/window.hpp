@@ -2,4 +2,5 @@
 // event loop joins this layer later; `Window` is the type it will grow from.
 #pragma once
 
+#include "plat/window/clipboard.hpp"
 #include "plat/window/toplevel.hpp"
