@@ -3,3 +3,4 @@
 #pragma once
 
 #include "nivora_widget_text_editor_core/clipboard.hpp"
+#include "nivora_widget_text_editor_core/highlight.hpp"
