@@ -4,3 +4,4 @@
 
 #include "nivora_widget_text_editor_core/clipboard.hpp"
 #include "nivora_widget_text_editor_core/highlight.hpp"
+#include "nivora_widget_text_editor_core/plegado.hpp"
