@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "plat/window/clipboard.hpp"
@@ -152,6 +153,18 @@ TEST(Clipboard, CopiesShareTheSystemClipboard) {
   const Clipboard second = *first;
   ASSERT_TRUE(first->set_text("compartido"));
   EXPECT_EQ(second.text(), "compartido");
+}
+
+TEST(ClipboardDeathTest, UseOffTheOpeningThreadStopsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto clipboard = open_or_none();
+  REQUIRE_HERE(clipboard.has_value(), "no video driver to open the clipboard with");
+  EXPECT_DEATH(
+      {
+        std::thread other([&] { (void)clipboard->text(); });
+        other.join();
+      },
+      "clipboard used off the thread that opened it");
 }
 
 // Round trips checked from outside: another X client (xclip) reads what we
