@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "plat/testing/testing.hpp"
 #include "plat/window/clipboard.hpp"
 #include "plat/window/toplevel.hpp"
 
@@ -22,20 +23,6 @@ extern char** environ;
 namespace {
 
 using plat::window::Clipboard;
-
-bool under_ci() { return std::getenv("CI") != nullptr; }
-
-// Skips outside CI, fails under CI, where every tool and the display are
-// provided.
-#define REQUIRE_HERE(condition, message)          \
-  do {                                            \
-    if (!(condition)) {                           \
-      if (under_ci()) FAIL() << (message);        \
-      GTEST_SKIP() << (message);                  \
-    }                                             \
-  } while (false)
-
-bool have_xclip() { return std::system("command -v xclip >/dev/null 2>&1") == 0; }
 
 struct Outcome {
   int exit_code = -1;
@@ -124,7 +111,7 @@ std::optional<Clipboard> open_or_none() {
 
 TEST(Clipboard, TextGoesInAndComesOutUnchanged) {
   const auto clipboard = open_or_none();
-  REQUIRE_HERE(clipboard.has_value(), "no video driver to open the clipboard with");
+  REQUIRE_OR_SKIP(clipboard.has_value(), "no video driver to open the clipboard with");
   for (const std::string text : {"ab", "línea · uno\r\n\tdos ✓ 𝄞", " "}) {
     ASSERT_TRUE(clipboard->set_text(text));
     EXPECT_EQ(clipboard->text(), text);
@@ -133,7 +120,7 @@ TEST(Clipboard, TextGoesInAndComesOutUnchanged) {
 
 TEST(Clipboard, EmptyTextReadsAsNone) {
   const auto clipboard = open_or_none();
-  REQUIRE_HERE(clipboard.has_value(), "no video driver to open the clipboard with");
+  REQUIRE_OR_SKIP(clipboard.has_value(), "no video driver to open the clipboard with");
   ASSERT_TRUE(clipboard->set_text("x"));
   ASSERT_TRUE(clipboard->set_text(""));
   EXPECT_EQ(clipboard->text(), std::nullopt);
@@ -141,7 +128,7 @@ TEST(Clipboard, EmptyTextReadsAsNone) {
 
 TEST(Clipboard, TextWithNulIsRefusedAndLeavesTheClipboardAlone) {
   const auto clipboard = open_or_none();
-  REQUIRE_HERE(clipboard.has_value(), "no video driver to open the clipboard with");
+  REQUIRE_OR_SKIP(clipboard.has_value(), "no video driver to open the clipboard with");
   ASSERT_TRUE(clipboard->set_text("antes"));
   EXPECT_FALSE(clipboard->set_text(std::string("a\0b", 3)));
   EXPECT_EQ(clipboard->text(), "antes");
@@ -149,7 +136,7 @@ TEST(Clipboard, TextWithNulIsRefusedAndLeavesTheClipboardAlone) {
 
 TEST(Clipboard, CopiesShareTheSystemClipboard) {
   const auto first = open_or_none();
-  REQUIRE_HERE(first.has_value(), "no video driver to open the clipboard with");
+  REQUIRE_OR_SKIP(first.has_value(), "no video driver to open the clipboard with");
   const Clipboard second = *first;
   ASSERT_TRUE(first->set_text("compartido"));
   EXPECT_EQ(second.text(), "compartido");
@@ -158,7 +145,7 @@ TEST(Clipboard, CopiesShareTheSystemClipboard) {
 TEST(ClipboardDeathTest, UseOffTheOpeningThreadStopsTheProgram) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const auto clipboard = open_or_none();
-  REQUIRE_HERE(clipboard.has_value(), "no video driver to open the clipboard with");
+  REQUIRE_OR_SKIP(clipboard.has_value(), "no video driver to open the clipboard with");
   EXPECT_DEATH(
       {
         std::thread other([&] { (void)clipboard->text(); });
@@ -173,12 +160,12 @@ class X11Clipboard : public ::testing::Test {
  protected:
   void SetUp() override {
     const char* display = std::getenv("DISPLAY");
-    REQUIRE_HERE(display != nullptr && *display != '\0', "no X display (run under xvfb-run)");
-    REQUIRE_HERE(have_xclip(), "xclip is not installed (scripts/packages/clipboard.txt)");
+    REQUIRE_OR_SKIP(display != nullptr && *display != '\0', "no X display (run under xvfb-run)");
+    REQUIRE_OR_SKIP(plat::testing::have_tool("xclip"), "xclip is not installed (scripts/packages/clipboard.txt)");
     clipboard_ = open_or_none();
     ASSERT_TRUE(clipboard_.has_value());
     const char* driver = SDL_GetCurrentVideoDriver();
-    REQUIRE_HERE(driver != nullptr && std::string_view(driver) == "x11", "the video driver is not x11");
+    REQUIRE_OR_SKIP(driver != nullptr && std::string_view(driver) == "x11", "the video driver is not x11");
   }
 
   // Puts `bytes` on the clipboard as `target` from xclip and waits until xclip
