@@ -86,3 +86,24 @@ TEST(InvariantDeathTest, StopsWithTheMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Utf8, DecodeAndAppendRoundTripEveryLength) {
+  for (char32_t c : {U'a', U'\u00E9', U'\u2028', U'\U0001F600', U'\U0010FFFF'}) {
+    std::string text;
+    plat::base::append_utf8(text, c);
+    const auto d = plat::base::decode_utf8(text, 0);
+    EXPECT_EQ(d.code_point, c);
+    EXPECT_EQ(d.length, text.size());
+  }
+  std::string replaced;
+  plat::base::append_utf8(replaced, char32_t{0xD800});
+  EXPECT_EQ(replaced, "\xEF\xBF\xBD");
+  // A truncated sequence decodes as U+FFFD of one byte, so a walk advances.
+  const auto truncated = plat::base::decode_utf8("\xF0\x9F\x98", 0);
+  EXPECT_EQ(truncated.code_point, U'\uFFFD');
+  EXPECT_EQ(truncated.length, 1u);
+}
+
+}  // namespace
