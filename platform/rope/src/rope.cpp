@@ -1,0 +1,368 @@
+#include "plat/rope/rope.hpp"
+
+#include "node.hpp"
+#include "plat/base/invariant.hpp"
+#include "plat/base/utf8.hpp"
+#include "tree.hpp"
+
+namespace plat::rope {
+
+using detail::as_branch;
+using detail::as_leaf;
+using detail::Branch;
+using detail::Leaf;
+using detail::Node;
+
+namespace {
+
+// Walks to the leaf that holds a position, one child per level. `Pick` gets a
+// child's counts and the position left to find, and says whether the position
+// lies in that child; otherwise the child's counts are skipped and added to
+// `passed`. The last child takes what no other child took.
+template <class Pick>
+const Leaf& descend(const Node* node, std::size_t& left, Metrics& passed, Pick pick) noexcept {
+  while (node->height > 0) {
+    const Branch& br = as_branch(*node);
+    std::size_t k = 0;
+    for (; k + 1 < br.count; ++k) {
+      const Metrics& m = br.child_metrics[k];
+      if (pick(m, left)) break;
+      passed.bytes += m.bytes;
+      passed.chars += m.chars;
+      passed.breaks += m.breaks;
+      passed.lfs += m.lfs;
+    }
+    node = br.children[k].get();
+  }
+  return as_leaf(*node);
+}
+
+void subtract_passed(std::size_t& left, std::size_t passed) noexcept { left -= passed; }
+
+void append_bytes(const Node& node, std::size_t from, std::size_t to, std::string& out) {
+  if (node.height == 0) {
+    out.append(as_leaf(node).text, from, to - from);
+    return;
+  }
+  const Branch& br = as_branch(node);
+  std::size_t start = 0;
+  for (std::size_t k = 0; k < br.count && start < to; ++k) {
+    const std::size_t end = start + br.child_metrics[k].bytes;
+    if (end > from) {
+      append_bytes(*br.children[k], from > start ? from - start : 0, std::min(to, end) - start, out);
+    }
+    start = end;
+  }
+}
+
+}  // namespace
+
+Rope::Rope() : root_(detail::make_leaf({})) {}
+
+Rope::Rope(std::string_view text) {
+  INVARIANT(base::is_valid_utf8(text), "rope: text must be valid UTF-8");
+  root_ = detail::build(text);
+}
+
+std::size_t Rope::len_bytes() const noexcept { return root_->metrics.bytes; }
+std::size_t Rope::len_chars() const noexcept { return root_->metrics.chars; }
+std::size_t Rope::len_breaks() const noexcept { return root_->metrics.breaks; }
+std::size_t Rope::len_lfs() const noexcept { return root_->metrics.lfs; }
+
+std::string Rope::text() const { return slice_bytes(0, len_bytes()); }
+
+std::string Rope::slice(std::size_t from, std::size_t to) const {
+  INVARIANT(from <= to && to <= len_chars(), "rope: slice inside the text");
+  return slice_bytes(char_to_byte(from), char_to_byte(to));
+}
+
+std::string Rope::slice_bytes(std::size_t from, std::size_t to) const {
+  INVARIANT(from <= to && to <= len_bytes(), "rope: byte slice inside the text");
+  std::string out;
+  out.reserve(to - from);
+  if (from < to) append_bytes(*root_, from, to, out);
+  return out;
+}
+
+std::string Rope::line(std::size_t n) const {
+  INVARIANT(n < len_lines(), "rope: line number below len_lines");
+  return slice_bytes(line_to_byte(n), line_to_byte(n + 1));
+}
+
+char32_t Rope::char_at(std::size_t i) const {
+  INVARIANT(i < len_chars(), "rope: character index below len_chars");
+  std::size_t left = i;
+  Metrics passed;
+  const Leaf& leaf = descend(root_.get(), left, passed, [](const Metrics& m, std::size_t& l) {
+    if (l < m.chars) return true;
+    subtract_passed(l, m.chars);
+    return false;
+  });
+  const std::size_t b = detail::char_to_byte_in(leaf.text, leaf.metrics.chars, left);
+  return base::decode_utf8(leaf.text, b).code_point;
+}
+
+void Rope::splice(std::size_t from, std::size_t to, std::string_view text) {
+  root_ = detail::splice(root_, from, to, text);
+}
+
+void Rope::insert(std::size_t i, std::string_view text) {
+  INVARIANT(i <= len_chars(), "rope: insertion index inside the text");
+  INVARIANT(base::is_valid_utf8(text), "rope: inserted text must be valid UTF-8");
+  if (!text.empty()) splice(i, i, text);
+}
+
+void Rope::remove(std::size_t from, std::size_t to) {
+  INVARIANT(from <= to && to <= len_chars(), "rope: removed range inside the text");
+  if (from < to) splice(from, to, {});
+}
+
+std::size_t Rope::char_to_byte(std::size_t i) const {
+  INVARIANT(i <= len_chars(), "rope: character index inside the text");
+  std::size_t left = i;
+  Metrics passed;
+  const Leaf& leaf = descend(root_.get(), left, passed, [](const Metrics& m, std::size_t& l) {
+    if (l < m.chars) return true;
+    subtract_passed(l, m.chars);
+    return false;
+  });
+  return passed.bytes + detail::char_to_byte_in(leaf.text, leaf.metrics.chars, left);
+}
+
+std::size_t Rope::byte_to_char(std::size_t b) const {
+  INVARIANT(b <= len_bytes(), "rope: byte offset inside the text");
+  std::size_t left = b;
+  Metrics passed;
+  const Leaf& leaf = descend(root_.get(), left, passed, [](const Metrics& m, std::size_t& l) {
+    if (l < m.bytes) return true;
+    subtract_passed(l, m.bytes);
+    return false;
+  });
+  INVARIANT(left == leaf.text.size() || !detail::is_continuation(leaf.text[left]),
+            "rope: byte offset on a character boundary");
+  if (leaf.metrics.chars == leaf.metrics.bytes) return passed.chars + left;
+  return passed.chars + detail::chars_in(leaf.text, left);
+}
+
+std::size_t Rope::char_to_line(std::size_t i) const {
+  INVARIANT(i <= len_chars(), "rope: character index inside the text");
+  std::size_t left = i;
+  Metrics passed;
+  const Leaf& leaf = descend(root_.get(), left, passed, [](const Metrics& m, std::size_t& l) {
+    if (l < m.chars) return true;
+    subtract_passed(l, m.chars);
+    return false;
+  });
+  const std::size_t b = detail::char_to_byte_in(leaf.text, leaf.metrics.chars, left);
+  return passed.breaks + detail::breaks_before(leaf.text, b);
+}
+
+namespace {
+
+// The leaf holding the end of break n >= 1 and the byte just after it within
+// that leaf.
+const Leaf& find_break(const Node* root, std::size_t n, Metrics& passed, std::size_t& byte_in_leaf) noexcept {
+  std::size_t left = n;
+  const Leaf& leaf = descend(root, left, passed, [](const Metrics& m, std::size_t& l) {
+    if (l <= m.breaks) return true;
+    subtract_passed(l, m.breaks);
+    return false;
+  });
+  byte_in_leaf = detail::after_break(leaf.text, left);
+  return leaf;
+}
+
+}  // namespace
+
+std::size_t Rope::line_to_char(std::size_t n) const {
+  INVARIANT(n <= len_lines(), "rope: line number up to len_lines");
+  if (n == 0) return 0;
+  if (n == len_lines()) return len_chars();
+  Metrics passed;
+  std::size_t b = 0;
+  const Leaf& leaf = find_break(root_.get(), n, passed, b);
+  if (leaf.metrics.chars == leaf.metrics.bytes) return passed.chars + b;
+  return passed.chars + detail::chars_in(leaf.text, b);
+}
+
+std::size_t Rope::line_to_byte(std::size_t n) const {
+  INVARIANT(n <= len_lines(), "rope: line number up to len_lines");
+  if (n == 0) return 0;
+  if (n == len_lines()) return len_bytes();
+  Metrics passed;
+  std::size_t b = 0;
+  find_break(root_.get(), n, passed, b);
+  return passed.bytes + b;
+}
+
+std::size_t Rope::byte_to_lf_row(std::size_t b) const {
+  INVARIANT(b <= len_bytes(), "rope: byte offset inside the text");
+  std::size_t left = b;
+  Metrics passed;
+  const Leaf& leaf = descend(root_.get(), left, passed, [](const Metrics& m, std::size_t& l) {
+    if (l < m.bytes) return true;
+    subtract_passed(l, m.bytes);
+    return false;
+  });
+  std::size_t rows = passed.lfs;
+  for (std::size_t k = 0; k < left; ++k) rows += leaf.text[k] == '\n';
+  return rows;
+}
+
+std::size_t Rope::lf_row_to_byte(std::size_t r) const {
+  INVARIANT(r <= len_lfs(), "rope: LF row up to len_lfs");
+  if (r == 0) return 0;
+  std::size_t left = r;
+  Metrics passed;
+  const Leaf& leaf = descend(root_.get(), left, passed, [](const Metrics& m, std::size_t& l) {
+    if (l <= m.lfs) return true;
+    subtract_passed(l, m.lfs);
+    return false;
+  });
+  return passed.bytes + detail::after_lf(leaf.text, left);
+}
+
+Rope::ChunkAt Rope::chunk_at_byte(std::size_t b) const {
+  INVARIANT(b <= len_bytes(), "rope: byte offset inside the text");
+  std::size_t left = b;
+  Metrics passed;
+  const Leaf& leaf = descend(root_.get(), left, passed, [](const Metrics& m, std::size_t& l) {
+    if (l < m.bytes) return true;
+    subtract_passed(l, m.bytes);
+    return false;
+  });
+  return {leaf.text, passed.bytes};
+}
+
+// ---- iteration ----
+
+Rope::ChunkIterator::ChunkIterator(const Node* root) {
+  if (root->metrics.bytes > 0) descend(root);
+}
+
+void Rope::ChunkIterator::descend(const Node* node) {
+  while (node->height > 0) {
+    stack_.push_back({node, 1});
+    node = as_branch(*node).children[0].get();
+  }
+  leaf_ = &as_leaf(*node);
+}
+
+std::string_view Rope::ChunkIterator::operator*() const noexcept { return leaf_->text; }
+
+Rope::ChunkIterator& Rope::ChunkIterator::operator++() {
+  leaf_ = nullptr;
+  while (!stack_.empty()) {
+    Frame& top = stack_.back();
+    const Branch& br = as_branch(*top.branch);
+    if (top.next < br.count) {
+      const Node* child = br.children[top.next++].get();
+      descend(child);
+      return *this;
+    }
+    stack_.pop_back();
+  }
+  return *this;
+}
+
+Rope::ChunkIterator Rope::Chunks::begin() const { return ChunkIterator(root_.get()); }
+
+Rope::Chunks Rope::chunks() const { return Chunks(root_); }
+
+Rope::Lines Rope::lines(std::size_t first) const {
+  INVARIANT(first <= len_lines(), "rope: first line up to len_lines");
+  Lines lines(root_, first == len_lines() ? len_bytes() : line_to_byte(first));
+  if (first == len_lines()) lines.done_ = true;
+  return lines;
+}
+
+Rope::Lines::Lines(std::shared_ptr<const Node> root, std::size_t first_byte)
+    : root_(std::move(root)), chunk_(root_.get()) {
+  // Skip whole chunks before the first byte.
+  std::size_t skipped = 0;
+  while (chunk_ != ChunkIterator{} && skipped + (*chunk_).size() <= first_byte) {
+    skipped += (*chunk_).size();
+    ++chunk_;
+  }
+  offset_ = first_byte - skipped;
+}
+
+bool Rope::Lines::next(std::string& out) {
+  out.clear();
+  if (done_) return false;
+  while (chunk_ != ChunkIterator{}) {
+    const std::string_view s = *chunk_;
+    for (std::size_t i = offset_; i < s.size(); ++i) {
+      const std::size_t len = detail::break_length_at(s, i);
+      if (len == 0) continue;
+      out.append(s.substr(offset_, i + len - offset_));
+      offset_ = i + len;
+      return true;
+    }
+    out.append(s.substr(offset_));
+    offset_ = 0;
+    ++chunk_;
+  }
+  // The text after the last break is the last line, empty or not.
+  done_ = true;
+  return true;
+}
+
+// ---- structural check ----
+
+namespace {
+
+bool check_node(const Node& node, std::size_t depth, std::size_t leaf_depth, bool is_root, Metrics& total,
+                char& last_byte) {
+  if (node.height == 0) {
+    const Leaf& leaf = as_leaf(node);
+    if (depth != leaf_depth) return false;
+    if (leaf.text.size() > Rope::kMaxChunk) return false;
+    if (leaf.text.empty() && !is_root) return false;
+    if (!base::is_valid_utf8(leaf.text)) return false;
+    const Metrics m = detail::measure(leaf.text);
+    if (m.bytes != node.metrics.bytes || m.chars != node.metrics.chars || m.breaks != node.metrics.breaks ||
+        m.lfs != node.metrics.lfs)
+      return false;
+    if (!leaf.text.empty()) {
+      if (last_byte == '\r' && leaf.text.front() == '\n') return false;  // a CR LF pair parted
+      last_byte = leaf.text.back();
+    }
+    total.bytes += m.bytes;
+    total.chars += m.chars;
+    total.breaks += m.breaks;
+    total.lfs += m.lfs;
+    return true;
+  }
+  const Branch& br = as_branch(node);
+  if (br.count == 0 || br.count > detail::kMaxChildren) return false;
+  if (is_root && br.count < 2) return false;
+  Metrics sum;
+  for (std::size_t k = 0; k < br.count; ++k) {
+    if (br.children[k]->height + 1 != node.height) return false;
+    Metrics child;
+    if (!check_node(*br.children[k], depth + 1, leaf_depth, false, child, last_byte)) return false;
+    const Metrics& c = br.child_metrics[k];
+    if (c.bytes != child.bytes || c.chars != child.chars || c.breaks != child.breaks || c.lfs != child.lfs)
+      return false;
+    sum.bytes += c.bytes;
+    sum.chars += c.chars;
+    sum.breaks += c.breaks;
+    sum.lfs += c.lfs;
+  }
+  if (sum.bytes != node.metrics.bytes || sum.chars != node.metrics.chars || sum.breaks != node.metrics.breaks ||
+      sum.lfs != node.metrics.lfs)
+    return false;
+  total = sum;
+  return true;
+}
+
+}  // namespace
+
+bool Rope::is_well_formed() const {
+  Metrics total;
+  char last_byte = 0;
+  return check_node(*root_, 0, root_->height, true, total, last_byte);
+}
+
+}  // namespace plat::rope
