@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 
@@ -104,6 +105,18 @@ TEST(Utf8, DecodeAndAppendRoundTripEveryLength) {
   const auto truncated = plat::base::decode_utf8("\xF0\x9F\x98", 0);
   EXPECT_EQ(truncated.code_point, U'\uFFFD');
   EXPECT_EQ(truncated.length, 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Saturating, UnsignedAddAndSubtractStopAtTheEnds) {
+  constexpr std::size_t max = SIZE_MAX;
+  EXPECT_EQ(plat::base::saturating_add(max, std::size_t{1}), max);
+  EXPECT_EQ(plat::base::saturating_add(std::size_t{2}, std::size_t{3}), 5u);
+  EXPECT_EQ(plat::base::saturating_sub(std::size_t{2}, std::size_t{3}), 0u);
+  EXPECT_EQ(plat::base::saturating_sub(max, max), 0u);
 }
 
 }  // namespace

@@ -52,4 +52,14 @@ namespace nivora_widget_text_editor_core::chars {
   return text;
 }
 
+// Bytes of the line break that ends `line` (CR LF counts as one break), 0
+// when it ends with none.
+[[nodiscard]] inline std::size_t trailing_break_bytes(std::string_view line) noexcept {
+  if (line.ends_with("\r\n")) return 2;
+  if (line.ends_with('\n') || line.ends_with('\r') || line.ends_with('\v') || line.ends_with('\f')) return 1;
+  if (line.ends_with("\u0085")) return 2;
+  if (line.ends_with("\u2028") || line.ends_with("\u2029")) return 3;
+  return 0;
+}
+
 }  // namespace nivora_widget_text_editor_core::chars

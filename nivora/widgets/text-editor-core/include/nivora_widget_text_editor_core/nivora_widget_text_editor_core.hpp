@@ -4,3 +4,6 @@
 
 #include "nivora_widget_text_editor_core/buffer.hpp"
 #include "nivora_widget_text_editor_core/cursor.hpp"
+#include "nivora_widget_text_editor_core/delta.hpp"
+#include "nivora_widget_text_editor_core/ops.hpp"
+#include "nivora_widget_text_editor_core/undo.hpp"
