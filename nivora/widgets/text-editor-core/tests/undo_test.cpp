@@ -112,6 +112,7 @@ TEST(UndoStack, TypingAHundredThousandCharactersKeepsOneEntry) {
 TEST(UndoStack, UndoToTheStartAndRedoToTheEnd) {
   const std::vector<std::string> pieces = {"a", "\u00E9", "\U0001F600", "\n", "\r", "\r\n", "\v", "\f",
                                            "\u0085", "\u2028", "\u2029", "  ", "\t", "//", "_w"};
+  std::size_t total_edits = 0;
   for (std::uint64_t seed = 1; seed <= 12; ++seed) {
     SCOPED_TRACE(seed);
     std::mt19937_64 rng(seed);
@@ -158,7 +159,9 @@ TEST(UndoStack, UndoToTheStartAndRedoToTheEnd) {
     }
     EXPECT_EQ(b.text(), end_text);
     EXPECT_EQ(stack.undo_entries().size(), edits);
+    total_edits += edits;
   }
+  EXPECT_GT(total_edits, 600u);  // the draw gave long histories, not a few short ones
 }
 
 }  // namespace
