@@ -24,14 +24,40 @@ struct Node {
   std::uint8_t height = 0;  // 0 for a leaf; every leaf of a tree has the same depth
 };
 
+// The bytes of a chunk, held inside its leaf: a lookup that reaches the leaf
+// finds the text in the same block of memory.
+class ChunkText {
+ public:
+  [[nodiscard]] std::size_t size() const noexcept { return size_; }
+  [[nodiscard]] bool empty() const noexcept { return size_ == 0; }
+  [[nodiscard]] char operator[](std::size_t i) const noexcept { return data_[i]; }
+  [[nodiscard]] char front() const noexcept { return data_[0]; }
+  [[nodiscard]] char back() const noexcept { return data_[size_ - 1]; }
+  operator std::string_view() const noexcept { return {data_.data(), size_}; }
+
+  void assign(std::string_view text) noexcept;
+  // Replaces `count` bytes at `at` by `text`; the result must fit.
+  void replace(std::size_t at, std::size_t count, std::string_view text) noexcept;
+
+ private:
+  std::uint16_t size_ = 0;
+  std::array<char, Rope::kMaxChunk> data_;
+};
+
 struct Leaf : Node {
-  std::string text;
+  ChunkText text;
+};
+
+// A child's counts sit beside its pointer, so the step down after a scan of
+// the counts reads memory that the scan has just brought in.
+struct Slot {
+  Metrics metrics;
+  std::shared_ptr<const Node> node;
 };
 
 struct Branch : Node {
   std::uint8_t count = 0;
-  std::array<Metrics, kMaxChildren> child_metrics{};  // copies, so a descent reads one array
-  std::array<std::shared_ptr<const Node>, kMaxChildren> children{};
+  std::array<Slot, kMaxChildren> slots{};
 };
 
 using NodePtr = std::shared_ptr<const Node>;

@@ -25,14 +25,14 @@ const Leaf& descend(const Node* node, std::size_t& left, Metrics& passed, Pick p
     const Branch& br = as_branch(*node);
     std::size_t k = 0;
     for (; k + 1 < br.count; ++k) {
-      const Metrics& m = br.child_metrics[k];
+      const Metrics& m = br.slots[k].metrics;
       if (pick(m, left)) break;
       passed.bytes += m.bytes;
       passed.chars += m.chars;
       passed.breaks += m.breaks;
       passed.lfs += m.lfs;
     }
-    node = br.children[k].get();
+    node = br.slots[k].node.get();
   }
   return as_leaf(*node);
 }
@@ -41,15 +41,15 @@ void subtract_passed(std::size_t& left, std::size_t passed) noexcept { left -= p
 
 void append_bytes(const Node& node, std::size_t from, std::size_t to, std::string& out) {
   if (node.height == 0) {
-    out.append(as_leaf(node).text, from, to - from);
+    out.append(std::string_view(as_leaf(node).text).substr(from, to - from));
     return;
   }
   const Branch& br = as_branch(node);
   std::size_t start = 0;
   for (std::size_t k = 0; k < br.count && start < to; ++k) {
-    const std::size_t end = start + br.child_metrics[k].bytes;
+    const std::size_t end = start + br.slots[k].metrics.bytes;
     if (end > from) {
-      append_bytes(*br.children[k], from > start ? from - start : 0, std::min(to, end) - start, out);
+      append_bytes(*br.slots[k].node, from > start ? from - start : 0, std::min(to, end) - start, out);
     }
     start = end;
   }
@@ -99,7 +99,7 @@ char32_t Rope::char_at(std::size_t i) const {
     return false;
   });
   const std::size_t b = detail::char_to_byte_in(leaf.text, leaf.metrics.chars, left);
-  return base::decode_utf8(leaf.text, b).code_point;
+  return base::decode_utf8(std::string_view(leaf.text), b).code_point;
 }
 
 void Rope::splice(std::size_t from, std::size_t to, std::string_view text) {
@@ -231,7 +231,7 @@ Rope::ChunkAt Rope::chunk_at_byte(std::size_t b) const {
     subtract_passed(l, m.bytes);
     return false;
   });
-  return {leaf.text, passed.bytes};
+  return {std::string_view(leaf.text), passed.bytes};
 }
 
 // ---- iteration ----
@@ -243,7 +243,7 @@ Rope::ChunkIterator::ChunkIterator(const Node* root) {
 void Rope::ChunkIterator::descend(const Node* node) {
   while (node->height > 0) {
     stack_.push_back({node, 1});
-    node = as_branch(*node).children[0].get();
+    node = as_branch(*node).slots[0].node.get();
   }
   leaf_ = &as_leaf(*node);
 }
@@ -256,7 +256,7 @@ Rope::ChunkIterator& Rope::ChunkIterator::operator++() {
     Frame& top = stack_.back();
     const Branch& br = as_branch(*top.branch);
     if (top.next < br.count) {
-      const Node* child = br.children[top.next++].get();
+      const Node* child = br.slots[top.next++].node.get();
       descend(child);
       return *this;
     }
@@ -319,7 +319,7 @@ bool check_node(const Node& node, std::size_t depth, std::size_t leaf_depth, boo
     if (depth != leaf_depth) return false;
     if (leaf.text.size() > Rope::kMaxChunk) return false;
     if (leaf.text.empty() && !is_root) return false;
-    if (!base::is_valid_utf8(leaf.text)) return false;
+    if (!base::is_valid_utf8(std::string_view(leaf.text))) return false;
     const Metrics m = detail::measure(leaf.text);
     if (m.bytes != node.metrics.bytes || m.chars != node.metrics.chars || m.breaks != node.metrics.breaks ||
         m.lfs != node.metrics.lfs)
@@ -339,10 +339,10 @@ bool check_node(const Node& node, std::size_t depth, std::size_t leaf_depth, boo
   if (is_root && br.count < 2) return false;
   Metrics sum;
   for (std::size_t k = 0; k < br.count; ++k) {
-    if (br.children[k]->height + 1 != node.height) return false;
+    if (br.slots[k].node->height + 1 != node.height) return false;
     Metrics child;
-    if (!check_node(*br.children[k], depth + 1, leaf_depth, false, child, last_byte)) return false;
-    const Metrics& c = br.child_metrics[k];
+    if (!check_node(*br.slots[k].node, depth + 1, leaf_depth, false, child, last_byte)) return false;
+    const Metrics& c = br.slots[k].metrics;
     if (c.bytes != child.bytes || c.chars != child.chars || c.breaks != child.breaks || c.lfs != child.lfs)
       return false;
     sum.bytes += c.bytes;

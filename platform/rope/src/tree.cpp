@@ -21,6 +21,8 @@ std::size_t cut_point(std::string_view s, std::size_t floor, std::size_t at) noe
   return at;
 }
 
+void chunk_long_text(std::string_view s, NodeList& out);
+
 // Appends the leaves of a text: one when it fits, else pieces of nearly
 // equal size under kTargetChunk.
 void chunk_text(std::string_view s, NodeList& out) {
@@ -29,6 +31,10 @@ void chunk_text(std::string_view s, NodeList& out) {
     out.push_back(make_leaf(s));
     return;
   }
+  chunk_long_text(s, out);
+}
+
+void chunk_long_text(std::string_view s, NodeList& out) {
   const std::size_t pieces = (s.size() + kTargetChunk - 1) / kTargetChunk;
   std::size_t start = 0;
   for (std::size_t k = 1; k <= pieces; ++k) {
@@ -38,14 +44,18 @@ void chunk_text(std::string_view s, NodeList& out) {
   }
 }
 
+void append_children(NodeList& out, const Branch& branch, std::size_t from, std::size_t to) {
+  for (std::size_t k = from; k < to; ++k) out.push_back(branch.slots[k].node);
+}
+
 NodePtr make_branch(const NodePtr* kids, std::size_t count) {
   INVARIANT(count >= 1 && count <= kMaxChildren, "rope: a branch holds 1 to 16 children");
   auto branch = std::make_shared<Branch>();
   branch->height = static_cast<std::uint8_t>(kids[0]->height + 1);
   branch->count = static_cast<std::uint8_t>(count);
   for (std::size_t k = 0; k < count; ++k) {
-    branch->children[k] = kids[k];
-    branch->child_metrics[k] = kids[k]->metrics;
+    branch->slots[k].node = kids[k];
+    branch->slots[k].metrics = kids[k]->metrics;
     add(branch->metrics, kids[k]->metrics);
   }
   return branch;
@@ -95,19 +105,24 @@ void fix_underfull(NodeList& kids) {
 // of the left one and an LF at the start of the right one into one chunk.
 void merge(const NodePtr& left, const NodePtr& right, NodeList& out) {
   if (left->height == 0) {
-    const auto& a = as_leaf(*left).text;
-    const auto& b = as_leaf(*right).text;
+    const std::string_view a = as_leaf(*left).text;
+    const std::string_view b = as_leaf(*right).text;
     std::string joined;
     joined.reserve(a.size() + b.size());
     joined.append(a).append(b);
-    chunk_text(joined, out);
+    if (joined.size() <= Rope::kMaxChunk) {
+      out.push_back(make_leaf(joined));
+    } else {
+      chunk_long_text(joined, out);
+    }
     return;
   }
   const Branch& l = as_branch(*left);
   const Branch& r = as_branch(*right);
-  NodeList kids(l.children.begin(), l.children.begin() + l.count - 1);
-  merge(l.children[l.count - 1], r.children[0], kids);
-  kids.insert(kids.end(), r.children.begin() + 1, r.children.begin() + r.count);
+  NodeList kids;
+  append_children(kids, l, 0, l.count - 1u);
+  merge(l.slots[l.count - 1].node, r.slots[0].node, kids);
+  append_children(kids, r, 1, r.count);
   fix_underfull(kids);
   group(kids, out);
 }
@@ -122,8 +137,14 @@ void splice_node(const NodePtr& node, std::size_t from, std::size_t to, std::str
     const std::size_t b = char_to_byte_in(leaf.text, leaf.metrics.chars, to);
     std::string s;
     s.reserve(leaf.text.size() - (b - a) + text.size());
-    s.append(leaf.text, 0, a).append(text).append(leaf.text, b);
-    chunk_text(s, out);
+    const std::string_view old = leaf.text;
+    s.append(old.substr(0, a)).append(text).append(old.substr(b));
+    if (s.empty()) return;
+    if (s.size() <= Rope::kMaxChunk) {
+      out.push_back(make_leaf(s));
+    } else {
+      chunk_long_text(s, out);
+    }
     return;
   }
   const Branch& br = as_branch(*node);
@@ -131,27 +152,52 @@ void splice_node(const NodePtr& node, std::size_t from, std::size_t to, std::str
   // left one, so an insertion joins the text before it) and ends in the
   // child that holds the character at `to` (at a seam, the right one).
   std::size_t first = 0, first_start = 0;
-  while (first + 1 < br.count && from > first_start + br.child_metrics[first].chars) {
-    first_start += br.child_metrics[first].chars;
+  while (first + 1 < br.count && from > first_start + br.slots[first].metrics.chars) {
+    first_start += br.slots[first].metrics.chars;
     ++first;
   }
   std::size_t last = first, last_start = first_start;
-  while (last + 1 < br.count && to >= last_start + br.child_metrics[last].chars) {
-    last_start += br.child_metrics[last].chars;
+  while (last + 1 < br.count && to >= last_start + br.slots[last].metrics.chars) {
+    last_start += br.slots[last].metrics.chars;
     ++last;
   }
 
-  NodeList kids(br.children.begin(), br.children.begin() + static_cast<std::ptrdiff_t>(first));
   if (first == last) {
-    splice_node(br.children[first], from - first_start, to - first_start, text, kids);
-  } else {
+    NodeList inner;
+    splice_node(br.slots[first].node, from - first_start, to - first_start, text, inner);
+    // The common case, an edit inside one child that stays one healthy node:
+    // copy this node with that child replaced.
+    if (inner.size() == 1 && !underfull(*inner[0])) {
+      auto copy = std::make_shared<Branch>(br);
+      const Metrics& old = br.slots[first].metrics;
+      const Metrics& now = inner[0]->metrics;
+      copy->metrics.bytes = copy->metrics.bytes - old.bytes + now.bytes;
+      copy->metrics.chars = copy->metrics.chars - old.chars + now.chars;
+      copy->metrics.breaks = copy->metrics.breaks - old.breaks + now.breaks;
+      copy->metrics.lfs = copy->metrics.lfs - old.lfs + now.lfs;
+      copy->slots[first].metrics = now;
+      copy->slots[first].node = std::move(inner[0]);
+      out.push_back(std::move(copy));
+      return;
+    }
+    NodeList kids;
+    append_children(kids, br, 0, first);
+    kids.insert(kids.end(), inner.begin(), inner.end());
+    append_children(kids, br, last + 1, br.count);
+    fix_underfull(kids);
+    group(kids, out);
+    return;
+  }
+  NodeList kids;
+  append_children(kids, br, 0, first);
+  {
     NodeList left, right;
-    splice_node(br.children[first], from - first_start, br.child_metrics[first].chars, text, left);
+    splice_node(br.slots[first].node, from - first_start, br.slots[first].metrics.chars, text, left);
     const std::size_t cut = to - last_start;
     if (cut == 0) {
-      right.push_back(br.children[last]);
+      right.push_back(br.slots[last].node);
     } else {
-      splice_node(br.children[last], 0, cut, {}, right);
+      splice_node(br.slots[last].node, 0, cut, {}, right);
     }
     // The two sides of the removed range meet: join them at their seam.
     kids.insert(kids.end(), left.begin(), left.end());
@@ -164,9 +210,45 @@ void splice_node(const NodePtr& node, std::size_t from, std::size_t to, std::str
       kids.insert(kids.end(), right.begin(), right.end());
     }
   }
-  kids.insert(kids.end(), br.children.begin() + static_cast<std::ptrdiff_t>(last + 1), br.children.begin() + br.count);
+  append_children(kids, br, last + 1, br.count);
   fix_underfull(kids);
   group(kids, out);
+}
+
+// The edit done in place when it lies inside one chunk that keeps a sound
+// size, and every node on the way is held by this tree alone: no allocation
+// and no node copy. False, with nothing changed, when it cannot be done so.
+bool edit_in_place(Node& node, bool is_root, std::size_t from, std::size_t to, std::string_view text) {
+  if (node.height == 0) {
+    auto& leaf = static_cast<Leaf&>(node);
+    const std::size_t a = char_to_byte_in(leaf.text, leaf.metrics.chars, from);
+    const std::size_t b = char_to_byte_in(leaf.text, leaf.metrics.chars, to);
+    const std::size_t size = leaf.text.size() - (b - a) + text.size();
+    if (size > Rope::kMaxChunk || (size < kMinChunk && !is_root)) return false;
+    leaf.text.replace(a, b - a, text);
+    leaf.metrics = measure(leaf.text);
+    return true;
+  }
+  auto& br = static_cast<Branch&>(node);
+  // The same choice of child as splice_node; an edit that reaches a seam
+  // between two children goes the long way, which mends the seam.
+  std::size_t first = 0, first_start = 0;
+  while (first + 1 < br.count && from > first_start + br.slots[first].metrics.chars) {
+    first_start += br.slots[first].metrics.chars;
+    ++first;
+  }
+  if (first + 1 < br.count && to >= first_start + br.slots[first].metrics.chars) return false;
+  NodePtr& child = br.slots[first].node;
+  if (child.use_count() != 1) return false;
+  if (!edit_in_place(const_cast<Node&>(*child), false, from - first_start, to - first_start, text)) return false;
+  const Metrics old = br.slots[first].metrics;
+  const Metrics& now = child->metrics;
+  br.metrics.bytes = br.metrics.bytes - old.bytes + now.bytes;
+  br.metrics.chars = br.metrics.chars - old.chars + now.chars;
+  br.metrics.breaks = br.metrics.breaks - old.breaks + now.breaks;
+  br.metrics.lfs = br.metrics.lfs - old.lfs + now.lfs;
+  br.slots[first].metrics = now;
+  return true;
 }
 
 NodePtr finish(NodeList nodes) {
@@ -179,7 +261,7 @@ NodePtr finish(NodeList nodes) {
     nodes.swap(up);
   }
   NodePtr root = nodes.front();
-  while (root->height > 0 && as_branch(*root).count == 1) root = as_branch(*root).children[0];
+  while (root->height > 0 && as_branch(*root).count == 1) root = as_branch(*root).slots[0].node;
   return root;
 }
 
@@ -188,7 +270,7 @@ NodePtr finish(NodeList nodes) {
 NodePtr make_leaf(std::string_view text) {
   auto leaf = std::make_shared<Leaf>();
   leaf->text.assign(text);
-  leaf->metrics = measure(text);
+  leaf->metrics = measure(leaf->text);
   return leaf;
 }
 
@@ -200,6 +282,7 @@ NodePtr build(std::string_view text) {
 }
 
 NodePtr splice(const NodePtr& root, std::size_t from, std::size_t to, std::string_view text) {
+  if (root.use_count() == 1 && edit_in_place(const_cast<Node&>(*root), true, from, to, text)) return root;
   NodeList nodes;
   splice_node(root, from, to, text, nodes);
   return finish(std::move(nodes));

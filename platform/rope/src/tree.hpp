@@ -2,6 +2,7 @@
 // character range by a text, copying only the nodes on its paths.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 

@@ -218,6 +218,17 @@ TEST(Rope, CopiesAreIndependent) {
   EXPECT_EQ(copy.len_lines(), 2u);
   EXPECT_EQ(copy.len_chars(), 4991u);
   EXPECT_TRUE(original.is_well_formed());
+  // Editing the original while a copy lives leaves the copy alone too, and a
+  // rope whose copies are gone is edited in place.
+  Rope snapshot = original;
+  original.insert(10, "x");
+  original.remove(4000, 4001);
+  EXPECT_EQ(snapshot.text(), std::string(5000, 'a'));
+  snapshot = Rope();
+  original.insert(20, "y");
+  EXPECT_EQ(original.len_chars(), 5001u);
+  EXPECT_EQ(original.char_at(20), U'y');
+  EXPECT_TRUE(original.is_well_formed());
 }
 
 TEST(Rope, ChunkAtByteCoversEveryOffset) {
