@@ -54,8 +54,9 @@ Position Buffer::offset_to_pos(std::size_t i) const {
 
 std::size_t Buffer::pos_to_offset(std::size_t line, std::size_t column) const {
   line = std::min(line, len_lines() - 1);
-  column = std::min(column, core_.line_len_chars(line));
-  return core_.line_to_char(line) + column;
+  const std::size_t start = core_.line_to_char(line);
+  if (column == 0) return start;  // the common case of a line start, one lookup
+  return start + std::min(column, core_.line_len_chars(line));
 }
 
 std::pair<std::size_t, std::string> Buffer::current_word_prefix(std::size_t line, std::size_t column) const {
