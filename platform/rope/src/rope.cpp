@@ -15,29 +15,30 @@ using detail::Node;
 
 namespace {
 
-// Walks to the leaf that holds a position, one child per level. `Pick` gets a
-// child's counts and the position left to find, and says whether the position
-// lies in that child; otherwise the child's counts are skipped and added to
-// `passed`. The last child takes what no other child took.
-template <class Pick>
-const Leaf& descend(const Node* node, std::size_t& left, Metrics& passed, Pick pick) noexcept {
+// Which child takes a position that falls where two children meet: the right
+// one (a character or byte index names what follows it), or the left one (the
+// n-th break or LF ends in the child that holds it).
+enum class Seam { Left, Right };
+
+// Walks to the leaf that holds a position counted in one measure, one child
+// per level: `left` is the position, and becomes the position within the
+// leaf; the counts of every child skipped are added to `passed`. The last
+// child takes what no other child took.
+template <std::size_t Metrics::*key, Seam seam>
+const Leaf& descend(const Node* node, std::size_t& left, Metrics& passed) noexcept {
   while (node->height > 0) {
     const Branch& br = as_branch(*node);
     std::size_t k = 0;
     for (; k + 1 < br.count; ++k) {
       const Metrics& m = br.slots[k].metrics;
-      if (pick(m, left)) break;
-      passed.bytes += m.bytes;
-      passed.chars += m.chars;
-      passed.breaks += m.breaks;
-      passed.lfs += m.lfs;
+      if (seam == Seam::Right ? left < m.*key : left <= m.*key) break;
+      left -= m.*key;
+      passed += m;
     }
     node = br.slots[k].node.get();
   }
   return as_leaf(*node);
 }
-
-void subtract_passed(std::size_t& left, std::size_t passed) noexcept { left -= passed; }
 
 void append_bytes(const Node& node, std::size_t from, std::size_t to, std::string& out) {
   if (node.height == 0) {
@@ -93,11 +94,7 @@ char32_t Rope::char_at(std::size_t i) const {
   INVARIANT(i < len_chars(), "rope: character index below len_chars");
   std::size_t left = i;
   Metrics passed;
-  const Leaf& leaf = descend(root_.get(), left, passed, [](const Metrics& m, std::size_t& l) {
-    if (l < m.chars) return true;
-    subtract_passed(l, m.chars);
-    return false;
-  });
+  const Leaf& leaf = descend<&Metrics::chars, Seam::Right>(root_.get(), left, passed);
   const std::size_t b = detail::char_to_byte_in(leaf.text, leaf.metrics.chars, left);
   return base::decode_utf8(std::string_view(leaf.text), b).code_point;
 }
@@ -121,11 +118,7 @@ std::size_t Rope::char_to_byte(std::size_t i) const {
   INVARIANT(i <= len_chars(), "rope: character index inside the text");
   std::size_t left = i;
   Metrics passed;
-  const Leaf& leaf = descend(root_.get(), left, passed, [](const Metrics& m, std::size_t& l) {
-    if (l < m.chars) return true;
-    subtract_passed(l, m.chars);
-    return false;
-  });
+  const Leaf& leaf = descend<&Metrics::chars, Seam::Right>(root_.get(), left, passed);
   return passed.bytes + detail::char_to_byte_in(leaf.text, leaf.metrics.chars, left);
 }
 
@@ -133,11 +126,7 @@ std::size_t Rope::byte_to_char(std::size_t b) const {
   INVARIANT(b <= len_bytes(), "rope: byte offset inside the text");
   std::size_t left = b;
   Metrics passed;
-  const Leaf& leaf = descend(root_.get(), left, passed, [](const Metrics& m, std::size_t& l) {
-    if (l < m.bytes) return true;
-    subtract_passed(l, m.bytes);
-    return false;
-  });
+  const Leaf& leaf = descend<&Metrics::bytes, Seam::Right>(root_.get(), left, passed);
   INVARIANT(left == leaf.text.size() || !detail::is_continuation(leaf.text[left]),
             "rope: byte offset on a character boundary");
   if (leaf.metrics.chars == leaf.metrics.bytes) return passed.chars + left;
@@ -148,11 +137,7 @@ std::size_t Rope::char_to_line(std::size_t i) const {
   INVARIANT(i <= len_chars(), "rope: character index inside the text");
   std::size_t left = i;
   Metrics passed;
-  const Leaf& leaf = descend(root_.get(), left, passed, [](const Metrics& m, std::size_t& l) {
-    if (l < m.chars) return true;
-    subtract_passed(l, m.chars);
-    return false;
-  });
+  const Leaf& leaf = descend<&Metrics::chars, Seam::Right>(root_.get(), left, passed);
   const std::size_t b = detail::char_to_byte_in(leaf.text, leaf.metrics.chars, left);
   return passed.breaks + detail::breaks_before(leaf.text, b);
 }
@@ -163,11 +148,7 @@ namespace {
 // that leaf.
 const Leaf& find_break(const Node* root, std::size_t n, Metrics& passed, std::size_t& byte_in_leaf) noexcept {
   std::size_t left = n;
-  const Leaf& leaf = descend(root, left, passed, [](const Metrics& m, std::size_t& l) {
-    if (l <= m.breaks) return true;
-    subtract_passed(l, m.breaks);
-    return false;
-  });
+  const Leaf& leaf = descend<&Metrics::breaks, Seam::Left>(root, left, passed);
   byte_in_leaf = detail::after_break(leaf.text, left);
   return leaf;
 }
@@ -199,11 +180,7 @@ std::size_t Rope::byte_to_lf_row(std::size_t b) const {
   INVARIANT(b <= len_bytes(), "rope: byte offset inside the text");
   std::size_t left = b;
   Metrics passed;
-  const Leaf& leaf = descend(root_.get(), left, passed, [](const Metrics& m, std::size_t& l) {
-    if (l < m.bytes) return true;
-    subtract_passed(l, m.bytes);
-    return false;
-  });
+  const Leaf& leaf = descend<&Metrics::bytes, Seam::Right>(root_.get(), left, passed);
   std::size_t rows = passed.lfs;
   for (std::size_t k = 0; k < left; ++k) rows += leaf.text[k] == '\n';
   return rows;
@@ -214,11 +191,7 @@ std::size_t Rope::lf_row_to_byte(std::size_t r) const {
   if (r == 0) return 0;
   std::size_t left = r;
   Metrics passed;
-  const Leaf& leaf = descend(root_.get(), left, passed, [](const Metrics& m, std::size_t& l) {
-    if (l <= m.lfs) return true;
-    subtract_passed(l, m.lfs);
-    return false;
-  });
+  const Leaf& leaf = descend<&Metrics::lfs, Seam::Left>(root_.get(), left, passed);
   return passed.bytes + detail::after_lf(leaf.text, left);
 }
 
@@ -226,11 +199,7 @@ Rope::ChunkAt Rope::chunk_at_byte(std::size_t b) const {
   INVARIANT(b <= len_bytes(), "rope: byte offset inside the text");
   std::size_t left = b;
   Metrics passed;
-  const Leaf& leaf = descend(root_.get(), left, passed, [](const Metrics& m, std::size_t& l) {
-    if (l < m.bytes) return true;
-    subtract_passed(l, m.bytes);
-    return false;
-  });
+  const Leaf& leaf = descend<&Metrics::bytes, Seam::Right>(root_.get(), left, passed);
   return {std::string_view(leaf.text), passed.bytes};
 }
 
@@ -321,17 +290,12 @@ bool check_node(const Node& node, std::size_t depth, std::size_t leaf_depth, boo
     if (leaf.text.empty() && !is_root) return false;
     if (!base::is_valid_utf8(std::string_view(leaf.text))) return false;
     const Metrics m = detail::measure(leaf.text);
-    if (m.bytes != node.metrics.bytes || m.chars != node.metrics.chars || m.breaks != node.metrics.breaks ||
-        m.lfs != node.metrics.lfs)
-      return false;
+    if (m != node.metrics) return false;
     if (!leaf.text.empty()) {
       if (last_byte == '\r' && leaf.text.front() == '\n') return false;  // a CR LF pair parted
       last_byte = leaf.text.back();
     }
-    total.bytes += m.bytes;
-    total.chars += m.chars;
-    total.breaks += m.breaks;
-    total.lfs += m.lfs;
+    total += m;
     return true;
   }
   const Branch& br = as_branch(node);
@@ -342,17 +306,10 @@ bool check_node(const Node& node, std::size_t depth, std::size_t leaf_depth, boo
     if (br.slots[k].node->height + 1 != node.height) return false;
     Metrics child;
     if (!check_node(*br.slots[k].node, depth + 1, leaf_depth, false, child, last_byte)) return false;
-    const Metrics& c = br.slots[k].metrics;
-    if (c.bytes != child.bytes || c.chars != child.chars || c.breaks != child.breaks || c.lfs != child.lfs)
-      return false;
-    sum.bytes += c.bytes;
-    sum.chars += c.chars;
-    sum.breaks += c.breaks;
-    sum.lfs += c.lfs;
+    if (br.slots[k].metrics != child) return false;
+    sum += child;
   }
-  if (sum.bytes != node.metrics.bytes || sum.chars != node.metrics.chars || sum.breaks != node.metrics.breaks ||
-      sum.lfs != node.metrics.lfs)
-    return false;
+  if (sum != node.metrics) return false;
   total = sum;
   return true;
 }

@@ -7,13 +7,6 @@
 namespace plat::rope::detail {
 namespace {
 
-void add(Metrics& into, const Metrics& m) noexcept {
-  into.bytes += m.bytes;
-  into.chars += m.chars;
-  into.breaks += m.breaks;
-  into.lfs += m.lfs;
-}
-
 // A cut at byte `at` of s must fall on a character and must not part a CR
 // from its LF; moves back to the nearest such place after `floor`.
 std::size_t cut_point(std::string_view s, std::size_t floor, std::size_t at) noexcept {
@@ -56,7 +49,7 @@ NodePtr make_branch(const NodePtr* kids, std::size_t count) {
   for (std::size_t k = 0; k < count; ++k) {
     branch->slots[k].node = kids[k];
     branch->slots[k].metrics = kids[k]->metrics;
-    add(branch->metrics, kids[k]->metrics);
+    branch->metrics += kids[k]->metrics;
   }
   return branch;
 }
@@ -169,12 +162,9 @@ void splice_node(const NodePtr& node, std::size_t from, std::size_t to, std::str
     // copy this node with that child replaced.
     if (inner.size() == 1 && !underfull(*inner[0])) {
       auto copy = std::make_shared<Branch>(br);
-      const Metrics& old = br.slots[first].metrics;
       const Metrics& now = inner[0]->metrics;
-      copy->metrics.bytes = copy->metrics.bytes - old.bytes + now.bytes;
-      copy->metrics.chars = copy->metrics.chars - old.chars + now.chars;
-      copy->metrics.breaks = copy->metrics.breaks - old.breaks + now.breaks;
-      copy->metrics.lfs = copy->metrics.lfs - old.lfs + now.lfs;
+      copy->metrics -= br.slots[first].metrics;
+      copy->metrics += now;
       copy->slots[first].metrics = now;
       copy->slots[first].node = std::move(inner[0]);
       out.push_back(std::move(copy));
@@ -241,13 +231,9 @@ bool edit_in_place(Node& node, bool is_root, std::size_t from, std::size_t to, s
   NodePtr& child = br.slots[first].node;
   if (child.use_count() != 1) return false;
   if (!edit_in_place(const_cast<Node&>(*child), false, from - first_start, to - first_start, text)) return false;
-  const Metrics old = br.slots[first].metrics;
-  const Metrics& now = child->metrics;
-  br.metrics.bytes = br.metrics.bytes - old.bytes + now.bytes;
-  br.metrics.chars = br.metrics.chars - old.chars + now.chars;
-  br.metrics.breaks = br.metrics.breaks - old.breaks + now.breaks;
-  br.metrics.lfs = br.metrics.lfs - old.lfs + now.lfs;
-  br.slots[first].metrics = now;
+  br.metrics -= br.slots[first].metrics;
+  br.metrics += child->metrics;
+  br.slots[first].metrics = child->metrics;
   return true;
 }
 

@@ -41,6 +41,22 @@ struct Metrics {
   std::size_t chars = 0;
   std::size_t breaks = 0;  // line breaks; a CR LF pair counts once
   std::size_t lfs = 0;     // LF characters
+
+  friend bool operator==(const Metrics&, const Metrics&) = default;
+  Metrics& operator+=(const Metrics& other) noexcept {
+    bytes += other.bytes;
+    chars += other.chars;
+    breaks += other.breaks;
+    lfs += other.lfs;
+    return *this;
+  }
+  Metrics& operator-=(const Metrics& other) noexcept {
+    bytes -= other.bytes;
+    chars -= other.chars;
+    breaks -= other.breaks;
+    lfs -= other.lfs;
+    return *this;
+  }
 };
 
 namespace detail {
