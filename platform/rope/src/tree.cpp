@@ -14,8 +14,6 @@ std::size_t cut_point(std::string_view s, std::size_t floor, std::size_t at) noe
   return at;
 }
 
-void chunk_long_text(std::string_view s, NodeList& out);
-
 // Appends the leaves of a text: one when it fits, else pieces of nearly
 // equal size under kTargetChunk.
 void chunk_text(std::string_view s, NodeList& out) {
@@ -24,10 +22,6 @@ void chunk_text(std::string_view s, NodeList& out) {
     out.push_back(make_leaf(s));
     return;
   }
-  chunk_long_text(s, out);
-}
-
-void chunk_long_text(std::string_view s, NodeList& out) {
   const std::size_t pieces = (s.size() + kTargetChunk - 1) / kTargetChunk;
   std::size_t start = 0;
   for (std::size_t k = 1; k <= pieces; ++k) {
@@ -103,11 +97,7 @@ void merge(const NodePtr& left, const NodePtr& right, NodeList& out) {
     std::string joined;
     joined.reserve(a.size() + b.size());
     joined.append(a).append(b);
-    if (joined.size() <= Rope::kMaxChunk) {
-      out.push_back(make_leaf(joined));
-    } else {
-      chunk_long_text(joined, out);
-    }
+    chunk_text(joined, out);
     return;
   }
   const Branch& l = as_branch(*left);
@@ -132,12 +122,7 @@ void splice_node(const NodePtr& node, std::size_t from, std::size_t to, std::str
     s.reserve(leaf.text.size() - (b - a) + text.size());
     const std::string_view old = leaf.text;
     s.append(old.substr(0, a)).append(text).append(old.substr(b));
-    if (s.empty()) return;
-    if (s.size() <= Rope::kMaxChunk) {
-      out.push_back(make_leaf(s));
-    } else {
-      chunk_long_text(s, out);
-    }
+    chunk_text(s, out);
     return;
   }
   const Branch& br = as_branch(*node);

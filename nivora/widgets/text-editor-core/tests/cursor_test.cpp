@@ -1,5 +1,7 @@
 #include "nivora_widget_text_editor_core/cursor.hpp"
 
+#include "cursor_at.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,7 +12,7 @@ using nivora_widget_text_editor_core::buffer::Buffer;
 using nivora_widget_text_editor_core::buffer::Position;
 using nivora_widget_text_editor_core::cursor::Cursor;
 
-Cursor at(std::size_t line, std::size_t column) { return Cursor{.caret = {line, column}, .preferred_col = column}; }
+using text_editor_core_test::at;
 
 TEST(Cursor, LeftAndRightStopAtTheEndsAndCrossLines) {
   const Buffer b = Buffer::from_str("ab\ncd");

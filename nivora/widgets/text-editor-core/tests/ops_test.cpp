@@ -1,5 +1,7 @@
 #include "nivora_widget_text_editor_core/ops.hpp"
 
+#include "cursor_at.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,7 +15,7 @@ using nivora_widget_text_editor_core::cursor::Cursor;
 using nivora_widget_text_editor_core::ops::EditDelta;
 namespace ops = nivora_widget_text_editor_core::ops;
 
-Cursor at(std::size_t line, std::size_t column) { return Cursor{.caret = {line, column}, .preferred_col = column}; }
+using text_editor_core_test::at;
 
 Cursor selecting(Position anchor, Position caret) {
   return Cursor{.anchor = anchor, .caret = caret, .preferred_col = caret.column};

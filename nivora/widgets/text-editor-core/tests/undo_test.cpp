@@ -6,6 +6,8 @@
 
 #include "nivora_widget_text_editor_core/ops.hpp"
 
+#include "cursor_at.hpp"
+
 namespace {
 
 using nivora_widget_text_editor_core::buffer::Buffer;
@@ -15,7 +17,7 @@ using nivora_widget_text_editor_core::ops::EditDelta;
 using nivora_widget_text_editor_core::undo::UndoStack;
 namespace ops = nivora_widget_text_editor_core::ops;
 
-Cursor at(std::size_t line, std::size_t column) { return Cursor{.caret = {line, column}, .preferred_col = column}; }
+using text_editor_core_test::at;
 
 EditDelta insertion(std::size_t start, std::string text) {
   return EditDelta{.before = at(0, start), .after = at(0, start + text.size()), .removed = {}, .inserted = std::move(text), .start = start};
