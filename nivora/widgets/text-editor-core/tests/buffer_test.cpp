@@ -120,3 +120,40 @@ TEST(Buffer, CopiesAreIndependentValues) {
 }
 
 }  // namespace
+
+namespace {
+
+using nivora_widget_text_editor_core::buffer::Buffer;
+using nivora_widget_text_editor_core::buffer::Position;
+
+TEST(BufferBadInput, TypingBetweenCrAndLfAndDeletingItAgain) {
+  Buffer b = Buffer::from_str(std::string(1500, 'a') + "\r\n" + std::string(1500, 'b'));
+  ASSERT_EQ(b.len_lines(), 2u);
+  EXPECT_EQ(b.line_len_chars(0), 1501u);
+  b.insert(1501, "x");
+  EXPECT_EQ(b.len_lines(), 3u);  // a lone CR, then x and the LF
+  EXPECT_EQ(b.line(1), "x\n");
+  EXPECT_EQ(b.offset_to_pos(1501), (Position{1, 0}));
+  b.delete_range(1501, 1502);
+  EXPECT_EQ(b.len_lines(), 2u);
+  EXPECT_EQ(b.line(0).size(), 1502u);
+  EXPECT_EQ(b.pos_to_offset(0, SIZE_MAX), 1501u);
+}
+
+TEST(BufferBadInput, AMegabyteLineAndFourByteCharacters) {
+  std::string line;
+  for (int k = 0; k < 1 << 18; ++k) line += "\U0001F600";  // a megabyte of 4-byte characters
+  Buffer b = Buffer::from_str(line);
+  EXPECT_EQ(b.len_lines(), 1u);
+  EXPECT_EQ(b.line_len_chars(0), std::size_t{1} << 18);
+  EXPECT_EQ(b.char_to_byte(1000), 4000u);
+  b.insert(SIZE_MAX, "\n");
+  b.insert(300, "\xF0\x9F");  // half a character enters as U+FFFD
+  EXPECT_EQ(b.char_at(300), U'\uFFFD');
+  EXPECT_EQ(b.len_lines(), 2u);
+  EXPECT_EQ(b.offset_to_pos(SIZE_MAX), (Position{1, 0}));
+  EXPECT_EQ(b.pos_to_offset(0, SIZE_MAX), (std::size_t{1} << 18) + 1);
+  EXPECT_EQ(b.slice(299, 302), "\U0001F600\uFFFD\U0001F600");
+}
+
+}  // namespace
