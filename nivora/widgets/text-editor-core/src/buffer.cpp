@@ -46,6 +46,10 @@ std::size_t Buffer::char_to_line(std::size_t i) const { return core_.char_to_lin
 
 std::size_t Buffer::line_to_byte(std::size_t n) const { return core_.line_to_byte(std::min(n, len_lines())); }
 
+std::size_t Buffer::byte_to_lf_row(std::size_t b) const { return core_.byte_to_lf_row(std::min(b, len_bytes())); }
+
+std::size_t Buffer::lf_row_to_byte(std::size_t r) const { return core_.lf_row_to_byte(std::min(r, core_.len_lfs())); }
+
 Position Buffer::offset_to_pos(std::size_t i) const {
   i = std::min(i, len_chars());
   const std::size_t line = core_.char_to_line(i);

@@ -157,3 +157,20 @@ TEST(BufferBadInput, AMegabyteLineAndFourByteCharacters) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Buffer, ParserRowsCountLfOnly) {
+  const Buffer b = Buffer::from_str("a\rb\u2028c\nd\r\ne");
+  EXPECT_EQ(b.len_lines(), 5u);
+  EXPECT_EQ(b.byte_to_lf_row(0), 0u);
+  EXPECT_EQ(b.byte_to_lf_row(7), 0u);   // before the LF, past a CR and an LS
+  EXPECT_EQ(b.byte_to_lf_row(9), 1u);
+  EXPECT_EQ(b.byte_to_lf_row(SIZE_MAX), 2u);
+  EXPECT_EQ(b.lf_row_to_byte(1), 8u);
+  EXPECT_EQ(b.lf_row_to_byte(2), 11u);
+  EXPECT_EQ(b.lf_row_to_byte(SIZE_MAX), 11u);
+  EXPECT_EQ(b.len_bytes(), 12u);
+}
+
+}  // namespace

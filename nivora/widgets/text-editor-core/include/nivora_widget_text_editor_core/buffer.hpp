@@ -80,6 +80,13 @@ class Buffer {
   // the byte length of the text).
   [[nodiscard]] std::size_t line_to_byte(std::size_t n) const;
 
+  // Rows as parsers count them, by LF alone (a lone CR, VT, FF, NEL, LS and
+  // PS do not start a row there), for the byte positions handed to a parser:
+  // the row of byte offset b, and the byte where row r starts, both clamped.
+  [[nodiscard]] std::size_t len_bytes() const noexcept { return core_.len_bytes(); }
+  [[nodiscard]] std::size_t byte_to_lf_row(std::size_t b) const;
+  [[nodiscard]] std::size_t lf_row_to_byte(std::size_t r) const;
+
   // (line, column) of index i, clamped.
   [[nodiscard]] Position offset_to_pos(std::size_t i) const;
   // Index of (line, column): the line clamped to the last line, the column to

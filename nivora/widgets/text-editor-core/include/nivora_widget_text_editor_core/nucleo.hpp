@@ -35,7 +35,11 @@ class Nucleo {
   [[nodiscard]] std::string line_string(std::size_t n) const { return rope_.line(n); }
   // Characters of line n < len_lines(), less one when the last of them is LF.
   [[nodiscard]] std::size_t line_len_chars(std::size_t n) const;
+  [[nodiscard]] std::size_t byte_to_lf_row(std::size_t b) const { return rope_.byte_to_lf_row(b); }
+  [[nodiscard]] std::size_t lf_row_to_byte(std::size_t r) const { return rope_.lf_row_to_byte(r); }
   [[nodiscard]] std::size_t len_chars() const noexcept { return rope_.len_chars(); }
+  [[nodiscard]] std::size_t len_bytes() const noexcept { return rope_.len_bytes(); }
+  [[nodiscard]] std::size_t len_lfs() const noexcept { return rope_.len_lfs(); }
   [[nodiscard]] std::size_t len_lines() const noexcept { return rope_.len_lines(); }
   [[nodiscard]] std::vector<std::size_t> line_lens() const;
 
