@@ -1,6 +1,7 @@
 #include "tree.hpp"
 
 #include <algorithm>
+#include <atomic>
 
 #include "plat/base/invariant.hpp"
 
@@ -200,6 +201,9 @@ bool edit_in_place(Node& node, bool is_root, std::size_t from, std::size_t to, s
     const std::size_t b = char_to_byte_in(leaf.text, leaf.metrics.chars, to);
     const std::size_t size = leaf.text.size() - (b - a) + text.size();
     if (size > Rope::kMaxChunk || (size < kMinChunk && !is_root)) return false;
+    // The reference counts read on the way down were relaxed loads: order the
+    // release of every other holder before these writes.
+    std::atomic_thread_fence(std::memory_order_acquire);
     leaf.text.replace(a, b - a, text);
     leaf.metrics = measure(leaf.text);
     return true;
