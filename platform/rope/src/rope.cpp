@@ -287,7 +287,7 @@ bool check_node(const Node& node, std::size_t depth, std::size_t leaf_depth, boo
     const Leaf& leaf = as_leaf(node);
     if (depth != leaf_depth) return false;
     if (leaf.text.size() > Rope::kMaxChunk) return false;
-    if (leaf.text.empty() && !is_root) return false;
+    if (!is_root && leaf.text.size() < detail::kMinChunk) return false;
     if (!base::is_valid_utf8(std::string_view(leaf.text))) return false;
     const Metrics m = detail::measure(leaf.text);
     if (m != node.metrics) return false;
@@ -300,7 +300,7 @@ bool check_node(const Node& node, std::size_t depth, std::size_t leaf_depth, boo
   }
   const Branch& br = as_branch(node);
   if (br.count == 0 || br.count > detail::kMaxChildren) return false;
-  if (is_root && br.count < 2) return false;
+  if (br.count < (is_root ? 2 : detail::kMinChildren)) return false;
   Metrics sum;
   for (std::size_t k = 0; k < br.count; ++k) {
     if (br.slots[k].node->height + 1 != node.height) return false;

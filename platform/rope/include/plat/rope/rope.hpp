@@ -128,7 +128,8 @@ class Rope {
   [[nodiscard]] Lines lines(std::size_t first = 0) const;
 
   // Checks every structural promise (counts, equal depth of leaves, chunk
-  // sizes, CR LF pairs, UTF-8 of chunks); for tests.
+  // sizes and fan-out within bounds below the root, CR LF pairs, UTF-8 of
+  // chunks); for tests.
   [[nodiscard]] bool is_well_formed() const;
 
  private:
