@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "chars.hpp"
 #include "nivora_widget_text_editor_core/highlight/span.hpp"
 
 namespace nivora_widget_text_editor_core::highlight {
@@ -20,7 +21,7 @@ std::vector<std::string_view> iterate_lines(std::string_view text) {
 
 std::vector<std::vector<Span>> plain_lines(std::string_view text) {
   std::vector<std::vector<Span>> spans;
-  for (std::string_view line : iterate_lines(text)) spans.push_back({Span{0, char_count(line), TokenKind::Plain}});
+  for (std::string_view line : iterate_lines(text)) spans.push_back({Span{0, chars::count(line), TokenKind::Plain}});
   return spans;
 }
 
@@ -38,12 +39,6 @@ std::vector<Span> fill_gaps(std::vector<Span> spans, std::size_t length) {
   }
   if (reached < length) filled.push_back({reached, length, TokenKind::Plain});
   return filled;
-}
-
-std::size_t char_count(std::string_view text) noexcept {
-  // Every character has exactly one byte that is not a continuation byte.
-  return static_cast<std::size_t>(
-      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 }  // namespace nivora_widget_text_editor_core::highlight

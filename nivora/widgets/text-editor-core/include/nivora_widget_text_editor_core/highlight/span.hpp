@@ -46,7 +46,4 @@ struct Span {
 // An empty list gives one Plain span over the whole line.
 [[nodiscard]] std::vector<Span> fill_gaps(std::vector<Span> spans, std::size_t length);
 
-// Number of characters of valid UTF-8 `text`.
-[[nodiscard]] std::size_t char_count(std::string_view text) noexcept;
-
 }  // namespace nivora_widget_text_editor_core::highlight
