@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "nivora_widget_text_editor_core/buffer.hpp"
 #include "nivora_widget_text_editor_core/plegado.hpp"
 
 namespace {
@@ -60,6 +61,26 @@ TEST(Plegado, VerticalTabAndFormFeedLinesAreNotBlank) {
   EXPECT_EQ(plegable_desde(text, 0), (Pliegue{0, 1}));
   EXPECT_EQ(plegable_desde(text, 2), (Pliegue{2, 3}));
   EXPECT_EQ(plegables(text.texts), (std::vector<Pliegue>{{0, 1}, {2, 3}}));
+}
+
+// The editor's buffer is a line source as it is. It ends lines at VT and FF
+// too; such a line has width 0 (its break is not LF or CR), and so is not blank.
+TEST(Plegado, BufferLinesWithVerticalTabAndFormFeedBreaks) {
+  using nivora_widget_text_editor_core::buffer::Buffer;
+  static_assert(LineSource<Buffer>);
+  const Buffer buffer = Buffer::from_str("a\n  b\n\v\n  c\f  d\ne");
+  // Lines: "a\n", "  b\n", "\v", "\n", "  c\f", "  d\n", "e".
+  ASSERT_EQ(buffer.len_lines(), 7u);
+  EXPECT_EQ(sangria(buffer.line(2)), 0u);
+  EXPECT_EQ(sangria(buffer.line(3)), std::nullopt);
+  EXPECT_EQ(sangria(buffer.line(4)), 2u);
+  EXPECT_EQ(plegable_desde(buffer, 0), (Pliegue{0, 1}));
+  EXPECT_EQ(plegable_desde(buffer, 2), (Pliegue{2, 5}));
+  EXPECT_FALSE(hay_plegable_en(buffer, 4));
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < buffer.len_lines(); ++i) lines.push_back(buffer.line(i));
+  EXPECT_EQ(plegables(std::move(lines)), (std::vector<Pliegue>{{0, 1}, {2, 5}}));
+  EXPECT_EQ(cadena_de_bloques(buffer, 5, 10), (std::vector<std::size_t>{2}));
 }
 
 // The single pass, the per-line scan and the quick test agree on every line
