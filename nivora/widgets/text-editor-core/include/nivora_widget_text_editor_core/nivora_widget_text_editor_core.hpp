@@ -8,6 +8,7 @@
 #include "nivora_widget_text_editor_core/clipboard.hpp"
 #include "nivora_widget_text_editor_core/cursor.hpp"
 #include "nivora_widget_text_editor_core/delta.hpp"
+#include "nivora_widget_text_editor_core/find.hpp"
 #include "nivora_widget_text_editor_core/highlight.hpp"
 #include "nivora_widget_text_editor_core/ops.hpp"
 #include "nivora_widget_text_editor_core/plegado.hpp"
