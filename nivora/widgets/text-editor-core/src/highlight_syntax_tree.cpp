@@ -21,8 +21,9 @@ struct CachedTree {
 
 using ParserPool = std::unordered_map<Language, Parser>;
 using TreeCache = std::unordered_map<Language, CachedTree>;
-using PoolCell = detail::PerThread<ParserPool>;
-using CacheCell = detail::PerThread<TreeCache>;
+// This thread's parser per language and last tree per language.
+using PARSER_POOL = detail::PerThread<ParserPool>;
+using TREE_CACHE = detail::PerThread<TreeCache>;
 
 const TSLanguage* grammar_of(Language language) {
   switch (language.kind()) {
@@ -35,7 +36,7 @@ const TSLanguage* grammar_of(Language language) {
 // The old tree `owner` may parse with, taken from the cache; a tree of another
 // editor (or of a later revision than the one asked for) leaves the cache.
 std::optional<SyntaxTree> old_tree_for(Language language, TreeOwner owner) {
-  auto cache = CacheCell::borrow();
+  auto cache = TREE_CACHE::borrow();
   const auto found = cache->find(language);
   if (found == cache->end()) return std::nullopt;
   const TreeOwner& cached = found->second.owner;
@@ -45,7 +46,7 @@ std::optional<SyntaxTree> old_tree_for(Language language, TreeOwner owner) {
 }
 
 void store_tree(Language language, const SyntaxTree& tree, TreeOwner owner) {
-  auto cache = CacheCell::borrow();
+  auto cache = TREE_CACHE::borrow();
   cache->insert_or_assign(language, CachedTree{tree, owner});
 }
 
@@ -109,7 +110,7 @@ std::optional<Parser> make_ts_parser(Language language) {
 }
 
 std::optional<SyntaxTree> parse_with_cache(Language language, std::string_view text, TreeOwner owner) {
-  auto pool = PoolCell::borrow();
+  auto pool = PARSER_POOL::borrow();
   auto found = pool->find(language);
   if (found == pool->end()) {
     // A grammar that cannot be set still leaves a (bare) parser, so the
@@ -125,14 +126,14 @@ std::optional<SyntaxTree> parse_with_cache(Language language, std::string_view t
 
 void apply_pending_edits(Language language, std::vector<InputEdit> edits) {
   if (edits.empty()) return;
-  auto cache = CacheCell::borrow();
+  auto cache = TREE_CACHE::borrow();
   const auto found = cache->find(language);
   if (found == cache->end()) return;
   for (const InputEdit& edit : edits) found->second.tree.edit(edit);
 }
 
 void invalidate_tree_cache(Language language) {
-  auto cache = CacheCell::borrow();
+  auto cache = TREE_CACHE::borrow();
   cache->erase(language);
 }
 
