@@ -177,8 +177,8 @@ BezPath path_refresh() {
 BezPath path_puzzle() {
   BezPath p;
   p.move_to({4, 8})
-      .line_to({9.5, 8})
-      .cubic_to({9, 4}, {15, 4}, {14.5, 8})
+      .line_to({9, 8})
+      .cubic_to({7, 2.5}, {17, 2.5}, {15, 8})
       .line_to({20, 8})
       .line_to({20, 20})
       .line_to({4, 20})

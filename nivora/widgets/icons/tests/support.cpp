@@ -1,0 +1,170 @@
+#include "support.hpp"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "plat/geom/svg_path.hpp"
+#include "plat/scene/replay.hpp"
+
+extern char** environ;
+
+namespace icons_test {
+
+plat::geom::BezPath svg(std::string_view data) {
+  auto path = plat::geom::parse_svg_path(data);
+  EXPECT_TRUE(path.has_value()) << "fixture path data: " << data;
+  return path ? *path : plat::geom::BezPath{};
+}
+
+plat::geom::BezPath joined(std::initializer_list<plat::geom::BezPath> parts) {
+  plat::geom::BezPath out;
+  for (const auto& part : parts)
+    for (const auto& element : part.elements()) out.push(element);
+  return out;
+}
+
+::testing::AssertionResult paths_near(const plat::geom::BezPath& got, const plat::geom::BezPath& want,
+                                      double tolerance) {
+  const auto a = got.elements(), b = want.elements();
+  if (a.size() != b.size())
+    return ::testing::AssertionFailure() << a.size() << " elements, want " << b.size() << "\n got:  " << got.to_svg()
+                                         << "\n want: " << want.to_svg();
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    bool same = a[i].verb == b[i].verb;
+    for (int k = 0; same && k < plat::geom::point_count(a[i].verb); ++k)
+      same = std::abs(a[i].points[k].x - b[i].points[k].x) <= tolerance &&
+             std::abs(a[i].points[k].y - b[i].points[k].y) <= tolerance;
+    if (!same)
+      return ::testing::AssertionFailure() << "element " << i << " differs\n got:  " << got.to_svg()
+                                           << "\n want: " << want.to_svg();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+std::vector<Draw> draws(const plat::scene::Scene& scene) {
+  std::vector<Draw> out;
+  auto ok = plat::scene::replay(scene.encoding(), [&](const plat::scene::Command& command) {
+    const auto* draw = std::get_if<plat::scene::DrawCommand>(&command);
+    if (draw == nullptr) return;
+    Draw d;
+    if (const auto* path = std::get_if<plat::scene::PathRef>(&draw->geometry)) d.path = path->to_bez_path();
+    d.transform = draw->transform;
+    if (const auto* stroke = std::get_if<plat::scene::Stroke>(&draw->style)) d.stroke = *stroke;
+    if (const auto* colour = std::get_if<plat::scene::Color>(&draw->paint)) d.colour = *colour;
+    d.brush_transform = draw->brush_transform;
+    out.push_back(std::move(d));
+  });
+  EXPECT_TRUE(ok.has_value());
+  return out;
+}
+
+std::size_t command_count(const plat::scene::Scene& scene) {
+  std::size_t n = 0;
+  auto ok = plat::scene::replay(scene.encoding(), [&](const plat::scene::Command&) { ++n; });
+  EXPECT_TRUE(ok.has_value());
+  return n;
+}
+
+namespace {
+
+std::string read_all(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+}  // namespace
+
+ToolResult run_tool(const std::vector<std::string>& argv) {
+  ToolResult result;
+  if (argv.empty()) return result;
+  ScratchDir dir("tool");
+  const auto out_path = dir.path() / "out", err_path = dir.path() / "err";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return result;
+  int status = 0;
+  if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+  result.out = read_all(out_path);
+  result.err = read_all(err_path);
+  return result;
+}
+
+bool have_tool(std::string_view name) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+  for (std::string dir; std::getline(dirs, dir, ':');)
+    if (!dir.empty() && ::access((std::filesystem::path(dir) / name).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
+ScratchDir::ScratchDir(std::string_view name) {
+  std::string pattern = (std::filesystem::temp_directory_path() / ("nivora-icons-" + std::string(name) + "-XXXXXX"));
+  if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "cannot create a scratch directory";
+  path_ = pattern;
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+plat::raster::RgbaImage render_over_white(const plat::scene::Scene& scene, std::uint32_t width,
+                                          std::uint32_t height) {
+  plat::raster::Rasterizer raster;
+  auto image = raster.render_image(scene, width, height, plat::scene::Color::kWhite);
+  EXPECT_TRUE(image.has_value()) << image.error().message();
+  // Over an opaque base every pixel is opaque: premultiplied and straight agree.
+  return image ? std::move(*image) : plat::raster::RgbaImage{};
+}
+
+bool write_grey_png(const plat::raster::RgbaImage& image, const std::filesystem::path& path) {
+  ScratchDir dir("png");
+  const auto raw = dir.path() / "image.rgba";
+  std::ofstream(raw, std::ios::binary)
+      .write(reinterpret_cast<const char*>(image.pixels.data()), static_cast<std::streamsize>(image.pixels.size()));
+  const auto size = std::to_string(image.width) + "x" + std::to_string(image.height);
+  return run_tool({"convert", "-size", size, "-depth", "8", "rgba:" + raw.string(), "-alpha", "off", "-colorspace",
+                   "Gray", "-depth", "8", "-define", "png:exclude-chunks=date,time", path.string()})
+             .exit_code == 0;
+}
+
+std::optional<plat::raster::RgbaImage> read_png(const std::filesystem::path& path) {
+  const ToolResult size = run_tool({"identify", "-format", "%w %h", path.string()});
+  std::uint32_t w = 0, h = 0;
+  if (size.exit_code != 0 || !(std::istringstream(size.out) >> w >> h)) return std::nullopt;
+  ScratchDir dir("png");
+  const auto raw = dir.path() / "image.rgba";
+  if (run_tool({"convert", path.string(), "-depth", "8", "rgba:" + raw.string()}).exit_code != 0) return std::nullopt;
+  const std::string bytes = read_all(raw);
+  if (bytes.size() != std::size_t{w} * h * 4) return std::nullopt;
+  return plat::raster::RgbaImage{w, h, std::vector<std::uint8_t>(bytes.begin(), bytes.end())};
+}
+
+std::optional<plat::raster::RgbaImage> rsvg_raster(const std::string& document, const std::filesystem::path& dir) {
+  const auto svg_path = dir / "icon.svg", png = dir / "icon.png";
+  std::ofstream(svg_path) << document;
+  if (run_tool({"rsvg-convert", "--output", png.string(), svg_path.string()}).exit_code != 0) return std::nullopt;
+  return read_png(png);
+}
+
+int grey(const plat::raster::RgbaImage& image, std::uint32_t x, std::uint32_t y) {
+  return image.pixels[(std::size_t{y} * image.width + x) * 4];
+}
+
+}  // namespace icons_test
