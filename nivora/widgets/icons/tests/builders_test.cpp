@@ -62,11 +62,11 @@ const Exact kExact[] = {
     {Icon::ChevronRight, "M10 6L16 12L10 18"},
 };
 
-TEST(ExactIcons, EmitTheirElementsInOrder) {
+TEST(IconExact, EmitTheirElementsInOrder) {
   for (const Exact& e : kExact) EXPECT_TRUE(paths_near(Icon(e.icon).path(), svg(e.path))) << Icon(e.icon).name();
 }
 
-TEST(ExactIcons, ScissorsAndUserTakeInSampledCircles) {
+TEST(IconExact, ScissorsAndUserTakeInSampledCircles) {
   const auto scissors = icons_test::joined({nivora_icons::path_circle(7.5, 18, 2.6, 20),
                                              nivora_icons::path_circle(16.5, 18, 2.6, 20),
                                              svg("M5.5 3.5L15.5 15.8M18.5 3.5L8.5 15.8")});
@@ -75,7 +75,7 @@ TEST(ExactIcons, ScissorsAndUserTakeInSampledCircles) {
   EXPECT_TRUE(paths_near(Icon(Icon::User).path(), user));
 }
 
-TEST(PathCircle, SamplesNPlusOnePointsEndingOnTheFirstWithoutClose) {
+TEST(IconPathCircle, SamplesNPlusOnePointsEndingOnTheFirstWithoutClose) {
   const auto path = nivora_icons::path_circle(12, 12, 5, 20);
   const auto el = path.elements();
   ASSERT_EQ(el.size(), 21u);
@@ -94,14 +94,14 @@ TEST(PathCircle, SamplesNPlusOnePointsEndingOnTheFirstWithoutClose) {
   EXPECT_TRUE(paths_near(Icon(Icon::Record).path(), path, 0));
 }
 
-TEST(PathCircle, ZeroSegmentsGiveOnePointAndNoNaN) {
+TEST(IconPathCircle, ZeroSegmentsGiveOnePointAndNoNaN) {
   const auto path = nivora_icons::path_circle(3, 4, 2, 0);
   ASSERT_EQ(path.size(), 1u);
   EXPECT_TRUE(path.is_finite());
   EXPECT_EQ(path.elements()[0].points[0], (plat::geom::Point{5, 4}));
 }
 
-TEST(PathChevron, TurnsTheUpwardChevronAboutTheCentre) {
+TEST(IconPathChevron, TurnsTheUpwardChevronAboutTheCentre) {
   EXPECT_TRUE(paths_near(nivora_icons::path_chevron(0), svg("M6 14L12 8L18 14"), 0));
   const auto right_path = nivora_icons::path_chevron(90);
   const auto right = right_path.elements();
@@ -115,7 +115,7 @@ TEST(PathChevron, TurnsTheUpwardChevronAboutTheCentre) {
   EXPECT_TRUE(paths_near(nivora_icons::path_chevron(360), nivora_icons::path_chevron(0), 1e-12));
 }
 
-TEST(SharedBuilders, PairsDifferOnlyByTheirFlagAndMirrorEachOther) {
+TEST(IconSharedBuilders, PairsDifferOnlyByTheirFlagAndMirrorEachOther) {
   // skip_back is skip_forward mirrored about x = 12: one bar, one triangle each.
   auto mirrored = Icon(Icon::SkipForward).path().transformed(plat::geom::Affine{-1, 0, 0, 1, 24, 0});
   EXPECT_EQ(mirrored.control_box(), Icon(Icon::SkipBack).path().control_box());
@@ -131,14 +131,14 @@ TEST(SharedBuilders, PairsDifferOnlyByTheirFlagAndMirrorEachOther) {
   EXPECT_TRUE(paths_near(nivora_icons::path_volume(true), Icon(Icon::VolumeMute).path(), 0));
 }
 
-TEST(Composition, SelectAllIsTheMarqueeFollowedByTheCheck) {
+TEST(IconComposition, SelectAllIsTheMarqueeFollowedByTheCheck) {
   const auto marquee = Icon(Icon::Marquee).path();
   ASSERT_EQ(marquee.size(), 20u);
   EXPECT_TRUE(paths_near(Icon(Icon::SelectAll).path(), icons_test::joined({marquee, svg("M8 12L11 15L16.5 8.5")}), 0));
   EXPECT_EQ(Icon(Icon::SelectAll).path().size(), 23u);
 }
 
-TEST(SampledArcs, SearchPowerAndRefreshFollowTheCircleRule) {
+TEST(IconSampledArcs, SearchPowerAndRefreshFollowTheCircleRule) {
   struct Arc {
     Icon icon;
     double cx, cy, r, a0, sweep;
@@ -162,7 +162,7 @@ TEST(SampledArcs, SearchPowerAndRefreshFollowTheCircleRule) {
   }
 }
 
-TEST(Settings, GearAlternatesTipsAndRootsOverSixteenVertices) {
+TEST(IconSettings, GearAlternatesTipsAndRootsOverSixteenVertices) {
   const auto gear = Icon(Icon::Settings).path();
   const auto el = gear.elements();
   for (int k = 0; k < 16; ++k) {

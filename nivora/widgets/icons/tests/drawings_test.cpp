@@ -167,7 +167,7 @@ TEST(EveryIcon, ShapesWithStatedSizesHaveThem) {
     EXPECT_NEAR(std::hypot(star[k].points[0].x - 12, star[k].points[0].y - 12), k % 2 == 0 ? 9 : 3.9, 0.01) << k;
 }
 
-TEST(Names, FollowTheMemberOrder) {
+TEST(IconNames, FollowTheMemberOrder) {
   EXPECT_EQ(Icon(Icon::File).name(), "file");
   EXPECT_EQ(icon_at(7).name(), "x");
   EXPECT_EQ(icon_at(116).name(), "upscale");

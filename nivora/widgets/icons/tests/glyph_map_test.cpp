@@ -97,14 +97,14 @@ const std::vector<Row>& table() {
   return rows;
 }
 
-TEST(GlyphMap, TableHas135CodePointsNaming51Icons) {
+TEST(IconGlyphMap, TableHas135CodePointsNaming51Icons) {
   std::size_t points = 0;
   for (const Row& row : table()) points += row.code_points.size();
   EXPECT_EQ(points, 135u);
   EXPECT_EQ(table().size(), 51u);
 }
 
-TEST(GlyphMap, EveryCodePointOfTheTableAloneTrimmedAndWithSelectors) {
+TEST(IconGlyphMap, EveryCodePointOfTheTableAloneTrimmedAndWithSelectors) {
   for (const Row& row : table())
     for (char32_t cp : row.code_points) {
       const std::string g = utf8(cp);
@@ -118,7 +118,7 @@ TEST(GlyphMap, EveryCodePointOfTheTableAloneTrimmedAndWithSelectors) {
     }
 }
 
-TEST(GlyphMap, IconsWithoutAGlyphAreReachedByNoCodePoint) {
+TEST(IconGlyphMap, IconsWithoutAGlyphAreReachedByNoCodePoint) {
   std::set<std::uint8_t> with_glyph;
   for (const Row& row : table()) with_glyph.insert(Icon(row.icon).index());
   EXPECT_EQ(Icon::kCount - with_glyph.size(), 66u);
@@ -144,7 +144,7 @@ struct Case {
   std::optional<Icon> want;
 };
 
-TEST(GlyphMap, TrimmingSelectorsAndNames) {
+TEST(IconGlyphMap, TrimmingSelectorsAndNames) {
   const std::vector<Case> cases = {
       {"check mark", "\u2713", Icon::Check},
       {"check in spaces", "  \u2713  ", Icon::Check},
@@ -185,7 +185,7 @@ TEST(GlyphMap, TrimmingSelectorsAndNames) {
   for (const Case& c : cases) EXPECT_EQ(Icon::from_glyph(c.text), c.want) << c.what;
 }
 
-TEST(GlyphMap, TextThatIsNotValidUtf8NamesNothing) {
+TEST(IconGlyphMap, TextThatIsNotValidUtf8NamesNothing) {
   const std::vector<Case> cases = {
       {"lone continuation byte", "\x80", std::nullopt},
       {"truncated check mark", "\xE2\x9C", std::nullopt},
@@ -201,7 +201,7 @@ TEST(GlyphMap, TextThatIsNotValidUtf8NamesNothing) {
   for (const Case& c : cases) EXPECT_EQ(Icon::from_glyph(c.text), c.want) << c.what;
 }
 
-TEST(GlyphMap, EmbeddedNulIsACharacterNotAnEnd) {
+TEST(IconGlyphMap, EmbeddedNulIsACharacterNotAnEnd) {
   EXPECT_EQ(Icon::from_glyph(std::string_view("\u2713\0", 4)), std::nullopt);
 }
 

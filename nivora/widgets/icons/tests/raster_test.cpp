@@ -50,7 +50,7 @@ Difference compare(const RgbaImage& a, const RgbaImage& b, int small) {
   return d;
 }
 
-TEST(ContactSheet, EveryIconAt48PixelsMatchesTheGolden) {
+TEST(IconContactSheet, EveryIconAt48PixelsMatchesTheGolden) {
   ICONS_REQUIRE_OR_SKIP(icons_test::have_tool("convert") && icons_test::have_tool("identify"),
                         "ImageMagick (convert, identify) is needed to read and write PNG");
   const auto golden = std::filesystem::path(LIBRARY_SOURCE_DIR) / "tests" / "golden" / "contact_sheet.png";
@@ -74,7 +74,7 @@ TEST(ContactSheet, EveryIconAt48PixelsMatchesTheGolden) {
   }
 }
 
-TEST(ContactSheet, EveryCellHoldsInkInsideItsOwnCell) {
+TEST(IconContactSheet, EveryCellHoldsInkInsideItsOwnCell) {
   const RgbaImage sheet = contact_sheet();
   for (std::size_t k = 0; k < Icon::kCount; ++k) {
     const std::uint32_t x0 = (k % kColumns) * kCell, y0 = (k / kColumns) * kCell;
@@ -98,7 +98,7 @@ std::string icon_svg(Icon icon, int side, double stroke_width) {
   return s.str();
 }
 
-TEST(ReferenceRaster, PinnedIconsMatchRsvgConvert) {
+TEST(IconReferenceRaster, PinnedIconsMatchRsvgConvert) {
   ICONS_REQUIRE_OR_SKIP(icons_test::have_tool("rsvg-convert") && icons_test::have_tool("convert"),
                         "rsvg-convert (librsvg2-bin) and ImageMagick are needed for the reference rasters");
   icons_test::ScratchDir dir("reference");
