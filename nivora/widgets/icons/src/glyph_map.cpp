@@ -6,7 +6,7 @@
 
 #include "nivora_icons/icon.hpp"
 #include "plat/base/utf8.hpp"
-#include "white_space.hpp"
+#include "plat/unicode/properties.hpp"
 
 namespace nivora_icons {
 
@@ -95,20 +95,6 @@ static_assert(std::ranges::is_sorted(kGlyphs, {}, &GlyphEntry::code_point), "the
 
 constexpr char32_t kEmojiPresentation = 0xFE0F;
 
-// Code point starting at byte `i` of valid UTF-8, and its length.
-struct Decoded {
-  char32_t cp;
-  std::size_t length;
-};
-Decoded decode_at(std::string_view s, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(s[i + k])); };
-  const char32_t b0 = byte(0);
-  if (b0 < 0x80) return {b0, 1};
-  if (b0 < 0xE0) return {(b0 & 0x1F) << 6 | (byte(1) & 0x3F), 2};
-  if (b0 < 0xF0) return {(b0 & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F), 3};
-  return {(b0 & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 | (byte(3) & 0x3F), 4};
-}
-
 // Start of the code point that ends at byte `end` (> 0) of valid UTF-8.
 std::size_t start_before(std::string_view s, std::size_t end) {
   std::size_t i = end - 1;
@@ -121,28 +107,30 @@ std::size_t start_before(std::string_view s, std::size_t end) {
 std::optional<Icon> Icon::from_glyph(std::string_view text) noexcept {
   if (!plat::base::is_valid_utf8(text)) return std::nullopt;
   std::size_t begin = 0, end = text.size();
+  using plat::base::decode_utf8;
+  using plat::unicode::is_white_space;
   while (begin < end) {
-    const Decoded d = decode_at(text, begin);
-    if (!detail::is_white_space(d.cp)) break;
+    const auto d = decode_utf8(text, begin);
+    if (!is_white_space(d.code_point)) break;
     begin += d.length;
   }
   while (begin < end) {
     const std::size_t last = start_before(text, end);
-    if (!detail::is_white_space(decode_at(text, last).cp)) break;
+    if (!is_white_space(decode_utf8(text, last).code_point)) break;
     end = last;
   }
   // Emoji presentation selectors go after the white space: a selector behind
   // a space keeps the space in place.
   while (begin < end) {
     const std::size_t last = start_before(text, end);
-    if (decode_at(text, last).cp != kEmojiPresentation) break;
+    if (decode_utf8(text, last).code_point != kEmojiPresentation) break;
     end = last;
   }
   if (begin == end) return std::nullopt;
-  const Decoded only = decode_at(text, begin);
+  const auto only = decode_utf8(text, begin);
   if (begin + only.length != end) return std::nullopt;
-  const auto* hit = std::ranges::lower_bound(kGlyphs, only.cp, {}, &GlyphEntry::code_point);
-  if (hit == kGlyphs.end() || hit->code_point != only.cp) return std::nullopt;
+  const auto* hit = std::ranges::lower_bound(kGlyphs, only.code_point, {}, &GlyphEntry::code_point);
+  if (hit == kGlyphs.end() || hit->code_point != only.code_point) return std::nullopt;
   return Icon(hit->icon);
 }
 

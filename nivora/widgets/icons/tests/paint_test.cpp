@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <memory>
 
 #include "nivora_compositor/nivora_compositor.hpp"
 #include "nivora_icons/paint.hpp"
 #include "nivora_text/typesetter.hpp"
+#include "plat/testing/constants.hpp"
 #include "support.hpp"
 
 namespace {
@@ -20,8 +20,8 @@ using plat::geom::Affine;
 using plat::scene::Color;
 
 constexpr Color kInk{0.2f, 0.4f, 0.6f, 0.8f};
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
+using plat::testing::kInf;
+using plat::testing::kNaN;
 
 std::vector<icons_test::Draw> paint(const Rect& rect, Icon icon = Icon::X, float width = 2) {
   plat::scene::Scene scene;

@@ -13,6 +13,9 @@
 #include <string>
 
 #include "nivora_icons/paint.hpp"
+#include "plat/testing/require.hpp"
+#include "plat/testing/temp_dir.hpp"
+#include "plat/testing/tool.hpp"
 #include "support.hpp"
 
 namespace {
@@ -51,8 +54,8 @@ Difference compare(const RgbaImage& a, const RgbaImage& b, int small) {
 }
 
 TEST(IconContactSheet, EveryIconAt48PixelsMatchesTheGolden) {
-  ICONS_REQUIRE_OR_SKIP(icons_test::have_tool("convert") && icons_test::have_tool("identify"),
-                        "ImageMagick (convert, identify) is needed to read and write PNG");
+  REQUIRE_OR_SKIP(plat::testing::have_tool("convert") && plat::testing::have_tool("identify"),
+                  "ImageMagick (convert, identify) is needed to read and write PNG");
   const auto golden = std::filesystem::path(LIBRARY_SOURCE_DIR) / "tests" / "golden" / "contact_sheet.png";
   const RgbaImage sheet = contact_sheet();
   if (std::getenv("NIVORA_UPDATE_GOLDEN") != nullptr) {
@@ -99,9 +102,9 @@ std::string icon_svg(Icon icon, int side, double stroke_width) {
 }
 
 TEST(IconReferenceRaster, PinnedIconsMatchRsvgConvert) {
-  ICONS_REQUIRE_OR_SKIP(icons_test::have_tool("rsvg-convert") && icons_test::have_tool("convert"),
-                        "rsvg-convert (librsvg2-bin) and ImageMagick are needed for the reference rasters");
-  icons_test::ScratchDir dir("reference");
+  REQUIRE_OR_SKIP(plat::testing::have_tool("rsvg-convert") && plat::testing::have_tool("convert"),
+                  "rsvg-convert (librsvg2-bin) and ImageMagick are needed for the reference rasters");
+  plat::testing::TempDir dir("nivora-icons-reference");
   constexpr int kSide = 48;
   for (Icon icon : {Icon::X, Icon::Check, Icon::Copy, Icon::Record, Icon::ChevronLeft, Icon::Volume, Icon::Heart,
                     Icon::Bell, Icon::RotateCw, Icon::Star, Icon::Mirror, Icon::FolderOpen}) {

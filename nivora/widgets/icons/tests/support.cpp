@@ -1,10 +1,5 @@
 #include "support.hpp"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -12,8 +7,8 @@
 
 #include "plat/geom/svg_path.hpp"
 #include "plat/scene/replay.hpp"
-
-extern char** environ;
+#include "plat/testing/temp_dir.hpp"
+#include "plat/testing/tool.hpp"
 
 namespace icons_test {
 
@@ -42,8 +37,8 @@ plat::geom::BezPath joined(std::initializer_list<plat::geom::BezPath> parts) {
       same = std::abs(a[i].points[k].x - b[i].points[k].x) <= tolerance &&
              std::abs(a[i].points[k].y - b[i].points[k].y) <= tolerance;
     if (!same)
-      return ::testing::AssertionFailure() << "element " << i << " differs\n got:  " << got.to_svg()
-                                           << "\n want: " << want.to_svg();
+      return ::testing::AssertionFailure()
+             << "element " << i << " differs\n got:  " << got.to_svg() << "\n want: " << want.to_svg();
   }
   return ::testing::AssertionSuccess();
 }
@@ -81,51 +76,7 @@ std::string read_all(const std::filesystem::path& path) {
 
 }  // namespace
 
-ToolResult run_tool(const std::vector<std::string>& argv) {
-  ToolResult result;
-  if (argv.empty()) return result;
-  ScratchDir dir("tool");
-  const auto out_path = dir.path() / "out", err_path = dir.path() / "err";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return result;
-  int status = 0;
-  if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
-  result.out = read_all(out_path);
-  result.err = read_all(err_path);
-  return result;
-}
-
-bool have_tool(std::string_view name) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
-  for (std::string dir; std::getline(dirs, dir, ':');)
-    if (!dir.empty() && ::access((std::filesystem::path(dir) / name).c_str(), X_OK) == 0) return true;
-  return false;
-}
-
-ScratchDir::ScratchDir(std::string_view name) {
-  std::string pattern = (std::filesystem::temp_directory_path() / ("nivora-icons-" + std::string(name) + "-XXXXXX"));
-  if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "cannot create a scratch directory";
-  path_ = pattern;
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-plat::raster::RgbaImage render_over_white(const plat::scene::Scene& scene, std::uint32_t width,
-                                          std::uint32_t height) {
+plat::raster::RgbaImage render_over_white(const plat::scene::Scene& scene, std::uint32_t width, std::uint32_t height) {
   plat::raster::Rasterizer raster;
   auto image = raster.render_image(scene, width, height, plat::scene::Color::kWhite);
   EXPECT_TRUE(image.has_value()) << image.error().message();
@@ -134,23 +85,25 @@ plat::raster::RgbaImage render_over_white(const plat::scene::Scene& scene, std::
 }
 
 bool write_grey_png(const plat::raster::RgbaImage& image, const std::filesystem::path& path) {
-  ScratchDir dir("png");
+  plat::testing::TempDir dir("nivora-icons-png");
   const auto raw = dir.path() / "image.rgba";
   std::ofstream(raw, std::ios::binary)
       .write(reinterpret_cast<const char*>(image.pixels.data()), static_cast<std::streamsize>(image.pixels.size()));
   const auto size = std::to_string(image.width) + "x" + std::to_string(image.height);
-  return run_tool({"convert", "-size", size, "-depth", "8", "rgba:" + raw.string(), "-alpha", "off", "-colorspace",
-                   "Gray", "-depth", "8", "-define", "png:exclude-chunks=date,time", path.string()})
+  return plat::testing::run_tool({"convert", "-size", size, "-depth", "8", "rgba:" + raw.string(), "-alpha", "off",
+                                  "-colorspace", "Gray", "-depth", "8", "-define", "png:exclude-chunks=date,time",
+                                  path.string()})
              .exit_code == 0;
 }
 
 std::optional<plat::raster::RgbaImage> read_png(const std::filesystem::path& path) {
-  const ToolResult size = run_tool({"identify", "-format", "%w %h", path.string()});
+  const plat::testing::ToolResult size = plat::testing::run_tool({"identify", "-format", "%w %h", path.string()});
   std::uint32_t w = 0, h = 0;
   if (size.exit_code != 0 || !(std::istringstream(size.out) >> w >> h)) return std::nullopt;
-  ScratchDir dir("png");
+  plat::testing::TempDir dir("nivora-icons-png");
   const auto raw = dir.path() / "image.rgba";
-  if (run_tool({"convert", path.string(), "-depth", "8", "rgba:" + raw.string()}).exit_code != 0) return std::nullopt;
+  if (plat::testing::run_tool({"convert", path.string(), "-depth", "8", "rgba:" + raw.string()}).exit_code != 0)
+    return std::nullopt;
   const std::string bytes = read_all(raw);
   if (bytes.size() != std::size_t{w} * h * 4) return std::nullopt;
   return plat::raster::RgbaImage{w, h, std::vector<std::uint8_t>(bytes.begin(), bytes.end())};
@@ -159,7 +112,8 @@ std::optional<plat::raster::RgbaImage> read_png(const std::filesystem::path& pat
 std::optional<plat::raster::RgbaImage> rsvg_raster(const std::string& document, const std::filesystem::path& dir) {
   const auto svg_path = dir / "icon.svg", png = dir / "icon.png";
   std::ofstream(svg_path) << document;
-  if (run_tool({"rsvg-convert", "--output", png.string(), svg_path.string()}).exit_code != 0) return std::nullopt;
+  if (plat::testing::run_tool({"rsvg-convert", "--output", png.string(), svg_path.string()}).exit_code != 0)
+    return std::nullopt;
   return read_png(png);
 }
 

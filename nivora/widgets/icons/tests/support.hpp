@@ -1,11 +1,11 @@
 // Helpers of the icon tests: paths written as SVG path data, the commands a
-// scene recorded, outside tools and PNG files.
+// scene recorded, and PNG files through outside tools (platform-testing runs
+// them).
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
@@ -43,37 +43,6 @@ struct Draw {
 [[nodiscard]] std::vector<Draw> draws(const plat::scene::Scene& scene);
 // Number of commands of any kind.
 [[nodiscard]] std::size_t command_count(const plat::scene::Scene& scene);
-
-// Skips outside CI, fails under CI (where every tool must be present).
-#define ICONS_REQUIRE_OR_SKIP(condition, message)                 \
-  do {                                                            \
-    if (!(condition)) {                                           \
-      if (std::getenv("CI") != nullptr) FAIL() << (message);      \
-      GTEST_SKIP() << (message);                                  \
-    }                                                             \
-  } while (false)
-
-struct ToolResult {
-  int exit_code = -1;
-  std::string out;
-  std::string err;
-};
-// Runs argv without a shell, argv[0] looked up in PATH.
-[[nodiscard]] ToolResult run_tool(const std::vector<std::string>& argv);
-[[nodiscard]] bool have_tool(std::string_view name);
-
-// A fresh directory for one test's files, removed with the object.
-class ScratchDir {
- public:
-  explicit ScratchDir(std::string_view name);
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  [[nodiscard]] const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // Straight (not premultiplied) RGBA8 of an image rendered over opaque white.
 [[nodiscard]] plat::raster::RgbaImage render_over_white(const plat::scene::Scene& scene, std::uint32_t width,
