@@ -133,10 +133,6 @@ json efectiva_hasta(std::optional<Capa> hasta) {
   return acumulado;
 }
 
-std::string nombre_temporal(const fs::path& archivo) {
-  return fs::path(archivo.filename()).replace_extension("json.tmp").string();
-}
-
 }  // namespace detail
 
 DuloxConfig DuloxConfig::load() {

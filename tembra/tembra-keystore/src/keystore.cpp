@@ -211,8 +211,8 @@ std::expected<void, Error> Keystore::save(const IdentityId& id, const Seed& seed
   if (!record) return std::unexpected(std::move(record).error());
   const auto bytes = record->to_bytes();
   const std::string name = key_file_name(id);
-  auto written = plat::files::replace_file(dir_ / name, std::span<const std::uint8_t>(bytes),
-                                           {plat::files::Mode::Secret, name + ".tmp"});
+  auto written =
+      plat::files::replace_file(dir_ / name, std::span<const std::uint8_t>(bytes), {plat::files::Mode::Secret});
   if (!written) return io_error(written.error());
   return {};
 }
