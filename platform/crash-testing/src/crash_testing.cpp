@@ -5,7 +5,9 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -230,7 +232,48 @@ Outcome endure(Hostility hostility, const std::filesystem::path& top, const std:
     return {.problem = "the last save did not end"};
   }
   if (const auto left = temporaries_in(folder); !left.empty()) return {.problem = "temporary left: " + left.front()};
+  if (kind.last_check) {
+    if (std::string problem = kind.last_check(); !problem.empty()) return {.problem = problem};
+  }
   if (hostility == Hostility::ReadOnlyFolder) (void)::chmod(folder.c_str(), 0755);
+  return {};
+}
+
+std::string name_of(Oddity oddity) {
+  switch (oddity) {
+    case Oddity::Fifo: return "Fifo";
+    case Oddity::Directory: return "Directory";
+    case Oddity::Socket: return "Socket";
+    case Oddity::DanglingSymlink: return "DanglingSymlink";
+  }
+  return "?";
+}
+
+std::expected<void, std::string> make_oddity(const std::filesystem::path& at, Oddity oddity) {
+  const auto failed = [&](const char* step) { return std::unexpected(std::string(step) + ": " + std::strerror(errno)); };
+  switch (oddity) {
+    case Oddity::Fifo:
+      if (::mkfifo(at.c_str(), 0600) != 0) return failed("mkfifo");
+      break;
+    case Oddity::Directory:
+      if (::mkdir(at.c_str(), 0700) != 0) return failed("mkdir");
+      break;
+    case Oddity::Socket: {
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      if (at.native().size() >= sizeof address.sun_path) return std::unexpected(std::string("socket path too long"));
+      std::memcpy(address.sun_path, at.c_str(), at.native().size());
+      const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      if (s < 0) return failed("socket");
+      const int bound = ::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+      ::close(s);
+      if (bound != 0) return failed("bind");
+      break;
+    }
+    case Oddity::DanglingSymlink:
+      if (::symlink((at.parent_path() / "ausente" / at.filename()).c_str(), at.c_str()) != 0) return failed("symlink");
+      break;
+  }
   return {};
 }
 

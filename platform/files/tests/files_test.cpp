@@ -1,15 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -43,32 +40,7 @@ std::span<const std::uint8_t> bytes(std::string_view s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
-// Something that is no regular file, made at a path.
-enum class Oddity { Fifo, Directory, Socket, DanglingSymlink };
-
-void make_oddity(const fs::path& at, Oddity kind) {
-  switch (kind) {
-    case Oddity::Fifo:
-      ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0);
-      break;
-    case Oddity::Directory:
-      fs::create_directory(at);
-      break;
-    case Oddity::Socket: {
-      const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
-      sockaddr_un addr{};
-      addr.sun_family = AF_UNIX;
-      ASSERT_LT(at.native().size(), sizeof addr.sun_path);
-      std::strcpy(addr.sun_path, at.c_str());
-      ASSERT_EQ(::bind(s, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
-      ::close(s);
-      break;
-    }
-    case Oddity::DanglingSymlink:
-      fs::create_symlink(at.parent_path() / "nowhere" / "file", at);
-      break;
-  }
-}
+using plat::crash_testing::Oddity;
 
 class ReplaceFile : public ::testing::Test {
  protected:
@@ -150,7 +122,7 @@ TEST_F(ReplaceFile, SpecialTargetsAreRefusedUnlessWrittenInPlace) {
   for (const auto kind : {Oddity::Fifo, Oddity::Directory, Oddity::Socket}) {
     SCOPED_TRACE(static_cast<int>(kind));
     const auto at = dir() / ("odd" + std::to_string(static_cast<int>(kind)));
-    make_oddity(at, kind);
+    ASSERT_TRUE(plat::crash_testing::make_oddity(at, kind));
     plat::crash_testing::HangGuard guard;
     auto r = plat::files::replace_file(at, std::string_view{"x"});
     ASSERT_FALSE(r);
@@ -250,7 +222,7 @@ TEST(ReadFile, SpecialFilesAreNotRegularAndNeverBlock) {
   for (const auto kind : {Oddity::Fifo, Oddity::Directory, Oddity::Socket, Oddity::DanglingSymlink}) {
     SCOPED_TRACE(static_cast<int>(kind));
     const auto at = temp.path() / ("odd" + std::to_string(static_cast<int>(kind)));
-    make_oddity(at, kind);
+    ASSERT_TRUE(plat::crash_testing::make_oddity(at, kind));
     plat::crash_testing::HangGuard guard;
     auto r = plat::files::read_file(at);
     ASSERT_FALSE(r);

@@ -28,12 +28,3 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-// A failed precondition of the environment: skipped on a developer machine,
-// a failure under CI.
-#define REQUIRE_OR_SKIP(condition, message)          \
-  do {                                               \
-    if (!(condition)) {                              \
-      if (std::getenv("CI") != nullptr) FAIL() << (message); \
-      GTEST_SKIP() << (message);                     \
-    }                                                \
-  } while (false)

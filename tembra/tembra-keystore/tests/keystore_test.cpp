@@ -101,7 +101,7 @@ TEST_F(KeystoreTest, SaveLoadRemoveRoundTrip) {
   const auto path = store().file_for(id);
   EXPECT_EQ(std::filesystem::file_size(path), 88u);
   EXPECT_EQ(mode_of(path), 0600u);
-  EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(store().dir()), {}), 1);
   EXPECT_TRUE(store().exists(id));
 
   auto loaded = store().load(id, kPassphrase);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdlib>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -52,6 +53,7 @@ struct FileKind {
   Save save;                                     // in a child: one save
   Check check;                                   // in the parent: the files are whole
   std::chrono::microseconds longest_wait{20'000};  // a save takes about this long
+  Check last_check;                              // optional: once at the end, a deeper check
 };
 
 enum class Hostility : std::uint8_t {
@@ -111,8 +113,28 @@ class HangGuard {
   ~HangGuard();
 };
 
+// Something other than a regular file, made at a path.
+enum class Oddity : std::uint8_t { Fifo = 0, Directory = 1, Socket = 2, DanglingSymlink = 3 };
+inline constexpr Oddity kOddities[] = {Oddity::Fifo, Oddity::Directory, Oddity::Socket, Oddity::DanglingSymlink};
+[[nodiscard]] std::string name_of(Oddity oddity);
+// Makes `oddity` at `at` (a dangling symlink points into a missing folder);
+// the error says what failed.
+[[nodiscard]] std::expected<void, std::string> make_oddity(const std::filesystem::path& at, Oddity oddity);
+
 // Creates empty files named "lleno-N" in `dir` until no inode is left;
 // returns how many it made.
 std::size_t use_up_inodes(const std::filesystem::path& dir);
 
 }  // namespace plat::crash_testing
+
+// A failed precondition of the environment: skipped on a developer machine,
+// a failure under CI.
+#ifndef REQUIRE_OR_SKIP
+#define REQUIRE_OR_SKIP(condition, message)                    \
+  do {                                                         \
+    if (!(condition)) {                                        \
+      if (std::getenv("CI") != nullptr) FAIL() << (message);   \
+      GTEST_SKIP() << (message);                               \
+    }                                                          \
+  } while (false)
+#endif
