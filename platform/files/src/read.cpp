@@ -41,7 +41,13 @@ bool Descriptor::close() noexcept {
 std::expected<Descriptor, Error> open_for_reading(const std::filesystem::path& path) {
   // O_NONBLOCK: opening a FIFO waits for a writer, and some devices wait too.
   Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (fd.get() < 0) return fail_errno("open");
+  if (fd.get() < 0) {
+    const int code = errno;
+    // A socket cannot be opened at all (ENXIO): still, it is no regular file.
+    struct stat st{};
+    if (code != ENOENT && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return fail(kNotRegularFile, EINVAL);
+    return fail("open", code);
+  }
   struct stat st{};
   if (::fstat(fd.get(), &st) != 0) return fail_errno("stat");
   if (!S_ISREG(st.st_mode)) return fail(kNotRegularFile, EINVAL);

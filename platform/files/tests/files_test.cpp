@@ -228,8 +228,6 @@ TEST(ReadFile, SpecialFilesAreNotRegularAndNeverBlock) {
     ASSERT_FALSE(r);
     if (kind == Oddity::DanglingSymlink) {
       EXPECT_EQ(r.error().code, ENOENT);
-    } else if (kind == Oddity::Socket) {
-      EXPECT_EQ(r.error().code, ENXIO);  // a socket cannot even be opened
     } else {
       EXPECT_EQ(r.error().step, plat::files::kNotRegularFile);
     }
