@@ -86,7 +86,9 @@ Result replace_file(const std::filesystem::path& requested, std::span<const std:
   struct stat st{};
   // The kernel resolves what the path names (also /dev/stdout -> pipe:[...]).
   if (::stat(requested.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    if (options.special == Special::WriteInPlace) return write_in_place(requested, content, options);
+    if (options.special == Special::WriteInPlace && !S_ISDIR(st.st_mode)) {
+      return write_in_place(requested, content, options);
+    }
     return fail(kNotRegularFile, EINVAL);
   }
   const std::filesystem::path target = resolve_links(requested);

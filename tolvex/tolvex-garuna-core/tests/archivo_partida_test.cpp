@@ -1,0 +1,106 @@
+// The match file against kills, racing savers, read-only folders, full file
+// systems and outputs that are no regular file.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "plat/crash_testing/crash_testing.hpp"
+#include "plat/files/files.hpp"
+#include "tolvex_garuna_core/partida/partida_firmada.hpp"
+
+namespace tolvex_garuna_core::partida {
+namespace {
+
+namespace fs = std::filesystem;
+using plat::crash_testing::Hostility;
+
+// A record of `entradas` game-sized entries.
+PartidaFirmada partida(std::uint64_t garuna, std::size_t entradas) {
+  PartidaFirmada p{.version = 1, .dia = 20260101, .garuna = garuna};
+  p.autor.fill(0x5e);
+  for (std::size_t i = 0; i < entradas; ++i) {
+    p.entradas.push_back(EntradaWire{i, {}, {static_cast<std::uint8_t>(i % 6)}, std::vector<std::uint8_t>(64, 0xf1)});
+  }
+  return p;
+}
+
+class CarpetaTemporal {
+ public:
+  CarpetaTemporal() {
+    std::string plantilla = (fs::temp_directory_path() / "partida-XXXXXX").string();
+    if (::mkdtemp(plantilla.data()) != nullptr) ruta_ = plantilla;
+  }
+  CarpetaTemporal(const CarpetaTemporal&) = delete;
+  CarpetaTemporal& operator=(const CarpetaTemporal&) = delete;
+  ~CarpetaTemporal() {
+    std::error_code ec;
+    fs::remove_all(ruta_, ec);
+  }
+  [[nodiscard]] const fs::path& ruta() const { return ruta_; }
+
+ private:
+  fs::path ruta_;
+};
+
+TEST(ArchivoPartida, AnOutputStreamIsWrittenInPlace) {
+  int tubo[2];
+  ASSERT_EQ(::pipe(tubo), 0);
+  const PartidaFirmada p = partida(7, 3);
+  plat::crash_testing::HangGuard guarda;
+  // What "--out /dev/stdout" names when standard output is a pipe.
+  auto escritos = p.guardar("/proc/self/fd/" + std::to_string(tubo[1]));
+  ::close(tubo[1]);
+  ASSERT_TRUE(escritos) << escritos.error().message();
+  std::vector<std::uint8_t> leidos(1000);
+  const ssize_t n = ::read(tubo[0], leidos.data(), leidos.size());
+  ::close(tubo[0]);
+  ASSERT_EQ(n, static_cast<ssize_t>(*escritos));
+  leidos.resize(static_cast<std::size_t>(n));
+  EXPECT_EQ(leidos, p.bytes());
+}
+
+TEST(ArchivoPartida, AFifoWithoutReaderAndAFolderFailAtOnce) {
+  CarpetaTemporal carpeta;
+  const auto fifo = carpeta.ruta() / "fifo";
+  ASSERT_TRUE(plat::crash_testing::make_oddity(fifo, plat::crash_testing::Oddity::Fifo));
+  plat::crash_testing::HangGuard guarda;
+  EXPECT_EQ(partida(1, 1).guardar(fifo).error().code, ENXIO);
+  EXPECT_EQ(partida(1, 1).guardar(carpeta.ruta()).error().step, plat::files::kNotRegularFile);
+}
+
+class PartidaBajoHostilidad : public testing::TestWithParam<Hostility> {};
+
+TEST_P(PartidaBajoHostilidad, TheFileIsOneWholeRecord) {
+  CarpetaTemporal temporal;
+  const fs::path carpeta = temporal.ruta() / "partidas";
+  const fs::path archivo = carpeta / "tolvex-garuna-20260101.obj";
+  const PartidaFirmada vieja = partida(1, 100);
+  const PartidaFirmada nueva = partida(2, 2000);
+  const auto bytes_vieja = vieja.bytes();
+  const auto bytes_nueva = nueva.bytes();
+  const plat::crash_testing::FileKind kind{
+      .prepare = [&] { ASSERT_TRUE(vieja.guardar(archivo)); },
+      .save = [&](int vuelta, int guardador) { (void)((vuelta + guardador) % 2 ? vieja : nueva).guardar(archivo); },
+      .check =
+          [&]() -> std::string {
+        auto bytes = plat::files::read_file(archivo);
+        if (!bytes) return bytes.error().message();
+        return *bytes == bytes_vieja || *bytes == bytes_nueva ? "" : "a cut record";
+      },
+      .longest_wait = std::chrono::microseconds(4'000)};
+  const auto outcome = plat::crash_testing::endure(GetParam(), temporal.ruta(), carpeta, kind);
+  REQUIRE_OR_SKIP(outcome.skipped.empty(), outcome.skipped);
+  EXPECT_EQ(outcome.problem, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Todas, PartidaBajoHostilidad,
+                         testing::Values(Hostility::Kills, Hostility::TwoSavers, Hostility::ReadOnlyFolder,
+                                         Hostility::NoFreeInode),
+                         [](const auto& info) { return plat::crash_testing::name_of(info.param); });
+
+}  // namespace
+}  // namespace tolvex_garuna_core::partida
