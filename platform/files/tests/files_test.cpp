@@ -15,7 +15,9 @@
 
 #include "plat/crash_testing/crash_testing.hpp"
 #include "plat/files/files.hpp"
-#include "temp_dir.hpp"
+#include "plat/testing/testing.hpp"
+
+using plat::testing::TempDir;
 
 namespace {
 

@@ -14,6 +14,7 @@
 
 #include "plat/chan/chan.hpp"
 #include "plat/fsnotify/fsnotify.hpp"
+#include "plat/testing/testing.hpp"
 
 namespace {
 
@@ -23,21 +24,7 @@ using plat::fsnotify::Event;
 using plat::fsnotify::EventKind;
 using plat::fsnotify::Watcher;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "fsnotify-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  [[nodiscard]] const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using plat::testing::TempDir;
 
 void write_text(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
 

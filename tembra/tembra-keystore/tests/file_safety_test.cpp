@@ -8,8 +8,10 @@
 #include "plat/base/invariant.hpp"
 #include "plat/crash_testing/crash_testing.hpp"
 #include "plat/files/files.hpp"
-#include "temp_dir.hpp"
 #include "tembra_keystore/tembra_keystore.hpp"
+#include "plat/testing/testing.hpp"
+
+using plat::testing::TempDir;
 
 namespace tembra_keystore {
 namespace {

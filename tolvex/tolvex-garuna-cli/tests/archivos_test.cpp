@@ -10,8 +10,10 @@
 
 #include "../src/identidad_local.hpp"
 #include "plat/crash_testing/crash_testing.hpp"
-#include "temp_dir.hpp"
 #include "tolvex_garuna_cli/tolvex_garuna_cli.hpp"
+#include "plat/testing/testing.hpp"
+
+using plat::testing::TempDir;
 
 namespace tolvex_garuna_cli {
 namespace {

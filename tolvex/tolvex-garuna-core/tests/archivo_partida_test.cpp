@@ -4,12 +4,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "plat/crash_testing/crash_testing.hpp"
 #include "plat/files/files.hpp"
+#include "plat/testing/testing.hpp"
 #include "tolvex_garuna_core/partida/partida_firmada.hpp"
 
 namespace tolvex_garuna_core::partida {
@@ -27,24 +27,6 @@ PartidaFirmada partida(std::uint64_t garuna, std::size_t entradas) {
   }
   return p;
 }
-
-class CarpetaTemporal {
- public:
-  CarpetaTemporal() {
-    std::string plantilla = (fs::temp_directory_path() / "partida-XXXXXX").string();
-    if (::mkdtemp(plantilla.data()) != nullptr) ruta_ = plantilla;
-  }
-  CarpetaTemporal(const CarpetaTemporal&) = delete;
-  CarpetaTemporal& operator=(const CarpetaTemporal&) = delete;
-  ~CarpetaTemporal() {
-    std::error_code ec;
-    fs::remove_all(ruta_, ec);
-  }
-  [[nodiscard]] const fs::path& ruta() const { return ruta_; }
-
- private:
-  fs::path ruta_;
-};
 
 TEST(ArchivoPartida, AnOutputStreamIsWrittenInPlace) {
   int tubo[2];
@@ -64,19 +46,19 @@ TEST(ArchivoPartida, AnOutputStreamIsWrittenInPlace) {
 }
 
 TEST(ArchivoPartida, AFifoWithoutReaderAndAFolderFailAtOnce) {
-  CarpetaTemporal carpeta;
-  const auto fifo = carpeta.ruta() / "fifo";
+  plat::testing::TempDir carpeta("partida");
+  const auto fifo = carpeta.path() / "fifo";
   ASSERT_TRUE(plat::crash_testing::make_oddity(fifo, plat::crash_testing::Oddity::Fifo));
   plat::crash_testing::HangGuard guarda;
   EXPECT_EQ(partida(1, 1).guardar(fifo).error().code, ENXIO);
-  EXPECT_EQ(partida(1, 1).guardar(carpeta.ruta()).error().step, plat::files::kNotRegularFile);
+  EXPECT_EQ(partida(1, 1).guardar(carpeta.path()).error().step, plat::files::kNotRegularFile);
 }
 
 class PartidaBajoHostilidad : public testing::TestWithParam<Hostility> {};
 
 TEST_P(PartidaBajoHostilidad, TheFileIsOneWholeRecord) {
-  CarpetaTemporal temporal;
-  const fs::path carpeta = temporal.ruta() / "partidas";
+  plat::testing::TempDir temporal("partida");
+  const fs::path carpeta = temporal.path() / "partidas";
   const fs::path archivo = carpeta / "tolvex-garuna-20260101.obj";
   const PartidaFirmada vieja = partida(1, 100);
   const PartidaFirmada nueva = partida(2, 2000);
@@ -92,7 +74,7 @@ TEST_P(PartidaBajoHostilidad, TheFileIsOneWholeRecord) {
         return *bytes == bytes_vieja || *bytes == bytes_nueva ? "" : "a cut record";
       },
       .longest_wait = std::chrono::microseconds(4'000)};
-  const auto outcome = plat::crash_testing::endure(GetParam(), temporal.ruta(), carpeta, kind);
+  const auto outcome = plat::crash_testing::endure(GetParam(), temporal.path(), carpeta, kind);
   REQUIRE_OR_SKIP(outcome.skipped.empty(), outcome.skipped);
   EXPECT_EQ(outcome.problem, "");
 }

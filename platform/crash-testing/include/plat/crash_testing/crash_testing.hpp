@@ -7,7 +7,6 @@
 #pragma once
 
 #include <chrono>
-#include <cstdlib>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -127,14 +126,3 @@ std::size_t use_up_inodes(const std::filesystem::path& dir);
 
 }  // namespace plat::crash_testing
 
-// A failed precondition of the environment: skipped on a developer machine,
-// a failure under CI.
-#ifndef REQUIRE_OR_SKIP
-#define REQUIRE_OR_SKIP(condition, message)                    \
-  do {                                                         \
-    if (!(condition)) {                                        \
-      if (std::getenv("CI") != nullptr) FAIL() << (message);   \
-      GTEST_SKIP() << (message);                               \
-    }                                                          \
-  } while (false)
-#endif
