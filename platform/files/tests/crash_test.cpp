@@ -41,8 +41,6 @@ TEST_P(ReplaceUnderHostility, FileIsOldOrNewAndNoTemporaryStays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Every, ReplaceUnderHostility,
-                         ::testing::Values(Hostility::Kills, Hostility::TwoSavers, Hostility::ReadOnlyFolder,
-                                           Hostility::NoFreeInode),
-                         [](const auto& info) { return plat::crash_testing::name_of(info.param); });
+                         ::testing::ValuesIn(plat::crash_testing::kHostilities), plat::crash_testing::ParamName{});
 
 }  // namespace

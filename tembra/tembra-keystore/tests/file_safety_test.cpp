@@ -20,15 +20,10 @@ namespace fs = std::filesystem;
 using plat::crash_testing::Hostility;
 using plat::crash_testing::Oddity;
 using testing_ids::id_with;
+using testing_ids::seed_of;
 using testing_ids::same_secret;
 
 constexpr std::string_view kPassphrase = "frase";
-
-Seed seed_of(std::uint8_t fill) {
-  std::array<std::uint8_t, 32> bytes{};
-  bytes.fill(fill);
-  return Seed(bytes);
-}
 
 mode_t mode_of(const fs::path& path) {
   struct stat st{};
@@ -58,8 +53,7 @@ TEST_P(KeyFileOddity, LoadAndSaveAnswerWithoutHanging) {
   EXPECT_EQ(saved.error().message(), "I/O: not a regular file");
 }
 
-INSTANTIATE_TEST_SUITE_P(Every, KeyFileOddity, testing::ValuesIn(plat::crash_testing::kOddities),
-                         [](const auto& info) { return plat::crash_testing::name_of(info.param); });
+INSTANTIATE_TEST_SUITE_P(Every, KeyFileOddity, testing::ValuesIn(plat::crash_testing::kOddities), plat::crash_testing::ParamName{});
 
 TEST(KeyFolder, AnExistingFolderKeepsItsMode) {
   TempDir temp;
@@ -115,9 +109,7 @@ TEST_P(KeyFileUnderHostility, KeyIsOldOrNewAndNoTemporaryStays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Every, KeyFileUnderHostility,
-                         testing::Values(Hostility::Kills, Hostility::TwoSavers, Hostility::ReadOnlyFolder,
-                                         Hostility::NoFreeInode),
-                         [](const auto& info) { return plat::crash_testing::name_of(info.param); });
+                         testing::ValuesIn(plat::crash_testing::kHostilities), plat::crash_testing::ParamName{});
 
 }  // namespace
 }  // namespace tembra_keystore

@@ -15,15 +15,10 @@ namespace tembra_keystore {
 namespace {
 
 using testing_ids::id_with;
+using testing_ids::seed_of;
 using testing_ids::same_secret;
 
 constexpr std::string_view kPassphrase = "una frase de paso";
-
-Seed seed_of(std::uint8_t fill) {
-  std::array<std::uint8_t, 32> bytes{};
-  bytes.fill(fill);
-  return Seed(bytes);
-}
 
 void write_bytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
   std::ofstream out(path, std::ios::binary);

@@ -88,8 +88,7 @@ TEST_P(OddityAtTheFiles, HistoryLoadsEmptyAndIsNotSavedOver) {
   EXPECT_EQ(std::distance(fs::directory_iterator(carpeta()), {}), 1);  // nothing moved aside
 }
 
-INSTANTIATE_TEST_SUITE_P(Every, OddityAtTheFiles, testing::ValuesIn(plat::crash_testing::kOddities),
-                         [](const auto& info) { return plat::crash_testing::name_of(info.param); });
+INSTANTIATE_TEST_SUITE_P(Every, OddityAtTheFiles, testing::ValuesIn(plat::crash_testing::kOddities), plat::crash_testing::ParamName{});
 
 TEST(ArchivoIdentidad, ASymlinkIsFollowedToWhereItPoints) {
   TempDir temp;
@@ -181,9 +180,7 @@ TEST_P(ArchivosBajoHostilidad, HistoryIsOldOrNew) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Every, ArchivosBajoHostilidad,
-                         testing::Values(Hostility::Kills, Hostility::TwoSavers, Hostility::ReadOnlyFolder,
-                                         Hostility::NoFreeInode),
-                         [](const auto& info) { return plat::crash_testing::name_of(info.param); });
+                         testing::ValuesIn(plat::crash_testing::kHostilities), plat::crash_testing::ParamName{});
 
 }  // namespace
 }  // namespace tolvex_garuna_cli

@@ -80,9 +80,7 @@ TEST_P(PartidaBajoHostilidad, TheFileIsOneWholeRecord) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Todas, PartidaBajoHostilidad,
-                         testing::Values(Hostility::Kills, Hostility::TwoSavers, Hostility::ReadOnlyFolder,
-                                         Hostility::NoFreeInode),
-                         [](const auto& info) { return plat::crash_testing::name_of(info.param); });
+                         testing::ValuesIn(plat::crash_testing::kHostilities), plat::crash_testing::ParamName{});
 
 }  // namespace
 }  // namespace tolvex_garuna_core::partida

@@ -61,6 +61,8 @@ enum class Hostility : std::uint8_t {
   ReadOnlyFolder = 2,  // an unprivileged saver under a 0555 folder whose files are writable
   NoFreeInode = 3,     // the folder is a tmpfs without a free inode
 };
+inline constexpr Hostility kHostilities[] = {Hostility::Kills, Hostility::TwoSavers, Hostility::ReadOnlyFolder,
+                                             Hostility::NoFreeInode};
 [[nodiscard]] std::string name_of(Hostility hostility);
 
 struct Outcome {
@@ -116,6 +118,14 @@ class HangGuard {
 enum class Oddity : std::uint8_t { Fifo = 0, Directory = 1, Socket = 2, DanglingSymlink = 3 };
 inline constexpr Oddity kOddities[] = {Oddity::Fifo, Oddity::Directory, Oddity::Socket, Oddity::DanglingSymlink};
 [[nodiscard]] std::string name_of(Oddity oddity);
+// Names the cases of a test suite instantiated over kHostilities or kOddities.
+struct ParamName {
+  template <class Info>
+  std::string operator()(const Info& info) const {
+    return name_of(info.param);
+  }
+};
+
 // Makes `oddity` at `at` (a dangling symlink points into a missing folder);
 // the error says what failed.
 [[nodiscard]] std::expected<void, std::string> make_oddity(const std::filesystem::path& at, Oddity oddity);
