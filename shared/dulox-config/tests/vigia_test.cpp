@@ -238,8 +238,10 @@ TEST_F(Vigia, TheFolderDeletedOrRenamedAndMadeAgainKeepsDelivering) {
   ASSERT_TRUE(llega_lang(*llamadas_, DuloxConfig::defaults().lang));
   escribir("context.json", R"({"lang":"pt"})");
   EXPECT_TRUE(llega_lang(*llamadas_, "pt"));
+  std::this_thread::sleep_for(kSilencio);  // let any late reload of that burst come
+  const std::size_t hechas = llamadas_->todas().size();
   std::ofstream(raiz_ / "dulox.viejo" / "config.json") << R"({"lang":"de"})";
-  EXPECT_FALSE(llamadas_->esperar(llamadas_->todas().size() + 1, kSilencio)) << "the old folder is not ours";
+  EXPECT_FALSE(llamadas_->esperar(hechas + 1, kSilencio)) << "the old folder is not ours";
 }
 
 TEST_F(Vigia, ABurstOfThousandsOfWritesEndsWithTheFinalValue) {
