@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "plat/crash_testing/crash_testing.hpp"
+#include "../src/temporary.hpp"
 #include "plat/files/files.hpp"
 #include "plat/testing/testing.hpp"
 
@@ -190,6 +191,33 @@ TEST_F(ReplaceFile, LeftoversOfGoneProcessesAreSweptOthersKept) {
   for (const auto& name : {dead, alive, other}) std::ofstream(dir() / name) << "partial";
   ASSERT_TRUE(plat::files::replace_file(target, std::string_view{"{}"}));
   expect_only({"config.json", alive, other});
+}
+
+// Where the file system has no O_TMPFILE the temporary has a name from the
+// start: it must fit NAME_MAX, end as the target or vanish.
+TEST_F(ReplaceFile, NamedTemporariesFitAndNeverStay) {
+  using plat::files::detail::Temporary;
+  for (const std::string& name : {std::string("a.obj"), std::string(NAME_MAX, 'n')}) {
+    EXPECT_LE(plat::files::detail::temporary_name(name).size(), std::size_t{NAME_MAX});
+    const auto target = dir() / name;
+    {
+      auto temporary = Temporary::create(dir(), name, 0600, Temporary::Kind::Named);
+      ASSERT_TRUE(temporary);
+      ASSERT_TRUE(temporary->fill(bytes("named"), 0640));
+      ASSERT_TRUE(temporary->rename_over(target));
+    }
+    EXPECT_EQ(read(target), "named");
+    EXPECT_EQ(mode_of(target), 0640u);
+    {
+      auto temporary = Temporary::create(dir(), name, 0600, Temporary::Kind::Named);
+      ASSERT_TRUE(temporary);
+      ASSERT_TRUE(temporary->fill(bytes("other"), std::nullopt));
+      EXPECT_EQ(temporary->link_to(target).error().code, EEXIST);
+    }
+    EXPECT_EQ(read(target), "named");
+    expect_only({name});
+    fs::remove(target);
+  }
 }
 
 TEST_F(ReplaceFile, PublishCreatesOnceAndNeverReplaces) {
