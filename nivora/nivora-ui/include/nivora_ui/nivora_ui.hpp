@@ -2,6 +2,7 @@
 // `Handle`, and the event loop's custom event.
 #pragma once
 
+#include "nivora_ui/a11y/a11y.hpp"
 #include "nivora_ui/a11y_event.hpp"
 #include "nivora_ui/app.hpp"
 #include "nivora_ui/handle.hpp"
