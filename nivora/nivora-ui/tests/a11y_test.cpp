@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "nivora_ui/a11y/a11y.hpp"
+#include "plat/testing/testing.hpp"
 
 namespace nivora_ui::a11y {
 namespace {
@@ -354,8 +355,9 @@ TEST(ResolveAction, Table) {
 
 TEST(AdapterCell, PublishingWithoutAssistiveTechnologyBuildsNothing) {
   // No session bus: the adapter never becomes active.
-  ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
-  ::setenv("XDG_RUNTIME_DIR", "/nonexistent-a11y-test", 1);
+  plat::testing::TempDir runtime;
+  plat::testing::ScopedEnv no_bus("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+  plat::testing::ScopedEnv runtime_dir("XDG_RUNTIME_DIR", runtime.path().string());
   struct NoMsg {};
   auto queue = std::make_shared<plat::window::ProxyQueue<UserEvent<NoMsg>>>(nullptr);
   auto cell = make_adapter<NoMsg>("prueba", Proxy<NoMsg>(queue), 1);
