@@ -1,0 +1,75 @@
+#include "nivora_widget_context_menu/placement.hpp"
+
+#include <cmath>
+
+namespace nivora_widget_context_menu {
+
+namespace {
+
+// max(min(v, hi), 4) where a NaN operand yields the other one, and a result
+// that is still not finite (an infinite window, an infinite anchor) is 4.
+float keep_inside(float v, float hi) noexcept {
+  const float out = std::fmax(std::fmin(v, std::fmax(hi, 4.0f)), 4.0f);
+  return std::isfinite(out) ? out : 4.0f;
+}
+
+// min(content, window − 8), NaN yielding the content, never negative.
+float capped(float content, float window_h) noexcept {
+  const float h = std::fmax(std::fmin(content, window_h - 8), 0.0f);
+  return std::isfinite(h) ? h : content;
+}
+
+float sum_heights(std::span<const ContextMenuItem> items) noexcept {
+  float sum = 0;
+  for (const ContextMenuItem& item : items) sum += row_height(item);
+  return sum;
+}
+
+}  // namespace
+
+float row_height(const ContextMenuItem& item) noexcept { return item.separator ? kSeparatorHeight : kRowHeight; }
+
+float content_height(std::span<const ContextMenuItem> items, bool has_header) noexcept {
+  return sum_heights(items) + kPanelChrome + (has_header ? kHeaderHeight : 0);
+}
+
+MenuPlacement place_menu(std::span<const ContextMenuItem> items, bool has_header, float x, float y, float window_w,
+                         float window_h, float progress, std::optional<std::size_t> open_submenu) {
+  MenuPlacement out;
+  out.progress = std::isnan(progress) ? 1.0f : std::fmin(std::fmax(progress, 0.0f), 1.0f);
+  const float slide = (1 - out.progress) * kSlide;
+
+  const float height = capped(content_height(items, has_header), window_h);
+  const float px = keep_inside(x, window_w - kPanelWidth - 4);
+  const float py = keep_inside(y, window_h - height - 4);
+  out.main = {px, py + slide, kPanelWidth, height};
+
+  if (open_submenu && *open_submenu < items.size()) {
+    const std::vector<ContextMenuItem>& sub = items[*open_submenu].submenu;
+    float top = py + (has_header ? 33.0f : 7.0f) + sum_heights(items.first(*open_submenu));
+    float left = px + kPanelWidth - 6;
+    if (window_w < left + kPanelWidth + 4) left = px - kPanelWidth + 6;
+    left = keep_inside(left, window_w - kPanelWidth - 4);
+    const float sub_height = capped(sum_heights(sub) + 2 + 12, window_h);
+    top = keep_inside(top, window_h - sub_height - 4);
+    out.submenu = PanelRect{left, top + slide, kPanelWidth, sub_height};
+  }
+  return out;
+}
+
+RowColours row_colours(const ContextMenuItem& item, bool active, const ContextMenuPalette& p) noexcept {
+  const bool checked = item.checked.value_or(false);
+  if (!item.enabled) return {p.disabled, p.disabled, p.disabled};
+  if (item.danger) return {p.danger, p.shortcut, active || checked ? p.accent : p.glyph};
+  if (active) return {p.text_active, p.text_active, p.accent};
+  return {p.text, p.shortcut, checked ? p.accent : p.glyph};
+}
+
+std::string glyph_text(const ContextMenuItem& item) {
+  if (item.checked) return *item.checked ? "✓" : "";
+  return item.glyph.value_or("");
+}
+
+std::string header_text(std::string_view title) { return std::string(title); }
+
+}  // namespace nivora_widget_context_menu
