@@ -2,16 +2,11 @@
 
 #include <cmath>
 
+#include "nivora_widget_panel/popup.hpp"
+
 namespace nivora_widget_context_menu {
 
 namespace {
-
-// max(min(v, hi), 4) where a NaN operand yields the other one, and a result
-// that is still not finite (an infinite window, an infinite anchor) is 4.
-float keep_inside(float v, float hi) noexcept {
-  const float out = std::fmax(std::fmin(v, std::fmax(hi, 4.0f)), 4.0f);
-  return std::isfinite(out) ? out : 4.0f;
-}
 
 // min(content, window − 8), NaN yielding the content, never negative.
 float capped(float content, float window_h) noexcept {
@@ -36,12 +31,12 @@ float content_height(std::span<const ContextMenuItem> items, bool has_header) no
 MenuPlacement place_menu(std::span<const ContextMenuItem> items, bool has_header, float x, float y, float window_w,
                          float window_h, float progress, std::optional<std::size_t> open_submenu) {
   MenuPlacement out;
-  out.progress = std::isnan(progress) ? 1.0f : std::fmin(std::fmax(progress, 0.0f), 1.0f);
-  const float slide = (1 - out.progress) * kSlide;
+  out.progress = nivora_widget_panel::clamp_progress(progress);
+  const float slide = nivora_widget_panel::slide_offset(out.progress);
 
   const float height = capped(content_height(items, has_header), window_h);
-  const float px = keep_inside(x, window_w - kPanelWidth - 4);
-  const float py = keep_inside(y, window_h - height - 4);
+  const float px = nivora_widget_panel::keep_inside_window(x, window_w - kPanelWidth - 4);
+  const float py = nivora_widget_panel::keep_inside_window(y, window_h - height - 4);
   out.main = {px, py + slide, kPanelWidth, height};
 
   if (open_submenu && *open_submenu < items.size()) {
@@ -49,9 +44,9 @@ MenuPlacement place_menu(std::span<const ContextMenuItem> items, bool has_header
     float top = py + (has_header ? 33.0f : 7.0f) + sum_heights(items.first(*open_submenu));
     float left = px + kPanelWidth - 6;
     if (window_w < left + kPanelWidth + 4) left = px - kPanelWidth + 6;
-    left = keep_inside(left, window_w - kPanelWidth - 4);
+    left = nivora_widget_panel::keep_inside_window(left, window_w - kPanelWidth - 4);
     const float sub_height = capped(sum_heights(sub) + 2 + 12, window_h);
-    top = keep_inside(top, window_h - sub_height - 4);
+    top = nivora_widget_panel::keep_inside_window(top, window_h - sub_height - 4);
     out.submenu = PanelRect{left, top + slide, kPanelWidth, sub_height};
   }
   return out;

@@ -22,7 +22,6 @@ inline constexpr float kSeparatorHeight = 11;
 inline constexpr float kHeaderHeight = 26;
 // 1 px of the outer box and 6 px of the body, top and bottom.
 inline constexpr float kPanelChrome = 14;
-inline constexpr float kSlide = 8;
 
 struct PanelRect {
   float x = 0;

@@ -2,3 +2,4 @@
 #pragma once
 
 #include "nivora_widget_panel/panel.hpp"
+#include "nivora_widget_panel/popup.hpp"

@@ -1,0 +1,31 @@
+#include "nivora_widget_select/placement.hpp"
+
+#include <cmath>
+
+#include "nivora_widget_panel/popup.hpp"
+
+namespace nivora_widget_select {
+
+float list_content_height(const SelectStatus& status, std::span<const std::size_t> order, bool searchable) noexcept {
+  float m = searchable ? kSearchHeight + 4 : 0;
+  const auto* ready = std::get_if<SelectStatus::Ready>(&status.value);
+  if (!ready || order.empty()) return m + kStatusHeight;
+  for (std::size_t index : order)
+    if (index < ready->items.size())
+      m += ready->items[index].secondary ? kOptionHeightTwoLines : kOptionHeight;
+  return m;
+}
+
+ListPlacement place_list(float content_height, float x, float y, float width, float window_w, float window_h,
+                         float progress) noexcept {
+  ListPlacement out;
+  out.progress = nivora_widget_panel::clamp_progress(progress);
+  out.width = std::isfinite(width) && width > 0 ? width : 0.0f;
+  out.height = content_height + 14;
+  out.x = nivora_widget_panel::keep_inside_window(x, window_w - out.width - 4);
+  out.y = nivora_widget_panel::keep_inside_window(y, window_h - out.height - 4) +
+          nivora_widget_panel::slide_offset(out.progress);
+  return out;
+}
+
+}  // namespace nivora_widget_select
