@@ -4,14 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 
 #include "nivora_text/measure.hpp"
 #include "nivora_widget_badge/nivora_widget_badge.hpp"
 #include "nivora_widget_testing/nivora_widget_testing.hpp"
+#include "plat/testing/testing.hpp"
 
 namespace {
 
+// Text is measured and drawn with the embedded faces only.
+const bool kNoSystemFonts = (plat::testing::use_no_system_fonts(), true);
+
+using plat::testing::kNaN;
 using namespace nivora_widget_badge;
 using nivora_compositor::view::SemanticRole;
 using nivora_widget_testing::drawn;
@@ -20,7 +24,6 @@ using nivora_widget_testing::MountedNode;
 namespace fg = plat::flexgrid;
 using V = View<int>;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 // The badge alone in a row at the top-left of a 200 × 40 window.
 Montaje alone(V badge) { return Montaje(V{}.row().size(fg::px(200), fg::px(40)).child(std::move(badge)), 200, 40); }

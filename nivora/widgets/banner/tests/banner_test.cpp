@@ -6,8 +6,12 @@
 
 #include "nivora_widget_banner/nivora_widget_banner.hpp"
 #include "nivora_widget_testing/nivora_widget_testing.hpp"
+#include "plat/testing/testing.hpp"
 
 namespace {
+
+// Text is measured and drawn with the embedded faces only.
+const bool kNoSystemFonts = (plat::testing::use_no_system_fonts(), true);
 
 using namespace nivora_widget_banner;
 using nivora_compositor::view::SemanticRole;

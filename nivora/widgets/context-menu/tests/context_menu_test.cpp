@@ -4,22 +4,25 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <string>
 #include <variant>
 
 #include "nivora_widget_context_menu/nivora_widget_context_menu.hpp"
 #include "nivora_widget_testing/nivora_widget_testing.hpp"
+#include "plat/testing/testing.hpp"
 
 namespace {
 
+// Text is measured and drawn with the embedded faces only.
+const bool kNoSystemFonts = (plat::testing::use_no_system_fonts(), true);
+
+using plat::testing::kInf;
+using plat::testing::kNaN;
 using namespace nivora_widget_context_menu;
 using nivora_compositor::view::SemanticRole;
 using nivora_widget_testing::Montaje;
 using nivora_widget_testing::MountedNode;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
 
 struct Dismiss {
   friend bool operator==(const Dismiss&, const Dismiss&) = default;

@@ -5,15 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <variant>
 
 #include "nivora_widget_dock_rail/nivora_widget_dock_rail.hpp"
 #include "nivora_widget_testing/nivora_widget_testing.hpp"
+#include "plat/testing/testing.hpp"
 #include "plat/scene/recording.hpp"
 
 namespace {
 
+// Text is measured and drawn with the embedded faces only.
+const bool kNoSystemFonts = (plat::testing::use_no_system_fonts(), true);
+
+using plat::testing::kNaN;
 using namespace nivora_widget_dock_rail;
 using nivora_compositor::view::SemanticRole;
 using nivora_widget_testing::drawn;
@@ -21,7 +25,6 @@ using nivora_widget_testing::Montaje;
 using nivora_widget_testing::MountedNode;
 namespace fg = plat::flexgrid;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 struct Select {
   std::uint64_t id;

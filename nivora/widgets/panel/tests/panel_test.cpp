@@ -4,22 +4,25 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 
 #include "nivora_compositor/view/view.hpp"
 #include "nivora_widget_panel/nivora_widget_panel.hpp"
 #include "nivora_widget_testing/nivora_widget_testing.hpp"
+#include "plat/testing/testing.hpp"
 #include "plat/geom/bez_path.hpp"
 #include "plat/scene/recording.hpp"
 
 namespace {
 
+// Text is measured and drawn with the embedded faces only.
+const bool kNoSystemFonts = (plat::testing::use_no_system_fonts(), true);
+
+using plat::testing::kInf;
+using plat::testing::kNaN;
 using namespace nivora_widget_panel;
 using nivora_widget_testing::drawn;
 using nivora_widget_testing::Drawn;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
 
 const PanelStyle kGame{.base = Color{0.10f, 0.12f, 0.16f, 1}, .highlight = Color{0.9f, 0.8f, 0.3f, 0.5f},
                        .radius = 10, .highlight_strength = 0, .lift = 0.03f};

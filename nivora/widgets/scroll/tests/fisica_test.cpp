@@ -4,17 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <thread>
 
 #include "nivora_widget_scroll/nivora_widget_scroll.hpp"
+#include "plat/testing/constants.hpp"
 
 namespace {
 
 using namespace nivora_widget_scroll;
+using plat::testing::kInf;
+using plat::testing::kNaN;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
 
 TEST(Fling, MatchesTheIntegralOfTheDecayingVelocity) {
   struct Case {

@@ -5,23 +5,26 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <string>
 #include <variant>
 
 #include "nivora_widget_select/nivora_widget_select.hpp"
 #include "nivora_widget_testing/nivora_widget_testing.hpp"
+#include "plat/testing/testing.hpp"
 
 namespace {
 
+// Text is measured and drawn with the embedded faces only.
+const bool kNoSystemFonts = (plat::testing::use_no_system_fonts(), true);
+
+using plat::testing::kInf;
+using plat::testing::kNaN;
 using namespace nivora_widget_select;
 using nivora_compositor::view::SemanticRole;
 using nivora_widget_testing::Montaje;
 using nivora_widget_testing::MountedNode;
 namespace fg = plat::flexgrid;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
 
 struct Open {
   float x, y, w;

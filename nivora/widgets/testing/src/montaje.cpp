@@ -1,6 +1,5 @@
 #include "nivora_widget_testing/montaje.hpp"
 
-#include <cstdlib>
 #include <memory>
 
 #include "nivora_compositor/render/hit.hpp"
@@ -13,16 +12,6 @@ namespace nivora_widget_testing {
 
 namespace hit = nivora_compositor::render::hit;
 using nivora_compositor::view::OptMsg;
-
-namespace {
-// Measuring away from a window (text_width) asks fontconfig for the system's
-// fonts; an empty configuration leaves the three embedded faces, as
-// typesetter() has, so measures and renders agree on every machine.
-const bool kNoSystemFonts = [] {
-  setenv("FONTCONFIG_FILE", WIDGET_TESTING_EMPTY_FONTS, 1);
-  return true;
-}();
-}  // namespace
 
 nivora_text::Typesetter& typesetter() {
   thread_local nivora_text::Typesetter ts{std::make_shared<plat::fonts::InstalledFonts>()};

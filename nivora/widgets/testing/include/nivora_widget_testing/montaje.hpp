@@ -31,7 +31,9 @@ using nivora_compositor::view::SemanticRole;
 using nivora_layout::Rect;
 
 // This thread's typesetter over the three embedded faces only, so layouts
-// and renders do not depend on the fonts a machine has installed.
+// and renders do not depend on the fonts a machine has installed. Test
+// binaries that also measure with nivora_text::text_width hide the machine's
+// fonts (plat::testing::use_no_system_fonts) so that both agree.
 [[nodiscard]] nivora_text::Typesetter& typesetter();
 
 class Montaje {
