@@ -125,8 +125,8 @@ TEST(ContextMenuPlacement, MainPanelForAnchorsAndWindows) {
     Montaje m(context_menu_view_ex(menu(five, c.x, c.y, c.w, c.h), {}), 800, 600);
     EXPECT_EQ(main_panel(m), c.want) << c.x << "," << c.y << " in " << c.w << "x" << c.h;
     const MenuPlacement p = place_menu(five, false, c.x, c.y, c.w, c.h, 1, std::nullopt);
-    EXPECT_TRUE(std::isfinite(p.main.x) && std::isfinite(p.main.y) && std::isfinite(p.main.height));
-    EXPECT_GE(p.main.height, 0);
+    EXPECT_TRUE(std::isfinite(p.main.x) && std::isfinite(p.main.y) && std::isfinite(p.main.h));
+    EXPECT_GE(p.main.h, 0);
   }
 }
 

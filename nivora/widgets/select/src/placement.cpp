@@ -20,11 +20,12 @@ ListPlacement place_list(float content_height, float x, float y, float width, fl
                          float progress) noexcept {
   ListPlacement out;
   out.progress = nivora_widget_panel::clamp_progress(progress);
-  out.width = std::isfinite(width) && width > 0 ? width : 0.0f;
-  out.height = content_height + 14;
-  out.x = nivora_widget_panel::keep_inside_window(x, window_w - out.width - 4);
-  out.y = nivora_widget_panel::keep_inside_window(y, window_h - out.height - 4) +
-          nivora_widget_panel::slide_offset(out.progress);
+  nivora_layout::Rect& panel = out.panel;
+  panel.w = std::isfinite(width) && width > 0 ? width : 0.0f;
+  panel.h = content_height + 14;
+  panel.x = nivora_widget_panel::keep_inside_window(x, window_w - panel.w - 4);
+  panel.y = nivora_widget_panel::keep_inside_window(y, window_h - panel.h - 4) +
+            nivora_widget_panel::slide_offset(out.progress);
   return out;
 }
 

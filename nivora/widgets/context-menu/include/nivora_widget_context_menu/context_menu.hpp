@@ -171,7 +171,7 @@ View<Msg> panel_container(const PanelRect& at, std::vector<View<Msg>> rows, cons
                        .children(std::move(rows));
   return View<Msg>{}
       .absolute(at.x, at.y)
-      .size(fg::px(at.width), fg::px(at.height))
+      .size(fg::px(at.w), fg::px(at.h))
       .padding(1)
       .background(palette.panel_bg)
       .radius(palette.radius)

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 
+#include "nivora_layout/computed_layout.hpp"
 #include "nivora_widget_context_menu/item.hpp"
 
 namespace nivora_widget_context_menu {
@@ -23,13 +24,8 @@ inline constexpr float kHeaderHeight = 26;
 // 1 px of the outer box and 6 px of the body, top and bottom.
 inline constexpr float kPanelChrome = 14;
 
-struct PanelRect {
-  float x = 0;
-  float y = 0;
-  float width = 0;
-  float height = 0;
-  friend bool operator==(const PanelRect&, const PanelRect&) = default;
-};
+// A panel's absolute rectangle in window pixels.
+using PanelRect = nivora_layout::Rect;
 
 struct MenuPlacement {
   float progress = 1;                 // clamped to 0..1; NaN counts as fully open

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <span>
 
+#include "nivora_layout/computed_layout.hpp"
 #include "nivora_widget_select/item.hpp"
 
 namespace nivora_widget_select {
@@ -21,11 +22,8 @@ inline constexpr float kSearchHeight = 34;
 inline constexpr float kTriggerHeight = 33;
 
 struct ListPlacement {
-  float progress = 1;  // clamped to 0..1; NaN counts as fully open
-  float x = 0;
-  float y = 0;         // slide offset included
-  float width = 0;
-  float height = 0;
+  float progress = 1;       // clamped to 0..1; NaN counts as fully open
+  nivora_layout::Rect panel;  // the panel box, slide offset included
 };
 
 // 38 for the search line when searchable, plus 34 or 46 per listed option

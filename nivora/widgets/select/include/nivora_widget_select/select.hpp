@@ -264,8 +264,8 @@ template <class Msg>
                        .paint_with(nivora_widget_panel::panel_signature_painter(p.panel))
                        .children(std::move(rows));
   View<Msg> panel = View<Msg>{}
-                        .absolute(at.x, at.y)
-                        .size(fg::px(at.width), fg::px(at.height))
+                        .absolute(at.panel.x, at.panel.y)
+                        .size(fg::px(at.panel.w), fg::px(at.panel.h))
                         .padding(1)
                         .background(p.panel_bg)
                         .radius(p.radius)
