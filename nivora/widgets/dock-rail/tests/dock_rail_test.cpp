@@ -207,6 +207,17 @@ TEST(DockRail, EveryInteractionYieldsTheCallersMessage) {
   EXPECT_EQ(plain.node(1).rare->drop_hover_fill, kPalette.hover);
 }
 
+TEST(DockRail, GroupsShareOnePayload) {
+  // Two tiles of one group drag the same payload; a tile without a group drags its id.
+  const std::vector<DockRailItem> items = {{.group = 5, .id = 1}, {.id = 2}, {.group = 5, .id = 3}};
+  Montaje m = placed(dock_rail_view_side<Msg>(items, 26, DockRailSide::Left, kPalette, glyph, select));
+  std::vector<std::optional<std::uint64_t>> payloads;
+  for (std::size_t t : m.children(1)) payloads.push_back(m.drag_payload(m.rect(t).x + 5, m.rect(t).y + 5));
+  EXPECT_EQ(payloads, (std::vector<std::optional<std::uint64_t>>{5, 2, 5}));
+  const std::vector<std::uint64_t> order = {5, 2, 5};
+  EXPECT_EQ(mover_grupo(order, 5, 2), (std::vector<std::uint64_t>{2, 5, 5}));
+}
+
 TEST(DockRail, EmptyRailIsARoundedStrip) {
   Montaje m = placed(dock_rail_view_side<Msg>({}, 26, DockRailSide::Left, kPalette, glyph, select));
   EXPECT_EQ(m.rect(1), (nivora_layout::Rect{10, 20, 26, 0}));
