@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "nivora_widget_panel/popup.hpp"
+#include "plat/base/utf8.hpp"
+#include "plat/unicode/properties.hpp"
 
 namespace nivora_widget_context_menu {
 
@@ -65,6 +67,16 @@ std::string glyph_text(const ContextMenuItem& item) {
   return item.glyph.value_or("");
 }
 
-std::string header_text(std::string_view title) { return std::string(title); }
+std::string header_text(std::string_view title) {
+  // Full mappings: one character may become several ("ß" → "SS", "ﬁ" → "FI").
+  std::string out;
+  out.reserve(title.size());
+  for (std::size_t i = 0; i < title.size();) {
+    const plat::base::Decoded d = plat::base::decode_utf8(title, i);
+    for (char32_t c : plat::unicode::to_upper(d.code_point)) plat::base::append_utf8(out, c);
+    i += d.length;
+  }
+  return out;
+}
 
 }  // namespace nivora_widget_context_menu

@@ -265,6 +265,25 @@ TEST(ContextMenu, RowColoursPerState) {
   }
 }
 
+TEST(ContextMenu, HeaderIsUpperCasedWithTheFullMapping) {
+  struct Case {
+    const char* title;
+    const char* shown;
+  };
+  const Case cases[] = {{"Edición", "EDICIÓN"}, {"é", "É"},          {"ﬁn", "FIN"},  {"straße", "STRASSE"},
+                        {"", ""},               {"ya EN MAYÚSCULAS", "YA EN MAYÚSCULAS"}, {"\xff", "\xef\xbf\xbd"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(header_text(c.title), c.shown) << c.title;
+    ContextMenu<Msg> request = menu({row("a")}, 10, 10);
+    request.title = c.title;
+    Montaje m(context_menu_view_ex(std::move(request), {}), 400, 300);
+    const auto texts = texts_under(m, 3);
+    ASSERT_EQ(texts.size(), 1u);
+    // The view sanitises its text: an invalid byte shows as U+FFFD either way.
+    EXPECT_EQ(m.node(texts[0]).text->text, c.shown) << c.title;
+  }
+}
+
 TEST(ContextMenu, GlyphColumnTexts) {
   struct Case {
     ContextMenuItem item;

@@ -50,7 +50,7 @@ std::string compare_images(const plat::raster::RgbaImage& want, const plat::rast
     worst = std::max(worst, d);
     if (d > 2) ++differing;
   }
-  const std::size_t allowed = want.pixels.size() / 4 / 200;
+  const std::size_t allowed = want.pixels.size() / 4 / 10000;
   if (differing > allowed)
     return std::to_string(differing) + " pixels differ (at most " + std::to_string(allowed) +
            " may), by up to " + std::to_string(worst);

@@ -56,7 +56,8 @@ struct RowColours {
 // glyph (empty when absent).
 [[nodiscard]] std::string glyph_text(const ContextMenuItem& item);
 
-// The header as shown: the title upper-cased.
+// The header as shown: the title upper-cased with the full Unicode mappings
+// ("straße" → "STRASSE", "é" → "É"); invalid UTF-8 shows as U+FFFD.
 [[nodiscard]] std::string header_text(std::string_view title);
 
 }  // namespace nivora_widget_context_menu

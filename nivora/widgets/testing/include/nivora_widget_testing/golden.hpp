@@ -1,8 +1,8 @@
 // PNG goldens of offscreen renders.
 //
 // check_png_golden compares an image with <dir>/<name>.png: the sizes must
-// match and at most 0.5 % of the pixels may differ by more than 2 in any
-// channel (room for a rasteriser's rounding, none for a moved edge). With
+// match and at most one pixel in 10,000 may differ by more than 2 in any
+// channel (room for a rasteriser's rounding, none for a changed word). With
 // NIVORA_UPDATE_GOLDEN set in the environment it writes the file instead. On a
 // mismatch the render is written to the working directory as
 // <name>.actual.png. Returns what failed, empty when the image matches.
