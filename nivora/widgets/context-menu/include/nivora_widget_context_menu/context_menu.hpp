@@ -30,6 +30,7 @@
 #include "nivora_widget_context_menu/glyph.hpp"
 #include "nivora_widget_context_menu/item.hpp"
 #include "nivora_widget_context_menu/placement.hpp"
+#include "nivora_widget_context_menu/row.hpp"
 #include "nivora_widget_panel/panel.hpp"
 
 namespace nivora_widget_context_menu {

@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <optional>
 #include <span>
-#include <string>
 
 #include "nivora_layout/computed_layout.hpp"
 #include "nivora_widget_context_menu/item.hpp"
@@ -43,21 +42,5 @@ struct MenuPlacement {
 [[nodiscard]] MenuPlacement place_menu(std::span<const ContextMenuItem> items, bool has_header, float x, float y,
                                        float window_w, float window_h, float progress,
                                        std::optional<std::size_t> open_submenu);
-
-// The colours of one row's label, shortcut and glyph.
-struct RowColours {
-  Color label;
-  Color shortcut;
-  Color glyph;
-};
-[[nodiscard]] RowColours row_colours(const ContextMenuItem& item, bool active, const ContextMenuPalette& palette) noexcept;
-
-// The glyph column's text: "✓" when checked, empty when unchecked, else the
-// glyph (empty when absent).
-[[nodiscard]] std::string glyph_text(const ContextMenuItem& item);
-
-// The header as shown: the title upper-cased with the full Unicode mappings
-// ("straße" → "STRASSE", "é" → "É"); invalid UTF-8 shows as U+FFFD.
-[[nodiscard]] std::string header_text(std::string_view title);
 
 }  // namespace nivora_widget_context_menu
