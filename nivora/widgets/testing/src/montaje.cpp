@@ -115,20 +115,17 @@ std::optional<std::size_t> Montaje::hover_target(float x, float y) const {
 
 std::optional<AnyMsg> Montaje::pointer_enter(float x, float y) const {
   const auto target = hover_target(x, y);
-  if (!target) return std::nullopt;
-  return node(*target).rare->on_pointer_enter;
+  return target ? node(*target).rare->on_pointer_enter : std::nullopt;
 }
 
 std::optional<AnyMsg> Montaje::pointer_leave(float x, float y) const {
   const auto target = hover_target(x, y);
-  if (!target) return std::nullopt;
-  return node(*target).rare->on_pointer_leave;
+  return target ? node(*target).rare->on_pointer_leave : std::nullopt;
 }
 
 std::optional<std::uint64_t> Montaje::drag_payload(float x, float y) const {
   const auto target = click_target(x, y);
-  if (!target) return std::nullopt;
-  return node(*target).rare->drag_payload;
+  return target ? node(*target).rare->drag_payload : std::nullopt;
 }
 
 std::optional<AnyMsg> Montaje::drag_start(float x, float y) const {
