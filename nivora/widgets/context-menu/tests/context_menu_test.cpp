@@ -100,6 +100,17 @@ std::vector<std::size_t> texts_under(const Montaje& m, std::size_t i) {
 
 nivora_layout::Rect main_panel(const Montaje& m) { return m.rect(1); }
 
+// The colour of a glyph column's content: its text's, or the stroke of its icon.
+Color glyph_colour(const Montaje& m, std::size_t column) {
+  const std::size_t inside = m.children(column).at(0);
+  if (m.node(inside).text) return m.node(inside).text->colour;
+  const std::size_t icon = m.children(inside).at(0);
+  const auto at = m.rect(icon);
+  plat::scene::Scene scene;
+  m.node(icon).painter(scene, nivora_widget_testing::typesetter(), at.x, at.y, at.w, at.h);
+  return nivora_widget_testing::drawn(scene).at(0).colour.value();
+}
+
 TEST(ContextMenuPlacement, MainPanelForAnchorsAndWindows) {
   // Five rows (3 × 32 + 2 × 11 = 118) plus 14: 132 high.
   const std::vector<ContextMenuItem> five = {row("a"), separator(), row("b"), separator(), row("c")};
@@ -249,11 +260,11 @@ TEST(ContextMenu, RowColoursPerState) {
     request.active = c.active ? 0 : -1;
     Montaje m(context_menu_view_ex(std::move(request), {}), 800, 600);
     const std::size_t r = rows_of(m).at(0);
-    const auto texts = texts_under(m, r);
-    ASSERT_EQ(texts.size(), 3u) << c.name;  // glyph, label, shortcut
-    EXPECT_EQ(m.node(texts[0]).text->colour, c.glyph) << c.name;
-    EXPECT_EQ(m.node(texts[1]).text->colour, c.label) << c.name;
-    EXPECT_EQ(m.node(texts[2]).text->colour, c.shortcut) << c.name;
+    const auto parts = m.children(r);  // accent bar, glyph column, label, shortcut
+    ASSERT_EQ(parts.size(), 4u) << c.name;
+    EXPECT_EQ(glyph_colour(m, parts[1]), c.glyph) << c.name;
+    EXPECT_EQ(m.node(parts[2]).text->colour, c.label) << c.name;
+    EXPECT_EQ(m.node(parts[3]).text->colour, c.shortcut) << c.name;
     const RowColours rc = row_colours(c.item, c.active, p);
     EXPECT_EQ(rc.label, c.label) << c.name;
     // Backgrounds and the accent bar: only on an enabled active row.
@@ -284,21 +295,51 @@ TEST(ContextMenu, HeaderIsUpperCasedWithTheFullMapping) {
   }
 }
 
-TEST(ContextMenu, GlyphColumnTexts) {
+TEST(ContextMenu, GlyphColumnShowsIconsOrText) {
+  // Glyphs that name an icon are drawn as the icon, 15 × 15 in the glyph
+  // colour; others are text at size 13, centred in the 24 px column.
   struct Case {
     ContextMenuItem item;
     std::string text;
+    std::optional<nivora_icons::Icon> icon;
   };
-  const Case cases[] = {{{.label = "a", .glyph = "★"}, "★"},
-                        {{.label = "a", .glyph = "★", .checked = false}, ""},
-                        {{.label = "a", .glyph = "★", .checked = true}, "✓"},
-                        {{.label = "a"}, ""}};
+  const Case cases[] = {{{.label = "a", .glyph = "⧉"}, "⧉", nivora_icons::Icon::Copy},
+                        {{.label = "a", .glyph = "⎘"}, "⎘", nivora_icons::Icon::Copy},
+                        {{.label = "a", .glyph = "✗"}, "✗", nivora_icons::Icon::X},
+                        {{.label = "a", .glyph = "★"}, "★", nivora_icons::Icon::Sparkle},
+                        {{.label = "a", .glyph = "↩"}, "↩", std::nullopt},
+                        {{.label = "a", .glyph = "✂"}, "✂", std::nullopt},
+                        {{.label = "a", .glyph = "★", .checked = false}, "", std::nullopt},
+                        {{.label = "a", .glyph = "↩", .checked = true}, "✓", nivora_icons::Icon::Check},
+                        {{.label = "a"}, "", std::nullopt}};
   for (const Case& c : cases) {
     EXPECT_EQ(glyph_text(c.item), c.text);
     Montaje m(context_menu_view_ex(menu({c.item}, 10, 10), {}), 400, 300);
-    const auto texts = texts_under(m, rows_of(m).at(0));
-    EXPECT_EQ(m.node(texts[0]).text->text, c.text);
-    EXPECT_EQ(m.rect(m.parent(texts[0]).value()).w, 24);
+    const std::size_t r = rows_of(m).at(0);
+    const std::size_t column = m.children(r).at(1);
+    EXPECT_EQ(m.rect(column).w, 24) << c.text;
+    const std::size_t inside = m.children(column).at(0);
+    if (c.icon) {
+      EXPECT_FALSE(m.node(inside).text) << c.text;
+      EXPECT_EQ(m.rect(inside).w, 15) << c.text;
+      EXPECT_EQ(m.rect(inside).h, 15) << c.text;
+      EXPECT_NEAR(m.rect(inside).x, m.rect(column).x + 4.5f, 0.5f) << c.text;  // centred, to the pixel
+      const std::size_t icon = m.children(inside).at(0);
+      EXPECT_EQ(m.rect(icon), m.rect(inside));
+      // Its painter strokes the icon in the glyph colour.
+      plat::scene::Scene scene;
+      const auto at = m.rect(icon);
+      m.node(icon).painter(scene, nivora_widget_testing::typesetter(), at.x, at.y, at.w, at.h);
+      const auto d = nivora_widget_testing::drawn(scene);
+      ASSERT_FALSE(d.empty()) << c.text;
+      EXPECT_TRUE(d[0].stroke);
+      EXPECT_EQ(glyph_colour(m, column), row_colours(c.item, false, palette()).glyph);
+    } else {
+      ASSERT_TRUE(m.node(inside).text) << c.text;
+      EXPECT_EQ(m.node(inside).text->text, c.text);
+      EXPECT_EQ(m.node(inside).text->size, 13);
+      EXPECT_EQ(m.node(inside).text->align, nivora_compositor::view::TextAlign::Center);
+    }
   }
 }
 
@@ -403,22 +444,23 @@ TEST(ContextMenuGallery, MatchesTheGolden) {
       {.label = "Deshacer", .shortcut = "Ctrl+Z", .glyph = "↩"},
       {.label = "Rehacer", .shortcut = "Ctrl+Y", .glyph = "↪", .enabled = false},
       separator(),
+      {.label = "Copiar", .shortcut = "Ctrl+C", .glyph = "⧉"},
       {.label = "Mostrar rejilla", .checked = true},
       {.label = "Mostrar pistas", .glyph = "★", .checked = false},
       {.label = "Exportar"},
       {.label = "Eliminar", .shortcut = "Supr", .glyph = "✗", .danger = true},
   };
-  items[5].submenu = {row("PNG"), row("SVG", "Ctrl+E")};
+  items[6].submenu = {row("PNG"), row("SVG", "Ctrl+E")};
   ContextMenu<Msg> request = menu(std::move(items), 12, 12, 540, 300);
   request.title = "Edición";
   request.active = 0;
   ContextMenuOptions<Msg> o;
-  o.open_submenu = 5;
+  o.open_submenu = 6;
   o.on_pick_sub = pick_sub();
   Montaje m(context_menu_view_ex(std::move(request), o), 540, 300);
   const auto rows = rows_of(m);
   std::vector<plat::raster::RgbaImage> shots;
-  shots.push_back(m.render(540, 300, Color{0.55f, 0.57f, 0.6f, 1}, rows[3]));  // "Mostrar pistas" under the pointer
+  shots.push_back(m.render(540, 300, Color{0.55f, 0.57f, 0.6f, 1}, rows[4]));  // "Mostrar pistas" under the pointer
 
   ContextMenuOptions<Msg> half;
   half.progress = 0.5f;
