@@ -1,6 +1,6 @@
 // Building the edit menu of a text field (nine rows, a title) into its view,
 // and building, mounting and laying it out as a frame does. Goal: under
-// 100 µs each.
+// 100 µs each; and a steady frame of it.
 #include <benchmark/benchmark.h>
 
 #include <variant>
@@ -46,7 +46,7 @@ void BM_EditMenuBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_EditMenuBuild)->Unit(benchmark::kMicrosecond);
 
-void BM_EditMenuBuildAndLayout(benchmark::State& state) {
+void BM_EditMenuBuildAndLayout(benchmark::State& state) {  // a first frame: fresh mount and layout
   const ContextMenu<Msg> request = edit_menu();
   for (auto _ : state) {
     nivora_widget_testing::Montaje frame(context_menu_view_ex(request, {}), 1080, 760);
@@ -54,5 +54,14 @@ void BM_EditMenuBuildAndLayout(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_EditMenuBuildAndLayout)->Unit(benchmark::kMicrosecond);
+
+// A steady frame: the view rebuilt, re-mounted onto the last frame's layout
+// nodes and laid out into the recycled result, as the runtime does.
+void BM_EditMenuFrame(benchmark::State& state) {
+  const ContextMenu<Msg> request = edit_menu();
+  nivora_widget_testing::Marcos frames(1080, 760);
+  for (auto _ : state) benchmark::DoNotOptimize(frames.frame(context_menu_view_ex(request, {})));
+}
+BENCHMARK(BM_EditMenuFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Building the open list of five level options into its view, and building,
-// mounting and laying it out as a frame does. Goal: under 100 µs each.
+// mounting and laying it out as a frame does. Goal: under 100 µs each; and a
+// steady frame of it.
 #include <benchmark/benchmark.h>
 
 #include <variant>
@@ -44,7 +45,7 @@ void BM_LevelListBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelListBuild)->Unit(benchmark::kMicrosecond);
 
-void BM_LevelListBuildAndLayout(benchmark::State& state) {
+void BM_LevelListBuildAndLayout(benchmark::State& state) {  // a first frame: fresh mount and layout
   const SelectMenu<Msg> request = level_list();
   for (auto _ : state) {
     nivora_widget_testing::Montaje frame(select_menu_view(request), 1080, 760);
@@ -52,5 +53,14 @@ void BM_LevelListBuildAndLayout(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LevelListBuildAndLayout)->Unit(benchmark::kMicrosecond);
+
+// A steady frame: the view rebuilt, re-mounted onto the last frame's layout
+// nodes and laid out into the recycled result, as the runtime does.
+void BM_LevelListFrame(benchmark::State& state) {
+  const SelectMenu<Msg> request = level_list();
+  nivora_widget_testing::Marcos frames(1080, 760);
+  for (auto _ : state) benchmark::DoNotOptimize(frames.frame(select_menu_view(request)));
+}
+BENCHMARK(BM_LevelListFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -185,6 +185,16 @@ TEST(SelectList, FiveLevelsPanelRowsAndMessages) {
   EXPECT_LT(m.rect(check[0]).y, m.rect(rows[3]).y + 34);
 }
 
+TEST(SelectList, RebuiltFramesKeepTheirLayout) {
+  // Frames as the runtime makes them (re-mounted onto the last frame's
+  // layout) agree with a fresh mount.
+  const SelectMenu<Msg> request = menu(kLevels, kFive);
+  nivora_widget_testing::Marcos frames(800, 600);
+  const std::size_t nodes = frames.frame(select_menu_view(request));
+  EXPECT_EQ(frames.frame(select_menu_view(request)), nodes);
+  EXPECT_EQ(Montaje(select_menu_view(request), 800, 600).size(), nodes);
+}
+
 TEST(SelectList, ActiveCountsPositionsInTheOrder) {
   const std::vector<SelectItem> items = {{.label = "a"}, {.label = "b"}, {.label = "c"}, {.label = "d"}};
   struct Case {

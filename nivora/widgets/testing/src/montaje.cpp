@@ -166,4 +166,18 @@ plat::raster::RgbaImage Montaje::render(std::uint32_t width, std::uint32_t heigh
   return std::move(*image);
 }
 
+std::size_t Marcos::frame(nivora_compositor::view::NodePtr view) {
+  auto remount = nivora_compositor::render::retenido::mount_incremental_reciclando(tree_, std::move(view),
+                                                                                  std::move(retained_),
+                                                                                  std::move(mounted_));
+  auto laid = tree_.compute_with_measure_reciclando(
+      remount.mounted.root, width_, height_,
+      nivora_compositor::render::montaje::LeafMeasure(typesetter(), remount.mounted), std::move(layout_));
+  INVARIANT(laid.has_value(), "layout of the widget's tree");
+  layout_ = std::move(*laid);
+  retained_ = std::move(remount.retained);
+  mounted_ = std::move(remount.mounted);
+  return mounted_->nodes.size();
+}
+
 }  // namespace nivora_widget_testing

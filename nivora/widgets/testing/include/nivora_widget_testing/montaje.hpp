@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "nivora_compositor/render/montaje.hpp"
+#include "nivora_compositor/render/retenido.hpp"
 #include "nivora_compositor/view/view.hpp"
 #include "nivora_layout/computed_layout.hpp"
 #include "plat/raster/rasterizer.hpp"
@@ -94,6 +95,28 @@ class Montaje {
   nivora_layout::LayoutTree tree_;
   Mounted mounted_;
   nivora_layout::ComputedLayout layout_;
+};
+
+// Frames of one window as the runtime makes them: each view is re-mounted onto
+// the previous frame's layout nodes when its shape is unchanged and laid out
+// into the recycled result, so a steady frame costs what it costs there.
+class Marcos {
+ public:
+  Marcos(float width, float height) : width_(width), height_(height) {}
+  // Mounts and lays out one frame; returns the number of nodes.
+  std::size_t frame(nivora_compositor::view::NodePtr view);
+  template <class Msg>
+  std::size_t frame(nivora_compositor::view::View<Msg> view) {
+    return frame(std::move(view).into_node());
+  }
+
+ private:
+  float width_;
+  float height_;
+  nivora_layout::LayoutTree tree_;
+  std::optional<nivora_compositor::render::retenido::RetainedLayout> retained_;
+  std::optional<Mounted> mounted_;
+  std::optional<nivora_layout::ComputedLayout> layout_;
 };
 
 }  // namespace nivora_widget_testing
