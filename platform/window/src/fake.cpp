@@ -1,5 +1,7 @@
 #include "plat/window/fake.hpp"
 
+#include <utility>
+
 namespace plat::window {
 
 FakePlatform::FakePlatform() : FakePlatform(Options{}) {}
@@ -37,6 +39,10 @@ std::expected<std::shared_ptr<Window>, std::string> FakePlatform::create_window(
 }
 
 void FakePlatform::run_due_steps(LoopHandler& handler) {
+  for (auto& step : std::exchange(next_pass_, {})) {
+    if (exiting_) return;
+    step(*this, handler);
+  }
   // Steps scheduled by a step for the current instant run in the same pass.
   while (!exiting_ && !steps_.empty() && steps_.begin()->first <= now_) {
     auto node = steps_.extract(steps_.begin());
@@ -61,7 +67,7 @@ std::expected<void, std::string> FakePlatform::run(LoopHandler& handler) {
     handler.about_to_wait(*this);
     ++passes_;
     if (exiting_) break;
-    if (redraws_->pending() || handler.user_events_pending()) continue;
+    if (redraws_->pending() || handler.user_events_pending() || !next_pass_.empty()) continue;
     if (flow_.kind == ControlFlow::Kind::Poll) continue;
     sleeps_.push_back(flow_);
     std::optional<Instant> wake_at;

@@ -43,6 +43,9 @@ class FakePlatform final : public Platform, public ActiveEventLoop {
 
   void at(Instant when, Step step);
   void after(std::chrono::nanoseconds delay, Step step) { at(now_ + delay, std::move(step)); }
+  // Runs `step` at the start of the next pass (at the same virtual instant
+  // when the loop polls): what arrives while a pass is under way.
+  void next_pass(Step step) { next_pass_.push_back(std::move(step)); }
   void window_event_at(Instant when, WindowId id, WindowEvent event);
   void suspend_at(Instant when);
   void resume_at(Instant when);
@@ -86,6 +89,7 @@ class FakePlatform final : public Platform, public ActiveEventLoop {
   Instant start_;
   Instant now_;
   std::multimap<Instant, Step> steps_;
+  std::vector<Step> next_pass_;
   std::shared_ptr<RealWaker> waker_ = std::make_shared<RealWaker>();
   std::shared_ptr<RedrawRequests> redraws_ = std::make_shared<RedrawRequests>();
   std::vector<std::weak_ptr<Window>> windows_;
