@@ -2,6 +2,9 @@
 // its window (xwininfo), its keys (xdotool), its exit codes and notices.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -54,6 +57,16 @@ TEST(Ejemplo, OpensItsTitledWindowAtItsSizeAndEndsWithZeroOnItsQuitKey) {
 
   ASSERT_EQ(prueba::correr({"xdotool", "key", "--window", window, "Up"}).exit_code, 0);
   EXPECT_TRUE(esperar_salida(ejemplo, "msg: incrementar\n"));
+
+  // It draws: the page's background and the button, read off the screen.
+  if (prueba::hay_herramienta("import")) {
+    const std::string png = "/tmp/nivora-ui-ejemplo-" + std::to_string(::getpid()) + ".png";
+    ASSERT_EQ(prueba::correr({"import", "-window", window, png}).exit_code, 0);
+    const auto pixels =
+        prueba::correr({"convert", png, "-format", "%[pixel:p{5,5}] %[pixel:p{40,120}]", "info:"});
+    std::remove(png.c_str());
+    EXPECT_EQ(pixels.out, "srgb(30,34,42) srgb(58,123,213)");
+  }
   ASSERT_EQ(prueba::correr({"xdotool", "key", "--window", window, "q"}).exit_code, 0);
   const auto result = ejemplo.esperar(20s);
   EXPECT_EQ(result.exit_code, 0) << result.err;

@@ -61,6 +61,34 @@ class Proceso {
   bool done_ = false;
 };
 
+// Captures what is written to standard error (file descriptor 2) until
+// `finish`.
+class StderrCapture {
+ public:
+  StderrCapture();
+  ~StderrCapture();
+  StderrCapture(const StderrCapture&) = delete;
+  StderrCapture& operator=(const StderrCapture&) = delete;
+  std::string finish();
+
+ private:
+  int saved_ = -1;
+  std::string path_;
+};
+
+// Sets (or unsets, with nullopt) a variable for the guard's lifetime.
+class Entorno {
+ public:
+  Entorno(const char* name, std::optional<std::string> value);
+  ~Entorno();
+  Entorno(const Entorno&) = delete;
+  Entorno& operator=(const Entorno&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
 // Runs a tool to its end (argv[0] looked up in PATH).
 Resultado correr(std::vector<std::string> argv, std::chrono::milliseconds limit = std::chrono::seconds(30));
 [[nodiscard]] bool hay_herramienta(const std::string& name);
