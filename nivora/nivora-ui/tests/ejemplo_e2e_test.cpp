@@ -17,10 +17,13 @@ using namespace std::chrono_literals;
 const std::string kNoDisplayStart = "nivora-ui · no pude crear el event loop (";
 const std::string kNoDisplayEnd = "): no hay compositor/display accesible. Salgo sin panichear.";
 
-// The example's window (the one with its title), once it is mapped.
-std::string buscar_ventana() {
+// The example's window (the one with its title), once it is mapped. Other
+// tests may run examples on the same display at the same time.
+std::string buscar_ventana(const prueba::Proceso& proceso) {
   for (int i = 0; i < 200; ++i) {
-    const auto found = prueba::correr({"xdotool", "search", "--onlyvisible", "--name", "ejemplo"}, 5s);
+    const auto found = prueba::correr(
+        {"xdotool", "search", "--all", "--pid", std::to_string(proceso.pid()), "--onlyvisible", "--name", "ejemplo"},
+        5s);
     if (found.exit_code == 0 && !found.out.empty()) return found.out.substr(0, found.out.find('\n'));
     std::this_thread::sleep_for(50ms);
   }
@@ -45,7 +48,7 @@ void requerir_x11() {
 TEST(Ejemplo, OpensItsTitledWindowAtItsSizeAndEndsWithZeroOnItsQuitKey) {
   requerir_x11();
   prueba::Proceso ejemplo({EJEMPLO_BIN}, {{"NIVORA_TIMING", ""}});
-  const std::string window = buscar_ventana();
+  const std::string window = buscar_ventana(ejemplo);
   ASSERT_FALSE(window.empty()) << "no window appeared";
 
   const auto info = prueba::correr({"xwininfo", "-id", window});
@@ -60,6 +63,10 @@ TEST(Ejemplo, OpensItsTitledWindowAtItsSizeAndEndsWithZeroOnItsQuitKey) {
 
   // It draws: the page's background and the button, read off the screen.
   if (prueba::hay_herramienta("import")) {
+    // Windows of tests running beside this one may cover it: raise it and
+    // let the next tick redraw it.
+    ASSERT_EQ(prueba::correr({"xdotool", "windowraise", window}).exit_code, 0);
+    std::this_thread::sleep_for(300ms);
     const std::string png = "/tmp/nivora-ui-ejemplo-" + std::to_string(::getpid()) + ".png";
     ASSERT_EQ(prueba::correr({"import", "-window", window, png}).exit_code, 0);
     const auto pixels =
@@ -109,7 +116,7 @@ TEST(Ejemplo, WithoutADisplayEndsWithThreeAndTheNotice) {
 TEST(Ejemplo, RunCalledTwiceEndsWithThreeAndTheNotice) {
   requerir_x11();
   prueba::Proceso ejemplo({EJEMPLO_BIN, "--dos-veces"});
-  const std::string window = buscar_ventana();
+  const std::string window = buscar_ventana(ejemplo);
   ASSERT_FALSE(window.empty());
   ASSERT_EQ(prueba::correr({"xdotool", "key", "--window", window, "Escape"}).exit_code, 0);
   const auto result = ejemplo.esperar(20s);

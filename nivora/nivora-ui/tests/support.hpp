@@ -53,6 +53,7 @@ class Proceso {
   Resultado esperar(std::chrono::milliseconds limit = std::chrono::seconds(30));
   // What the child wrote to standard output so far.
   [[nodiscard]] std::string salida() const;
+  [[nodiscard]] int pid() const { return pid_; }
 
  private:
   int pid_ = -1;

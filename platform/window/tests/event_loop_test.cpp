@@ -164,11 +164,14 @@ TEST(FakePlatform, WaitsInRealTimeForAPostWhenNothingIsScheduled) {
   plat::window::EventLoop<int> event_loop(std::move(fake));
   Recorder recorder;
   const auto proxy = event_loop.create_proxy();
-  std::thread poster([proxy] {
+  std::atomic<bool> waiting{false};
+  std::thread poster([proxy, &waiting] {
+    while (!waiting) std::this_thread::sleep_for(1ms);
     std::this_thread::sleep_for(30ms);
     (void)proxy.post(5);
   });
   recorder.on_wait = [&](plat::window::ActiveEventLoop& l) {
+    waiting = true;
     if (recorder.log.size() > 2) l.exit();
   };
   ASSERT_TRUE(event_loop.run_app(recorder));
