@@ -80,11 +80,10 @@ BENCHMARK(BM_BuildAndDiff2000)->Unit(benchmark::kMicrosecond);
 void BM_PublishInactive(benchmark::State& state) {
   ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
   ::setenv("XDG_RUNTIME_DIR", "/nonexistent", 1);
-  struct NoMsg {};
-  auto queue = std::make_shared<plat::window::ProxyQueue<nivora_ui::UserEvent<NoMsg>>>(nullptr);
-  auto cell = make_adapter<NoMsg>("bench", nivora_ui::Proxy<NoMsg>(queue), 1);
+  auto ignore = [](nivora_ui::A11yEvent) {};
+  AdapterCell cell(std::make_unique<plat::a11y::Adapter>("bench", posting_handlers(1, ignore, ignore, ignore)));
   const Frame f = make_frame(0);
-  for (auto _ : state) publish_tree(*cell, f.mounted, f.layout, 7);
+  for (auto _ : state) publish_tree(cell, f.mounted, f.layout, 7);
 }
 BENCHMARK(BM_PublishInactive)->Unit(benchmark::kNanosecond);
 

@@ -353,19 +353,36 @@ TEST(ResolveAction, Table) {
   EXPECT_FALSE(std::get<MoveFocus>(clear).focus.has_value()) << "a node without focus id clears the focus";
 }
 
+TEST(AdapterCell, PostingHandlersTagTheWindow) {
+  std::vector<A11yEvent> seen;
+  auto keep = [&seen](A11yEvent e) { seen.push_back(std::move(e)); };
+  const auto h = posting_handlers(7, keep, keep, keep);
+  h.activated();
+  h.action(plat::a11y::ActionRequest{Action::Focus, 1003, "x"});
+  h.deactivated();
+  ASSERT_EQ(seen.size(), 3u);
+  for (const auto& e : seen) EXPECT_EQ(e.window_id, 7u);
+  EXPECT_TRUE(std::holds_alternative<A11yEvent::InitialTreeRequested>(seen[0].kind));
+  const auto& r = std::get<A11yEvent::ActionRequested>(seen[1].kind);
+  EXPECT_EQ(r.action, A11yAction::Focus);
+  EXPECT_EQ(r.target, 1003u);
+  EXPECT_EQ(r.data, "x");
+  EXPECT_TRUE(std::holds_alternative<A11yEvent::Deactivated>(seen[2].kind));
+}
+
 TEST(AdapterCell, PublishingWithoutAssistiveTechnologyBuildsNothing) {
   // No session bus: the adapter never becomes active.
   plat::testing::TempDir runtime;
   plat::testing::ScopedEnv no_bus("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
   plat::testing::ScopedEnv runtime_dir("XDG_RUNTIME_DIR", runtime.path().string());
-  struct NoMsg {};
-  auto queue = std::make_shared<plat::window::ProxyQueue<UserEvent<NoMsg>>>(nullptr);
-  auto cell = make_adapter<NoMsg>("prueba", Proxy<NoMsg>(queue), 1);
+  int posted = 0;
+  auto count = [&posted](A11yEvent) { ++posted; };
+  AdapterCell cell(std::make_unique<plat::a11y::Adapter>("prueba", posting_handlers(1, count, count, count)));
   Tree t;
   t.leaf();
-  publish_tree(*cell, t.mounted, t.layout, std::nullopt);
-  publish_tree(*cell, t.mounted, t.layout, std::nullopt);  // the cell is free again
-  EXPECT_TRUE(queue->empty());
+  publish_tree(cell, t.mounted, t.layout, std::nullopt);
+  publish_tree(cell, t.mounted, t.layout, std::nullopt);  // the cell is free again
+  EXPECT_EQ(posted, 0);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ switch IsEnabled, starts the application (the remaining arguments), and:
 Then it ends the application and prints its standard output. Exit status 0
 when every step held, 1 otherwise (the reason on standard error).
 """
+import os
 import subprocess
 import sys
 import time
@@ -26,8 +27,13 @@ APP_NAME = sys.argv[2]
 BOTON = "Sumar"
 
 
+app_proc = None
+
+
 def fail(why):
     print("lector: " + why, file=sys.stderr)
+    if app_proc is not None:
+        finish(1)
     sys.exit(1)
 
 
@@ -39,6 +45,11 @@ def set_enabled(on):
 
 mode = sys.argv[1]
 set_enabled(mode == "activo")
+# The client library would otherwise take the accessibility bus named on the
+# X display, which other sessions on the same display overwrite.
+address = subprocess.run(["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path", "/org/a11y/bus",
+                          "--method", "org.a11y.Bus.GetAddress"], check=True, capture_output=True, text=True).stdout
+os.environ["AT_SPI_BUS_ADDRESS"] = address.split("'")[1]
 
 import gi  # noqa: E402  (after the switch: the client library reads it at start)
 gi.require_version("Atspi", "2.0")
@@ -71,6 +82,7 @@ def find_app(seconds):
     end = time.monotonic() + seconds
     while time.monotonic() < end:
         desktop = Atspi.get_desktop(0)
+        desktop.clear_cache()
         for i in range(desktop.get_child_count()):
             app = desktop.get_child_at_index(i)
             if app is not None and app.get_name() == APP_NAME:
@@ -150,8 +162,7 @@ def finish(status):
 
 if mode == "inactivo":
     if find_app(4) is not None:
-        print("lector: registered while IsEnabled is false", file=sys.stderr)
-        finish(1)
+        fail("registered while IsEnabled is false")
     print("sin registro")
     finish(0)
 

@@ -14,6 +14,7 @@
 
 #include "nivora_compositor/render/montaje.hpp"
 #include "nivora_compositor/render/rango.hpp"
+#include "nivora_ui/eventloop/a11y_push.hpp"
 #include "nivora_ui/eventloop/runtime_class.hpp"
 #include "nivora_ui/eventloop/timing.hpp"
 
@@ -91,6 +92,7 @@ void handle_redraw(RuntimeState<A>& st, const Handle<typename A::Msg>& handle) {
                                  .mounted = std::move(overlay->mounted),
                                  .layout = std::move(overlay->layout)};
   st.render_cache = std::move(cache);
+  push_a11y_tree(st);
 }
 
 }  // namespace nivora_ui::eventloop::redraw
