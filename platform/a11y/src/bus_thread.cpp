@@ -39,6 +39,9 @@ constexpr const char* kEventObject = "org.a11y.atspi.Event.Object";
 
 // Coordinate kinds of the Component interface.
 constexpr std::uint32_t kCoordParent = 2;
+// Synchronous calls (the launcher's properties and address) give up after
+// this long, so that closing the window never waits on a stuck bus for more.
+constexpr std::uint64_t kCallTimeoutUs = 5'000'000;
 // Component layers.
 constexpr std::uint32_t kLayerWidget = 3;
 constexpr std::uint32_t kLayerWindow = 7;
@@ -130,6 +133,7 @@ class Server {
 
   bool open_session() {
     if (sd_bus_open_user(&session_) < 0) return false;
+    (void)sd_bus_set_method_call_timeout(session_, kCallTimeoutUs);
     // Reading a property starts the launcher when it is installed.
     if (!read_status()) return false;
     sd_bus_message* reply = nullptr;
@@ -209,6 +213,7 @@ class Server {
       return;
     }
     const char* unique = nullptr;
+    (void)sd_bus_set_method_call_timeout(bus_, kCallTimeoutUs);
     if (sd_bus_set_address(bus_, addr.c_str()) < 0 || sd_bus_set_bus_client(bus_, 1) < 0 || sd_bus_start(bus_) < 0 ||
         sd_bus_get_unique_name(bus_, &unique) < 0 || !unique || !register_objects()) {
       close_bus();
