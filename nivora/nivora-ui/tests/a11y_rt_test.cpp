@@ -94,6 +94,24 @@ TEST_F(A11yRuntime, AClickOnAButtonRunsItsOnlyChildsMessageAndRedraws) {
   EXPECT_EQ(registro_.log, (std::vector<std::string>{"0 init", "5 sumar 5"}));
 }
 
+TEST_F(A11yRuntime, AClickAfterAMessageDroppedTheFrameActsOnTheLastPublishedTree) {
+  con_cuadro([](Runtime& rt) {
+    rt.state->invalidar_render();  // a tick arrived since the tree was published
+    rt.handle_a11y_event(action(A11yAction::Click, 1001));
+  });
+  EXPECT_EQ(registro_.log, (std::vector<std::string>{"0 init", "5 sumar 5"}));
+}
+
+TEST_F(A11yRuntime, WithoutAnyFrameActionsAreIgnored) {
+  con_cuadro([](Runtime& rt) {
+    rt.state->render_cache.reset();
+    rt.state->previous_mounted.reset();
+    rt.state->previous_layout.reset();
+    rt.handle_a11y_event(action(A11yAction::Click, 1001));
+  });
+  EXPECT_EQ(registro_.log, (std::vector<std::string>{"0 init"}));
+}
+
 TEST_F(A11yRuntime, AClickOnAPositionHandlerGetsTheCentreAndSize) {
   con_cuadro([](Runtime& rt) { rt.handle_a11y_event(action(A11yAction::Click, 1003)); });
   EXPECT_EQ(registro_.log, (std::vector<std::string>{"0 init", "5 20,10 40x20"}));

@@ -73,6 +73,18 @@ TreeUpdate small_tree() {
   return u;
 }
 
+// Whether an update would build a tree now (it must not while inactive).
+bool builds(Adapter& adapter) {
+  bool built = false;
+  const bool published = adapter.update_if_active([&] {
+                                  built = true;
+                                  return small_tree();
+                                })
+                             .has_value();
+  EXPECT_EQ(published, built);
+  return built;
+}
+
 TEST(Adapter, WithoutASessionBusStaysInactiveAndQuiet) {
   plat::testing::TempDir runtime;
   ScopedEnv no_bus("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
@@ -82,13 +94,7 @@ TEST(Adapter, WithoutASessionBusStaysInactiveAndQuiet) {
   {
     Adapter adapter("prueba", seen.handlers());
     std::this_thread::sleep_for(100ms);
-    bool built = false;
-    EXPECT_FALSE(adapter.update_if_active([&] {
-                          built = true;
-                          return small_tree();
-                        })
-                     .has_value());
-    EXPECT_FALSE(built);
+    EXPECT_FALSE(builds(adapter));
     EXPECT_FALSE(adapter.is_active());
   }
   EXPECT_EQ(seen.activated.load(), 0);
@@ -211,13 +217,7 @@ TEST_F(AdapterOnSessionBus, ServesTheTreeWhileEnabledAndLetsGoWhenDisabled) {
   set_enabled(false);
   ASSERT_TRUE(eventually([&] { return seen.deactivated.load() == 1; })) << "deactivation handler";
   EXPECT_FALSE(adapter.is_active());
-  bool built = false;
-  EXPECT_FALSE(adapter.update_if_active([&] {
-                        built = true;
-                        return small_tree();
-                      })
-                   .has_value());
-  EXPECT_FALSE(built);
+  EXPECT_FALSE(builds(adapter));
   EXPECT_TRUE(eventually([&] { return first_name(registry_children()).empty(); })) << "unregistered";
 }
 

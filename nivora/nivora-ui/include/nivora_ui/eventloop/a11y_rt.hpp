@@ -5,6 +5,11 @@
 // to the node's focus id (clearing it when the node has none); every other
 // action and the deactivation are ignored, and so is everything without a
 // state.
+//
+// Actions name nodes of the last published tree. When a message has dropped
+// the render cache since (a periodic tick does so many times a second), that
+// tree lives on as the one kept for the next incremental mount, and the
+// action is resolved against it rather than lost.
 #pragma once
 
 #include <variant>
@@ -25,9 +30,19 @@ void Runtime<A>::handle_a11y_event(A11yEvent event) {
     return;
   }
   const auto* request = std::get_if<A11yEvent::ActionRequested>(&event.kind);
-  if (!request || !st.render_cache) return;
-  auto outcome = a11y::resolve_action(st.render_cache->mounted, st.render_cache->layout, request->action,
-                                      request->target);
+  if (!request) return;
+  const a11y::Mounted* mounted = nullptr;
+  const a11y::ComputedLayout* layout = nullptr;
+  if (st.render_cache) {
+    mounted = &st.render_cache->mounted;
+    layout = &st.render_cache->layout;
+  } else if (st.previous_mounted && st.previous_layout) {
+    mounted = &*st.previous_mounted;
+    layout = &*st.previous_layout;
+  } else {
+    return;
+  }
+  auto outcome = a11y::resolve_action(*mounted, *layout, request->action, request->target);
   if (auto* dispatch = std::get_if<a11y::Dispatch>(&outcome)) {
     aplicar_mensaje<A>(st, std::move(dispatch->msg), handle);
   } else if (auto* focus = std::get_if<a11y::MoveFocus>(&outcome)) {
