@@ -28,20 +28,21 @@
 #include <utility>
 #include <vector>
 
-#include "nivora_widget_text_editor/desplazamiento.hpp"
+#include "nivora_widget_text_editor/viewport.hpp"
+#include "nivora_entrada/ime_event.hpp"
+#include "nivora_entrada/key_event.hpp"
+#include "nivora_widget_text_editor/geometria.hpp"
 #include "nivora_widget_text_editor/input_edit.hpp"
 #include "nivora_widget_text_editor_core/buffer.hpp"
+#include "nivora_widget_text_editor_core/clipboard.hpp"
 #include "nivora_widget_text_editor_core/cursor.hpp"
 #include "nivora_widget_text_editor_core/delta.hpp"
 #include "nivora_widget_text_editor_core/find.hpp"
 #include "nivora_widget_text_editor_core/highlight/language.hpp"
 #include "nivora_widget_text_editor_core/highlight/span.hpp"
 #include "nivora_widget_text_editor_core/ops.hpp"
+#include "nivora_widget_text_editor_core/plegado.hpp"
 #include "nivora_widget_text_editor_core/undo.hpp"
-
-namespace nivora_widget_text_editor::geometria {
-class MapaAjuste;
-}
 
 namespace nivora_widget_text_editor::state {
 
@@ -51,6 +52,16 @@ using core::buffer::Position;
 using core::cursor::Cursor;
 using core::ops::EditDelta;
 using input_edit::InputEdit;
+using geometria::Disposicion;
+using geometria::EditorMetrics;
+using viewport::Viewport;
+
+// What a key or input-method handler did with an event.
+enum class DispatchResult : std::uint8_t {
+  Changed = 0,     // the text changed; the revision rose by 1
+  Handled = 1,     // consumed without changing the text
+  NotHandled = 2,  // nothing changed; the caller may use the event otherwise
+};
 
 struct EditorOptions {
   std::string_view comment_prefix = "//";  // static text
@@ -213,6 +224,60 @@ class EditorState {
   // Inserts `open` and `close` at the primary caret, the caret between them.
   void insert_pair(char32_t open, char32_t close);
 
+  // --- key, input-method and pointer input
+  // Ctrl or Meta is the command modifier; Shift extends every motion. Copy,
+  // cut, paste, undo and redo act on the primary cursor only.
+  DispatchResult apply_key_with_clipboard(const nivora_entrada::KeyEvent& event, core::clipboard::Clipboard& clipboard);
+  // With a clipboard that holds nothing.
+  DispatchResult apply_key(const nivora_entrada::KeyEvent& event);
+  DispatchResult apply_ime_event(const nivora_entrada::ImeEvent& event);
+  // A click with multi-click counting: 450 ms and one column of slack.
+  void register_click_at(std::size_t line, std::size_t column, Instant at);
+  void register_click(std::size_t line, std::size_t column);
+  void click_en_at(const Viewport& view, float x, float y, Instant at);
+  void click_en(const Viewport& view, float x, float y);
+  // Extends the primary selection to the position under a view point.
+  void arrastrar_a(const Viewport& view, float x, float y);
+  // Line-based drag from a press point by the movement since the last call.
+  void pointer_drag(const EditorMetrics& metrics, float x, float y, float dx, float dy);
+
+  // --- soft wrap and row layout
+  void set_ajuste(bool on);
+  bool alternar_ajuste();
+  // Wrapping is active when it is switched on and a map exists.
+  [[nodiscard]] bool ajuste_activo() const noexcept { return ajuste && mapa_ajuste != nullptr; }
+  // Rebuilds the soft-wrap map when the width, the text or the lines changed.
+  void preparar_ajuste(float ancho, const EditorMetrics& metrics);
+  [[nodiscard]] Disposicion disposicion(const EditorMetrics& metrics) const;
+  // Every cursor to its visual row's start or end; false when not wrapping.
+  bool borde_de_renglon(bool to_start, bool extend);
+  // Every cursor by `rows` visual rows; false when not wrapping.
+  bool mover_renglones(std::int64_t rows, bool extend);
+
+  // --- viewport and scrolling
+  [[nodiscard]] Position pos_en(const Viewport& view, float x, float y) const;
+  void desplazar_px(const Viewport& view, float dy);
+  void asegurar_caret_visible(const Viewport& view);
+  // Line-based: ignore folds and wrapping.
+  void scroll_by(std::int32_t lines);
+  void ensure_caret_visible(std::size_t visible_lines);
+
+  // --- folding
+  bool alternar_pliegue(std::size_t line);
+  void plegar_todo();
+  [[nodiscard]] bool esta_plegado(std::size_t line) const;
+  // Hidden line ranges (header + 1, end) of the closed folds.
+  [[nodiscard]] std::vector<std::pair<std::size_t, std::size_t>> tramos_plegados() const;
+  [[nodiscard]] std::vector<core::plegado::Pliegue> plegables() const;
+  [[nodiscard]] bool hay_plegable_en(std::size_t line) const;
+  [[nodiscard]] std::optional<core::plegado::Pliegue> plegable_en_linea(std::size_t line) const;
+  // The innermost `count` headers of the blocks around `line`, outermost first.
+  [[nodiscard]] std::vector<std::size_t> lineas_pegajosas(std::size_t line, std::size_t count) const;
+  void revelar(std::size_t line);
+  void revelar_caret() { revelar(cursor.caret.line); }
+  // Moves the primary caret out of a closed fold onto its header.
+  void rescatar_caret();
+
   // --- syntax-tree records
   // Records one tree edit, or drops the list and marks the tree stale when it
   // is full.
@@ -251,6 +316,13 @@ class EditorState {
 
  private:
   bool edit_each_cursor(const EditOp& op, bool merge);
+  DispatchResult dispatch_named(const nivora_entrada::KeyEvent& event, nivora_entrada::TeclaNombrada key);
+  DispatchResult dispatch_shortcut(const nivora_entrada::KeyEvent& event, std::string_view character,
+                                   core::clipboard::Clipboard& clipboard);
+  DispatchResult type_text(const nivora_entrada::KeyEvent& event);
+  DispatchResult edit_row(const EditOp& op) {
+    return apply_edit_all(op) ? DispatchResult::Changed : DispatchResult::NotHandled;
+  }
   // Drops the cached trees of the parsed languages and the waiting edits.
   void drop_syntax_trees();
   EditorId editor_id_;
