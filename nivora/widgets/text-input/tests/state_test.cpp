@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "nivora_text/measure.hpp"
 #include "nivora_widget_text_input/nivora_widget_text_input.hpp"
 #include "plat/testing/testing.hpp"
 
@@ -263,6 +264,25 @@ TEST(TextInputState, FloatTarget) {
   EXPECT_EQ(float_target(false, s), 1.0F);
   s.marcar_actividad(42);
   EXPECT_EQ(s.actividad_ms(), 42U);
+}
+
+}  // namespace
+
+namespace {
+
+std::uint64_t layouts_so_far() {
+  return nivora_text::with_measure_ts(
+      [](nivora_text::Typesetter& ts) { return ts.cache().hits + ts.cache().misses; });
+}
+
+TEST(Measure, AColumnLookupTakesAboutADozenLayouts) {
+  std::string text;
+  for (int i = 0; i < 100; ++i) text += "semil";  // 500 characters, no blanks
+  for (float x : {3.0F, 150.0F, 777.0F, 1500.0F, 2400.0F, 1e6F}) {
+    const std::uint64_t before = layouts_so_far();
+    (void)col_from_x_pad_m(text, x, 11.0F, Metricas{});
+    EXPECT_LE(layouts_so_far() - before, 12U) << x;
+  }
 }
 
 }  // namespace
