@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "chars.hpp"
 #include "plat/base/numeric.hpp"
 #include "plat/base/utf8.hpp"
 #include "plat/unicode/properties.hpp"
@@ -18,19 +19,13 @@ std::string_view sin_salto(std::string_view linea) {
   return linea;
 }
 
-std::size_t contar(std::string_view text) noexcept {
-  std::size_t n = 0;
-  for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return n;
-}
-
 std::uint32_t a_u32(std::size_t v) noexcept {
   return static_cast<std::uint32_t>(std::min<std::size_t>(v, std::numeric_limits<std::uint32_t>::max()));
 }
 
 }  // namespace
 
-float Monoespaciada::ancho(std::string_view text) const { return static_cast<float>(contar(text)) * ancho_caracter; }
+float Monoespaciada::ancho(std::string_view text) const { return static_cast<float>(detail::char_count(text)) * ancho_caracter; }
 
 float Monoespaciada::x_de_columna(std::string_view /*line*/, std::size_t column) const {
   return static_cast<float>(column) * ancho_caracter;
@@ -50,7 +45,7 @@ std::optional<std::size_t> ancho_ajuste_cols(float ancho, const EditorMetrics& m
 std::vector<std::size_t> cortes_de_linea(std::string_view linea, std::size_t columnas) {
   std::vector<std::size_t> cortes;
   linea = sin_salto(linea);
-  if (columnas == 0 || contar(linea) <= columnas) return cortes;
+  if (columnas == 0 || detail::char_count(linea) <= columnas) return cortes;
   // White space of each character, decoded once.
   std::vector<bool> blanco;
   blanco.reserve(linea.size());

@@ -3,16 +3,13 @@
 #include <algorithm>
 
 #include "nivora_widget_text_editor/state.hpp"
+#include "chars.hpp"
 #include "plat/base/utf8.hpp"
 
 namespace nivora_widget_text_editor::state {
 namespace {
 
-std::size_t char_count(std::string_view text) noexcept {
-  std::size_t n = 0;
-  for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return n;
-}
+using detail::char_count;
 
 // A cursor already handled by the loop, as character indices, so that the
 // edits made afterwards below it can carry it along.

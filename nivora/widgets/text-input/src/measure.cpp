@@ -11,13 +11,9 @@
 #include "prefix.hpp"
 
 namespace nivora_widget_text_input {
-namespace {
+using detail::char_count;
 
-std::size_t char_count(std::string_view text) noexcept {
-  std::size_t n = 0;
-  for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return n;
-}
+namespace {
 
 float measured(nivora_text::Typesetter& typesetter, std::string_view text, float size,
                const std::optional<std::string>& family) {

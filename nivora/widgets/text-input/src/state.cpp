@@ -6,6 +6,7 @@
 #include "nivora_widget_text_editor_core/ops.hpp"
 #include "nivora_widget_text_input/measure.hpp"
 #include "plat/base/utf8.hpp"
+#include "prefix.hpp"
 
 namespace nivora_widget_text_input {
 namespace {
@@ -169,8 +170,7 @@ float TextInputState::scroll_x(std::string_view shown) const {
   const float avail = bw - 22.0F;
   const float total = prefix_width(shown, shown.size());  // every character
   if (!(avail > 1.0F) || !(total > avail)) return 0.0F;
-  std::size_t chars = 0;
-  for (char c : shown) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  const std::size_t chars = detail::char_count(shown);
   const float caret_x = prefix_width(shown, std::min(editor.cursor.caret.column, chars));
   return std::clamp(caret_x - avail + 8.0F, 0.0F, total - avail);
 }

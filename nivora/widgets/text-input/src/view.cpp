@@ -10,13 +10,9 @@
 #include "prefix.hpp"
 
 namespace nivora_widget_text_input {
-namespace {
+using detail::char_count;
 
-std::size_t char_count(std::string_view text) noexcept {
-  std::size_t n = 0;
-  for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return n;
-}
+namespace {
 
 void fill_rect(plat::scene::Scene& scene, Color colour, double x0, double y0, double x1, double y1) {
   scene.fill(plat::scene::FillRule::NonZero, plat::geom::Affine::identity(), colour, std::nullopt,
