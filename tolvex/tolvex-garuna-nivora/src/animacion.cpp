@@ -56,8 +56,9 @@ std::optional<EnemigoAnimado> Turno::enemigo(std::size_t i) const noexcept {
     k = 1.0f;
   } else if (hasta.congelado) {
     // Frozen by the push: the block grows out of the floor, overshoots and settles at 1.
-    const float d = e - 1.0f;
-    k = f.segunda ? 1.0f : 1.0f + 2.9f * d * d * d + 1.9f * d * d;
+    // In double, so that the start (e = 0) gives exactly 0 and not a hair below.
+    const double d = static_cast<double>(e) - 1.0;
+    k = f.segunda ? 1.0f : static_cast<float>(std::max(0.0, 1.0 + 2.9 * d * d * d + 1.9 * d * d));
   }
   return EnemigoAnimado{mezclar(lugar_de(desde.pos), lugar_de(hasta.pos), e), k};
 }
