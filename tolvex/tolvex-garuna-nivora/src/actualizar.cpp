@@ -29,6 +29,16 @@ constexpr double ALEJAR = 0.8928571428571428;  // 1 / 1.12
 
 constexpr std::uint8_t REINICIAR = 5;
 
+// The player's settings, which survive a world switch and an undo.
+void conservar_ajustes(Modelo& nuevo, const Modelo& viejo) {
+  nuevo.camara = viejo.camara;
+  nuevo.traje = viejo.traje;
+  nuevo.vista_iso = viejo.vista_iso;
+  nuevo.identidad_local = viejo.identidad_local;
+  nuevo.diente = viejo.diente;
+  nuevo.costado_abierto = viejo.costado_abierto;
+}
+
 // A model for world `garuna` that keeps the player's settings and the
 // history in memory; everything else starts fresh.
 Modelo abrir_mundo(Modelo viejo, std::uint64_t garuna) {
@@ -36,12 +46,7 @@ Modelo abrir_mundo(Modelo viejo, std::uint64_t garuna) {
   Modelo m = detalle::armar(std::move(sesion), viejo.fecha, std::move(viejo.identidad),
                             archivo_del_mundo(viejo.fecha, garuna), std::move(viejo.historial),
                             std::move(viejo.ruta_historial));
-  m.camara = viejo.camara;
-  m.traje = viejo.traje;
-  m.vista_iso = viejo.vista_iso;
-  m.identidad_local = viejo.identidad_local;
-  m.diente = viejo.diente;
-  m.costado_abierto = viejo.costado_abierto;
+  conservar_ajustes(m, viejo);
   m.historial.empezar(garuna, m.fecha, m.motor().actual);
   m.anotar_mundos();
   return m;
@@ -151,14 +156,9 @@ Modelo deshacer(Modelo viejo) {
   Modelo m = detalle::armar(std::move(sesion), viejo.fecha, std::move(viejo.identidad), std::move(viejo.salida),
                             std::move(viejo.historial), std::move(viejo.ruta_historial));
   m.jugadas = std::move(viejo.jugadas);
-  m.camara = viejo.camara;
-  m.traje = viejo.traje;
-  m.vista_iso = viejo.vista_iso;
-  m.identidad_local = viejo.identidad_local;
+  conservar_ajustes(m, viejo);
   m.caja_garuna = std::move(viejo.caja_garuna);
   m.foco = viejo.foco;
-  m.diente = viejo.diente;
-  m.costado_abierto = viejo.costado_abierto;
   m.mejor = m.motor().ganados;
   return m;
 }
