@@ -42,6 +42,10 @@ Modelo terminada(Modelo m) {
   return m;
 }
 
+std::string_view nivel_de_nombre(std::uint32_t nivel) {
+  return tolvex_garuna_core::juego::generador::nivel_de(nivel).nombre;
+}
+
 using Modelos = EnCarpeta;
 
 TEST_F(Modelos, ANewModelStartsWithTheDefaultsAndWritesNothing) {
@@ -310,6 +314,12 @@ TEST_F(Modelos, NextWorldAndLevelChoice) {
   m = enviar(std::move(m), Msg::Siguiente{});
   EXPECT_EQ(uno, garuna_siguiente(dia));
   EXPECT_EQ(m.sesion.garuna, garuna_siguiente(uno));
+  EXPECT_EQ(texto_de_caja(m), std::to_string(garuna_siguiente(uno)));
+  EXPECT_EQ(m.motor().nivel().nombre, nivel_de_nombre(nivel_inicial(m.sesion.garuna)));
+  const auto anotados = Historial::cargar_de(historial()).intentos;
+  ASSERT_EQ(anotados.size(), 2u);
+  EXPECT_EQ(anotados[0].garuna, garuna_siguiente(uno));
+  EXPECT_EQ(anotados[1].garuna, uno);
 
   m.niveles_abierto = true;
   const std::uint64_t antes = m.sesion.garuna;
