@@ -204,53 +204,66 @@ void letrero(plat::scene::Scene& scene, nivora_text::Typesetter& typesetter, std
   rotulo(scene, typesetter, texto, tamano, color, x + ancho / 2.0, y + alto * (0.5 + a));
 }
 
-void pintar_tablero(plat::scene::Scene& scene, nivora_text::Typesetter& typesetter, const Tablero& t, double x,
-                    double y, double ancho, double alto, Caras& caras) {
-  const auto encuadre = encuadre_del_nodo(t.camara, x, y, ancho, alto);
-  if (!encuadre) return;
-  const Encuadre& e = *encuadre;
-  caras_del_tablero(caras, t, x, y, ancho, alto);
-  pintar_caras(scene, caras);
+std::array<std::string_view, 4> flechas(const Camara& camara) noexcept {
+  constexpr std::array<std::string_view, 4> HACIA{"→", "↓", "←", "↑"};  // screen right, down, left, up
+  std::array<std::string_view, 4> glifos{"·", "·", "·", "·"};
+  const auto orden = orden_de_pantalla(camara);
+  for (std::size_t k = 0; k < orden.size(); ++k) {
+    if (orden[k] < glifos.size()) glifos[orden[k]] = HACIA[k];
+  }
+  return glifos;
+}
 
-  // Clue numbers, in plate order.
+Encima encima_del_tablero(const Tablero& t, const Encuadre& e, double y, double alto) {
+  Encima encima;
+  auto& rotulos = encima.rotulos;
+  rotulos.reserve(18);
   for (std::size_t i = 0; i < 6; ++i) {
     for (const bool columna : {false, true}) {
-      const std::string texto = texto_de_pista(columna ? t.pistas.columnas[i] : t.pistas.filas[i]);
+      std::string texto = texto_de_pista(columna ? t.pistas.columnas[i] : t.pistas.filas[i]);
       if (texto.empty()) continue;
       const bool resuena = columna ? t.resonancia.columnas[i] : t.resonancia.filas[i];
       const Punto p = centro_de_placa(i, columna);
       const Proyectado q = proyectar(e, p.x, p.y, 0.0);
-      rotulo(scene, typesetter, texto, 14.0f, resuena ? tono(t, 15) : tono(t, 10), q.x, q.y);
+      rotulos.push_back({std::move(texto), 14.0f, resuena ? tono(t, 15) : tono(t, 10), q.x, q.y});
     }
   }
 
-  // The arrow beyond each side of the floor names the screen direction of the
-  // move toward that side.
-  struct Lado {
-    std::uint8_t jugada;
-    double x, y;
-  };
-  constexpr std::array<Lado, 4> LADOS{{{0, 0, -FLECHA}, {1, 0, FLECHA}, {2, -FLECHA, 0}, {3, FLECHA, 0}}};
-  constexpr std::array<std::string_view, 4> FLECHAS{"→", "↓", "←", "↑"};
-  const auto orden = orden_de_pantalla(t.camara);
-  for (const Lado& lado : LADOS) {
-    std::string_view glifo = "·";
-    for (std::size_t k = 0; k < orden.size(); ++k) {
-      if (orden[k] == lado.jugada) glifo = FLECHAS[k];
-    }
-    const Proyectado q = proyectar(e, lado.x, lado.y, 0.0);
-    rotulo(scene, typesetter, glifo, 22.0f, tono(t, 11), q.x, q.y);
+  // Beyond the top, bottom, left and right side: the moves up, down, left, right.
+  constexpr std::array<Punto, 4> LADOS{{{0, -FLECHA, 0}, {0, FLECHA, 0}, {-FLECHA, 0, 0}, {FLECHA, 0, 0}}};
+  const auto glifos = flechas(t.camara);
+  for (std::size_t jugada = 0; jugada < LADOS.size(); ++jugada) {
+    const Proyectado q = proyectar(e, LADOS[jugada].x, LADOS[jugada].y, 0.0);
+    rotulos.push_back({std::string(glifos[jugada]), 22.0f, tono(t, 11), q.x, q.y});
   }
 
   if (t.festejo > 0.0f) {
-    rotulo(scene, typesetter, PISO_GANADO, 34.0f, con_alfa(tono(t, 15), t.festejo / DURACION_FESTEJO), e.centro_x,
-           y + 0.3 * alto);
+    rotulos.push_back({std::string(PISO_GANADO), 34.0f, con_alfa(tono(t, 15), t.festejo / DURACION_FESTEJO),
+                       e.centro_x, y + 0.3 * alto});
   }
   if (t.desde_fin > 0.0f) {
     const double avance = std::fmin(1.0, t.desde_fin / DURACION_FIN);
-    scene.fill(plat::scene::FillRule::NonZero, Affine::identity(), con_alfa(tono(t, 0), VELO_MAXIMO * avance),
-               std::nullopt, plat::geom::Rect{x, y, x + ancho, y + alto});
-    rotulo(scene, typesetter, SIN_TURNOS, 28.0f, con_alfa(tono(t, 9), avance), e.centro_x, y + alto / 2.0);
+    encima.velo = con_alfa(tono(t, 0), VELO_MAXIMO * avance);
+    rotulos.push_back({std::string(SIN_TURNOS), 28.0f, con_alfa(tono(t, 9), avance), e.centro_x, y + alto / 2.0, true});
+  }
+  return encima;
+}
+
+void pintar_tablero(plat::scene::Scene& scene, nivora_text::Typesetter& typesetter, const Tablero& t, double x,
+                    double y, double ancho, double alto, Caras& caras) {
+  const auto encuadre = encuadre_del_nodo(t.camara, x, y, ancho, alto);
+  if (!encuadre) return;
+  caras_del_tablero(caras, t, x, y, ancho, alto);
+  pintar_caras(scene, caras);
+  const Encima encima = encima_del_tablero(t, *encuadre, y, alto);
+  for (const bool sobre_velo : {false, true}) {
+    if (sobre_velo && encima.velo) {
+      scene.fill(plat::scene::FillRule::NonZero, Affine::identity(), *encima.velo, std::nullopt,
+                 plat::geom::Rect{x, y, x + ancho, y + alto});
+    }
+    for (const Rotulo& r : encima.rotulos) {
+      if (r.sobre_velo == sobre_velo) rotulo(scene, typesetter, r.texto, r.tamano, r.color, r.x, r.y);
+    }
   }
 }
 

@@ -15,8 +15,10 @@
 // UI thread (the thread that owns the scene and the typesetter).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -76,6 +78,30 @@ void caras_del_tablero(Caras& caras, const Tablero& tablero, double x, double y,
 // a rectangle that is not finite.
 [[nodiscard]] std::optional<Encuadre> encuadre_del_nodo(const Camara& camara, double x, double y, double ancho,
                                                         double alto) noexcept;
+
+// One text over the faces: centred on (x, y) in the scene's pixels.
+struct Rotulo {
+  std::string texto;
+  float tamano = 0.0f;
+  Color color;
+  double x = 0.0;
+  double y = 0.0;
+  bool sobre_velo = false;  // drawn after the end-of-match veil
+};
+
+// Everything drawn over the faces, in painting order: the clue numbers (not
+// for a line with no runs), the four direction arrows, the floor-won banner
+// while celebrating, and the end-of-match text; the veil goes under the
+// texts marked `sobre_velo`.
+struct Encima {
+  std::vector<Rotulo> rotulos;
+  std::optional<Color> velo;  // over the whole node
+};
+[[nodiscard]] Encima encima_del_tablero(const Tablero& tablero, const Encuadre& encuadre, double y, double alto);
+
+// The arrow glyph drawn beyond each side of the floor, for the moves 0 up,
+// 1 down, 2 left and 3 right: the screen direction of that move.
+[[nodiscard]] std::array<std::string_view, 4> flechas(const Camara& camara) noexcept;
 
 // Fills and outlines faces in list order.
 void pintar_caras(plat::scene::Scene& scene, const Caras& caras);
