@@ -63,24 +63,28 @@ void cuadrado(Caras& caras, const Encuadre& e, double cx, double cy, double medi
 
 }  // namespace
 
-Tablero Tablero::del_modelo(const Modelo& modelo) {
-  const Garuna& motor = modelo.motor();
+Tablero Tablero::del_motor(const Garuna& motor, std::uint8_t traje) {
   Tablero t;
   t.enemigos = motor.actual.enemigos;
   t.pistas = motor.actual.pistas;
   t.resonancia = motor.resonancia();
-  t.turno = modelo.turno;
   t.dibujo = mosaico::Dibujo::del_mundo(motor.garuna, std::uint64_t{nivel_inicial(motor.garuna)} + motor.piso,
                                         motor.piso);
+  t.tema = traje_de(traje).tema;
+  t.descanso = {static_cast<std::int8_t>(motor.actual.jugador.x), static_cast<std::int8_t>(motor.actual.jugador.y)};
+  return t;
+}
+
+Tablero Tablero::del_modelo(const Modelo& modelo) {
+  Tablero t = del_motor(modelo.motor(), modelo.traje);
+  t.turno = modelo.turno;
   t.camara = modelo.camara;
-  t.tema = traje_de(modelo.traje).tema;
   t.paseo = modelo.paseo;
   t.festejo = modelo.festejo;
   t.espera = std::fmax(0.0f, modelo.reposo - 5.0f);
   t.sentado = modelo.sentado;
   t.desde_fin = modelo.desde_fin;
-  t.descanso = modelo.descanso.value_or(
-      Celda{static_cast<std::int8_t>(motor.actual.jugador.x), static_cast<std::int8_t>(motor.actual.jugador.y)});
+  if (modelo.descanso) t.descanso = *modelo.descanso;
   return t;
 }
 

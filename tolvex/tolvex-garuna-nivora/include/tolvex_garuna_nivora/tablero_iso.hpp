@@ -58,6 +58,9 @@ struct Tablero {
   float desde_fin = 0.0f;  // seconds since the match ended
   Celda descanso;          // the figure's rest cell
 
+  // The engine's current floor, resonance and mosaic, the player at rest on
+  // its cell, suit `traje`, default camera, no animation.
+  [[nodiscard]] static Tablero del_motor(const Garuna& motor, std::uint8_t traje = 0);
   [[nodiscard]] static Tablero del_modelo(const Modelo& modelo);
 };
 
