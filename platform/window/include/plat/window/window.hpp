@@ -2,5 +2,6 @@
 // the event loop that drives them.
 #pragma once
 
+#include "plat/window/clipboard.hpp"
 #include "plat/window/proxy.hpp"
 #include "plat/window/toplevel.hpp"
