@@ -134,9 +134,9 @@ std::string muestrario() {
 }
 
 TEST(Tono, MatchesTheGolden) {
-  const std::filesystem::path ruta = std::filesystem::path(LIBRARY_SOURCE_DIR) / "tests" / "goldens" / "mosaico.txt";
+  const std::filesystem::path ruta = std::filesystem::path(LIBRARY_SOURCE_DIR) / "tests" / "golden" / "mosaico.txt";
   const std::string actual = muestrario();
-  if (std::getenv("REGENERAR_GOLDENS")) {
+  if (std::getenv("NIVORA_UPDATE_GOLDEN")) {
     std::ofstream(ruta) << actual;
     GTEST_SKIP() << "golden rewritten: " << ruta;
   }
