@@ -79,6 +79,24 @@ void BM_Deshacer(benchmark::State& state) {
 }
 BENCHMARK(BM_Deshacer)->Arg(100)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
 
+// The floors an undo of that match regenerates (its floors 0..pisos), alone:
+// with one signature per move, the whole cost of a replay.
+void BM_PisosDeLaPartida(benchmark::State& state) {
+  const Carpeta carpeta;
+  const Modelo m = partida_de(static_cast<std::size_t>(state.range(0)));
+  const std::uint64_t g = m.sesion.garuna;
+  const std::uint32_t pisos = m.motor().piso;
+  for (auto _ : state) {
+    for (std::uint32_t k = 0; k <= pisos; ++k) {
+      benchmark::DoNotOptimize(core::juego::generador::generar_piso(
+          core::azar::semilla_de_piso(g, k), core::juego::motor::PRESUPUESTO_GENERADOR,
+          core::juego::generador::nivel_de(core::juego::motor::nivel_base(g) + k)));
+    }
+  }
+  state.counters["pisos"] = pisos + 1;
+}
+BENCHMARK(BM_PisosDeLaPartida)->Arg(100)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
+
 // One signed log entry, the floor under which a replayed move cannot go.
 void BM_FirmarUnaEntrada(benchmark::State& state) {
   auto sesion = core::partida::SesionGaruna::nueva(FECHA, IDENTIDAD);

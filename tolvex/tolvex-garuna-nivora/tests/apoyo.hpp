@@ -3,13 +3,16 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <vector>
+
+#include "plat/testing/environment.hpp"
+#include "plat/testing/temp_dir.hpp"
 
 #include "tolvex_garuna_core/azar.hpp"
 #include "tolvex_garuna_core/juego/generador.hpp"
@@ -61,30 +64,26 @@ inline Modelo enviar(Modelo m, const Msg& msg) {
 class EnCarpeta : public testing::Test {
  protected:
   void SetUp() override {
-    std::string patron = (std::filesystem::path(testing::TempDir()) / "nivora-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(patron.data()), nullptr);
-    carpeta_ = patron;
     previa_ = std::filesystem::current_path();
-    std::filesystem::current_path(carpeta_);
-    ::setenv("XDG_DATA_HOME", (carpeta_ / "datos").c_str(), 1);
+    std::filesystem::current_path(carpeta_.path());
+    datos_.emplace("XDG_DATA_HOME", (carpeta_ / "datos").string());
   }
   void TearDown() override {
+    datos_.reset();
     std::filesystem::current_path(previa_);
-    ::unsetenv("XDG_DATA_HOME");
-    std::error_code ec;
-    std::filesystem::remove_all(carpeta_, ec);
   }
 
   [[nodiscard]] std::filesystem::path historial() const { return carpeta_ / "datos" / "tolvex" / "historial.obj"; }
-  [[nodiscard]] const std::filesystem::path& carpeta() const { return carpeta_; }
+  [[nodiscard]] const std::filesystem::path& carpeta() const { return carpeta_.path(); }
 
   [[nodiscard]] static Modelo del_dia(std::filesystem::path salida = "partida.obj") {
     return Modelo::nuevo(FECHA, identidad(), std::move(salida));
   }
 
  private:
-  std::filesystem::path carpeta_;
+  plat::testing::TempDir carpeta_{"nivora"};
   std::filesystem::path previa_;
+  std::optional<plat::testing::ScopedEnv> datos_;
 };
 
 }  // namespace tolvex_garuna_nivora::prueba

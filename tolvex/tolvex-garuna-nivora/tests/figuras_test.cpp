@@ -14,6 +14,7 @@
 #include "plat/testing/testing.hpp"
 #include "tolvex_garuna_nivora/figuras.hpp"
 #include "tolvex_garuna_nivora/trajes.hpp"
+#include "golden_texto.hpp"
 
 namespace tolvex_garuna_nivora::iso {
 namespace {
@@ -232,17 +233,7 @@ std::string muestrario() {
 }
 
 TEST(Vellon, MatchesTheGolden) {
-  const std::filesystem::path ruta = std::filesystem::path(LIBRARY_SOURCE_DIR) / "tests" / "goldens" / "vellon.txt";
-  const std::string actual = muestrario();
-  if (std::getenv("REGENERAR_GOLDENS")) {
-    std::ofstream(ruta) << actual;
-    GTEST_SKIP() << "golden rewritten: " << ruta;
-  }
-  std::ifstream in(ruta);
-  ASSERT_TRUE(in) << "missing golden " << ruta;
-  std::stringstream esperado;
-  esperado << in.rdbuf();
-  EXPECT_EQ(actual, esperado.str());
+  prueba::comparar_con_golden("vellon.txt", muestrario());
 }
 
 TEST(Paletas, MixTowardEachEntryKeepingTheGivenAlpha) {

@@ -12,6 +12,7 @@
 #include "tolvex_garuna_nivora/mosaico.hpp"
 #include "tolvex_garuna_nivora/mundo.hpp"
 #include "tolvex_garuna_nivora/trajes.hpp"
+#include "golden_texto.hpp"
 
 namespace tolvex_garuna_nivora::mosaico {
 namespace {
@@ -134,17 +135,7 @@ std::string muestrario() {
 }
 
 TEST(Tono, MatchesTheGolden) {
-  const std::filesystem::path ruta = std::filesystem::path(LIBRARY_SOURCE_DIR) / "tests" / "goldens" / "mosaico.txt";
-  const std::string actual = muestrario();
-  if (std::getenv("REGENERAR_GOLDENS")) {
-    std::ofstream(ruta) << actual;
-    GTEST_SKIP() << "golden rewritten: " << ruta;
-  }
-  std::ifstream in(ruta);
-  ASSERT_TRUE(in) << "missing golden " << ruta;
-  std::stringstream esperado;
-  esperado << in.rdbuf();
-  EXPECT_EQ(actual, esperado.str());
+  prueba::comparar_con_golden("mosaico.txt", muestrario());
 }
 
 }  // namespace
