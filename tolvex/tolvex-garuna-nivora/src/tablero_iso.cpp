@@ -119,6 +119,20 @@ std::optional<Encuadre> encuadre_del_nodo(const Camara& camara, double x, double
   return e;
 }
 
+Mirada mirada(double ex, double ey, double jx, double jy) noexcept {
+  const double dx = jx - ex;
+  const double dy = jy - ey;
+  if (dx == 0.0 && dy == 0.0) return {0.0, 1.0};
+  if (std::fabs(dx) >= std::fabs(dy)) return {signo(dx), 0.0};
+  return {0.0, signo(dy)};
+}
+
+double salto(float espera, float sentado) noexcept {
+  if (!(espera > 0.0f) || sentado > 0.0f) return 0.0;
+  const double s = std::fmax(0.0, std::sin(3.4 * espera));
+  return s * s * 0.16;
+}
+
 void caras_del_tablero(Caras& caras, const Tablero& t, double x, double y, double ancho, double alto) {
   caras.clear();
   const auto encuadre = encuadre_del_nodo(t.camara, x, y, ancho, alto);
@@ -157,27 +171,11 @@ void caras_del_tablero(Caras& caras, const Tablero& t, double x, double y, doubl
       vellon(caras, e, en.x, en.y, en.helada, t.tema.lana, sombra);
       continue;
     }
-    const double dx = jugador.x - en.x;
-    const double dy = jugador.y - en.y;
-    double fx = 0.0;
-    double fy = 1.0;
-    if (dx != 0.0 || dy != 0.0) {
-      if (std::fabs(dx) >= std::fabs(dy)) {
-        fx = signo(dx);
-        fy = 0.0;
-      } else {
-        fy = signo(dy);
-      }
-    }
-    bestia(caras, e, en.x, en.y, fx, fy, j, sombra);
+    const Mirada m = mirada(en.x, en.y, jugador.x, jugador.y);
+    bestia(caras, e, en.x, en.y, m.x, m.y, j, sombra);
   }
 
-  double salto = 0.0;
-  if (t.espera > 0.0f && t.sentado <= 0.0f) {
-    const double s = std::fmax(0.0, std::sin(3.4 * t.espera));
-    salto = s * s * 0.16;
-  }
-  persona(caras, e, jugador.x, jugador.y, salto, t.sentado, acento, sombra);
+  persona(caras, e, jugador.x, jugador.y, salto(t.espera, t.sentado), t.sentado, acento, sombra);
 
   std::stable_sort(caras.begin(), caras.end(),
                    [](const Cara& a, const Cara& b) { return a.profundidad < b.profundidad; });

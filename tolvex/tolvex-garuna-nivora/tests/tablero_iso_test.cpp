@@ -100,7 +100,9 @@ TEST(OrdenDeProfundidad, TilesFromFarToNearForTheQuarterCameras) {
       EXPECT_LE(caso.clave(a.x, a.y), caso.clave(b.x, b.y)) << caso.camara << " at " << i;
       // Exactly equal depths keep the order the tiles were added in: rows,
       // then columns.
-      if (da == db) EXPECT_LT(a.celda(), b.celda()) << caso.camara << " at " << i;
+      if (da == db) {
+        EXPECT_LT(a.celda(), b.celda()) << caso.camara << " at " << i;
+      }
     }
   }
 }
@@ -259,7 +261,9 @@ TEST(Lugares, APushedEnemyFreezesWithAnOvershoot) {
   for (float reloj = 0; reloj < 0.15f; reloj += 0.005f) {
     t.turno = Turno{antes, medio, despues, reloj};
     const double k = lugar_del_enemigo(t, 0).helada;
-    if (reloj < 0.03f) EXPECT_GE(k, previa);  // it grows from the floor
+    if (reloj < 0.03f) {
+      EXPECT_GE(k, previa);  // it grows from the floor
+    }
     previa = k;
     mayor = std::max(mayor, k);
     const auto cajas = cajas_de_vellon(2.5, -2.5, k, t.tema.lana);
@@ -280,6 +284,30 @@ TEST(Jugador, StandsOnTheStrollTheMoveOrItsRestCell) {
   t.paseo = Paseo{0.76f, {2, 2}, {3, 2}};
   EXPECT_EQ(lugar_del_jugador(t).x, 0.5);
   EXPECT_EQ(lugar_del_jugador(t).y, -0.5);
+}
+
+TEST(Bestias, LookTowardThePlayerAlongTheLongerAxis) {
+  struct Caso {
+    double ex, ey, jx, jy;
+    Mirada mirada;
+  };
+  const Caso casos[] = {
+      {0, 0, 0, 0, {0, 1}},   {0, 0, 2, 1, {1, 0}},     {0, 0, -2, 1, {-1, 0}}, {0, 0, 1, -2, {0, -1}},
+      {0, 0, 1, 1, {1, 0}},   {0, 0, -1, -1, {-1, 0}},  {1, 1, 1, 3, {0, 1}},   {0.5, 0, 0.2, 0, {-1, 0}},
+  };
+  for (const Caso& c : casos) EXPECT_EQ(mirada(c.ex, c.ey, c.jx, c.jy), c.mirada) << c.jx << "," << c.jy;
+}
+
+TEST(Jugador, HopsWhenIdleUnlessSitting) {
+  EXPECT_EQ(salto(0.0f, 0.0f), 0.0);
+  EXPECT_NEAR(salto(0.4f, 0.0f), std::pow(std::sin(3.4 * 0.4f), 2) * 0.16, 1e-12);
+  EXPECT_EQ(salto(0.4f, 0.5f), 0.0);
+  EXPECT_EQ(salto(1.0f, 0.0f), 0.0);  // sin 3.4 < 0: on the ground
+  EXPECT_EQ(salto(static_cast<float>(kNaN), 0.0f), 0.0);
+  for (float a = 0; a < 5; a += 0.01f) {
+    EXPECT_GE(salto(a, 0), 0.0);
+    EXPECT_LE(salto(a, 0), 0.16);
+  }
 }
 
 TEST(Nodo, BadRectanglesDrawNothing) {

@@ -73,6 +73,19 @@ struct Ubicacion {
 [[nodiscard]] Ubicacion lugar_del_jugador(const Tablero& tablero) noexcept;
 [[nodiscard]] Ubicacion lugar_del_enemigo(const Tablero& tablero, std::size_t indice) noexcept;
 
+// Where a creature at (ex, ey) looks: toward the player at (jx, jy) along the
+// longer axis (x on a tie), (0, 1) when they share the point.
+struct Mirada {
+  double x = 0.0;
+  double y = 1.0;
+  friend constexpr bool operator==(Mirada, Mirada) = default;
+};
+[[nodiscard]] Mirada mirada(double ex, double ey, double jx, double jy) noexcept;
+
+// The idle figure's hop: (max(0, sin 3.4 a))² × 0.16 cells after a = `espera`
+// idle seconds past the first five, none while it sits.
+[[nodiscard]] double salto(float espera, float sentado) noexcept;
+
 // The faces of one frame, sorted back to front, for a node at (x, y) of
 // w × h pixels; empty for a rectangle that is not finite. Reuses `caras`.
 void caras_del_tablero(Caras& caras, const Tablero& tablero, double x, double y, double ancho, double alto);
