@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Plays a screen reader against an application of the toolkit.
 
 Runs inside a private session bus (dbus-run-session). Sets the accessibility
