@@ -22,7 +22,7 @@ using plat::testing::run_tool;
 using plat::testing::ScopedEnv;
 
 template <class Pred>
-bool eventually(Pred pred, std::chrono::milliseconds limit = 10s) {
+bool eventually(Pred pred, std::chrono::milliseconds limit = 30s) {
   const auto end = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < end) {
     if (pred()) return true;
@@ -110,6 +110,9 @@ class AdapterOnSessionBus : public ::testing::Test {
     ::chmod(runtime_.path().c_str(), 0700);
     runtime_env_.emplace("XDG_RUNTIME_DIR", runtime_.path().string());
     gsettings_env_.emplace("GSETTINGS_BACKEND", "memory");
+    // The launcher and registry need no display, and must not share one with
+    // the sessions of other tests.
+    display_env_.emplace("DISPLAY", std::nullopt);
     auto daemon = run_tool({"dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"});
     ASSERT_EQ(daemon.exit_code, 0) << daemon.err;
     const auto newline = daemon.out.find('\n');
@@ -152,7 +155,7 @@ class AdapterOnSessionBus : public ::testing::Test {
   }
 
   plat::testing::TempDir runtime_;
-  std::optional<ScopedEnv> runtime_env_, gsettings_env_, bus_env_;
+  std::optional<ScopedEnv> runtime_env_, gsettings_env_, display_env_, bus_env_;
   std::string address_;
   int pid_ = -1;
 };

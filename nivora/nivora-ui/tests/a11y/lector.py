@@ -55,7 +55,12 @@ import gi  # noqa: E402  (after the switch: the client library reads it at start
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
-app_proc = subprocess.Popen(sys.argv[3:], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+# The bus services run without a display (the registry would otherwise share
+# the X display with every other session on it); only the application gets it.
+app_env = dict(os.environ)
+if os.environ.get("LECTOR_DISPLAY"):
+    app_env["DISPLAY"] = os.environ["LECTOR_DISPLAY"]
+app_proc = subprocess.Popen(sys.argv[3:], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=app_env)
 events = []
 
 
@@ -64,9 +69,6 @@ def on_event(event):
 
 
 listener = Atspi.EventListener.new(on_event)
-listener.register("object:state-changed:focused")
-listener.register("object:children-changed")
-listener.register("object:property-change:accessible-name")
 
 
 def pump(seconds):
@@ -166,9 +168,12 @@ if mode == "inactivo":
     print("sin registro")
     finish(0)
 
-app = find_app(20)
+app = find_app(60)
 if app is None:
     fail("the application never registered")
+# Listeners are registered with the registry once it is up and answering
+# (a registration racing its start-up can wait for the call's full timeout).
+listener.register("object:state-changed:focused")
 app.set_cache_mask(Atspi.Cache.NONE)
 
 
@@ -176,7 +181,7 @@ def frame_ready():
     return app.get_child_count() == 1 and app.get_child_at_index(0).get_child_count() > 0
 
 
-wait_for(frame_ready, 20, "the first tree")
+wait_for(frame_ready, 60, "the first tree")
 print("\n".join(dump(app)))
 
 boton = find(app, lambda a: a.get_role() == Atspi.Role.PUSH_BUTTON and a.get_name() == BOTON)
@@ -188,15 +193,15 @@ if contador is None:
 antes = contador.get_name()
 if not do_action(boton, "click"):
     fail("click refused")
-wait_for(lambda: find(app, lambda a: a.get_name().startswith("contador: ")).get_name() != antes, 10,
+wait_for(lambda: find(app, lambda a: a.get_name().startswith("contador: ")).get_name() != antes, 30,
          "the counter to change")
 print("click: %s -> %s" % (antes, find(app, lambda a: a.get_name().startswith("contador: ")).get_name()))
 
 if "focus" in actions(boton):
     if not do_action(boton, "focus"):
         fail("focus refused")
-    wait_for(lambda: boton.get_state_set().contains(Atspi.StateType.FOCUSED), 10, "the button's focus")
-    wait_for(lambda: any(e[0] == "object:state-changed:focused" and e[1] == 1 and e[2] == BOTON for e in events), 5,
+    wait_for(lambda: boton.get_state_set().contains(Atspi.StateType.FOCUSED), 30, "the button's focus")
+    wait_for(lambda: any(e[0] == "object:state-changed:focused" and e[1] == 1 and e[2] == BOTON for e in events), 15,
              "the focus event")
     print("focus: %s focused" % BOTON)
 finish(0)
