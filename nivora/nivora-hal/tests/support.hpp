@@ -13,6 +13,7 @@
 #include <string>
 
 #include "nivora_hal/nivora_hal.hpp"
+#include "plat/testing/testing.hpp"
 
 namespace prueba {
 
@@ -75,7 +76,7 @@ class ConGpu : public ::testing::Test {
   void SetUp() override {
     Entorno sin_backend("NIVORA_GPU_BACKEND", std::nullopt);
     auto hal = nivora_hal::Hal::new_inner();
-    if (!hal) GTEST_SKIP() << "no GPU adapter here (" << hal.error().display() << "): no GL context can be had";
+    REQUIRE_OR_SKIP(hal.has_value(), "no GPU adapter here (" << hal.error().display() << "): no GL context can be had");
     hal_ = *std::move(hal);
     nivora_hal::DEVICE_PERDIDO_GLOBAL.store(false);
   }

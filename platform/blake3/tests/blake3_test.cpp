@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "plat/blake3/blake3.hpp"
+#include "plat/testing/testing.hpp"
 
 namespace {
 
@@ -71,7 +72,7 @@ TEST(Blake3, FinalizeLeavesStateUsable) {
 
 // Outside check: the b3sum command shares no code with this wrapper's callers.
 TEST(Blake3, AgreesWithB3sumOnEdges) {
-  if (std::system("command -v b3sum >/dev/null 2>&1") != 0) GTEST_SKIP() << "b3sum not installed (scripts/setup)";
+  REQUIRE_OR_SKIP(plat::testing::have_tool("b3sum"), "b3sum not installed (scripts/setup)");
   const auto dir = std::filesystem::temp_directory_path() / ("blake3-test-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   for (std::size_t n : kEdgeSizes) {

@@ -17,6 +17,7 @@
 
 #include "fixture.hpp"
 #include "html.hpp"
+#include "plat/testing/testing.hpp"
 
 namespace {
 using namespace flexgrid_test;
@@ -294,7 +295,7 @@ void hidden_flags(const Fx& fx, bool hidden, std::vector<bool>& out) {
 
 TEST(FlexgridBrowserReference, FixturesMatchChromium) {
   const std::string chromium = chromium_binary();
-  if (chromium.empty()) GTEST_SKIP() << "chromium is not installed: the browser reference layouts cannot be made";
+  REQUIRE_OR_SKIP(!chromium.empty(), "chromium is not installed: the browser reference layouts cannot be made");
   std::vector<Case> cases = flexbox_cases();
   for (Case& g : grid_cases()) cases.push_back(std::move(g));
   std::vector<const Fx*> fixtures;

@@ -12,6 +12,7 @@
 #include "plat/geom/geom.hpp"
 #include "plat/raster/raster.hpp"
 #include "plat/scene/scene.hpp"
+#include "plat/testing/testing.hpp"
 #include "support.hpp"
 
 namespace {
@@ -43,8 +44,8 @@ std::string svg_document(const std::string& body) {
 }
 
 void check_against_svg(const ReferenceCase& c) {
-  if (raster_test::find_tool("rsvg-convert").empty() || raster_test::find_tool("compare").empty())
-    GTEST_SKIP() << "rsvg-convert or ImageMagick compare is not installed (scripts/setup)";
+  REQUIRE_OR_SKIP(!raster_test::find_tool("rsvg-convert").empty() && !raster_test::find_tool("compare").empty(),
+                  "rsvg-convert or ImageMagick compare is not installed (scripts/setup)");
   const auto dir = raster_test::scratch_dir(c.name);
   Scene scene;
   c.record(scene);
@@ -342,8 +343,8 @@ std::vector<ReferenceCase> all_cases() {
 // The comparison must be able to fail: our source-in against the reference's
 // source-out falls far below the threshold.
 TEST(RasterMatchesSvgControl, AWrongOperatorIsCaught) {
-  if (raster_test::find_tool("rsvg-convert").empty() || raster_test::find_tool("compare").empty())
-    GTEST_SKIP() << "rsvg-convert or ImageMagick compare is not installed (scripts/setup)";
+  REQUIRE_OR_SKIP(!raster_test::find_tool("rsvg-convert").empty() && !raster_test::find_tool("compare").empty(),
+                  "rsvg-convert or ImageMagick compare is not installed (scripts/setup)");
   const auto cases = compose_cases();
   ReferenceCase mixed = cases[0];  // source-in
   mixed.svg_body = cases[1].svg_body;  // source-out

@@ -15,6 +15,7 @@
 #include "tolvex_garuna_core/juego/generador.hpp"
 #include "tolvex_garuna_core/partida/partida_firmada.hpp"
 #include "tolvex_garuna_core/partida/sesion.hpp"
+#include "plat/testing/testing.hpp"
 
 namespace {
 
@@ -252,9 +253,8 @@ TEST_F(ArchivoTemporal, GuardarReemplazaElArchivoEntero) {
 // recomputed by b3sum, every signature verified by openssl under the file's
 // own author key, and that key compared with the identity seed's.
 TEST_F(ArchivoTemporal, ComprobacionExterna) {
-  if (std::system("command -v b3sum >/dev/null 2>&1 && command -v openssl >/dev/null 2>&1") != 0) {
-    GTEST_SKIP() << "b3sum or openssl missing (scripts/setup installs them)";
-  }
+  REQUIRE_OR_SKIP(plat::testing::have_tool("b3sum") && plat::testing::have_tool("openssl"),
+                  "b3sum or openssl missing (scripts/setup installs them)");
   const PartidaFirmada p = tres_esperas();
   EXPECT_EQ(p.autor, tembra_core::Keypair::from_seed(semilla_identidad()).public_key());
 
