@@ -1,5 +1,6 @@
-// Umbrella header of platform-window: windows of the windowing library. The
-// event loop joins this layer later; `Window` is the type it will grow from.
+// Umbrella header of platform-window: windows of the windowing library and
+// the event loop that drives them.
 #pragma once
 
+#include "plat/window/proxy.hpp"
 #include "plat/window/toplevel.hpp"
