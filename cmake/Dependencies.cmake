@@ -1,0 +1,28 @@
+# The one place the build finds the system's libraries. Libraries link the
+# targets named here: sys::<name> for pkg-config modules, and the packages'
+# own targets (fmt::fmt, nlohmann_json::nlohmann_json, GTest::..., benchmark::...).
+# Which library may include which of these headers is in
+# cmake/boundaries.txt (checked by the boundary test).
+find_package(PkgConfig REQUIRED)
+
+# system_dependency(<name> <pkg-config modules...>): sys::<name>.
+function(system_dependency name)
+  pkg_check_modules(SYS_${name} REQUIRED IMPORTED_TARGET GLOBAL ${ARGN})
+  add_library(sys::${name} ALIAS PkgConfig::SYS_${name})
+endfunction()
+
+system_dependency(sdl2 sdl2)
+system_dependency(epoxy epoxy)
+system_dependency(cairo cairo cairo-ft freetype2)
+system_dependency(text harfbuzz harfbuzz-icu fontconfig icu-uc)
+system_dependency(icu icu-uc)
+system_dependency(sodium libsodium)
+
+find_package(fmt REQUIRED)
+find_package(nlohmann_json 3 REQUIRED)
+if(PROJECT_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(PROJECT_BENCH)
+  find_package(benchmark REQUIRED)
+endif()
