@@ -49,6 +49,12 @@ function(project_library name)
         PROJECT_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         LIBRARY_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
       project_apply_flags(${name}-tests)
+      if(TARGET project-test-pch)
+        target_precompile_headers(${name}-tests REUSE_FROM project-test-pch)
+        if(CCACHE_PROGRAM)
+          target_compile_options(${name}-tests PRIVATE -fpch-preprocess)
+        endif()
+      endif()
       gtest_discover_tests(${name}-tests DISCOVERY_MODE PRE_TEST
         WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
         PROPERTIES ENVIRONMENT "PROJECT_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
