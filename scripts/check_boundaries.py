@@ -13,7 +13,8 @@ import re
 import sys
 import tempfile
 
-ROOTS = ["platform", "shared", "tembra", "tolvex", "nivora", "nivora/widgets"]
+from project_tree import libraries
+
 SOURCE_SUFFIXES = {".cpp", ".hpp", ".h", ".c", ".cc", ".S"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*<([^>]+)>', re.M)
 
@@ -25,18 +26,6 @@ def read_table(path):
         if line:
             rows.append((line[0], line[1:]))
     return rows
-
-
-def libraries(root):
-    found = []
-    for r in ROOTS:
-        base = root / r
-        if not base.is_dir():
-            continue
-        for child in sorted(base.iterdir()):
-            if child.is_dir() and (child / "CMakeLists.txt").exists():
-                found.append(child)
-    return found
 
 
 def violations(root, table):

@@ -16,7 +16,8 @@ import subprocess
 import sys
 import tempfile
 
-ROOTS = ["platform", "shared", "tembra", "tolvex", "nivora", "nivora/widgets"]
+from project_tree import libraries
+
 
 
 def include_flags(build_dir):
@@ -43,14 +44,9 @@ def include_flags(build_dir):
 
 def public_headers(root):
     headers = []
-    for r in ROOTS:
-        base = root / r
-        if not base.is_dir():
-            continue
-        for lib in sorted(base.iterdir()):
-            inc = lib / "include"
-            if (lib / "CMakeLists.txt").exists() and inc.is_dir():
-                headers += sorted(p for p in inc.rglob("*.hpp") if p.is_file())
+    for lib in libraries(root):
+        if (lib / "include").is_dir():
+            headers += sorted(p for p in (lib / "include").rglob("*.hpp") if p.is_file())
     return headers
 
 
