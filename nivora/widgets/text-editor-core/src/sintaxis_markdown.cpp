@@ -20,27 +20,52 @@ bool es_separador(std::u32string_view s, std::size_t v) {
   return true;
 }
 
+// The next occurrence of one needle, remembered: a search from a later column
+// reuses the last answer while it still lies ahead, so a line of a thousand
+// unmatched "[" or "*" is scanned once, not once per mark.
+class Siguiente {
+ public:
+  explicit Siguiente(std::u32string aguja) : aguja_(std::move(aguja)) {}
+
+  std::optional<std::size_t> desde(std::u32string_view s, std::size_t desde) {
+    if (!buscado_ || desde < desde_ || (hallado_ && *hallado_ < desde)) {
+      hallado_ = buscar(s, s.size(), desde, aguja_);
+      buscado_ = true;
+    }
+    desde_ = desde;
+    return hallado_;
+  }
+
+ private:
+  std::u32string aguja_;
+  bool buscado_ = false;
+  std::size_t desde_ = 0;
+  std::optional<std::size_t> hallado_;
+};
+
 void en_linea(std::u32string_view s, std::size_t i, std::vector<Span>& spans) {
   const std::size_t n = s.size();
+  Siguiente delimitadores[] = {Siguiente(U"*"), Siguiente(U"**"), Siguiente(U"_"), Siguiente(U"__")};
+  Siguiente cierre_corchete(U"]");
   while (i < n) {
     const char32_t c = s[i];
     if (c == U'*' || c == U'_') {
       const std::size_t largo = i + 1 < n && s[i + 1] == c ? 2 : 1;
-      const std::u32string delimitador(largo, c);
-      if (const auto p = buscar(s, n, i + largo, delimitador)) {
+      Siguiente& delimitador = delimitadores[(c == U'_' ? 2 : 0) + (largo - 1)];
+      if (const auto p = delimitador.desde(s, i + largo)) {
         spans.push_back({i, *p + largo, TokenKind::Type});
         i = *p + largo;
       } else {
         ++i;
       }
     } else if (c == U'[') {
-      const std::size_t cierre = s.find(U']', i + 1);
-      if (cierre == std::u32string_view::npos) {
+      const auto cierre = cierre_corchete.desde(s, i + 1);
+      if (!cierre) {
         ++i;
         continue;
       }
-      spans.push_back({i, cierre + 1, TokenKind::Function});
-      i = cierre + 1;
+      spans.push_back({i, *cierre + 1, TokenKind::Function});
+      i = *cierre + 1;
       if (i < n && s[i] == U'(') {
         const std::size_t fin = s.find(U')', i + 1);
         const std::size_t e = fin == std::u32string_view::npos ? n : fin + 1;

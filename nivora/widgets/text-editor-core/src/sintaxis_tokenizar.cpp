@@ -27,9 +27,9 @@ namespace {
 
 bool clasificar(std::u32string_view palabra, std::span<const std::u32string_view> lista, bool ignora_caja) {
   for (std::u32string_view entrada : lista) {
-    if (entrada.size() != palabra.size()) continue;
+    if (entrada.size() != palabra.size() || palabra.empty()) continue;
     if (!ignora_caja) {
-      if (entrada == palabra) return true;
+      if (entrada.front() == palabra.front() && entrada == palabra) return true;
       continue;
     }
     if (std::equal(entrada.begin(), entrada.end(), palabra.begin(),
@@ -64,7 +64,8 @@ class Escaner {
     const std::size_t n = s.size();
     std::vector<Span> spans;
     std::size_t m = 0;
-    if (!continuar(s, n, spans, m)) return fill_gaps(std::move(spans), n);
+    // A line wholly inside the open construct is its single span, also when empty.
+    if (!continuar(s, n, spans, m)) return spans;
     bool directiva = true;
     while (m < n) {
       if (!paso(s, n, m, directiva, spans)) break;

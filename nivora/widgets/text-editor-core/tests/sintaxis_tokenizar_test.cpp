@@ -138,14 +138,14 @@ TEST(Tokenizar, TripleQuotedStringsSpanLines) {
   // Without the switch three quotes are an empty string and an open one.
   EXPECT_EQ(tokens(Language::Go, "\"\"\"a\nb"), (Lines{"String'\"\"' String'\"a'", "Identifier'b'"}));
   // Never closed: every following line is String.
-  EXPECT_EQ(tokens(Language::Scala, "'''\n\n'"), (Lines{"String'''''", "", "String'''"}));
+  EXPECT_EQ(tokens(Language::Scala, "'''\n\n'"), (Lines{"String'''''", "String''", "String'''"}));
 }
 
 TEST(Tokenizar, BlockCommentsSpanLines) {
   EXPECT_EQ(tokens(Language::C, "int a; /* one\ntwo */ b\nc"),
             (Lines{"Type'int' Identifier'a' Punctuation';' Comment'/* one'", "Comment'two */' Identifier'b'",
                    "Identifier'c'"}));
-  EXPECT_EQ(tokens(Language::C, "/*\n\n*/"), (Lines{"Comment'/*'", "", "Comment'*/'"}));
+  EXPECT_EQ(tokens(Language::C, "/*\n\n*/"), (Lines{"Comment'/*'", "Comment''", "Comment'*/'"}));
   EXPECT_EQ(tokens(Language::Lua, "--[[ a\nb ]] x -- y"), (Lines{"Comment'--[[ a'", "Comment'b ]]' Identifier'x' Comment'-- y'"}));
   EXPECT_EQ(tokens(Language::Lua, "-- [[ a"), (Lines{"Comment'-- [[ a'"}));
   EXPECT_EQ(tokens(Language::Nim, "#[ a ]# b # c"), (Lines{"Comment'#[ a ]#' Identifier'b' Comment'# c'"}));

@@ -57,4 +57,28 @@ inline std::vector<std::string> describe_all(std::string_view text, const std::v
   return out;
 }
 
+// Empty when `lines` has one entry per line of `text`, each covering its line
+// from column 0 to its length in characters without holes or overlaps;
+// otherwise what is wrong first.
+inline std::string coverage_fault(std::string_view text, const std::vector<std::vector<Span>>& lines) {
+  const auto texts = nivora_widget_text_editor_core::highlight::iterate_lines(text);
+  if (lines.size() != texts.size()) {
+    return "lines: " + std::to_string(lines.size()) + " for " + std::to_string(texts.size());
+  }
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::size_t n = decode(texts[i]).size();
+    if (lines[i].empty()) return "line " + std::to_string(i) + " has no span";
+    std::size_t reached = 0;
+    for (const Span& span : lines[i]) {
+      if (span.start != reached || span.end < span.start || (span.end == span.start && n != 0)) {
+        return "line " + std::to_string(i) + ": span " + std::to_string(span.start) + ".." + std::to_string(span.end) +
+               " after column " + std::to_string(reached);
+      }
+      reached = span.end;
+    }
+    if (reached != n) return "line " + std::to_string(i) + " covered to " + std::to_string(reached) + " of " + std::to_string(n);
+  }
+  return {};
+}
+
 }  // namespace spans_text
