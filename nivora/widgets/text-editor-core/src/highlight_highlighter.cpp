@@ -56,8 +56,11 @@ const sintaxis::Sintaxis* descriptor(Language language) {
 
 }  // namespace
 
-std::vector<std::vector<Span>> Highlighter::highlight(Language language, std::string_view text) {
+std::vector<std::vector<Span>> Highlighter::highlight(Language language, std::string_view text, TreeOwner owner) {
   switch (language.kind()) {
+    case Language::Text: return plain_lines(text);
+    case Language::Rust: return highlight_treesitter(language, text, rust_kind, owner);
+    case Language::Python: return highlight_treesitter(language, text, python_kind, owner);
     case Language::Wat: return detalle::wat_lines(text);
     case Language::Json: return sintaxis::json::json(text);
     case Language::Ron: return sintaxis::ron::ron(text);

@@ -34,13 +34,16 @@ const TSLanguage* grammar_of(Language language) {
 }
 
 // The old tree `owner` may parse with, taken from the cache; a tree of another
-// editor (or of a later revision than the one asked for) leaves the cache.
+// editor (or of a later revision than the one asked for) leaves the cache. No
+// editor (id 0) has no history its text could share with a cached tree.
 std::optional<SyntaxTree> old_tree_for(Language language, TreeOwner owner) {
   auto cache = TREE_CACHE::borrow();
   const auto found = cache->find(language);
   if (found == cache->end()) return std::nullopt;
   const TreeOwner& cached = found->second.owner;
-  if (cached.editor == owner.editor && cached.revision <= owner.revision) return found->second.tree;
+  if (owner.editor != 0 && cached.editor == owner.editor && cached.revision <= owner.revision) {
+    return found->second.tree;
+  }
   cache->erase(found);
   return std::nullopt;
 }

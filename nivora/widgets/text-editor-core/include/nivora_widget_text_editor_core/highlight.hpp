@@ -7,3 +7,4 @@
 #include "nivora_widget_text_editor_core/highlight/language.hpp"
 #include "nivora_widget_text_editor_core/highlight/span.hpp"
 #include "nivora_widget_text_editor_core/highlight/syntax_tree.hpp"
+#include "nivora_widget_text_editor_core/highlight/treesitter.hpp"

@@ -81,8 +81,9 @@ class Parser {
 // Python; none for any other language, or when the grammar cannot be set.
 [[nodiscard]] std::optional<Parser> make_ts_parser(Language language);
 
-// Whose text a tree was parsed from. Each editor text has an id of its own;
-// its revision grows with every change.
+// Whose text a tree was parsed from. Each editor text has an id of its own
+// (not 0); its revision grows with every change. The default, editor 0, is a
+// text of no editor (a one-shot highlight): it never reuses a cached tree.
 struct TreeOwner {
   std::uint64_t editor = 0;
   std::uint64_t revision = 0;
