@@ -53,6 +53,25 @@ void store_tree(Language language, const SyntaxTree& tree, TreeOwner owner) {
   cache->insert_or_assign(language, CachedTree{tree, owner});
 }
 
+// The tree-sitter runtime we build on (0.20.7) wraps the child count of an
+// error node at 65,536 while recovering from a long run of unclosed brackets,
+// and then frees memory it does not own when the tree is released. Such a run
+// needs tens of thousands of open brackets; code never nests a few thousand
+// deep, so deeper texts are not parsed at all (their highlight is plain).
+constexpr std::size_t kMaxBracketDepth = 4096;
+
+bool too_deeply_nested(std::string_view text) {
+  std::size_t depth = 0;
+  for (char c : text) {
+    if (c == '(' || c == '[' || c == '{' || c == '<') {
+      if (++depth > kMaxBracketDepth) return true;
+    } else if ((c == ')' || c == ']' || c == '}' || c == '>') && depth > 0) {
+      --depth;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 SyntaxTree::SyntaxTree(TSTree* tree) : tree_(tree) { INVARIANT(tree_ != nullptr, "a tree to own"); }
@@ -100,6 +119,7 @@ bool Parser::has_language() const { return ts_parser_language(parser_) != nullpt
 
 std::optional<SyntaxTree> Parser::parse(std::string_view text, const SyntaxTree* old) {
   if (!has_language() || text.size() > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+  if (too_deeply_nested(text)) return std::nullopt;
   TSTree* tree = ts_parser_parse_string(parser_, old != nullptr ? old->get() : nullptr, text.data(),
                                         static_cast<std::uint32_t>(text.size()));
   if (tree == nullptr) return std::nullopt;

@@ -86,3 +86,43 @@ TEST(PythonHighlight, FormatStringsKeepTheirInterpolations) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SyntaxTreeBadInput, HostileTextsStayWithinTheirLines) {
+  using namespace std::string_literals;
+  const std::string texts[] = {
+      std::string(100'000, '('),
+      [] {  // unclosed calls: the parser's error recovery keeps every token open
+        std::string calls;
+        for (int i = 0; i < 40'000; ++i) calls += "f(a, ";
+        return calls;
+      }(),
+      "fn a\0b() { \"\0\" }\n\0"s,
+      "fn \xff\xfe() { \"\xc3\" } // \xe2\x82\n\xed\xa0\x80 x \xc0\xaf"s,
+      "x = 1\r y = '\r'\n\u2028z = 2",
+  };
+  for (Language language : {Language(Language::Rust), Language(Language::Python)}) {
+    for (const std::string& text : texts) {
+      SCOPED_TRACE(std::string(language.rotulo()) + " " + std::to_string(text.size()));
+      EXPECT_EQ(spans_text::coverage_fault(text, Highlighter::highlight(language, text)), "");
+    }
+  }
+}
+
+// A megabyte of code on one line, then a comment that takes the line to ten
+// megabytes (the parser's own pace on code, a few megabytes a second, would
+// make a slow test under the sanitizers).
+TEST(SyntaxTreeBadInput, TenMegabyteLine) {
+  std::string text;
+  text.reserve(11u << 20);
+  while (text.size() < (1u << 20)) text += "let a = \"é\"; /* c */ f(1); ";
+  text += "// ";
+  while (text.size() < (10u << 20)) text += "é (x) \" ";
+  const auto lines = Highlighter::highlight(Language::Rust, text);
+  EXPECT_EQ(spans_text::coverage_fault(text, lines), "");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].back().kind, TokenKind::Comment);
+}
+
+}  // namespace
