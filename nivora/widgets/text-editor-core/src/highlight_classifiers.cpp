@@ -77,6 +77,8 @@ std::optional<TokenKind> rust_kind(std::string_view kind, std::string_view paren
                     "struct", "unsafe", "extern", "default", "continue",    "macro_rules!"})) {
     return TokenKind::Keyword;
   }
+  // The grammar gives "mut" a named leaf of its own.
+  if (kind == "mutable_specifier") return TokenKind::Keyword;
   if (one_of(kind, {"true", "false", "integer_literal", "float_literal", "boolean_literal"})) return TokenKind::Number;
   if (one_of(kind, {"primitive_type", "type_identifier"})) return TokenKind::Type;
   if (one_of(kind, {"char_literal", "string_literal", "string_content", "escape_sequence", "raw_string_literal",

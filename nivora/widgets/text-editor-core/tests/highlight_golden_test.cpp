@@ -62,9 +62,8 @@ TEST(GoldenCorpus, EveryLanguageMatchesItsGolden) {
     ASSERT_TRUE(fs::exists(golden)) << "no golden: run with NIVORA_UPDATE_GOLDEN=1 and review it";
     EXPECT_EQ(got, read(golden));
   }
-  // Every language but the two of the syntax-tree walk has its file.
+  // Every language has its file.
   for (int kind = 0; kind < static_cast<int>(Language::kCount); ++kind) {
-    if (kind == Language::Rust || kind == Language::Python) continue;
     EXPECT_TRUE(seen.contains(kind)) << "no corpus file for " << Language(static_cast<Language::Kind>(kind)).rotulo();
   }
 }

@@ -23,6 +23,9 @@ TEST(RustHighlight, FunctionsCallsAndMacros) {
             (Lines{"Keyword'let' Identifier'v' Punctuation':' Type'Vec' Operator'<' Type'u8' Operator'>' Operator'=' "
                    "Type'Foo' Punctuation'::' Identifier'bar' Punctuation'(' Identifier'x' Punctuation')' "
                    "Punctuation';'"}));
+  EXPECT_EQ(tokens(Language::Rust, "let mut a = &mut b;"),
+            (Lines{"Keyword'let' Keyword'mut' Identifier'a' Operator'=' Operator'&' Keyword'mut' Identifier'b' "
+                   "Punctuation';'"}));
   EXPECT_EQ(tokens(Language::Rust, "go(1.5); println!(\"{}\", 'c');"),
             (Lines{"Function'go' Punctuation'(' Number'1.5' Punctuation')' Punctuation';' Function'println' Operator'!' "
                    "Punctuation'(' String'\"{}\"' Punctuation',' String''c'' Punctuation')' Punctuation';'"}));
