@@ -96,15 +96,19 @@ std::string_view leaf_text(TSNode node, std::string_view text) {
 
 }  // namespace
 
+std::optional<std::string_view> VisitedNode::field() const {
+  const char* name = ts_tree_cursor_current_field_name(cursor);
+  if (name == nullptr) return std::nullopt;
+  return std::string_view(name);
+}
+
 void walk_tree(TSNode root, const std::function<bool(const VisitedNode&)>& visit) {
   Cursor cursor(root);
   // The kinds of the nodes above the cursor; the root's parent kind is "".
   std::vector<std::string_view> parents{std::string_view()};
   for (;;) {
     const TSNode node = ts_tree_cursor_current_node(cursor.get());
-    const char* field = ts_tree_cursor_current_field_name(cursor.get());
-    const VisitedNode visited{node, ts_node_type(node), parents.back(),
-                              field != nullptr ? std::optional<std::string_view>(field) : std::nullopt};
+    const VisitedNode visited{node, ts_node_type(node), parents.back(), cursor.get()};
     if (visit(visited) && ts_tree_cursor_goto_first_child(cursor.get())) {
       parents.push_back(visited.kind);
       continue;
@@ -138,7 +142,10 @@ std::vector<std::vector<Span>> Highlighter::highlight_treesitter(Language langua
   const bool rust = language == Language::Rust;
   walk_tree(tree->root(), [&](const VisitedNode& visited) {
     if (ts_node_child_count(visited.node) > 0 && !(rust && rust_whole_token(visited.kind))) return true;
-    if (const auto kind = classify(visited.kind, visited.parent, visited.field, leaf_text(visited.node, text))) {
+    // Both classifiers read the field name of identifiers only, so no other
+    // leaf pays for looking it up.
+    const auto field = visited.kind == "identifier" ? visited.field() : std::nullopt;
+    if (const auto kind = classify(visited.kind, visited.parent, field, leaf_text(visited.node, text))) {
       add(visited.node, *kind);
     }
     return false;

@@ -86,7 +86,7 @@ void check_walk(Language language, std::string_view text) {
     const TSPoint expected = point_of(text, ts_node_start_byte(v.node));
     const TSPoint got = ts_node_start_point(v.node);
     EXPECT_TRUE(got.row == expected.row && got.column == expected.column) << v.kind << " at byte " << ts_node_start_byte(v.node);
-    if (ts_node_is_named(v.node)) walked.push_back({std::string(v.kind), std::string(v.parent), std::string(v.field.value_or(""))});
+    if (ts_node_is_named(v.node)) walked.push_back({std::string(v.kind), std::string(v.parent), std::string(v.field().value_or(""))});
     return true;
   });
   EXPECT_EQ(walked, from_printed(printed.get())) << printed.get();

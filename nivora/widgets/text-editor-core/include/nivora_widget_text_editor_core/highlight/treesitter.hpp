@@ -37,12 +37,18 @@ using Classifier = std::optional<TokenKind> (*)(std::string_view kind, std::stri
 // letter; false for the empty text.
 [[nodiscard]] bool empieza_en_mayuscula(std::string_view text);
 
-// One node as the walk meets it; `parent` is empty for the root.
+// One node as the walk meets it; `parent` is empty for the root. Valid only
+// during the visit.
 struct VisitedNode {
   TSNode node;
   std::string_view kind;
   std::string_view parent;
-  std::optional<std::string_view> field;
+  const TSTreeCursor* cursor;
+
+  // The node's field name in its parent, if any. Looked up on demand: it
+  // climbs through the hidden nodes above, which costs more than the rest of
+  // the visit.
+  [[nodiscard]] std::optional<std::string_view> field() const;
 };
 
 // Visits every node under and including `root` in text order; `visit`
