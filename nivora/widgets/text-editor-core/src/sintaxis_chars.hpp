@@ -79,4 +79,12 @@ template <typename F>
   return lineas;
 }
 
+// The lines of `text` through one fresh `Estado`, whose `linea(characters)`
+// carries what a line leaves open over to the next.
+template <class Estado>
+[[nodiscard]] std::vector<std::vector<Span>> con_estado(std::string_view text) {
+  Estado estado;
+  return por_lineas(text, [&](std::u32string_view linea) { return estado.linea(linea); });
+}
+
 }  // namespace nivora_widget_text_editor_core::sintaxis::detalle

@@ -77,9 +77,6 @@ class Css {
 
 }  // namespace
 
-Lineas css(std::string_view text) {
-  Css estado;
-  return por_lineas(text, [&](std::u32string_view s) { return estado.linea(s); });
-}
+Lineas css(std::string_view text) { return con_estado<Css>(text); }
 
 }  // namespace nivora_widget_text_editor_core::sintaxis

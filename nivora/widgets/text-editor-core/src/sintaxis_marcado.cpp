@@ -94,9 +94,6 @@ class Marcado {
 
 }  // namespace
 
-Lineas marcado(std::string_view text) {
-  Marcado estado;
-  return por_lineas(text, [&](std::u32string_view s) { return estado.linea(s); });
-}
+Lineas marcado(std::string_view text) { return con_estado<Marcado>(text); }
 
 }  // namespace nivora_widget_text_editor_core::sintaxis

@@ -127,9 +127,6 @@ class Markdown {
 
 }  // namespace
 
-Lineas markdown(std::string_view text) {
-  Markdown estado;
-  return por_lineas(text, [&](std::u32string_view s) { return estado.linea(s); });
-}
+Lineas markdown(std::string_view text) { return con_estado<Markdown>(text); }
 
 }  // namespace nivora_widget_text_editor_core::sintaxis

@@ -11,24 +11,12 @@
 #include "nivora_widget_text_editor_core/highlight/highlighter.hpp"
 #include "plat/base/utf8.hpp"
 #include "spans_text.hpp"
+#include "tree_point.hpp"
 
 namespace {
 
 using namespace nivora_widget_text_editor_core::highlight;
 using Spans = std::vector<std::vector<Span>>;
-
-TSPoint point_of(std::string_view text, std::size_t byte) {
-  TSPoint point{0, 0};
-  for (std::size_t i = 0; i < byte; ++i) {
-    if (text[i] == '\n') {
-      ++point.row;
-      point.column = 0;
-    } else {
-      ++point.column;
-    }
-  }
-  return point;
-}
 
 // One editor's text, its revision and the edits not yet handed over.
 struct Editor {
@@ -45,8 +33,8 @@ struct Editor {
     std::string after = text;
     after.replace(from, to - from, with);
     pending.push_back(InputEdit{static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to),
-                                static_cast<std::uint32_t>(from + with.size()), point_of(text, from),
-                                point_of(text, to), point_of(after, from + with.size())});
+                                static_cast<std::uint32_t>(from + with.size()), tree_point(text, from),
+                                tree_point(text, to), tree_point(after, from + with.size())});
     text = std::move(after);
     ++revision;
   }

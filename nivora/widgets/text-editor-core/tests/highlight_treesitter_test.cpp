@@ -11,9 +11,7 @@ namespace {
 using namespace nivora_widget_text_editor_core::highlight;
 using Lines = std::vector<std::string>;
 
-Lines tokens(Language language, std::string_view text) {
-  return spans_text::describe_all(text, Highlighter::highlight(language, text));
-}
+using spans_text::tokens;
 
 TEST(RustHighlight, FunctionsCallsAndMacros) {
   EXPECT_EQ(tokens(Language::Rust, "fn /* c */ main() {}"),

@@ -12,6 +12,7 @@
 
 #include "nivora_widget_text_editor_core/highlight/syntax_tree.hpp"
 #include "nivora_widget_text_editor_core/highlight/treesitter.hpp"
+#include "tree_point.hpp"
 
 namespace {
 
@@ -59,19 +60,6 @@ std::vector<Named> from_printed(std::string_view printed) {
   return out;
 }
 
-TSPoint point_of(std::string_view text, std::size_t byte) {
-  TSPoint point{0, 0};
-  for (std::size_t i = 0; i < byte && i < text.size(); ++i) {
-    if (text[i] == '\n') {
-      ++point.row;
-      point.column = 0;
-    } else {
-      ++point.column;
-    }
-  }
-  return point;
-}
-
 void check_walk(Language language, std::string_view text) {
   auto parser = make_ts_parser(language);
   ASSERT_TRUE(parser.has_value());
@@ -83,7 +71,7 @@ void check_walk(Language language, std::string_view text) {
   std::size_t nodes = 0;
   walk_tree(tree->root(), [&](const VisitedNode& v) {
     ++nodes;
-    const TSPoint expected = point_of(text, ts_node_start_byte(v.node));
+    const TSPoint expected = tree_point(text, ts_node_start_byte(v.node));
     const TSPoint got = ts_node_start_point(v.node);
     EXPECT_TRUE(got.row == expected.row && got.column == expected.column) << v.kind << " at byte " << ts_node_start_byte(v.node);
     if (ts_node_is_named(v.node)) walked.push_back({std::string(v.kind), std::string(v.parent), std::string(v.field().value_or(""))});

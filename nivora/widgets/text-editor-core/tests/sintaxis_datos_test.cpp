@@ -16,9 +16,7 @@ using highlight::Span;
 using highlight::TokenKind;
 using Lines = std::vector<std::string>;
 
-Lines tokens(Language language, std::string_view text) {
-  return spans_text::describe_all(text, Highlighter::highlight(language, text));
-}
+using spans_text::tokens;
 
 TEST(Json, KeysAreStringsBeforeAColon) {
   EXPECT_EQ(tokens(Language::Json, "{\"a\" : 1, \"b\": \"c\", \"d\"\t: null}"),

@@ -13,9 +13,7 @@ using highlight::Highlighter;
 using highlight::Language;
 using Lines = std::vector<std::string>;
 
-Lines tokens(Language language, std::string_view text) {
-  return spans_text::describe_all(text, Highlighter::highlight(language, text));
-}
+using spans_text::tokens;
 
 TEST(Markdown, FencesAreClosedByEitherMark) {
   EXPECT_EQ(tokens(Language::Markdown, "```rust\nlet *a* = 1;\n\n~~~\n*b*"),

@@ -16,9 +16,7 @@ using highlight::Language;
 using sintaxis::Sintaxis;
 using Lines = std::vector<std::string>;
 
-Lines tokens(Language language, std::string_view text) {
-  return spans_text::describe_all(text, Highlighter::highlight(language, text));
-}
+using spans_text::tokens;
 
 // Each list's length as the descriptor table states it.
 TEST(Descriptores, ListsHoldTheirStatedCounts) {

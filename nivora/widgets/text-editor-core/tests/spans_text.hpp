@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "nivora_widget_text_editor_core/highlight/highlighter.hpp"
 #include "nivora_widget_text_editor_core/highlight/span.hpp"
 #include "plat/base/utf8.hpp"
 
@@ -55,6 +56,12 @@ inline std::vector<std::string> describe_all(std::string_view text, const std::v
   std::vector<std::string> out;
   for (std::size_t i = 0; i < lines.size(); ++i) out.push_back(describe(i < texts.size() ? texts[i] : "", lines[i]));
   return out;
+}
+
+// The description of every line of `text` as highlighted in `language`.
+inline std::vector<std::string> tokens(nivora_widget_text_editor_core::highlight::Language language,
+                                       std::string_view text) {
+  return describe_all(text, nivora_widget_text_editor_core::highlight::Highlighter::highlight(language, text));
 }
 
 // Empty when `lines` has one entry per line of `text`, each covering its line
