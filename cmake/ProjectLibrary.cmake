@@ -1,5 +1,6 @@
 # project_library(<name> [NAMESPACE_DIR] DEPS <targets...> [PRIVATE_DEPS <targets...>]
-#                 [TEST_DEPS <targets...>] [BENCH_DEPS <targets...>])
+#                 [TEST_DEPS <targets...>] [BENCH_DEPS <targets...>]
+#                 [TEST_PROPERTIES <ctest properties...>])
 #
 # One directory, one library: sources from src/, public headers from include/,
 # GoogleTest cases from tests/ (one binary per library) and benchmarks from
@@ -13,7 +14,7 @@ function(project_apply_flags target)
 endfunction()
 
 function(project_library name)
-  cmake_parse_arguments(PL "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;BENCH_DEPS;EXTRA_SOURCES" ${ARGN})
+  cmake_parse_arguments(PL "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;BENCH_DEPS;EXTRA_SOURCES;TEST_PROPERTIES" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/src/*.c"
        "${CMAKE_CURRENT_SOURCE_DIR}/src/*.S")
@@ -40,7 +41,7 @@ function(project_library name)
       project_apply_flags(${name}-tests)
       gtest_discover_tests(${name}-tests DISCOVERY_MODE PRE_TEST
         WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-        PROPERTIES ENVIRONMENT "PROJECT_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+        PROPERTIES ENVIRONMENT "PROJECT_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${PL_TEST_PROPERTIES})
     endif()
   endif()
 

@@ -65,6 +65,7 @@ void ComputedLayout::reserve(std::size_t entries) {
 }
 
 void ComputedLayout::insert(NodeId node, Rect rect) {
+  stamp_.reset();
   if (count_ + 1 > capacity()) rehash(slots_for(std::max<std::size_t>(count_ + 1, 2 * count_)));
   const std::size_t n = slots_.size();
   for (std::size_t i = home(node.value, n);; i = i + 1 == n ? 0 : i + 1) {
@@ -82,6 +83,7 @@ void ComputedLayout::insert(NodeId node, Rect rect) {
 }
 
 void ComputedLayout::limpiar() {
+  stamp_.reset();
   const std::size_t n = std::max<std::size_t>(count_, 1);
   if (capacity() > 4 * n) {
     slots_.assign(slots_for(std::max(count_, 2 * n)), Slot{});

@@ -1,7 +1,14 @@
 #include "nivora_layout/layout_tree.hpp"
 
+#include <atomic>
+
 
 namespace nivora_layout {
+
+std::uint64_t LayoutTree::next_instance() noexcept {
+  static std::atomic<std::uint64_t> counter{0};
+  return counter.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 std::expected<void, LayoutError> LayoutTree::run(NodeId root, float width, float height,
                                                  plat::flexgrid::MeasureFn measure) {

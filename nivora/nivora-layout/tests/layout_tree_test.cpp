@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -203,6 +204,63 @@ TEST(NivoraLayout, RestylingRecomputesOnlyWhatChanged) {
   ASSERT_TRUE(second);
   EXPECT_EQ(second->get(b)->x, 30);
   EXPECT_EQ(second->get(a)->w, 30);
+}
+
+// Every entry of a map, for comparing a recycled result with a fresh one.
+std::map<std::uint64_t, Rect> entries(const ComputedLayout& layout) {
+  std::map<std::uint64_t, Rect> out;
+  layout.for_each([&](NodeId id, Rect r) { out[id.value] = r; });
+  return out;
+}
+
+// A recycled map that already holds this tree's unchanged layout is handed
+// back as it is; every other case writes exactly what a full flatten writes.
+TEST(NivoraLayout, RecycledResultAlwaysEqualsAFullFlatten) {
+  LayoutTree tree;
+  const NodeId a = *tree.leaf(sized(10, 10)), b = *tree.leaf(sized(20, 10));
+  const NodeId inner = *tree.node(sized(50, 50), std::vector{b});
+  const NodeId root = *tree.node(sized(100, 100), std::vector{a, inner});
+  auto none = [](KnownSize, Size<AvailableSpace>, NodeId) { return Size<float>{0, 0}; };
+  auto fresh = [&](NodeId from) {
+    ComputedLayout out;
+    EXPECT_TRUE(flatten(tree, from, 0, 0, out));
+    return entries(out);
+  };
+  auto layout = tree.compute_with_measure_reciclando(root, 100, 100, none);
+  ASSERT_TRUE(layout);
+
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    NodeId root;
+  };
+  const std::vector<Step> steps{
+      {"nothing changed", [] {}, root},
+      {"a node ahead of a subtree grows, moving the subtree",
+       [&] { ASSERT_TRUE(tree.set_style(a, sized(40, 10))); }, root},
+      {"nothing changed again", [] {}, root},
+      {"an entry written by the caller is not kept",
+       [&] { layout->insert(NodeId{0xdead'beefULL}, Rect{1, 2, 3, 4}); }, root},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    layout = tree.compute_with_measure_reciclando(step.root, 100, 100, none, std::move(*layout));
+    ASSERT_TRUE(layout);
+    const auto want = fresh(step.root);
+    EXPECT_EQ(entries(*layout), want);
+  }
+  EXPECT_EQ(layout->get(b)->x, 40) << "the subtree moved with the grown node";
+
+  // A map filled by another tree with the same shape is never taken as this
+  // tree's result.
+  LayoutTree other;
+  const NodeId other_root = *other.node(sized(100, 100), std::vector{*other.leaf(sized(70, 10))});
+  auto theirs = other.compute_with_measure_reciclando(other_root, 100, 100, none);
+  ASSERT_TRUE(theirs);
+  layout = tree.compute_with_measure_reciclando(root, 100, 100, none, std::move(*theirs));
+  ASSERT_TRUE(layout);
+  EXPECT_EQ(entries(*layout), fresh(root));
 }
 
 }  // namespace

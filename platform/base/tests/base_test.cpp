@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 
@@ -83,6 +84,39 @@ TEST(Try, PropagatesTheFirstError) {
 
 TEST(InvariantDeathTest, StopsWithTheMessage) {
   EXPECT_DEATH(INVARIANT(1 + 1 == 3, "aritmetica rota"), "invariant broken: aritmetica rota");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Utf8, DecodeAndAppendRoundTripEveryLength) {
+  for (char32_t c : {U'a', U'\u00E9', U'\u2028', U'\U0001F600', U'\U0010FFFF'}) {
+    std::string text;
+    plat::base::append_utf8(text, c);
+    const auto d = plat::base::decode_utf8(text, 0);
+    EXPECT_EQ(d.code_point, c);
+    EXPECT_EQ(d.length, text.size());
+  }
+  std::string replaced;
+  plat::base::append_utf8(replaced, char32_t{0xD800});
+  EXPECT_EQ(replaced, "\xEF\xBF\xBD");
+  // A truncated sequence decodes as U+FFFD of one byte, so a walk advances.
+  const auto truncated = plat::base::decode_utf8("\xF0\x9F\x98", 0);
+  EXPECT_EQ(truncated.code_point, U'\uFFFD');
+  EXPECT_EQ(truncated.length, 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Saturating, UnsignedAddAndSubtractStopAtTheEnds) {
+  constexpr std::size_t max = SIZE_MAX;
+  EXPECT_EQ(plat::base::saturating_add(max, std::size_t{1}), max);
+  EXPECT_EQ(plat::base::saturating_add(std::size_t{2}, std::size_t{3}), 5u);
+  EXPECT_EQ(plat::base::saturating_sub(std::size_t{2}, std::size_t{3}), 0u);
+  EXPECT_EQ(plat::base::saturating_sub(max, max), 0u);
 }
 
 }  // namespace

@@ -2,55 +2,66 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 
+#include "plat/crash_testing/crash_testing.hpp"
+#include "../src/temporary.hpp"
 #include "plat/files/files.hpp"
+#include "plat/testing/testing.hpp"
+
+using plat::testing::TempDir;
 
 namespace {
 
 namespace fs = std::filesystem;
 using plat::files::Mode;
+using plat::files::Special;
+
+std::string read(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+unsigned mode_of(const fs::path& p) {
+  struct stat st{};
+  ::stat(p.c_str(), &st);
+  return st.st_mode & 07777;
+}
+
+std::span<const std::uint8_t> bytes(std::string_view s) {
+  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+using plat::crash_testing::Oddity;
 
 class ReplaceFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("files-test-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  static std::string read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-  static unsigned mode_of(const fs::path& p) {
-    struct stat st{};
-    ::stat(p.c_str(), &st);
-    return st.st_mode & 0777;
-  }
-  // Nothing but the target may remain: no temporary left behind.
-  void expect_only(const std::vector<std::string>& names) {
+  // Nothing but `names` may remain: no temporary left behind.
+  void expect_only(std::vector<std::string> names) {
     std::vector<std::string> found;
-    for (const auto& e : fs::directory_iterator(dir_)) found.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(dir())) found.push_back(e.path().filename().string());
     std::sort(found.begin(), found.end());
+    std::sort(names.begin(), names.end());
     EXPECT_EQ(found, names);
   }
+  fs::path dir() const { return temp_.path(); }
 
-  fs::path dir_;
+  TempDir temp_;
 };
 
 TEST_F(ReplaceFile, CreatesAndReplacesWithoutLeftovers) {
-  const auto target = dir_ / "a.obj";
+  const auto target = dir() / "a.obj";
   ASSERT_TRUE(plat::files::replace_file(target, std::string_view{"first"}));
   EXPECT_EQ(read(target), "first");
   ASSERT_TRUE(plat::files::replace_file(target, std::string_view{"second, longer"}));
@@ -61,15 +72,15 @@ TEST_F(ReplaceFile, CreatesAndReplacesWithoutLeftovers) {
 }
 
 TEST_F(ReplaceFile, KeepsModeOfExistingFileAndSecretsAre0600) {
-  const auto ordinary = dir_ / "ordinary";
+  const auto ordinary = dir() / "ordinary";
   ASSERT_TRUE(plat::files::replace_file(ordinary, std::string_view{"x"}));
   ::chmod(ordinary.c_str(), 0640);
   ASSERT_TRUE(plat::files::replace_file(ordinary, std::string_view{"y"}));
   EXPECT_EQ(mode_of(ordinary), 0640u);
 
   const mode_t old_umask = ::umask(0);  // a permissive umask must not widen a secret
-  const auto secret = dir_ / "secret.key";
-  auto r = plat::files::replace_file(secret, std::string_view{"seed"}, {Mode::Secret, "secret.key.tmp"});
+  const auto secret = dir() / "secret.key";
+  auto r = plat::files::replace_file(secret, std::string_view{"seed"}, {Mode::Secret});
   ::umask(old_umask);
   ASSERT_TRUE(r) << r.error().message();
   EXPECT_EQ(mode_of(secret), 0600u);
@@ -77,65 +88,202 @@ TEST_F(ReplaceFile, KeepsModeOfExistingFileAndSecretsAre0600) {
 }
 
 TEST_F(ReplaceFile, SymlinkStaysAndItsTargetIsReplaced) {
-  fs::create_directories(dir_ / "real");
-  const auto real = dir_ / "real" / "file";
+  fs::create_directories(dir() / "real");
+  const auto real = dir() / "real" / "file";
   std::ofstream(real) << "old";
-  const auto link = dir_ / "link";
+  const auto link = dir() / "link";
   fs::create_symlink("real/file", link);
   ASSERT_TRUE(plat::files::replace_file(link, std::string_view{"new"}));
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(read(real), "new");
+
+  // A dangling link names where the file is to be.
+  const auto dangling = dir() / "dangling";
+  fs::create_symlink("real/later", dangling);
+  ASSERT_TRUE(plat::files::replace_file(dangling, std::string_view{"made"}));
+  EXPECT_EQ(read(dir() / "real" / "later"), "made");
 }
 
-TEST_F(ReplaceFile, DevicesAndFifosAreWrittenInPlace) {
-  ASSERT_TRUE(plat::files::replace_file("/dev/null", std::string_view{"discarded"}));
-  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+TEST_F(ReplaceFile, NamesOfNameMaxBytesSave) {
+  // The second has a two-byte character where a temporary name must be cut.
+  for (const std::string& name : {std::string(NAME_MAX, 'n'), std::string(NAME_MAX - 2, 'n') + "\xC3\xB1"}) {
+    const auto target = dir() / name;
+    ASSERT_TRUE(plat::files::replace_file(target, std::string_view{"one"}));
+    auto r = plat::files::replace_file(target, std::string_view{"two"}, {Mode::Secret});
+    ASSERT_TRUE(r) << r.error().message();
+    EXPECT_EQ(read(target), "two");
+    expect_only({name});
+    fs::remove(target);
+    ASSERT_TRUE(plat::files::publish_file(target, bytes("seed")));
+    EXPECT_EQ(read(target), "seed");
+    expect_only({name});
+    fs::remove(target);
+  }
+}
 
-  const auto fifo = dir_ / "fifo";
+TEST_F(ReplaceFile, SpecialTargetsAreRefusedUnlessWrittenInPlace) {
+  for (const auto kind : {Oddity::Fifo, Oddity::Directory, Oddity::Socket}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    const auto at = dir() / ("odd" + std::to_string(static_cast<int>(kind)));
+    ASSERT_TRUE(plat::crash_testing::make_oddity(at, kind));
+    plat::crash_testing::HangGuard guard;
+    auto r = plat::files::replace_file(at, std::string_view{"x"});
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().step, plat::files::kNotRegularFile);
+    EXPECT_EQ(r.error().message(), "not a regular file");
+  }
+  plat::crash_testing::HangGuard guard;
+  ASSERT_TRUE(plat::files::replace_file("/dev/null", std::string_view{"discarded"}, {.special = Special::WriteInPlace}));
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  // A FIFO nobody reads fails at once instead of waiting for a reader.
+  auto unread = plat::files::replace_file(dir() / "odd0", std::string_view{"x"}, {.special = Special::WriteInPlace});
+  ASSERT_FALSE(unread);
+  EXPECT_EQ(unread.error().code, ENXIO);
+}
+
+TEST_F(ReplaceFile, FifoWithReaderIsWrittenInPlaceWhenAllowed) {
+  const auto fifo = dir() / "fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  std::string received;
-  std::thread reader([&] { received = read(fifo); });
-  ASSERT_TRUE(plat::files::replace_file(fifo, std::string_view{"through the pipe"}));
-  reader.join();
-  EXPECT_EQ(received, "through the pipe");
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  plat::crash_testing::HangGuard guard;
+  ASSERT_TRUE(plat::files::replace_file(fifo, std::string_view{"through the pipe"}, {.special = Special::WriteInPlace}));
+  char buffer[64] = {};
+  EXPECT_EQ(::read(reader, buffer, sizeof buffer), 16);
+  EXPECT_EQ(std::string_view(buffer), "through the pipe");
+  ::close(reader);
   EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
-TEST_F(ReplaceFile, FallsBackToInPlaceWhenNoTemporaryCanBeMade) {
-  const auto target = dir_ / "data";
-  std::ofstream(target) << "old content that is longer";
-  // A directory where the temporary should go: the temporary cannot be created.
-  fs::create_directories(dir_ / "blocked.tmp");
-  ASSERT_TRUE(plat::files::replace_file(target, std::string_view{"new"}, {Mode::Ordinary, "blocked.tmp"}));
-  EXPECT_EQ(read(target), "new");
+TEST_F(ReplaceFile, ReadOnlyFolderFailsAndKeepsTheOldFile) {
+  const auto folder = dir() / "solo-lectura";
+  fs::create_directories(folder);
+  std::ofstream(folder / "data") << "old content that is longer";
+  plat::crash_testing::make_read_only_folder(dir(), folder);
+  const int status = plat::crash_testing::run_in_child(plat::crash_testing::Privileges::Drop, [&] {
+    // The file itself is writable: only a save that writes in place could touch it.
+    if (::access((folder / "data").c_str(), W_OK) != 0) return 4;
+    auto r = plat::files::replace_file(folder / "data", std::string_view{"new"});
+    return !r && r.error().step == "create temporary" && r.error().code == EACCES ? 0 : 1;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(read(folder / "data"), "old content that is longer");
+  EXPECT_TRUE(plat::crash_testing::temporaries_in(folder).empty());
+  ::chmod(folder.c_str(), 0755);
 }
 
 TEST_F(ReplaceFile, MissingDirectoryIsAnError) {
-  auto r = plat::files::replace_file(dir_ / "missing" / "file", std::string_view{"x"});
+  auto r = plat::files::replace_file(dir() / "missing" / "file", std::string_view{"x"});
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().code, ENOENT);
   EXPECT_EQ(r.error().step, "create temporary");
 }
 
-TEST_F(ReplaceFile, ReadFileHonoursLimit) {
-  const auto target = dir_ / "big";
+TEST_F(ReplaceFile, LeftoversOfGoneProcessesAreSweptOthersKept) {
+  const auto target = dir() / "config.json";
+  // A child that exits at once: its pid is gone when the save runs.
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string dead = ".config.json." + std::to_string(gone) + ".0123456789abcdef.tmp";
+  const std::string alive = ".config.json." + std::to_string(::getpid()) + ".0123456789abcdef.tmp";
+  const std::string other = ".config.jsonx." + std::to_string(gone) + ".0123456789abcdef.tmp";
+  for (const auto& name : {dead, alive, other}) std::ofstream(dir() / name) << "partial";
+  ASSERT_TRUE(plat::files::replace_file(target, std::string_view{"{}"}));
+  expect_only({"config.json", alive, other});
+}
+
+// Where the file system has no O_TMPFILE the temporary has a name from the
+// start: it must fit NAME_MAX, end as the target or vanish.
+TEST_F(ReplaceFile, NamedTemporariesFitAndNeverStay) {
+  using plat::files::detail::Temporary;
+  for (const std::string& name : {std::string("a.obj"), std::string(NAME_MAX, 'n')}) {
+    EXPECT_LE(plat::files::detail::temporary_name(name).size(), std::size_t{NAME_MAX});
+    const auto target = dir() / name;
+    {
+      auto temporary = Temporary::create(dir(), name, 0600, Temporary::Kind::Named);
+      ASSERT_TRUE(temporary);
+      ASSERT_TRUE(temporary->fill(bytes("named"), 0640));
+      ASSERT_TRUE(temporary->rename_over(target));
+    }
+    EXPECT_EQ(read(target), "named");
+    EXPECT_EQ(mode_of(target), 0640u);
+    {
+      auto temporary = Temporary::create(dir(), name, 0600, Temporary::Kind::Named);
+      ASSERT_TRUE(temporary);
+      ASSERT_TRUE(temporary->fill(bytes("other"), std::nullopt));
+      EXPECT_EQ(temporary->link_to(target).error().code, EEXIST);
+    }
+    EXPECT_EQ(read(target), "named");
+    expect_only({name});
+    fs::remove(target);
+  }
+}
+
+TEST_F(ReplaceFile, PublishCreatesOnceAndNeverReplaces) {
+  const auto target = dir() / "garuna.id";
+  ASSERT_TRUE(plat::files::publish_file(target, bytes("first"), {Mode::Secret}));
+  EXPECT_EQ(mode_of(target), 0600u);
+  auto again = plat::files::publish_file(target, bytes("second"), {Mode::Secret});
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.error().code, EEXIST);
+  EXPECT_EQ(read(target), "first");
+  expect_only({"garuna.id"});
+}
+
+TEST(ReadFile, HonoursLimitBeforeReading) {
+  TempDir temp;
+  const auto target = temp.path() / "big";
   ASSERT_TRUE(plat::files::replace_file(target, std::string(100, 'x')));
   EXPECT_EQ(plat::files::read_file(target, 100)->size(), 100u);
   auto too_big = plat::files::read_file(target, 99);
   ASSERT_FALSE(too_big);
   EXPECT_EQ(too_big.error().code, EFBIG);
-  EXPECT_EQ(plat::files::read_file(dir_ / "none").error().code, ENOENT);
+  // A sparse file of 1 GiB is refused from its size alone.
+  const auto sparse = temp.path() / "sparse";
+  std::ofstream(sparse).close();
+  fs::resize_file(sparse, std::uintmax_t{1} << 30);
+  EXPECT_EQ(plat::files::read_file(sparse, 16 << 20).error().code, EFBIG);
+  EXPECT_EQ(plat::files::read_file(temp.path() / "none").error().code, ENOENT);
 }
 
-TEST_F(ReplaceFile, PrivateDirectoryIs0700) {
-  const auto keys = dir_ / "a" / "b" / "keys";
-  ASSERT_TRUE(plat::files::ensure_private_directory(keys));
+TEST(ReadFile, SpecialFilesAreNotRegularAndNeverBlock) {
+  TempDir temp;
+  for (const auto kind : {Oddity::Fifo, Oddity::Directory, Oddity::Socket, Oddity::DanglingSymlink}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    const auto at = temp.path() / ("odd" + std::to_string(static_cast<int>(kind)));
+    ASSERT_TRUE(plat::crash_testing::make_oddity(at, kind));
+    plat::crash_testing::HangGuard guard;
+    auto r = plat::files::read_file(at);
+    ASSERT_FALSE(r);
+    if (kind == Oddity::DanglingSymlink) {
+      EXPECT_EQ(r.error().code, ENOENT);
+    } else {
+      EXPECT_EQ(r.error().step, plat::files::kNotRegularFile);
+    }
+  }
+  plat::crash_testing::HangGuard guard;
+  EXPECT_EQ(plat::files::read_file("/dev/zero").error().step, plat::files::kNotRegularFile);
+}
+
+TEST(PrivateDirectory, NewIs0700ExistingKeepsItsMode) {
+  TempDir temp;
+  const auto keys = temp.path() / "a" / "b" / "keys";
+  const mode_t old_umask = ::umask(0277);  // would make mkdir(0700) give 0500
+  auto made = plat::files::ensure_private_directory(keys);
+  ::umask(old_umask);
+  ASSERT_TRUE(made);
   EXPECT_EQ(mode_of(keys), 0700u);
-  ::chmod(keys.c_str(), 0755);
-  ASSERT_TRUE(plat::files::ensure_private_directory(keys));
-  EXPECT_EQ(mode_of(keys), 0700u);
-  std::ofstream(dir_ / "plain") << "x";
-  EXPECT_EQ(plat::files::ensure_private_directory(dir_ / "plain").error().code, ENOTDIR);
+  for (const mode_t chosen : {0755u, 0555u, 0500u}) {
+    ::chmod(keys.c_str(), chosen);
+    ASSERT_TRUE(plat::files::ensure_private_directory(keys));
+    EXPECT_EQ(mode_of(keys), chosen);
+  }
+  ::chmod(keys.c_str(), 0700);
+  std::ofstream(temp.path() / "plain") << "x";
+  EXPECT_EQ(plat::files::ensure_private_directory(temp.path() / "plain").error().code, ENOTDIR);
+  fs::create_symlink(keys, temp.path() / "linked");
+  EXPECT_TRUE(plat::files::ensure_private_directory(temp.path() / "linked"));
 }
 
 }  // namespace

@@ -41,6 +41,9 @@ OwnSizes own_sizes(const Style& style, const LayoutInput& in) {
   };
   inner(known.width, o.pb.width, in.available.width, o.inner_known.width, o.inner_available.width);
   inner(known.height, o.pb.height, in.available.height, o.inner_known.height, o.inner_available.height);
+  o.percent_basis = o.inner_known;
+  if (in.known.height && !in.height_definite && !resolve::size(style.size, in.parent).height)
+    o.percent_basis.height = std::nullopt;
   return o;
 }
 
@@ -191,6 +194,7 @@ void Engine::place_absolute(std::uint32_t parent, std::uint32_t child, Size<floa
   size = resolve::with_aspect(size, resolve::aspect_ratio(s));
   if (size.width) size.width = std::max(resolve::clamp(*size.width, min.width, max.width), pb.width);
   if (size.height) size.height = std::max(resolve::clamp(*size.height, min.height, max.height), pb.height);
+  const bool height_definite = size.height.has_value();
   if (!size.width || !size.height) {
     const Size<AvailableSpace> available{
         AvailableSpace::definite(std::max(0.0f, cb.width - left.value_or(0.0f) - right.value_or(0.0f) - m.horizontal())),
@@ -202,7 +206,7 @@ void Engine::place_absolute(std::uint32_t parent, std::uint32_t child, Size<floa
   }
   const Size<float> used{*size.width, *size.height};
   compute(child, {RunMode::PerformLayout, SizingMode::InherentSize, {used.width, used.height}, cb_opt,
-                  {AvailableSpace::definite(used.width), AvailableSpace::definite(used.height)}});
+                  {AvailableSpace::definite(used.width), AvailableSpace::definite(used.height)}, height_definite});
 
   // Static position: where the child would sit as the container's only item.
   const float content_x = box.border.left + box.padding.left, content_y = box.border.top + box.padding.top;
@@ -221,11 +225,25 @@ void Engine::place_absolute(std::uint32_t parent, std::uint32_t child, Size<floa
     static_x += row ? main_offset : cross_offset;
     static_y += row ? cross_offset : main_offset;
   }
+  // Auto margins of a box held by both insets take the space the insets
+  // leave: shared when both are auto (horizontally never below zero: the
+  // right margin takes an overflow), all of it when one is.
+  float margin_left = m.px.left, margin_top = m.px.top;
+  if (left && right) {
+    const float free = cb.width - *left - *right - used.width - m.px.left - m.px.right;
+    if (m.is_auto.left && m.is_auto.right) margin_left = std::max(free, 0.0f) / 2.0f;
+    else if (m.is_auto.left) margin_left = free;
+  }
+  if (top && bottom) {
+    const float free = cb.height - *top - *bottom - used.height - m.px.top - m.px.bottom;
+    if (m.is_auto.top && m.is_auto.bottom) margin_top = free / 2.0f;
+    else if (m.is_auto.top) margin_top = free;
+  }
   Point<float> location;
-  if (left) location.x = box.border.left + *left + m.px.left;
+  if (left) location.x = box.border.left + *left + margin_left;
   else if (right) location.x = container.width - box.border.right - *right - m.px.right - used.width;
   else location.x = static_x + m.px.left;
-  if (top) location.y = box.border.top + *top + m.px.top;
+  if (top) location.y = box.border.top + *top + margin_top;
   else if (bottom) location.y = container.height - box.border.bottom - *bottom - m.px.bottom - used.height;
   else location.y = static_y + m.px.top;
   nodes_[child].unrounded = {location, used};

@@ -57,6 +57,7 @@ struct OwnSizes {
   Size<std::optional<float>> min, max;           // border box
   Size<std::optional<float>> known;              // border box, floored at pb
   Size<std::optional<float>> inner_known;        // content box
+  Size<std::optional<float>> percent_basis;      // content box, where definite: children's percentages
   Size<AvailableSpace> inner_available;          // content box
 };
 [[nodiscard]] OwnSizes own_sizes(const Style& style, const LayoutInput& in);

@@ -44,6 +44,7 @@ struct Item {
   AlignItems align_self;
   float grow, shrink;
   OptF cross_known;  // definite cross size before line layout (style or stretched)
+  bool stretched = false;  // cross size stretched to its line: definite (section 9.4, step 11)
 
   float base = 0;            // flex base size (border box)
   float min_main = 0;        // resolved minimum, automatic minimum included
@@ -223,9 +224,9 @@ Size<float> Engine::compute_flexbox(std::uint32_t slot, const LayoutInput& in) {
     Item it{};
     it.slot = child;
     it.aspect = resolve::aspect_ratio(cs);
-    it.size = resolve::with_aspect(resolve::size(cs.size, o.inner_known), it.aspect);
-    it.min_size = resolve::size(cs.min_size, o.inner_known);
-    it.max_size = resolve::size(cs.max_size, o.inner_known);
+    it.size = resolve::with_aspect(resolve::size(cs.size, o.percent_basis), it.aspect);
+    it.min_size = resolve::size(cs.min_size, o.percent_basis);
+    it.max_size = resolve::size(cs.max_size, o.percent_basis);
     it.margin = resolve::margins(cs, o.inner_known.width);
     it.used_margin = it.margin.px;
     it.pb = resolve::box(cs, o.inner_known.width).sum();
@@ -235,7 +236,7 @@ Size<float> Engine::compute_flexbox(std::uint32_t slot, const LayoutInput& in) {
     it.max_main = axis.main(it.max_size);
     if (OptF c = axis.cross(it.size)) {
       it.cross_known = std::max(resolve::clamp(*c, axis.cross(it.min_size), axis.cross(it.max_size)), axis.cross(it.pb));
-    } else if (!wrap && inner_cross_known && it.align_self == AlignItems::Stretch &&
+    } else if (!wrap && inner_cross_known && it.align_self == AlignItems::Stretch && resolve::computes_to_auto(axis.cross(cs.size)) &&
                !axis.cross_start(it.margin.is_auto) && !axis.cross_end(it.margin.is_auto)) {
       // A single-line container of definite cross size makes its stretched
       // items' cross size definite (section 9.8).
@@ -258,7 +259,7 @@ Size<float> Engine::compute_flexbox(std::uint32_t slot, const LayoutInput& in) {
     Size<OptF> known{};
     axis.cross(known) = it.cross_known;
     const Size<float> measured =
-        compute(it.slot, {RunMode::ComputeSize, SizingMode::ContentSize, known, o.inner_known,
+        compute(it.slot, {RunMode::ComputeSize, SizingMode::ContentSize, known, o.percent_basis,
                           axis.make(AvailableSpace::min_content(), child_available_cross(it))});
     float content = axis.main(measured);
     if (it.aspect && it.cross_known) {
@@ -288,7 +289,7 @@ Size<float> Engine::compute_flexbox(std::uint32_t slot, const LayoutInput& in) {
       Size<OptF> known{};
       axis.cross(known) = it.cross_known;
       const Size<float> measured =
-          compute(it.slot, {RunMode::ComputeSize, SizingMode::ContentSize, known, o.inner_known,
+          compute(it.slot, {RunMode::ComputeSize, SizingMode::ContentSize, known, o.percent_basis,
                             axis.make(content_probe, child_available_cross(it))});
       it.base = axis.main(measured);
     }
@@ -326,21 +327,43 @@ Size<float> Engine::compute_flexbox(std::uint32_t slot, const LayoutInput& in) {
   if (inner_main_known) {
     inner_main = *inner_main_known;
   } else {
+    // An item's min-content contribution is its min-content size within its
+    // own minimum and maximum; a flex item's automatic minimum plays no part
+    // (a clipped item still contributes its content).
+    auto min_content_contribution = [&](Item& it) {
+      const float pb = axis.main(it.pb);
+      const OptF min_specified = axis.main(it.min_size);
+      if (OptF specified = axis.main(it.size)) return std::max(resolve::clamp(*specified, min_specified, it.max_main), pb);
+      const Style& cs = nodes_[it.slot].style;
+      const Overflow overflow = axis.row ? cs.overflow.x : cs.overflow.y;
+      const bool scroll_container = overflow == Overflow::Hidden || overflow == Overflow::Scroll;
+      if (!min_specified && !scroll_container) return it.min_main;  // the automatic minimum is that size
+      return std::max(resolve::clamp(automatic_minimum(it), min_specified, it.max_main), pb);
+    };
+    const bool needs_min_content = axis.row && avail_main.kind != AvailableSpace::Kind::MaxContent;
     float max_content = 0.0f, min_content = 0.0f, widest_min = 0.0f;
     for (std::size_t i = 0; i < items.size(); ++i) {
       Item& it = items[i];
-      if (avail_main.kind != AvailableSpace::Kind::MaxContent) settle_minimum(it);
       const float gap = i > 0 ? gap_main : 0.0f;
       max_content += gap + it.outer_main(axis, it.hypothetical_main);
-      const float least = it.shrink == 0.0f ? it.hypothetical_main : std::min(it.hypothetical_main, it.min_main);
+      if (!needs_min_content) continue;
+      settle_minimum(it);
+      const float least =
+          it.shrink == 0.0f ? it.hypothetical_main : std::min(it.hypothetical_main, min_content_contribution(it));
       min_content += gap + it.outer_main(axis, least);
       widest_min = std::max(widest_min, it.outer_main(axis, least));
     }
     if (wrap) min_content = widest_min;
-    switch (avail_main.kind) {
-      case AvailableSpace::Kind::MinContent: inner_main = min_content; break;
-      case AvailableSpace::Kind::MaxContent: inner_main = max_content; break;
-      default: inner_main = std::min(max_content, std::max(min_content, avail_main.value)); break;
+    // Fit-content belongs to the inline axis: an auto height is the content's,
+    // whatever height is available (the box overflows a shorter space).
+    if (!axis.row) {
+      inner_main = max_content;
+    } else {
+      switch (avail_main.kind) {
+        case AvailableSpace::Kind::MinContent: inner_main = min_content; break;
+        case AvailableSpace::Kind::MaxContent: inner_main = max_content; break;
+        default: inner_main = std::min(max_content, std::max(min_content, avail_main.value)); break;
+      }
     }
     const float pb_main = axis.main(o.pb);
     const OptF min_main = axis.main(o.min), max_main = axis.main(o.max);
@@ -378,6 +401,10 @@ Size<float> Engine::compute_flexbox(std::uint32_t slot, const LayoutInput& in) {
     resolve_flexible_lengths(items, line, inner_main, gap_main, axis);
   }
 
+  // A flexed main size is definite where the container's main size is
+  // (section 9.8); only heights can be otherwise.
+  const bool main_size_definite = axis.row || axis.main(o.percent_basis).has_value();
+
   // Hypothetical cross sizes (section 9.4, step 7).
   for (Item& it : items) {
     if (it.cross_known) {
@@ -387,8 +414,9 @@ Size<float> Engine::compute_flexbox(std::uint32_t slot, const LayoutInput& in) {
     Size<OptF> known{};
     axis.main(known) = it.target_main;
     const Size<float> measured =
-        compute(it.slot, {RunMode::ComputeSize, SizingMode::InherentSize, known, o.inner_known,
-                          axis.make(AvailableSpace::definite(it.target_main), child_available_cross(it))});
+        compute(it.slot, {RunMode::ComputeSize, SizingMode::InherentSize, known, o.percent_basis,
+                          axis.make(AvailableSpace::definite(it.target_main), child_available_cross(it)),
+                          main_size_definite});
     it.hypothetical_cross = std::max(
         resolve::clamp(axis.cross(measured), axis.cross(it.min_size), axis.cross(it.max_size)), axis.cross(it.pb));
   }
@@ -441,8 +469,9 @@ Size<float> Engine::compute_flexbox(std::uint32_t slot, const LayoutInput& in) {
     for (std::size_t i = line.begin; i < line.end; ++i) {
       Item& it = items[i];
       const Style& cs = nodes_[it.slot].style;
-      const bool stretch = it.align_self == AlignItems::Stretch && axis.cross(cs.size).is_auto() &&
+      const bool stretch = it.align_self == AlignItems::Stretch && resolve::computes_to_auto(axis.cross(cs.size)) &&
                            !axis.cross_start(it.margin.is_auto) && !axis.cross_end(it.margin.is_auto);
+      it.stretched = stretch;
       if (stretch) {
         it.target_cross = std::max(resolve::clamp(line.cross - outer_cross(it, 0.0f), axis.cross(it.min_size),
                                                   axis.cross(it.max_size)),
@@ -522,13 +551,18 @@ Size<float> Engine::compute_flexbox(std::uint32_t slot, const LayoutInput& in) {
   // Final layout of every item, then physical positions.
   const float content_main_start = axis.main_start(o.box.padding) + axis.main_start(o.box.border);
   const float content_cross_start = axis.cross_start(o.box.padding) + axis.cross_start(o.box.border);
-  const Size<OptF> inner_size{axis.row ? inner_main : inner_cross, axis.row ? inner_cross : inner_main};
+  // The children's percentage basis: the final content box, but for a height
+  // that is not definite.
+  Size<OptF> inner_size{axis.row ? inner_main : inner_cross, axis.row ? inner_cross : inner_main};
+  if (!o.percent_basis.height) inner_size.height = std::nullopt;
   for (const Line& line : lines) {
     for (std::size_t i = line.begin; i < line.end; ++i) {
       Item& it = items[i];
       const Size<float> size = axis.make(it.target_main, it.target_cross);
+      const bool height_definite = axis.row ? it.stretched || it.cross_known.has_value() : main_size_definite;
       compute(it.slot, {RunMode::PerformLayout, SizingMode::InherentSize, {size.width, size.height}, inner_size,
-                        {AvailableSpace::definite(size.width), AvailableSpace::definite(size.height)}});
+                        {AvailableSpace::definite(size.width), AvailableSpace::definite(size.height)},
+                        height_definite});
       const float outer_main = it.outer_main(axis, it.target_main);
       const float main_outer_start = main_reversed ? inner_main - it.offset_main - outer_main : it.offset_main;
       const float cross_outer = outer_cross(it, it.target_cross);

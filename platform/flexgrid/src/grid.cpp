@@ -563,7 +563,12 @@ Size<float> Engine::compute_grid(std::uint32_t slot, const LayoutInput& in) {
               });
   auto area_width = [&](const GridItem& it) { return sum_span(columns, it.column, column_gap, &Track::base); };
   for (GridItem& it : items) item_box(it, area_width(it));
-  size_tracks(rows, items, false, o.inner_known.height, o.inner_available.height, row_gap, stretches(style.align_content),
+  // Rows of a grid whose height is not known are sized to their content:
+  // the available height is no free space to fill.
+  const AvailableSpace row_space = o.inner_known.height || o.inner_available.height.kind == AvailableSpace::Kind::MinContent
+                                       ? o.inner_available.height
+                                       : AvailableSpace::max_content();
+  size_tracks(rows, items, false, o.inner_known.height, row_space, row_gap, stretches(style.align_content),
               [&](const GridItem& it) {
                 return contributions(const_cast<GridItem&>(it), false, {area_width(it), std::nullopt});
               });

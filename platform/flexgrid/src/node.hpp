@@ -25,6 +25,11 @@ struct LayoutInput {
   Size<std::optional<float>> known{};   // border box
   Size<std::optional<float>> parent{};  // the parent's content box, for percentages
   Size<AvailableSpace> available{};     // for the border box (margins already taken off)
+  // Whether a known height is definite, so that percentages of the node's
+  // children resolve against it. A height the parent found from content (an
+  // unstretched item, an auto-height column's item) is not: CSS treats
+  // percentages against it as auto.
+  bool height_definite = true;
 };
 
 struct CacheEntry {
@@ -33,10 +38,11 @@ struct CacheEntry {
   Size<std::optional<float>> known{};
   Size<std::optional<float>> parent{};
   Size<AvailableSpace> available{};
+  bool height_definite = true;
   Size<float> result{};
 
   [[nodiscard]] bool matches(const LayoutInput& in) const noexcept {
-    if (!valid || sizing != in.sizing || parent != in.parent) return false;
+    if (!valid || sizing != in.sizing || parent != in.parent || height_definite != in.height_definite) return false;
     // A dimension matches when asked the same way, or when it is now known
     // and equal to the size this entry found for it: a node sized to W
     // lays out the same as the node told that its size is W.
@@ -48,7 +54,7 @@ struct CacheEntry {
            axis(in.known.height, in.available.height, known.height, available.height, result.height);
   }
   void store(const LayoutInput& in, Size<float> out) noexcept {
-    *this = {true, in.sizing, in.known, in.parent, in.available, out};
+    *this = {true, in.sizing, in.known, in.parent, in.available, in.height_definite, out};
   }
 };
 
@@ -87,6 +93,7 @@ struct InputUse {
     if (!sizing) in.sizing = SizingMode::InherentSize;
     if (in.known.width) in.available.width = AvailableSpace::definite(*in.known.width);
     if (in.known.height) in.available.height = AvailableSpace::definite(*in.known.height);
+    else in.height_definite = true;  // nothing known: nothing to be definite
     return in;
   }
 };

@@ -29,6 +29,12 @@ using OptF = std::optional<float>;
   return std::nullopt;
 }
 
+// A size that computes to auto: auto itself or an invalid value (a
+// percentage of an indefinite base still computes to a percentage).
+[[nodiscard]] inline bool computes_to_auto(Dimension d) noexcept {
+  return d.unit == Dimension::Unit::Auto || !finite(d.value) || d.value < 0.0f;
+}
+
 // padding, border, gap: 0 when auto, invalid or a percentage of nothing.
 [[nodiscard]] inline float non_negative(Dimension d, OptF base) noexcept {
   return size(d, base).value_or(0.0f);

@@ -203,14 +203,21 @@ std::expected<void, Error> Tree::compute_layout(NodeId root, Size<AvailableSpace
     return a.is_definite() ? AvailableSpace::definite(std::max(0.0f, a.value - v)) : a;
   };
   const Size<AvailableSpace> inner{minus(available.width, m.horizontal()), minus(available.height, m.vertical())};
+  // The root is placed like an absolutely positioned box at the origin of a
+  // containing block of the available size: an auto width shrinks to fit
+  // within it, an auto height is the content's, and only a height the style
+  // sets is definite for the root's children.
+  const bool root_height_definite = resolve::size(r->style.size, parent).height.has_value();
   const Size<float> size = engine.compute(slot, {RunMode::ComputeSize, SizingMode::InherentSize, {}, parent, inner});
   if (engine.too_deep().empty())
-    engine.compute(slot, {RunMode::PerformLayout, SizingMode::InherentSize, {size.width, size.height}, parent, inner});
+    engine.compute(slot, {RunMode::PerformLayout, SizingMode::InherentSize, {size.width, size.height}, parent, inner,
+                          root_height_definite});
   if (!engine.too_deep().empty()) {
     // Results cached on the way down to the cut are partial: drop them.
     for (const std::uint32_t s : engine.too_deep()) mark_dirty_from(s);
     return std::unexpected(Error{Error::Kind::TooDeep, root.value, max_depth});
   }
+  const Layout root_before = r->unrounded;
   if (r->style.display == Display::None) {
     r->unrounded = {};
   } else {
@@ -218,7 +225,8 @@ std::expected<void, Error> Tree::compute_layout(NodeId root, Size<AvailableSpace
   }
   // Rounding depends only on the unrounded layouts below the root: skip it
   // when nothing was laid out anew since the last rounding of this root.
-  if (engine.laid_out() || rounded_root_ != root) layout_changed_ = true;
+  if (engine.laid_out() || rounded_root_ != root || !(root_before == r->unrounded)) layout_changed_ = true;
+  if (layout_changed_) ++revision_;
   if (rounding_ && layout_changed_) {
     round_from(slot);
     rounded_root_ = root;

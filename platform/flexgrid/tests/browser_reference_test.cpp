@@ -170,6 +170,37 @@ std::vector<Case> flexbox_cases() {
   c.push_back({"nested flex grow in auto row", node(S().size(px(400), px(100)),
                                                     {node(S().grow(1), {node(S().w(px(50))), node(S().grow(1))}),
                                                      node(S().w(px(100)))})});
+  // Boxes sized by their content in the block axis: the available height
+  // never squeezes them.
+  c.push_back({"auto-height column item keeps its content height",
+               node(S().size(px(300), px(100)).items(K::FlexStart),
+                    {node(S().w(px(200)).column(), {node(S().h(px(80))), node(S().h(px(80)))})})});
+  c.push_back({"auto-height column item centred in a shorter row",
+               node(S().size(px(300), px(100)).items(K::Center),
+                    {node(S().w(px(200)).column(), {node(S().h(px(80))), node(S().h(px(80)))})})});
+  c.push_back({"absolute auto-height column keeps its content height",
+               node(S().size(px(200), px(200)),
+                    {node(S().absolute().inset(auto_length, auto_length, px(50), auto_length).w(px(200)).column(),
+                          {node(S().h(px(80))), node(S().h(px(80)))})})});
+  c.push_back({"percent height of an indefinite parent acts as auto",
+               node(S().size(px(300), px(200)).items(K::FlexStart),
+                    {node(S().w(px(200)), {node(S().size(px(50), px(60))), node(S().w(px(50)).h(percent(50)))})})});
+  c.push_back({"min-content of a wrapper counts a clipped child's content",
+               node(S().size(px(100), px(50)),
+                    {node(S(), {node(S().overflow(Overflow::Hidden, Overflow::Hidden), {node(S().w(px(90)).h(px(10)))})}),
+                     node(S().w(px(100)))})});
+  c.push_back({"absolute auto margins centre horizontally",
+               node(S().size(px(400), px(100)),
+                    {node(S().absolute().inset(px(0), px(0), px(10), auto_length).size(px(100), px(20))
+                              .margin(auto_length, auto_length, px(0), px(0)))})});
+  c.push_back({"absolute auto margins centre vertically",
+               node(S().size(px(400), px(100)),
+                    {node(S().absolute().inset(px(10), auto_length, px(0), px(0)).size(px(100), px(20))
+                              .margin(px(0), px(0), auto_length, auto_length))})});
+  c.push_back({"absolute auto margin on one side takes the free space",
+               node(S().size(px(400), px(100)),
+                    {node(S().absolute().inset(px(0), px(0), px(0), auto_length).size(px(100), px(20))
+                              .margin(auto_length, px(30), px(0), px(0)))})});
   c.push_back({"relative insets shift", node(S().size(px(200), px(50)), {node(S().w(px(50)).inset(px(10), auto_length, px(5), auto_length))})});
   return c;
 }
@@ -233,6 +264,14 @@ std::vector<Case> grid_cases() {
                                                         {node(S().grid().columns({track_fr(1), track_fr(1)}).gap(4, 6).pad(3, 3, 3, 3),
                                                               {text(S(), 9, 30, 10), node(S().h(px(20))), node(S().h(px(35))), text(S(), 2, 40, 12)}),
                                                          node(S().h(px(20)))})});
+  c.push_back({"auto-height grid item sizes its rows to content",
+               node(S().size(px(300), px(300)).items(K::FlexStart),
+                    {node(S().grid().w(px(200)).columns({track_fr(1), track_fr(1)}),
+                          {node(S().h(px(20))), node(S().h(px(30)))})})});
+  c.push_back({"auto-height grid with an auto row does not stretch it",
+               node(S().size(px(300), px(300)).column().items(K::FlexStart),
+                    {node(S().grid().w(px(200)).columns({track_fr(1)}).rows({track_auto(), track_auto()}),
+                          {node(S().h(px(20))), node(S().h(px(30)))})})});
   {
     Style areas = S().grid().size(px(300), px(200)).columns({track_px(80), track_fr(1)}).rows({track_px(40), track_fr(1), track_px(30)});
     areas.grid_template_areas = {{"cabeza", 1, 2, 1, 3}, {"lado", 2, 4, 1, 2}, {"cuerpo", 2, 3, 2, 3}};

@@ -234,4 +234,39 @@ TEST(FlexgridTree, RoundingKeepsAdjacentEdgesTogether) {
   EXPECT_NEAR(tree.layout(kids[0])->size.width, (100.6f - 0.7f) / 3, 1e-4);
 }
 
+// A root is placed like an absolutely positioned box at the origin of a
+// containing block of the available size: percentages of its own size
+// resolve against that size, an auto width shrinks to fit within it, an auto
+// height is its content's, and only a height its style sets is definite for
+// its children's percentages.
+TEST(FlexgridTree, RootWithAutomaticSize) {
+  struct Case {
+    const char* name;
+    Style root;
+    Size<float> want;
+  };
+  Style column = S().column();
+  Style row = S();
+  Style full = S().size(percent(100), percent(100)).column();
+  const std::vector<Case> cases{
+      {"auto column: content height, even past the space", column, {150, 160}},
+      {"auto row: its items' width, content height", row, {310, 80}},
+      {"100 % fills the available size", full, {200, 100}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tree tree;
+    const NodeId a = tree.new_leaf(S().size(px(150), px(80)));
+    const NodeId b = tree.new_leaf(S().size(px(150), px(80)));
+    const NodeId half = tree.new_leaf(S().w(px(10)).h(percent(50)).shrink(0));
+    const NodeId root = *tree.new_with_children(c.root, std::vector{a, b, half});
+    ASSERT_TRUE(tree.compute_layout(root, {AvailableSpace::definite(200), AvailableSpace::definite(100)}));
+    const Layout l = *tree.layout(root);
+    EXPECT_EQ(l.size.width, c.want.width);
+    EXPECT_EQ(l.size.height, c.want.height);
+    const bool definite = c.root.size.height.unit == Dimension::Unit::Percent;
+    EXPECT_EQ(tree.layout(half)->size.height, definite ? 50.0f : 0.0f) << "a percentage of the root's height";
+  }
+}
+
 }  // namespace

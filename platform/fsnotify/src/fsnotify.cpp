@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,7 +15,6 @@
 #include <span>
 #include <system_error>
 #include <thread>
-#include <unordered_map>
 #include <utility>
 
 #include "plat/base/invariant.hpp"
@@ -58,12 +58,22 @@ EventKind kind_of(std::uint32_t mask) noexcept {
 
 std::string Error::message() const { return std::string(step) + ": " + std::strerror(code); }
 
+// One directory asked for, and how it is watched right now.
+struct Watched {
+  std::filesystem::path path;
+  int wd = -1;  // the watch on the directory itself; -1 while it is gone
+  dev_t device = 0;
+  ino_t inode = 0;
+  int anchor_wd = -1;  // while it is gone: the watch on its nearest existing ancestor
+  std::filesystem::path anchor;
+};
+
 struct Watcher::Impl {
   Fd inotify;
   Fd wake;
   Handler handler;
-  std::mutex mutex;  // guards directories
-  std::unordered_map<int, std::filesystem::path> directories;
+  std::mutex mutex;  // guards watched
+  std::vector<Watched> watched;
   std::thread thread;
 
   void run() {
@@ -97,28 +107,104 @@ struct Watcher::Impl {
       const char* name = bytes.data() + offset + sizeof(inotify_event);
       offset += sizeof(inotify_event) + header.len;
       INVARIANT(offset <= bytes.size(), "inotify returned a truncated event");
-
-      if (header.mask & IN_Q_OVERFLOW) {
-        handler(Event{EventKind::Other, {}});
-        continue;
-      }
-      if (header.mask & IN_IGNORED) {
-        std::lock_guard lock(mutex);
-        directories.erase(header.wd);
-        continue;
-      }
-      std::filesystem::path directory;
+      // The name is NUL-padded to `len`; an event about the directory itself has none.
+      const std::string_view entry(name, header.len == 0 ? 0 : ::strnlen(name, header.len));
+      std::vector<Event> events;
       {
         std::lock_guard lock(mutex);
-        const auto it = directories.find(header.wd);
-        if (it == directories.end()) continue;  // a watch removed meanwhile
-        directory = it->second;
+        if (header.mask & IN_Q_OVERFLOW) {
+          events.push_back(Event{EventKind::Overflow, {}});
+          // A deletion may be among what was lost: check every watch.
+          for (Watched& w : watched) rearm(w, events);
+        } else {
+          route(header, entry, events);
+        }
       }
-      Event event{kind_of(header.mask), {}};
-      // The name is NUL-padded to `len`; an event about the directory itself has none.
-      const std::size_t name_length = header.len == 0 ? 0 : ::strnlen(name, header.len);
-      event.paths.push_back(name_length == 0 ? directory : directory / std::string_view(name, name_length));
-      handler(event);
+      for (const Event& event : events) handler(event);
+    }
+  }
+
+  // The events of one inotify record, for every directory it concerns.
+  void route(const inotify_event& header, std::string_view entry, std::vector<Event>& events) {
+    const bool self_gone = (header.mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT)) != 0;
+    for (Watched& w : watched) {
+      if (w.wd == header.wd) {
+        if (self_gone) {
+          if (header.mask & (IN_DELETE_SELF | IN_MOVE_SELF)) events.push_back(Event{EventKind::Remove, {w.path}});
+          // A moved directory is still watched where it went: not ours any more.
+          release(std::exchange(w.wd, -1), header.mask & IN_IGNORED);
+          rearm(w, events);
+        } else if (!entry.empty()) {
+          events.push_back(Event{kind_of(header.mask), {w.path / entry}});
+        }
+      }
+      if (w.wd < 0 && w.anchor_wd == header.wd) {
+        if (self_gone) {
+          release(std::exchange(w.anchor_wd, -1), header.mask & IN_IGNORED);
+          rearm(w, events);
+        } else if (!entry.empty() && entry == first_step(w)) {
+          rearm(w, events);
+        }
+      }
+    }
+  }
+
+  // The name of the next directory from the anchor down to the watched path.
+  static std::string first_step(const Watched& w) {
+    const auto rest = w.path.lexically_relative(w.anchor);
+    return rest.empty() ? std::string() : rest.begin()->string();
+  }
+
+  // Drops a watch descriptor nobody else uses; `already_gone` when the kernel
+  // dropped it itself.
+  void release(int wd, bool already_gone) {
+    if (wd < 0 || already_gone) return;
+    for (const Watched& other : watched) {
+      if (other.wd == wd || other.anchor_wd == wd) return;
+    }
+    ::inotify_rm_watch(inotify.get(), wd);
+  }
+
+  // Makes sure `w` watches the directory now at its path, or watches the
+  // nearest ancestor for its return. A directory found again is reported
+  // with its entries.
+  void rearm(Watched& w, std::vector<Event>& events) {
+    struct stat st{};
+    if (w.wd >= 0) {
+      if (::stat(w.path.c_str(), &st) == 0 && st.st_dev == w.device && st.st_ino == w.inode) return;
+      release(std::exchange(w.wd, -1), false);
+    }
+    // Bounded: a directory that keeps vanishing between the two steps is
+    // caught by the anchor's next event.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      const int wd = ::inotify_add_watch(inotify.get(), w.path.c_str(), kWatchMask);
+      if (wd >= 0 && ::stat(w.path.c_str(), &st) == 0) {
+        w.wd = wd;
+        w.device = st.st_dev;
+        w.inode = st.st_ino;
+        release(std::exchange(w.anchor_wd, -1), false);
+        w.anchor.clear();
+        report_return(w, events);
+        return;
+      }
+      if (wd >= 0) release(wd, false);
+      std::filesystem::path ancestor = w.path.parent_path();
+      int anchor = -1;
+      for (;; ancestor = ancestor.parent_path()) {
+        anchor = ::inotify_add_watch(inotify.get(), ancestor.c_str(), kWatchMask);
+        if (anchor >= 0 || ancestor == ancestor.root_path() || !ancestor.has_relative_path()) break;
+      }
+      if (anchor != w.anchor_wd) release(std::exchange(w.anchor_wd, anchor), false);
+      w.anchor = ancestor;
+      if (anchor < 0) return;  // nothing to stand on: nothing more can be done
+    }
+  }
+
+  static void report_return(const Watched& w, std::vector<Event>& events) {
+    events.push_back(Event{EventKind::Create, {w.path}});
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(w.path, ec)) {
+      events.push_back(Event{EventKind::Create, {entry.path()}});
     }
   }
 };
@@ -165,7 +251,9 @@ std::expected<void, Error> Watcher::watch(const std::filesystem::path& directory
   std::lock_guard lock(impl_->mutex);
   const int wd = ::inotify_add_watch(impl_->inotify.get(), directory.c_str(), kWatchMask);
   if (wd < 0) return fail("inotify_add_watch");
-  impl_->directories[wd] = directory;
+  struct stat st{};
+  if (::stat(directory.c_str(), &st) != 0) return fail("stat");
+  impl_->watched.push_back(Watched{directory, wd, st.st_dev, st.st_ino, -1, {}});
   return {};
 }
 

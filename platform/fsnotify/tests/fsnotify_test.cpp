@@ -3,6 +3,8 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,7 @@
 
 #include "plat/chan/chan.hpp"
 #include "plat/fsnotify/fsnotify.hpp"
+#include "plat/testing/testing.hpp"
 
 namespace {
 
@@ -21,21 +24,7 @@ using plat::fsnotify::Event;
 using plat::fsnotify::EventKind;
 using plat::fsnotify::Watcher;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "fsnotify-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  [[nodiscard]] const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using plat::testing::TempDir;
 
 void write_text(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
 
@@ -50,8 +39,13 @@ class Recorder : public ::testing::Test {
     });
     ASSERT_TRUE(watcher) << watcher.error().message();
     watcher_ = std::make_unique<Watcher>(std::move(*watcher));
-    ASSERT_TRUE(watcher_->watch(dir_.path()));
+    fs::create_directories(watched());
+    ASSERT_TRUE(watcher_->watch(watched()));
   }
+
+  // The directory watched: the temporary directory itself, unless a fixture
+  // needs room around it.
+  [[nodiscard]] virtual fs::path watched() const { return dir_.path(); }
 
   // Collects events until `done` says so, or 5 s pass (a generous bound for a loaded machine).
   std::vector<Event> collect_until(const std::function<bool(const std::vector<Event>&)>& done) {
@@ -126,6 +120,94 @@ TEST_F(Recorder, EntriesOfSubdirectoriesAreNotWatched) {
   drain();
   write_text(dir_.path() / "sub" / "deep", "x");
   EXPECT_TRUE(quiet_for(200ms));
+}
+
+// The watched directory sits two levels down, so that it and its parent can
+// go away and come back.
+class Returning : public Recorder {
+ protected:
+  [[nodiscard]] fs::path watched() const override { return dir_.path() / "config" / "dulox"; }
+
+  // Waits for the re-armed watch to report `file` written in the watched directory.
+  [[nodiscard]] bool sees_write_of(const fs::path& file) {
+    write_text(file, "x");
+    auto events = collect_until([&](const auto& ev) { return has(ev, EventKind::Modify, file); });
+    return has(events, EventKind::Modify, file);
+  }
+};
+
+TEST_F(Returning, ADeletedDirectoryCreatedAgainIsWatchedAgain) {
+  fs::remove_all(watched());
+  auto events = collect_until([&](const auto& ev) { return has(ev, EventKind::Remove, watched()); });
+  EXPECT_TRUE(has(events, EventKind::Remove, watched()));
+  fs::create_directory(watched());
+  events = collect_until([&](const auto& ev) { return has(ev, EventKind::Create, watched()); });
+  EXPECT_TRUE(has(events, EventKind::Create, watched()));
+  EXPECT_TRUE(sees_write_of(watched() / "config.json"));
+}
+
+TEST_F(Returning, ARenamedDirectoryIsLeftAndItsSuccessorWatched) {
+  const fs::path moved = dir_.path() / "config" / "dulox.viejo";
+  fs::rename(watched(), moved);
+  auto events = collect_until([&](const auto& ev) { return has(ev, EventKind::Remove, watched()); });
+  EXPECT_TRUE(has(events, EventKind::Remove, watched()));
+  write_text(moved / "config.json", "x");
+  EXPECT_TRUE(quiet_for(200ms)) << "the moved directory is no longer ours";
+
+  // Made elsewhere with a file inside, then moved in whole: the file is reported too.
+  const fs::path made = dir_.path() / "config" / "nuevo";
+  fs::create_directory(made);
+  write_text(made / "context.json", "{}");
+  drain();
+  fs::rename(made, watched());
+  events = collect_until([&](const auto& ev) { return has(ev, EventKind::Create, watched() / "context.json"); });
+  EXPECT_TRUE(has(events, EventKind::Create, watched()));
+  EXPECT_TRUE(has(events, EventKind::Create, watched() / "context.json"));
+  EXPECT_TRUE(sees_write_of(watched() / "config.json"));
+}
+
+TEST_F(Returning, AParentDeletedTooIsWaitedFor) {
+  fs::remove_all(dir_.path() / "config");
+  (void)collect_until([&](const auto& ev) { return has(ev, EventKind::Remove, watched()); });
+  drain();
+  fs::create_directories(watched());
+  auto events = collect_until([&](const auto& ev) { return has(ev, EventKind::Create, watched()); });
+  EXPECT_TRUE(has(events, EventKind::Create, watched()));
+  EXPECT_TRUE(sees_write_of(watched() / "config.json"));
+}
+
+TEST(Fsnotify, AQueueOverflowIsReported) {
+  TempDir dir;
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool blocked = false;
+  bool release = false;
+  bool overflow = false;
+  auto watcher = Watcher::create([&](const std::expected<Event, plat::fsnotify::Error>& e) {
+    std::unique_lock lock(mutex);
+    if (e && e->kind == EventKind::Overflow) {
+      EXPECT_TRUE(e->paths.empty());
+      overflow = true;
+    }
+    blocked = true;
+    changed.notify_all();
+    changed.wait(lock, [&] { return release; });  // holds the reading thread: the kernel queue fills
+  });
+  ASSERT_TRUE(watcher);
+  ASSERT_TRUE(watcher->watch(dir.path()));
+  write_text(dir.path() / "first", "x");
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, 5s, [&] { return blocked; }));
+  }
+  std::size_t limit = 16384;
+  std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> limit;
+  // Every file gives a creation and a close after writing: distinct events.
+  for (std::size_t i = 0; i < limit / 2 + 100; ++i) write_text(dir.path() / ("f" + std::to_string(i)), "");
+  std::unique_lock lock(mutex);
+  release = true;
+  changed.notify_all();
+  EXPECT_TRUE(changed.wait_for(lock, 5s, [&] { return overflow; }));
 }
 
 TEST(Fsnotify, WatchingWhatIsNoDirectoryFails) {

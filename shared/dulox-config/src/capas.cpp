@@ -34,9 +34,15 @@ std::optional<fs::path> en_directorio(std::string_view archivo) {
 
 enum class Lectura { Ausente, Fallida, Leida };
 
-// Reads a whole file; a missing file is no failure and logs nothing.
+// A layer is a few kilobytes; parsing costs some twenty times the text in
+// memory, on the thread that starts the application. A larger file is skipped
+// as unreadable.
+constexpr std::size_t kTamanoMaximo = std::size_t{16} << 20;
+
+// Reads a whole file; a missing file is no failure and logs nothing. A FIFO,
+// socket, device or folder at the path is unreadable, and never waited on.
 Lectura leer_archivo(const fs::path& archivo, std::string& texto) {
-  auto bytes = plat::files::read_file(archivo);
+  auto bytes = plat::files::read_file(archivo, kTamanoMaximo);
   if (!bytes) {
     if (bytes.error().code == ENOENT) return Lectura::Ausente;
     plat::log::warn(detail::kLogTarget, "dulox-config: read failed",
@@ -131,10 +137,6 @@ json efectiva_hasta(std::optional<Capa> hasta) {
     if (auto valor = leer_json(*archivo)) merge_json(acumulado, std::move(*valor));
   }
   return acumulado;
-}
-
-std::string nombre_temporal(const fs::path& archivo) {
-  return fs::path(archivo.filename()).replace_extension("json.tmp").string();
 }
 
 }  // namespace detail

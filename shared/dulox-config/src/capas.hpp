@@ -25,7 +25,4 @@ void merge_json(nlohmann::json& base, nlohmann::json&& overlay);
 // (silently) or unreadable or unparsable (with a warning event).
 [[nodiscard]] std::optional<nlohmann::json> leer_json(const std::filesystem::path& archivo);
 
-// The file name with its extension replaced by "json.tmp" (config.json -> config.json.tmp).
-[[nodiscard]] std::string nombre_temporal(const std::filesystem::path& archivo);
-
 }  // namespace dulox_config::detail

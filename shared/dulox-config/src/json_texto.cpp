@@ -19,6 +19,11 @@ std::string sin_prefijo(std::string_view mensaje) {
 }  // namespace
 
 std::expected<json, std::string> parsear(std::string_view texto, Duplicadas duplicadas) {
+  // The parser takes a NUL byte for the end of its input; JSON text never
+  // holds one (not even inside a string), so one anywhere is an error.
+  if (const auto nul = texto.find('\0'); nul != std::string_view::npos) {
+    return std::unexpected("syntax error: NUL byte at offset " + std::to_string(nul));
+  }
   std::string problema;
   // Keys seen in each open object, innermost last (only when refusing duplicates).
   std::vector<std::set<std::string, std::less<>>> abiertos;

@@ -31,13 +31,13 @@ Resultado crear_directorio(const fs::path& dir) {
   return {};
 }
 
-// Every file written here may hold secrets: 0600, through "<name>.json.tmp",
-// flushed before the rename and the directory flushed after it.
+// Every file written here may hold secrets: 0600, through a temporary of its
+// own flushed before the rename, the directory flushed after it. A layer path
+// that names no regular file (a FIFO, a directory) fails instead of blocking.
 Resultado escribir(const fs::path& archivo, const json& valor) {
   auto texto = detail::bonito(valor);
   if (!texto) return std::unexpected(ConfigError::json(std::move(texto).error()));
-  const plat::files::Options opciones{plat::files::Mode::Secret, detail::nombre_temporal(archivo)};
-  if (auto hecho = plat::files::replace_file(archivo, *texto, opciones); !hecho) {
+  if (auto hecho = plat::files::replace_file(archivo, *texto, {plat::files::Mode::Secret}); !hecho) {
     return std::unexpected(error_io(hecho.error()));
   }
   return {};

@@ -22,6 +22,11 @@ inline constexpr std::chrono::milliseconds kQuietud{200};
 [[nodiscard]] std::expected<plat::fsnotify::Watcher, ConfigError> spawn_layer_watcher(
     const std::filesystem::path& archivo, bool crear, plat::chan::Sender<Cambio> cambios);
 
+// Whether a notifier event may have changed `archivo`: a creation,
+// modification or removal naming it or its folder (the folder deleted or
+// back), or a queue overflow (events lost, which ones unknown).
+[[nodiscard]] bool es_cambio(const plat::fsnotify::Event& suceso, const std::filesystem::path& archivo);
+
 // Waits for a change, lets the burst settle for 200 ms of quiet, reloads and
 // calls back; returns when the channel closes (also in the middle of a burst,
 // without reloading it).

@@ -29,33 +29,39 @@ std::expected<plat::fsnotify::Watcher, ConfigError> spawn_layer_watcher(const fs
                                            "directorio de capa de sistema ausente"));
   }
 
-  fs::path nombre = archivo.filename();
-  auto manejador = [nombre = std::move(nombre), cambios = std::move(cambios)](
+  auto manejador = [archivo, cambios = std::move(cambios)](
                        const std::expected<plat::fsnotify::Event, plat::fsnotify::Error>& suceso) mutable {
     if (!suceso) {
       plat::log::warn(kLogTarget, "dulox-config: watcher error", {{"error", suceso.error().message()}});
       return;
     }
-    if (!nombre.empty()) {
-      bool nuestro = false;
-      for (const fs::path& ruta : suceso->paths) nuestro = nuestro || ruta.filename() == nombre;
-      if (!nuestro) return;  // another file of the directory, or an overflow without paths
-    }
-    switch (suceso->kind) {
-      case plat::fsnotify::EventKind::Create:
-      case plat::fsnotify::EventKind::Modify:
-      case plat::fsnotify::EventKind::Remove:
-        (void)cambios.send(Cambio{});  // the reload thread may be gone: nothing to tell
-        break;
-      case plat::fsnotify::EventKind::Other:
-        break;
-    }
+    if (es_cambio(*suceso, archivo)) (void)cambios.send(Cambio{});  // the reload thread may be gone: nothing to tell
   };
 
   auto notificador = plat::fsnotify::Watcher::create(std::move(manejador));
   if (!notificador) return std::unexpected(ConfigError::watch(notificador.error().message()));
   if (auto hecho = notificador->watch(dir); !hecho) return std::unexpected(ConfigError::watch(hecho.error().message()));
   return std::move(*notificador);
+}
+
+bool es_cambio(const plat::fsnotify::Event& suceso, const fs::path& archivo) {
+  switch (suceso.kind) {
+    case plat::fsnotify::EventKind::Overflow:
+      return true;  // events were lost: any of them may have been ours
+    case plat::fsnotify::EventKind::Create:
+    case plat::fsnotify::EventKind::Modify:
+    case plat::fsnotify::EventKind::Remove:
+      break;
+    case plat::fsnotify::EventKind::Other:
+      return false;
+  }
+  const fs::path nombre = archivo.filename();
+  if (nombre.empty()) return true;
+  for (const fs::path& ruta : suceso.paths) {
+    // The folder itself gone or back takes the file with it.
+    if (ruta.filename() == nombre || ruta == archivo.parent_path()) return true;
+  }
+  return false;  // another file of the directory
 }
 
 void debounce_loop(plat::chan::Receiver<Cambio> cambios, ConfigWatcher::Callback callback) {

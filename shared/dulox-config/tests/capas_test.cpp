@@ -174,6 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoMalo{"syntax_error", R"({"theme_variant":"dark",})"},
                       CasoMalo{"text_after_value", R"({"theme_variant":"dark"} x)"},
                       CasoMalo{"two_values", R"({"theme_variant":"dark"}{})"},
+                      CasoMalo{"nul_after_value", std::string(R"({"theme_variant":"dark"})") + '\0' + "basura"},
+                      CasoMalo{"nul_after_space", std::string("{}\n") + '\0'},
                       CasoMalo{"invalid_utf8", "{\"theme_variant\":\"da\xffrk\"}"},
                       CasoMalo{"overlong_utf8", "{\"theme_variant\":\"\xc0\xaf\"}"},
                       CasoMalo{"lone_surrogate", R"({"theme_variant":"\ud800"})"},

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "plat/log/log.hpp"
+#include "plat/testing/testing.hpp"
 
 namespace dulox_test {
 
@@ -21,9 +22,7 @@ namespace fs = std::filesystem;
 class EntornoConfig : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "dulox-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    raiz_ = pattern;
+    raiz_ = temporal_.path();
     guardar_variable("XDG_CONFIG_HOME", xdg_anterior_);
     guardar_variable("HOME", home_anterior_);
     ::setenv("XDG_CONFIG_HOME", raiz_.c_str(), 1);
@@ -32,10 +31,10 @@ class EntornoConfig : public ::testing::Test {
   void TearDown() override {
     restaurar_variable("XDG_CONFIG_HOME", xdg_anterior_);
     restaurar_variable("HOME", home_anterior_);
+    // Tests make folders read-only; the owner must be able to empty them.
     std::error_code ec;
     fs::permissions(raiz_, fs::perms::owner_all, ec);
     if (fs::exists(dir())) fs::permissions(dir(), fs::perms::owner_all, ec);
-    fs::remove_all(raiz_, ec);
   }
 
   [[nodiscard]] fs::path dir() const { return raiz_ / "dulox"; }
@@ -64,6 +63,7 @@ class EntornoConfig : public ::testing::Test {
   // The log events captured so far.
   [[nodiscard]] std::vector<plat::log::Record> avisos() const { return captura_.records(); }
 
+  plat::testing::TempDir temporal_{"dulox"};
   fs::path raiz_;
   plat::log::ScopedCapture captura_;
 

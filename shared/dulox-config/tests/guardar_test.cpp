@@ -10,6 +10,7 @@
 
 #include "../src/diff.hpp"
 #include "dulox_config/dulox_config.hpp"
+#include "plat/crash_testing/crash_testing.hpp"
 #include "nombres.hpp"
 #include "entorno.hpp"
 
@@ -218,21 +219,7 @@ TEST_F(Guardar, AStringThatIsNotUtf8FailsAsJsonBeforeTheLayerIsTouched) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().kind, ConfigErrorKind::Json);
   EXPECT_EQ(leer("config.json"), R"({"lang":"en"})");
-  EXPECT_FALSE(existe("config.json.tmp"));
-}
-
-// Runs `paso` as an unprivileged user when we are root (root ignores file
-// permissions), else directly. Returns its result.
-int sin_privilegios(const std::function<int()>& paso) {
-  if (::geteuid() != 0) return paso();
-  const pid_t hijo = ::fork();
-  if (hijo == 0) {
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(99);
-    ::_exit(paso());
-  }
-  int estado = 0;
-  ::waitpid(hijo, &estado, 0);
-  return WIFEXITED(estado) ? WEXITSTATUS(estado) : 98;
+  EXPECT_TRUE(plat::crash_testing::temporaries_in(dir()).empty());
 }
 
 TEST_F(Guardar, AReadOnlyDirectoryFailsWithIoAndLosesNothing) {
@@ -240,19 +227,13 @@ TEST_F(Guardar, AReadOnlyDirectoryFailsWithIoAndLosesNothing) {
   const std::string credenciales = R"({"ai":{"llm":{"api_key":"k"}}})";
   escribir("config.json", config);
   escribir("credenciales.json", credenciales);
-  // The files are read-only too: a file that can still be written is
-  // replaced in place when its directory refuses the temporary sibling.
-  for (const char* nombre : {"config.json", "credenciales.json"}) {
-    fs::permissions(dir() / nombre, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  }
-  fs::permissions(raiz_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                             fs::perms::others_read | fs::perms::others_exec);
-  fs::permissions(dir(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                             fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  // The files themselves stay writable: only a save that never writes a file
+  // in place keeps them.
+  plat::crash_testing::make_read_only_folder(raiz_, dir());
 
   // Without secrets the credentials file must go; with them it must be rewritten.
   for (const bool con_secreto : {false, true}) {
-    const int resultado = sin_privilegios([con_secreto] {
+    const int resultado = plat::crash_testing::run_in_child(plat::crash_testing::Privileges::Drop, [con_secreto] {
       DuloxConfig c;
       c.lang = "fr";
       if (con_secreto) c.ai.llm.api_key = "nueva";
@@ -263,8 +244,7 @@ TEST_F(Guardar, AReadOnlyDirectoryFailsWithIoAndLosesNothing) {
     EXPECT_EQ(resultado, 0) << "con_secreto=" << con_secreto;
     EXPECT_EQ(leer("config.json"), config);
     EXPECT_EQ(leer("credenciales.json"), credenciales);
-    EXPECT_FALSE(existe("config.json.tmp"));
-    EXPECT_FALSE(existe("credenciales.json.tmp"));
+    EXPECT_TRUE(plat::crash_testing::temporaries_in(dir()).empty());
   }
 }
 

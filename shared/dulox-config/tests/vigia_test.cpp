@@ -5,8 +5,11 @@
 // test itself to keep a cadence and the machine did not let it, it is skipped
 // with a message rather than judged.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -198,6 +201,7 @@ TEST_F(Vigia, OtherFilesOfTheDirectoryTriggerNothingByThemselves) {
   escribir("context.json.tmp", "{}");
   escribir("config.json~", "{}");
   escribir("xconfig.json", "{}");
+  escribir(".config.json.4242.0123456789abcdef.tmp", "{}");
   fs::create_directory(dir() / "sub");
   escribir("sub/config.json", "{}");
   fs::remove(dir() / "config.json.tmp");
@@ -210,6 +214,82 @@ TEST_F(Vigia, OtherFilesOfTheDirectoryTriggerNothingByThemselves) {
   const auto llamada = llamadas_->todas().at(0);
   EXPECT_EQ(llamada.config.lang, "en");
   EXPECT_EQ(llamada.config.ai.llm.api_key, "k");
+}
+
+// Waits for a call whose configuration has `lang`; true when it came.
+bool llega_lang(Llamadas& llamadas, const std::string& lang) {
+  for (std::size_t n = 1;; ++n) {
+    if (!llamadas.esperar(n)) return false;
+    if (llamadas.todas().at(n - 1).config.lang == lang) return true;
+  }
+}
+
+TEST_F(Vigia, TheFolderDeletedOrRenamedAndMadeAgainKeepsDelivering) {
+  empezar();
+  escribir("config.json", R"({"lang":"en"})");
+  ASSERT_TRUE(llega_lang(*llamadas_, "en"));
+
+  fs::remove_all(dir());
+  ASSERT_TRUE(llega_lang(*llamadas_, DuloxConfig::defaults().lang)) << "the folder going is a change";
+  escribir("config.json", R"({"lang":"fr"})");  // makes the folder again
+  EXPECT_TRUE(llega_lang(*llamadas_, "fr"));
+
+  fs::rename(dir(), raiz_ / "dulox.viejo");
+  ASSERT_TRUE(llega_lang(*llamadas_, DuloxConfig::defaults().lang));
+  escribir("context.json", R"({"lang":"pt"})");
+  EXPECT_TRUE(llega_lang(*llamadas_, "pt"));
+  std::this_thread::sleep_for(kSilencio);  // let any late reload of that burst come
+  const std::size_t hechas = llamadas_->todas().size();
+  std::ofstream(raiz_ / "dulox.viejo" / "config.json") << R"({"lang":"de"})";
+  EXPECT_FALSE(llamadas_->esperar(hechas + 1, kSilencio)) << "the old folder is not ours";
+}
+
+TEST_F(Vigia, ABurstOfThousandsOfWritesEndsWithTheFinalValue) {
+  escribir("config.json", "");
+  empezar();
+  // Rewritten in place through one descriptor: each write is one event, and
+  // no file system flush slows the burst down.
+  const int fd = ::open((dir() / "config.json").c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  constexpr int kEscrituras = 5000;
+  char texto[32];
+  for (int i = 0; i < kEscrituras; ++i) {
+    const int n = std::snprintf(texto, sizeof texto, R"({"lang":"v%05d"})", i);
+    ASSERT_EQ(::pwrite(fd, texto, static_cast<std::size_t>(n), 0), n);
+  }
+  ::close(fd);
+  const std::string final = "v0" + std::to_string(kEscrituras - 1);
+  ASSERT_TRUE(llega_lang(*llamadas_, final));
+  EXPECT_FALSE(llamadas_->esperar(llamadas_->todas().size() + 1, kSilencio));
+  const auto llamadas = llamadas_->todas();
+  EXPECT_EQ(llamadas.back().config.lang, final);
+  EXPECT_LT(llamadas.size(), static_cast<std::size_t>(kEscrituras / 100));
+}
+
+TEST(VigiaEventos, WhatCountsAsAChangeOfALayer) {
+  using plat::fsnotify::Event;
+  using plat::fsnotify::EventKind;
+  const fs::path dir = "/c/dulox";
+  const fs::path archivo = dir / "config.json";
+  struct Caso {
+    const char* nombre;
+    Event suceso;
+    bool cambio;
+  };
+  const Caso casos[] = {
+      {"the file written", {EventKind::Modify, {archivo}}, true},
+      {"the file removed", {EventKind::Remove, {archivo}}, true},
+      {"a temporary renamed over it", {EventKind::Create, {archivo}}, true},
+      {"a queue overflow", {EventKind::Overflow, {}}, true},
+      {"the folder gone", {EventKind::Remove, {dir}}, true},
+      {"the folder back", {EventKind::Create, {dir}}, true},
+      {"another file", {EventKind::Modify, {dir / "context.json"}}, false},
+      {"a temporary", {EventKind::Create, {dir / ".config.json.12.0123456789abcdef.tmp"}}, false},
+      {"a sibling folder", {EventKind::Remove, {"/c/otra"}}, false},
+      {"another kind", {EventKind::Other, {archivo}}, false},
+      {"no paths", {EventKind::Modify, {}}, false},
+  };
+  for (const auto& c : casos) EXPECT_EQ(dulox_config::detail::es_cambio(c.suceso, archivo), c.cambio) << c.nombre;
 }
 
 TEST_F(Vigia, DeletingTheContextLayerDropsItsValues) {

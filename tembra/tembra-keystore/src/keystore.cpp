@@ -81,25 +81,16 @@ std::expected<void, Error> for_each_entry(const std::filesystem::path& dir, Visi
   }
 }
 
-struct FileDescriptor {
-  explicit FileDescriptor(int descriptor) noexcept : fd(descriptor) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-  const int fd;
-};
-
 // Reads a key file whole, up to kReadLimit bytes; a larger file is reported by
-// its length so that the caller's length check names it.
+// its length so that the caller's length check names it. A FIFO, socket,
+// device or directory at the path is Io, without waiting on it.
 std::expected<std::vector<std::uint8_t>, Error> read_key_file(const std::filesystem::path& path) {
-  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  const int fd = file.fd;
-  if (fd < 0) return io_error("open", errno);
+  auto file = plat::files::open_for_reading(path);
+  if (!file) return io_error(file.error());
+  const int fd = file->get();
   struct stat st{};
   if (::fstat(fd, &st) != 0) return io_error("stat", errno);
-  if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > kReadLimit) {
+  if (static_cast<std::uint64_t>(st.st_size) > kReadLimit) {
     return std::unexpected(Error::bad_length(static_cast<std::size_t>(st.st_size)));
   }
   std::vector<std::uint8_t> bytes(kReadLimit + 1);
@@ -211,8 +202,8 @@ std::expected<void, Error> Keystore::save(const IdentityId& id, const Seed& seed
   if (!record) return std::unexpected(std::move(record).error());
   const auto bytes = record->to_bytes();
   const std::string name = key_file_name(id);
-  auto written = plat::files::replace_file(dir_ / name, std::span<const std::uint8_t>(bytes),
-                                           {plat::files::Mode::Secret, name + ".tmp"});
+  auto written =
+      plat::files::replace_file(dir_ / name, std::span<const std::uint8_t>(bytes), {plat::files::Mode::Secret});
   if (!written) return io_error(written.error());
   return {};
 }

@@ -20,6 +20,13 @@ inline IdentityId id_with(std::initializer_list<std::uint8_t> head, std::uint8_t
   return IdentityId{bytes};
 }
 
+// A seed whose 32 bytes are all `fill`.
+inline Seed seed_of(std::uint8_t fill) {
+  std::array<std::uint8_t, 32> bytes{};
+  bytes.fill(fill);
+  return Seed(bytes);
+}
+
 // Seeds and keys have no == on purpose (no printing either); tests compare
 // their bytes here.
 template <std::size_t N>

@@ -6,22 +6,19 @@
 #include <map>
 
 #include "ids.hpp"
-#include "temp_dir.hpp"
 #include "tembra_keystore/tembra_keystore.hpp"
+#include "plat/testing/testing.hpp"
+
+using plat::testing::TempDir;
 
 namespace tembra_keystore {
 namespace {
 
 using testing_ids::id_with;
+using testing_ids::seed_of;
 using testing_ids::same_secret;
 
 constexpr std::string_view kPassphrase = "una frase de paso";
-
-Seed seed_of(std::uint8_t fill) {
-  std::array<std::uint8_t, 32> bytes{};
-  bytes.fill(fill);
-  return Seed(bytes);
-}
 
 void write_bytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
   std::ofstream out(path, std::ios::binary);
@@ -101,7 +98,7 @@ TEST_F(KeystoreTest, SaveLoadRemoveRoundTrip) {
   const auto path = store().file_for(id);
   EXPECT_EQ(std::filesystem::file_size(path), 88u);
   EXPECT_EQ(mode_of(path), 0600u);
-  EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(store().dir()), {}), 1);
   EXPECT_TRUE(store().exists(id));
 
   auto loaded = store().load(id, kPassphrase);

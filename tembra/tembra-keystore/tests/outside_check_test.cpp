@@ -7,8 +7,10 @@
 #include <string>
 
 #include "ids.hpp"
-#include "temp_dir.hpp"
 #include "tembra_keystore/tembra_keystore.hpp"
+#include "plat/testing/testing.hpp"
+
+using plat::testing::TempDir;
 
 namespace tembra_keystore {
 namespace {

@@ -16,7 +16,9 @@ namespace {
 // is treated as unreadable.
 constexpr std::size_t kLimiteArchivo = std::size_t{16} << 20;
 
-enum class Estado { NoExiste, Valido, Invalido };
+// Invalido: a regular file that does not decode; Especial: something that is
+// no regular file (a FIFO, a folder), read without waiting on it.
+enum class Estado { NoExiste, Valido, Invalido, Especial };
 
 struct Lectura {
   Estado estado;
@@ -25,7 +27,11 @@ struct Lectura {
 
 Lectura leer(const std::filesystem::path& archivo) {
   auto bytes = plat::files::read_file(archivo, kLimiteArchivo);
-  if (!bytes) return {bytes.error().code == ENOENT ? Estado::NoExiste : Estado::Invalido, {}};
+  if (!bytes) {
+    if (bytes.error().code == ENOENT) return {Estado::NoExiste, {}};
+    if (bytes.error().step == plat::files::kNotRegularFile) return {Estado::Especial, {}};
+    return {Estado::Invalido, {}};
+  }
   auto historial = plat::compact::from_bytes<Historial>(*bytes);
   if (!historial || historial->version != VERSION) return {Estado::Invalido, {}};
   return {Estado::Valido, std::move(*historial)};
@@ -70,17 +76,24 @@ Historial Historial::cargar(const Entorno& entorno) { return cargar_de(ruta(ento
 Historial Historial::cargar_de(const std::filesystem::path& archivo) { return leer(archivo).historial; }
 
 std::expected<void, plat::files::Error> Historial::guardar_en(const std::filesystem::path& archivo) const {
+  // The folder shares the player's identity file: owner-only when made here.
   if (const auto carpeta = archivo.parent_path(); !carpeta.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(carpeta, ec);
-    if (ec) return std::unexpected(plat::files::Error{ec.value(), "mkdir"});
+    if (auto hecha = plat::files::ensure_private_directory(carpeta); !hecha) return hecha;
   }
-  // A file that would load as the empty history may still hold the player's
-  // worlds (another version, a damaged disk): keep it under another name.
-  if (leer(archivo).estado == Estado::Invalido) {
-    if (const int error = detail::apartar(archivo, ".ilegible"); error != 0) {
-      return std::unexpected(plat::files::Error{error, "rename aside"});
-    }
+  switch (leer(archivo).estado) {
+    case Estado::Invalido:
+      // A file that would load as the empty history may still hold the
+      // player's worlds (another version, a damaged disk): keep it under
+      // another name.
+      if (const int error = detail::apartar(archivo, ".ilegible"); error != 0) {
+        return std::unexpected(plat::files::Error{error, "rename aside"});
+      }
+      break;
+    case Estado::Especial:
+      // Not ours to move or replace; replace_file refuses it with its error.
+    case Estado::NoExiste:
+    case Estado::Valido:
+      break;
   }
   return plat::files::replace_file(archivo, plat::compact::to_bytes(*this));
 }

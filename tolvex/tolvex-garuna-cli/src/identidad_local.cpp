@@ -1,11 +1,10 @@
 #include "identidad_local.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <ctime>
+#include <span>
 #include <string>
 
 #include "apartar.hpp"
@@ -29,9 +28,12 @@ struct Lectura {
 
 using plat::files::Descriptor;
 
+// A FIFO, socket, device or folder at the path is unreadable: opened without
+// waiting, and never written over.
 Lectura leer(const std::filesystem::path& archivo) {
-  Descriptor fd(::open(archivo.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return {errno == ENOENT ? Estado::NoExiste : Estado::Ilegible, std::nullopt};
+  auto abierto = plat::files::open_for_reading(archivo);
+  if (!abierto) return {abierto.error().code == ENOENT ? Estado::NoExiste : Estado::Ilegible, std::nullopt};
+  const Descriptor fd = std::move(*abierto);
   TextoSecreto leido;
   leido.texto.resize(kLimiteLectura + 1);
   std::size_t leidos = 0;
@@ -52,50 +54,18 @@ Lectura leer(const std::filesystem::path& archivo) {
   return {Estado::Leida, std::move(semilla)};
 }
 
-bool escribir_todo(int fd, std::string_view texto) {
-  while (!texto.empty()) {
-    const ssize_t n = ::write(fd, texto.data(), texto.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    texto.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-// Publishes `temporal` as `archivo` unless `archivo` already exists (EEXIST).
-// link() is atomic and never replaces; where the file system has no hard
-// links, rename without replacement does the same.
-int publicar(const std::filesystem::path& temporal, const std::filesystem::path& archivo) {
-  if (::link(temporal.c_str(), archivo.c_str()) == 0) return 0;
-  if (errno != EPERM && errno != EOPNOTSUPP) return errno;
-  if (::renameat2(AT_FDCWD, temporal.c_str(), AT_FDCWD, archivo.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  return errno;
-}
-
 enum class Escritura { Escrita, Existia, Fallo };
 
-// Writes the seed's 64 digits to a private temporary sibling, flushes it and
-// links it to `archivo`.
-Escritura crear(const std::filesystem::path& carpeta, const std::filesystem::path& archivo, const Semilla& semilla) {
-  const std::filesystem::path temporal =
-      carpeta / (std::string(kArchivoIdentidad) + "." + std::to_string(::getpid()) + ".tmp");
-  ::unlink(temporal.c_str());  // a leftover of a crashed process with our pid
-  Descriptor fd(::open(temporal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (fd.get() < 0) return Escritura::Fallo;
-  const auto abandonar = [&] {
-    ::unlink(temporal.c_str());
-    return Escritura::Fallo;
-  };
+// Publishes the seed's 64 digits as `archivo`, complete or not at all, unless
+// a file is already there. The digits are never left in a temporary.
+Escritura crear(const std::filesystem::path& archivo, const Semilla& semilla) {
   TextoSecreto digitos(hex(semilla.bytes()));
-  if (::fchmod(fd.get(), 0600) != 0) return abandonar();
-  if (!escribir_todo(fd.get(), digitos.texto)) return abandonar();
-  if (::fsync(fd.get()) != 0 || !fd.close()) return abandonar();
-  const int error = publicar(temporal, archivo);
-  ::unlink(temporal.c_str());
-  if (error == EEXIST) return Escritura::Existia;
-  if (error != 0) return Escritura::Fallo;
-  (void)plat::files::sync_directory(carpeta);
-  return Escritura::Escrita;
+  const auto bytes = std::as_bytes(std::span(digitos.texto));
+  auto hecho = plat::files::publish_file(
+      archivo, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+      {plat::files::Mode::Secret});
+  if (hecho) return Escritura::Escrita;
+  return hecho.error().code == EEXIST ? Escritura::Existia : Escritura::Fallo;
 }
 
 std::string sufijo_invalido() { return ".invalido-" + std::to_string(static_cast<long long>(std::time(nullptr))); }
@@ -119,7 +89,7 @@ std::optional<Semilla> identidad_local(const std::filesystem::path& carpeta, Sem
   }
   if (!plat::files::ensure_private_directory(carpeta)) return std::nullopt;
   Semilla semilla = nueva();
-  switch (crear(carpeta, archivo, semilla)) {
+  switch (crear(archivo, semilla)) {
     case Escritura::Escrita:
       avisar("identidad nueva en " + archivo.string());
       return semilla;

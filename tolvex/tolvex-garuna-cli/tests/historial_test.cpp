@@ -6,8 +6,10 @@
 #include <map>
 #include <sstream>
 
-#include "temp_dir.hpp"
 #include "tolvex_garuna_cli/historial.hpp"
+#include "plat/testing/testing.hpp"
+
+using plat::testing::TempDir;
 
 namespace tolvex_garuna_cli::historial {
 namespace {

@@ -9,9 +9,11 @@
 #include <sstream>
 
 #include "../src/identidad_local.hpp"
-#include "temp_dir.hpp"
 #include "semillas.hpp"
 #include "tolvex_garuna_cli/tolvex_garuna_cli.hpp"
+#include "plat/testing/testing.hpp"
+
+using plat::testing::TempDir;
 
 namespace tolvex_garuna_cli {
 namespace {

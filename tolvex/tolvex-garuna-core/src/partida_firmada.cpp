@@ -70,7 +70,10 @@ std::optional<std::uint32_t> PartidaFirmada::esquema_de(std::span<const std::uin
 
 std::expected<std::size_t, plat::files::Error> PartidaFirmada::guardar(const std::filesystem::path& ruta) const {
   const std::vector<std::uint8_t> contenido = bytes();
-  if (auto r = plat::files::replace_file(ruta, contenido); !r) return std::unexpected(r.error());
+  // An output such as --out /dev/stdout is written as it is; a regular file
+  // only ever by rename.
+  const plat::files::Options opciones{.special = plat::files::Special::WriteInPlace};
+  if (auto r = plat::files::replace_file(ruta, contenido, opciones); !r) return std::unexpected(r.error());
   return contenido.size();
 }
 

@@ -50,6 +50,15 @@ class ComputedLayout {
   // Makes room for at least `entries` without growing.
   void reserve(std::size_t entries);
 
+  // Which computation filled the map: a tree's instance number, its layout
+  // revision and the root. Any change to the entries forgets it.
+  struct Stamp {
+    std::uint64_t tree = 0, revision = 0, root = 0;
+    friend bool operator==(const Stamp&, const Stamp&) = default;
+  };
+  [[nodiscard]] const std::optional<Stamp>& stamp() const noexcept { return stamp_; }
+  void set_stamp(Stamp stamp) noexcept { stamp_ = stamp; }
+
   // Visits every entry (in no particular order).
   template <class F>
   void for_each(F&& f) const {
@@ -68,6 +77,7 @@ class ComputedLayout {
 
   std::vector<Slot> slots_;
   std::size_t count_ = 0;
+  std::optional<Stamp> stamp_;
 };
 
 }  // namespace nivora_layout

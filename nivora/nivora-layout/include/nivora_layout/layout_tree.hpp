@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <span>
@@ -37,7 +38,7 @@ class LayoutTree;
 class LayoutTree {
  public:
   static constexpr std::size_t initial_capacity = 16;
-  LayoutTree() : tree_(initial_capacity) {}
+  LayoutTree() : tree_(initial_capacity), instance_(next_instance()) {}
 
   [[nodiscard]] std::expected<NodeId, LayoutError> leaf(Style style) { return tree_.new_leaf(std::move(style)); }
   [[nodiscard]] std::expected<NodeId, LayoutError> node(Style style, std::span<const NodeId> children) {
@@ -85,9 +86,14 @@ class LayoutTree {
       return measure(known, available, node);
     };
     if (auto r = run(root, width, height, plat::flexgrid::MeasureFn(call)); !r) return std::unexpected(r.error());
+    // A map that this tree filled from the same root at the same layout
+    // revision already holds exactly what flattening would write.
+    const ComputedLayout::Stamp stamp{instance_, tree_.layout_revision(), root.value};
+    if (recycled && recycled->stamp() == stamp) return std::move(*recycled);
     ComputedLayout out = recycled ? std::move(*recycled) : ComputedLayout{};
     out.limpiar();
     if (auto r = flatten(*this, root, 0.0f, 0.0f, out); !r) return std::unexpected(r.error());
+    out.set_stamp(stamp);
     return out;
   }
 
@@ -97,7 +103,10 @@ class LayoutTree {
  private:
   [[nodiscard]] std::expected<void, LayoutError> run(NodeId root, float width, float height,
                                                      plat::flexgrid::MeasureFn measure);
+  [[nodiscard]] static std::uint64_t next_instance() noexcept;
+
   plat::flexgrid::Tree tree_;
+  std::uint64_t instance_;  // never reused, so a stamp cannot outlive its tree's meaning
 };
 
 }  // namespace nivora_layout

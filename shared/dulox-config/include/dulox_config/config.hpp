@@ -226,8 +226,9 @@ struct DuloxConfig {
   // Writes the values that differ from the layers below `capa` into its file;
   // for the user layer, secret-named values go to "credenciales.json" instead
   // (rewritten whole, or deleted when there are none). Files are written
-  // 0600 through a flushed temporary sibling ("<name>.json.tmp") and renamed
-  // into place. Returns the layer file's path.
+  // 0600 through a flushed temporary of their own and renamed into place,
+  // so a failed or killed save leaves the old file whole. Returns the layer
+  // file's path.
   [[nodiscard]] std::expected<std::filesystem::path, ConfigError> save_to(Capa capa) const;
 
   bool operator==(const DuloxConfig&) const = default;

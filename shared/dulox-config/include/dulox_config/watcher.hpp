@@ -5,7 +5,10 @@
 // nothing), gathers each burst of changes until 200 ms pass without a new
 // one, then loads the effective configuration afresh (DuloxConfig::load) and
 // calls the callback with it, on a thread of its own. spawn returns at once
-// and never calls the callback itself; calls never overlap.
+// and never calls the callback itself; calls never overlap. Watching goes on
+// while the directory is deleted or renamed and made again (the folder coming
+// back counts as a change), and a notifier queue overflow counts as a change,
+// so no change is lost in a storm of events.
 //
 // Dropping the ConfigWatcher stops watching; its thread then ends at its next
 // wait without a further call (a call already running completes; the drop

@@ -4,9 +4,11 @@
 //
 // A Keystore only names its directory; every call opens and closes what it
 // needs, on the caller's thread, without locks. The directory is created 0700
-// and key files 0600; a key file is replaced whole (temporary sibling "<name>.tmp",
-// flushed, renamed over, directory flushed), so a crash leaves the old or the
-// new file. Names are written in lower case; a file whose name uses upper-case
+// (an existing one keeps its mode) and key files 0600; a key file is replaced
+// whole (a temporary of its own, flushed, renamed over, directory flushed), so
+// a crash, a full disk or a second saver leaves the old or a new file, and no
+// temporary holding a seed stays behind. A path that names no regular file (a
+// FIFO, a directory) is Io, never a hang. Names are written in lower case; a file whose name uses upper-case
 // digits (copied from a case-insensitive file system) is still found by load,
 // exists and remove.
 #pragma once

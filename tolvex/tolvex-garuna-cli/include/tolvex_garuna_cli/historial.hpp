@@ -3,12 +3,16 @@
 //
 // The file is the whole Historial in the compact record encoding and nothing
 // else. Loading never fails: a missing, unreadable or undecodable file, or one
-// of another version, gives the empty history. Saving replaces the file whole
-// (temporary sibling, flush, rename), so a crash leaves the old or the new
-// history; and an existing file that would not load (unreadable, undecodable,
+// of another version, gives the empty history; a FIFO, socket, device or folder
+// at the path is read without waiting on it and loads as empty too. Saving
+// replaces the file whole (a temporary of its own, flush, rename), so a crash,
+// a full disk or a racing process leaves the old or a new history, never a
+// cut one; an existing file that would not load (unreadable, undecodable,
 // another version) is first moved aside as "historial.obj.ilegible" instead of
-// being overwritten. Everything runs on the caller's thread; two processes
-// sharing the file overwrite each other's saves.
+// being overwritten, and something that is no regular file makes the save fail.
+// A "tolvex" folder made by saving is owner-only (it also holds the player's
+// identity). Everything runs on the caller's thread; two processes sharing the
+// file overwrite each other's saves.
 #pragma once
 
 #include <cstddef>
@@ -70,8 +74,9 @@ struct Historial {
   [[nodiscard]] static Historial cargar(const Entorno& entorno);
   [[nodiscard]] static Historial cargar_de(const std::filesystem::path& archivo);
 
-  // Creates the missing folders, moves aside a file that would not load, and
-  // replaces the file with the encoded history.
+  // Creates the missing folders (the last one 0700), moves aside a file that
+  // would not load, and replaces the file with the encoded history. Fails,
+  // touching nothing, when the path names no regular file.
   [[nodiscard]] std::expected<void, plat::files::Error> guardar_en(const std::filesystem::path& archivo) const;
 
   // Records a start of world `garuna` on date `fecha` from floor `piso`: a

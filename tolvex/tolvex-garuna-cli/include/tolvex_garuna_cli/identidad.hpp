@@ -14,12 +14,16 @@
 // ("tolvex: ...") and "identidad nueva en <path>". Seeds and passphrases are
 // never printed, and the copies made here are wiped.
 //
-// The local file holds the seed in clear, so its folder is made 0700 and the
-// file 0600 from its first byte. It is published with link(), never replaced:
-// of two processes creating it at once, the second finds the first's file and
-// adopts its seed. A file whose content is not a seed is moved aside
-// ("garuna.id.invalido-<unix time>") before a new identity is written; a file
-// that exists but cannot be read gives no identity and is left alone.
+// The local file holds the seed in clear, so its folder is made 0700 (an
+// existing one keeps its mode) and the file 0600 from its first byte. It is
+// written complete into an anonymous temporary and then linked in, never
+// replaced, so a killed start leaves no file or a whole one and no copy of the
+// seed elsewhere: of two processes creating it at once, the second finds the
+// first's file and adopts its seed. A symlink at the path is followed. A file
+// whose content is not a seed is moved aside ("garuna.id.invalido-<unix
+// time>") before a new identity is written; a file that exists but cannot be
+// read, or something that is no regular file (a FIFO, a folder; never waited
+// on), gives no identity and is left alone.
 #pragma once
 
 #include <cstdint>

@@ -24,6 +24,18 @@ template <std::integral To, std::floating_point From>
   return static_cast<To>(value);
 }
 
+// Unsigned arithmetic that stops at the ends of the range instead of wrapping,
+// for indices that may come from outside (an index of SIZE_MAX plus one
+// stays SIZE_MAX; zero minus one stays zero).
+template <std::unsigned_integral T>
+[[nodiscard]] constexpr T saturating_add(T a, T b) noexcept {
+  return a > std::numeric_limits<T>::max() - b ? std::numeric_limits<T>::max() : a + b;
+}
+template <std::unsigned_integral T>
+[[nodiscard]] constexpr T saturating_sub(T a, T b) noexcept {
+  return a < b ? T{0} : a - b;
+}
+
 // Bits of a float, for hashing and bitwise equality (so NaN equals itself and
 // 0.0 differs from -0.0).
 [[nodiscard]] constexpr std::uint32_t float_bits(float value) noexcept { return std::bit_cast<std::uint32_t>(value); }

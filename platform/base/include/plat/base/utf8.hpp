@@ -24,6 +24,21 @@ namespace plat::base {
 // Unicode standard recommends ("substitution of maximal subparts").
 [[nodiscard]] std::string sanitize_utf8(std::string_view text);
 
+// One character decoded from UTF-8 and the number of bytes it took.
+struct Decoded {
+  char32_t code_point;
+  std::uint32_t length;  // 1..4 bytes
+};
+
+// Decodes the character starting at `offset` (which must be < text.size()).
+// A byte that does not start a well-formed sequence decodes as U+FFFD of
+// length one, so a walk over untrusted text always advances.
+[[nodiscard]] Decoded decode_utf8(std::string_view text, std::size_t offset) noexcept;
+
+// Appends the UTF-8 form of a scalar value; surrogates and values above
+// U+10FFFF are written as U+FFFD.
+void append_utf8(std::string& out, char32_t code_point);
+
 // Whether `index` falls on a character boundary of valid UTF-8 `text`
 // (0 and text.size() are boundaries).
 [[nodiscard]] bool is_char_boundary(std::string_view text, std::size_t index) noexcept;

@@ -1,16 +1,37 @@
-// Replacing a file whole, so that a crash leaves either the old or the new
-// content and never a truncated mix.
+// Saving and reading the files a program keeps its state in, so that no crash,
+// full disk, read-only folder or racing process destroys the previous file,
+// and no special file hangs the program.
 //
-// replace_file() writes a temporary sibling in the target's directory, flushes
-// it, renames it over the target and flushes the directory. A symlink target is
-// resolved first: the link stays and the file it names is replaced. A target
-// that exists and is not a regular file (a device such as /dev/null, a FIFO) is
-// written in place. When no temporary can be created in the directory but the
-// target itself is writable, the target is written in place as a last resort.
+// replace_file() writes the new content into a temporary in the target's
+// directory (an anonymous O_TMPFILE where the file system has one, else a
+// uniquely named sibling), flushes it, renames it over the target and flushes
+// the directory. A regular file is only ever replaced by that rename: when no
+// temporary can be made or written, the save fails and the old file stays
+// byte for byte. Concurrent savers each use their own temporary, so a reader
+// sees the old or a new content, never a mix. A symlink target is resolved:
+// the link stays and the file it names is replaced. A target that exists and
+// is not a regular file (a device, a FIFO, a socket, a directory) is refused,
+// unless the caller passes Special::WriteInPlace (an output such as
+// /dev/stdout); it is then opened without blocking (a FIFO without reader
+// fails) and written in place.
 //
-// Files holding secrets pass Mode::Secret: the temporary (and so the result) is
-// created 0600 and the file is opened with O_NOFOLLOW. Callers create their
+// publish_file() creates a file that must not exist yet, complete or not at
+// all: the content is linked in under the target name only once it is
+// written and flushed, and an existing file (or a concurrent publisher that
+// came first) makes it fail with EEXIST.
+//
+// Temporary names are "." + the target's name (cut to fit NAME_MAX) + "." +
+// pid + "." + 16 random hexadecimal digits + ".tmp". A named temporary exists
+// only while one save runs; one left by a killed process is removed by the
+// next save into the same directory once its process is gone (or after an
+// hour, for processes this machine cannot see).
+//
+// Files holding secrets pass Mode::Secret: the temporary (and so the result)
+// is 0600 whatever the umask, from the moment it exists. Callers create their
 // 0700 folders with ensure_private_directory().
+//
+// Reads (open_for_reading, read_file) never block: a FIFO, socket, device or
+// directory at the path is reported as "not a regular file".
 #pragma once
 
 #include <cstdint>
@@ -28,17 +49,24 @@ enum class Mode : std::uint8_t {
   Secret = 1,    // 0600, whatever the umask
 };
 
+// What replace_file does with a target that exists and is not a regular file.
+enum class Special : std::uint8_t {
+  Refuse = 0,        // fail with kNotRegularFile
+  WriteInPlace = 1,  // write into it as it is (an output stream such as /dev/stdout)
+};
+
 struct Options {
   Mode mode = Mode::Ordinary;
-  // Name of the temporary sibling; empty means "<name>.tmp.<pid>". Callers with
-  // a fixed naming rule (key files, configuration layers) pass their own.
-  std::string temporary_name;
+  Special special = Special::Refuse;
 };
+
+// The step of an Error whose path names something other than a regular file.
+inline constexpr std::string_view kNotRegularFile = "not a regular file";
 
 // The system error of a failed step, with the step's name for messages.
 struct Error {
-  int code = 0;             // errno value
-  std::string_view step;    // "open", "write", "fsync", "rename", ...
+  int code = 0;           // errno value (EINVAL for kNotRegularFile)
+  std::string_view step;  // "open", "write", "fsync", "rename", ...
   [[nodiscard]] std::string message() const;
 };
 
@@ -48,19 +76,19 @@ struct Error {
 [[nodiscard]] std::expected<void, Error> replace_file(const std::filesystem::path& target, std::string_view content,
                                                       const Options& options = {});
 
-// Reads a whole file, refusing files larger than `limit` bytes (EFBIG).
-[[nodiscard]] std::expected<std::vector<std::uint8_t>, Error> read_file(const std::filesystem::path& path,
-                                                                        std::size_t limit = std::size_t{1} << 30);
-
-// Creates `dir` and missing parents; the last component is made (or narrowed
-// to) 0700 when it is ours.
-[[nodiscard]] std::expected<void, Error> ensure_private_directory(const std::filesystem::path& dir);
+// Creates `target` with `content` unless something exists at that name
+// (EEXIST, step "link"). Options::special is not used.
+[[nodiscard]] std::expected<void, Error> publish_file(const std::filesystem::path& target,
+                                                      std::span<const std::uint8_t> content,
+                                                      const Options& options = {});
 
 // Owns an open file descriptor and closes it when released. close() closes
 // early so that a failing close can be reported (errno tells why).
 class Descriptor {
  public:
   explicit Descriptor(int fd) noexcept : fd_(fd) {}
+  Descriptor(Descriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  Descriptor& operator=(Descriptor&& other) noexcept;
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
   ~Descriptor();
@@ -71,6 +99,21 @@ class Descriptor {
  private:
   int fd_;
 };
+
+// Opens a regular file for reading (symlinks followed) without ever blocking
+// on what the path names; anything but a regular file fails with
+// kNotRegularFile. A missing file fails with ENOENT, step "open".
+[[nodiscard]] std::expected<Descriptor, Error> open_for_reading(const std::filesystem::path& path);
+
+// Reads a whole regular file (as open_for_reading), refusing files larger
+// than `limit` bytes (EFBIG) before reading them.
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, Error> read_file(const std::filesystem::path& path,
+                                                                        std::size_t limit = std::size_t{1} << 30);
+
+// Creates `dir` and missing parents; the last component, when made here, is
+// 0700 whatever the umask. An existing directory (or a symlink to one) is
+// left with the mode its owner gave it.
+[[nodiscard]] std::expected<void, Error> ensure_private_directory(const std::filesystem::path& dir);
 
 // fsync of a directory, so that a rename or link inside it is durable.
 [[nodiscard]] std::expected<void, Error> sync_directory(const std::filesystem::path& dir);

@@ -120,6 +120,10 @@ class Tree {
   template <class Visit>
   [[nodiscard]] std::expected<void, Error> visit_absolute(NodeId root, float ox, float oy, Visit&& visit) const;
 
+  // Changes whenever a computation may have moved or resized a node (and on
+  // clear): equal revisions of one tree mean equal layouts.
+  [[nodiscard]] std::uint64_t layout_revision() const noexcept { return revision_; }
+
   // The rounded layout when rounding is on, else the unrounded one.
   [[nodiscard]] std::expected<Layout, Error> layout(NodeId node) const;
   [[nodiscard]] std::expected<Layout, Error> unrounded_layout(NodeId node) const;
@@ -156,6 +160,7 @@ class Tree {
   // The root last rounded, and whether any layout changed since.
   std::optional<NodeId> rounded_root_;
   bool layout_changed_ = true;
+  std::uint64_t revision_ = 0;
 };
 
 template <class Visit>

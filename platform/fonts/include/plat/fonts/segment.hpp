@@ -7,15 +7,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "plat/base/utf8.hpp"
+
 namespace plat::fonts {
 
-struct Decoded {
-  char32_t code_point;
-  std::uint32_t length;  // 1..4 bytes
-};
-
 // Decodes the character starting at `offset` (which must be < text.size()).
-[[nodiscard]] Decoded decode_utf8(std::string_view text, std::size_t offset) noexcept;
+using plat::base::Decoded;
+using plat::base::decode_utf8;
 
 // How a grapheme cluster asks to be presented.
 enum class Presentation : std::uint8_t {

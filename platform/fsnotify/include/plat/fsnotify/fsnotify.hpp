@@ -12,8 +12,14 @@
 // Event kinds: a new entry or one moved in is Create; written, closed after
 // writing or changed attributes is Modify; deleted or moved out is Remove (the
 // watched directory itself going away is Remove of the directory). A kernel
-// queue overflow is reported as an Other event without paths: events were
-// lost, and which entries changed is unknown.
+// queue overflow is an Overflow event without paths: events were lost, and
+// which entries changed is unknown.
+//
+// A watched directory that is deleted or renamed away is watched for its
+// return: the nearest existing ancestor is watched meanwhile, and once a
+// directory exists at the path again the watch is re-armed on it and reported
+// as a Create of the directory followed by a Create of every entry already in
+// it (entries made before the watch took hold are not missed).
 #pragma once
 
 #include <cstdint>
@@ -32,6 +38,7 @@ enum class EventKind : std::uint8_t {
   Modify = 1,
   Remove = 2,
   Other = 3,
+  Overflow = 4,
 };
 
 struct Event {
@@ -56,7 +63,8 @@ class Watcher {
   Watcher& operator=(Watcher&&) noexcept;
   ~Watcher();
 
-  // Starts watching `directory` (not recursively).
+  // Starts watching `directory` (not recursively), for as long as the
+  // Watcher lives, also across its deletion and return. It must exist now.
   [[nodiscard]] std::expected<void, Error> watch(const std::filesystem::path& directory);
 
  private:

@@ -2,6 +2,7 @@
 // the event loop that drives them (with its fake platform for tests).
 #pragma once
 
+#include "plat/window/clipboard.hpp"
 #include "plat/window/event.hpp"
 #include "plat/window/event_loop.hpp"
 #include "plat/window/fake.hpp"

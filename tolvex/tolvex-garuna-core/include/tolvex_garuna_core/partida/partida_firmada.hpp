@@ -88,8 +88,12 @@ struct PartidaFirmada {
   [[nodiscard]] static std::optional<std::uint32_t> esquema_de(std::span<const std::uint8_t> payload) noexcept;
 
   // Writes the record as the whole file at `ruta`, replacing it atomically
-  // (a crash leaves the previous proof or the new one, never neither).
-  // Returns the number of bytes written.
+  // (a crash, a full disk or a second saver leaves the previous proof or a
+  // new one, never neither; a failed save leaves the old file byte for byte).
+  // A path that names an output stream rather than a regular file (a pipe or
+  // terminal behind /dev/stdout, a FIFO with a reader, a device) is written
+  // in place; a FIFO without reader fails at once. Returns the number of
+  // bytes written.
   [[nodiscard]] std::expected<std::size_t, plat::files::Error> guardar(const std::filesystem::path& ruta) const;
 
   friend bool operator==(const PartidaFirmada&, const PartidaFirmada&) = default;

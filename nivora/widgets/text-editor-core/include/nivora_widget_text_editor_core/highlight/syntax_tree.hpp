@@ -1,0 +1,112 @@
+// Syntax trees for the highlighter: the tree-sitter parsers of Rust and
+// Python, one parser pool and one tree cache per thread, and the two
+// operations through which an editor keeps the cached trees in step with its
+// text.
+//
+// Each thread keeps at most one parser and one tree per language, created on
+// first use and released when the thread ends; nothing crosses threads, and
+// nothing locks. A cached tree belongs to one editor's text: it remembers the
+// editor and the revision it was parsed at, and `parse_with_cache` reuses it
+// as the old tree only for that editor at that revision or a later one. Any
+// other editor parses from scratch (and the cached tree, which may have been
+// edited with that editor's changes, is dropped first), so two editors of one
+// language on one thread never see each other's trees.
+//
+// Calling order for an editor: record one `InputEdit` per change; before
+// highlighting, hand the whole pending list to `apply_pending_edits`, then
+// parse with the editor's id and current revision. Replacing the whole text:
+// `invalidate_tree_cache`.
+//
+// Using the per-thread state while the thread is ending, or re-entering it
+// while it is in use, is a broken invariant and stops the program.
+#pragma once
+
+#include <tree_sitter/api.h>
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "nivora_widget_text_editor_core/highlight/language.hpp"
+
+namespace nivora_widget_text_editor_core::highlight {
+
+// One change of a text as tree-sitter needs it: byte offsets and (row, byte
+// column) positions of its start, old end and new end.
+using InputEdit = TSInputEdit;
+
+// Owns one tree-sitter tree. Copies are cheap and independent: editing one
+// leaves the others alone.
+class SyntaxTree {
+ public:
+  explicit SyntaxTree(TSTree* tree);  // takes ownership; never null
+  SyntaxTree(const SyntaxTree& other);
+  SyntaxTree& operator=(const SyntaxTree& other);
+  SyntaxTree(SyntaxTree&& other) noexcept;
+  SyntaxTree& operator=(SyntaxTree&& other) noexcept;
+  ~SyntaxTree();
+
+  void edit(const InputEdit& edit);
+  [[nodiscard]] TSNode root() const;
+  [[nodiscard]] const TSTree* get() const { return tree_; }
+
+ private:
+  TSTree* tree_;
+};
+
+// Owns one tree-sitter parser, with or without a grammar set.
+class Parser {
+ public:
+  Parser();
+  Parser(Parser&& other) noexcept;
+  Parser& operator=(Parser&& other) noexcept;
+  Parser(const Parser&) = delete;
+  Parser& operator=(const Parser&) = delete;
+  ~Parser();
+
+  // Sets the grammar; false when the runtime refuses it (a grammar of an ABI
+  // this runtime does not read).
+  [[nodiscard]] bool set_language(const TSLanguage* language);
+  [[nodiscard]] bool has_language() const;
+  // Parses the whole UTF-8 `text`, reusing `old` (edited to match `text`)
+  // where it can. None without a grammar, or for a text of 4 GiB or more.
+  [[nodiscard]] std::optional<SyntaxTree> parse(std::string_view text, const SyntaxTree* old);
+
+ private:
+  TSParser* parser_;
+};
+
+// A new parser with the Rust grammar for Rust and the Python grammar for
+// Python; none for any other language, or when the grammar cannot be set.
+[[nodiscard]] std::optional<Parser> make_ts_parser(Language language);
+
+// Whose text a tree was parsed from. Each editor text has an id of its own;
+// its revision grows with every change.
+struct TreeOwner {
+  std::uint64_t editor = 0;
+  std::uint64_t revision = 0;
+  friend bool operator==(const TreeOwner&, const TreeOwner&) = default;
+};
+
+// Parses `text` with this thread's parser for `language` (made on first use;
+// a language whose grammar cannot be set keeps a bare parser and never
+// parses). The cached tree serves as the old tree when it belongs to the same
+// editor at `owner.revision` or earlier. A successful parse replaces the
+// cached tree and returns a copy of it; a failed one gives none and leaves the
+// cache as it was (less a tree of another editor, which is always dropped).
+[[nodiscard]] std::optional<SyntaxTree> parse_with_cache(Language language, std::string_view text,
+                                                         TreeOwner owner);
+
+// Applies `edits`, in order, to this thread's cached tree of `language`;
+// dropped when none is cached.
+void apply_pending_edits(Language language, std::vector<InputEdit> edits);
+
+// Removes and releases this thread's cached tree of `language`, if any.
+void invalidate_tree_cache(Language language);
+
+// The bytes of `node` in `text`, with its range clamped to the text (a tree
+// that does not match its text never slices out of bounds).
+[[nodiscard]] std::string_view node_bytes(TSNode node, std::string_view text);
+
+}  // namespace nivora_widget_text_editor_core::highlight

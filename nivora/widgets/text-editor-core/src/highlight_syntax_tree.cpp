@@ -1,0 +1,146 @@
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <unordered_map>
+#include <utility>
+
+#include "nivora_widget_text_editor_core/highlight/syntax_tree.hpp"
+#include "per_thread.hpp"
+#include "plat/base/invariant.hpp"
+
+extern "C" const TSLanguage* tree_sitter_rust(void);
+extern "C" const TSLanguage* tree_sitter_python(void);
+
+namespace nivora_widget_text_editor_core::highlight {
+namespace {
+
+struct CachedTree {
+  SyntaxTree tree;
+  TreeOwner owner;
+};
+
+using ParserPool = std::unordered_map<Language, Parser>;
+using TreeCache = std::unordered_map<Language, CachedTree>;
+// This thread's parser per language and last tree per language.
+using PARSER_POOL = detail::PerThread<ParserPool>;
+using TREE_CACHE = detail::PerThread<TreeCache>;
+
+const TSLanguage* grammar_of(Language language) {
+  switch (language.kind()) {
+    case Language::Rust: return tree_sitter_rust();
+    case Language::Python: return tree_sitter_python();
+    default: return nullptr;
+  }
+}
+
+// The old tree `owner` may parse with, taken from the cache; a tree of another
+// editor (or of a later revision than the one asked for) leaves the cache.
+std::optional<SyntaxTree> old_tree_for(Language language, TreeOwner owner) {
+  auto cache = TREE_CACHE::borrow();
+  const auto found = cache->find(language);
+  if (found == cache->end()) return std::nullopt;
+  const TreeOwner& cached = found->second.owner;
+  if (cached.editor == owner.editor && cached.revision <= owner.revision) return found->second.tree;
+  cache->erase(found);
+  return std::nullopt;
+}
+
+void store_tree(Language language, const SyntaxTree& tree, TreeOwner owner) {
+  auto cache = TREE_CACHE::borrow();
+  cache->insert_or_assign(language, CachedTree{tree, owner});
+}
+
+}  // namespace
+
+SyntaxTree::SyntaxTree(TSTree* tree) : tree_(tree) { INVARIANT(tree_ != nullptr, "a tree to own"); }
+SyntaxTree::SyntaxTree(const SyntaxTree& other) : tree_(ts_tree_copy(other.tree_)) {}
+SyntaxTree& SyntaxTree::operator=(const SyntaxTree& other) {
+  if (this != &other) {
+    TSTree* copy = ts_tree_copy(other.tree_);
+    ts_tree_delete(tree_);
+    tree_ = copy;
+  }
+  return *this;
+}
+SyntaxTree::SyntaxTree(SyntaxTree&& other) noexcept : tree_(std::exchange(other.tree_, nullptr)) {}
+SyntaxTree& SyntaxTree::operator=(SyntaxTree&& other) noexcept {
+  std::swap(tree_, other.tree_);
+  return *this;
+}
+SyntaxTree::~SyntaxTree() {
+  if (tree_ != nullptr) ts_tree_delete(tree_);
+}
+
+void SyntaxTree::edit(const InputEdit& edit) {
+  INVARIANT(edit.start_byte <= edit.old_end_byte && edit.start_byte <= edit.new_end_byte,
+            "an edit whose ends do not come before its start");
+  ts_tree_edit(tree_, &edit);
+}
+
+TSNode SyntaxTree::root() const { return ts_tree_root_node(tree_); }
+
+Parser::Parser() : parser_(ts_parser_new()) {}
+Parser::Parser(Parser&& other) noexcept : parser_(std::exchange(other.parser_, nullptr)) {}
+Parser& Parser::operator=(Parser&& other) noexcept {
+  std::swap(parser_, other.parser_);
+  return *this;
+}
+Parser::~Parser() {
+  if (parser_ != nullptr) ts_parser_delete(parser_);
+}
+
+bool Parser::set_language(const TSLanguage* language) {
+  return language != nullptr && ts_parser_set_language(parser_, language);
+}
+
+bool Parser::has_language() const { return ts_parser_language(parser_) != nullptr; }
+
+std::optional<SyntaxTree> Parser::parse(std::string_view text, const SyntaxTree* old) {
+  if (!has_language() || text.size() > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+  TSTree* tree = ts_parser_parse_string(parser_, old != nullptr ? old->get() : nullptr, text.data(),
+                                        static_cast<std::uint32_t>(text.size()));
+  if (tree == nullptr) return std::nullopt;
+  return SyntaxTree(tree);
+}
+
+std::optional<Parser> make_ts_parser(Language language) {
+  Parser parser;
+  if (!parser.set_language(grammar_of(language))) return std::nullopt;
+  return parser;
+}
+
+std::optional<SyntaxTree> parse_with_cache(Language language, std::string_view text, TreeOwner owner) {
+  auto pool = PARSER_POOL::borrow();
+  auto found = pool->find(language);
+  if (found == pool->end()) {
+    // A grammar that cannot be set still leaves a (bare) parser, so the
+    // failure is not retried on every highlight.
+    std::optional<Parser> made = make_ts_parser(language);
+    found = pool->emplace(language, made ? std::move(*made) : Parser()).first;
+  }
+  const std::optional<SyntaxTree> old = old_tree_for(language, owner);
+  std::optional<SyntaxTree> tree = found->second.parse(text, old ? &*old : nullptr);
+  if (tree) store_tree(language, *tree, owner);
+  return tree;
+}
+
+void apply_pending_edits(Language language, std::vector<InputEdit> edits) {
+  if (edits.empty()) return;
+  auto cache = TREE_CACHE::borrow();
+  const auto found = cache->find(language);
+  if (found == cache->end()) return;
+  for (const InputEdit& edit : edits) found->second.tree.edit(edit);
+}
+
+void invalidate_tree_cache(Language language) {
+  auto cache = TREE_CACHE::borrow();
+  cache->erase(language);
+}
+
+std::string_view node_bytes(TSNode node, std::string_view text) {
+  const std::size_t start = std::min<std::size_t>(ts_node_start_byte(node), text.size());
+  const std::size_t end = std::clamp<std::size_t>(ts_node_end_byte(node), start, text.size());
+  return text.substr(start, end - start);
+}
+
+}  // namespace nivora_widget_text_editor_core::highlight

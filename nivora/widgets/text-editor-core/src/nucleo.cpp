@@ -1,0 +1,29 @@
+#include "nivora_widget_text_editor_core/nucleo.hpp"
+
+#include "plat/base/invariant.hpp"
+
+namespace nivora_widget_text_editor_core::buffer::nucleo {
+
+std::size_t Nucleo::line_len_chars(std::size_t n) const {
+  INVARIANT(n < len_lines(), "nucleo: line number below len_lines");
+  const std::size_t start = rope_.line_to_char(n);
+  const std::size_t end = rope_.line_to_char(n + 1);
+  if (end == start) return 0;
+  return end - start - (rope_.char_at(end - 1) == U'\n' ? 1 : 0);
+}
+
+std::vector<std::size_t> Nucleo::line_lens() const {
+  std::vector<std::size_t> lens;
+  lens.reserve(len_lines());
+  auto lines = rope_.lines();
+  std::string line;
+  while (lines.next(line)) {
+    std::size_t n = 0;
+    for (char c : line) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    if (!line.empty() && line.back() == '\n') --n;
+    lens.push_back(n);
+  }
+  return lens;
+}
+
+}  // namespace nivora_widget_text_editor_core::buffer::nucleo

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "nivora_widget_text_editor_core/find.hpp"
+
+namespace {
+
+using namespace nivora_widget_text_editor_core;
+using buffer::Buffer;
+using buffer::Position;
+using cursor::Cursor;
+using find::FindQuery;
+using Matches = std::vector<std::pair<std::size_t, std::size_t>>;
+
+Cursor caret_at(const Buffer& buffer, std::size_t index) {
+  Cursor cursor;
+  cursor.caret = buffer.offset_to_pos(index);
+  cursor.preferred_col = cursor.caret.column;
+  return cursor;
+}
+
+TEST(Find, AllMatches) {
+  struct Case {
+    const char* text;
+    const char* needle;
+    bool case_sensitive;
+    Matches expected;
+  };
+  const Case cases[] = {
+      {"foo FOO", "Foo", false, {{0, 3}, {4, 7}}},
+      {"foo FOO", "Foo", true, {}},
+      {"aaaa", "aa", true, {{0, 2}, {2, 4}}},  // no overlapping matches
+      {"aaa", "aa", false, {{0, 2}}},
+      {"abc", "", false, {}},
+      {"", "a", false, {}},
+      {"xa\nby", "a\nB", false, {{1, 4}}},     // across a line break
+      {"ñandú ñ", "ñ", true, {{0, 1}, {6, 7}}},
+      {"𝄞 ab", "AB", false, {{2, 4}}},
+      // U+0130 lowers to two characters, i + U+0307: later matches are still
+      // counted in the document's characters, and a match never ends inside it.
+      {"\u0130stanbul", "STAN", false, {{1, 5}}},
+      {"\u0130stanbul", "i", false, {}},
+      {"i\u0307x \u0130", "\u0130", false, {{0, 2}, {4, 5}}},
+      {"\u0130", "\u0130", true, {{0, 1}}},
+      // U+212A KELVIN SIGN lowers to k: three bytes, one character.
+      {"5 \u212A and k", "k", false, {{2, 3}, {8, 9}}},
+      {"5 \u212A and k", "\u212A", false, {{2, 3}, {8, 9}}},
+      {"5 \u212A and k", "\u212A", true, {{2, 3}}},
+      // ß lowers to itself: it is not "ss".
+      {"Straße STRASSE", "ss", false, {{11, 13}}},
+      {"Straße STRASSE", "SS", false, {{11, 13}}},
+      {"Straße STRASSE", "ß", false, {{4, 5}}},
+      // Σ lowers to σ whatever its place in a word; final ς stays apart.
+      {"ΣΑΣ σας", "σ", false, {{0, 1}, {2, 3}, {4, 5}}},
+      {"ΣΑΣ σας", "Σ", false, {{0, 1}, {2, 3}, {4, 5}}},
+      {"ΣΑΣ σας", "ς", false, {{6, 7}}},
+  };
+  for (const auto& [text, needle, case_sensitive, expected] : cases) {
+    const Buffer buffer = Buffer::from_str(text);
+    EXPECT_EQ(find::all_matches(buffer, {needle, case_sensitive}), expected)
+        << '"' << text << "\" / \"" << needle << '"' << (case_sensitive ? " (case)" : "");
+  }
+}
+
+TEST(Find, NextAndPreviousWrap) {
+  const Buffer buffer = Buffer::from_str("ab ab ab");
+  const FindQuery query{"ab", true};
+  using Found = std::pair<Position, Position>;
+  EXPECT_EQ(find::find_next(buffer, query, caret_at(buffer, 5)), (Found{{0, 6}, {0, 8}}));
+  EXPECT_EQ(find::find_next(buffer, query, caret_at(buffer, 3)), (Found{{0, 3}, {0, 5}}));  // at the caret
+  EXPECT_EQ(find::find_next(buffer, query, caret_at(buffer, 8)), (Found{{0, 0}, {0, 2}}));
+  EXPECT_EQ(find::find_prev(buffer, query, caret_at(buffer, 5)), (Found{{0, 0}, {0, 2}}));
+  EXPECT_EQ(find::find_prev(buffer, query, caret_at(buffer, 6)), (Found{{0, 3}, {0, 5}}));
+  EXPECT_EQ(find::find_prev(buffer, query, caret_at(buffer, 0)), (Found{{0, 6}, {0, 8}}));
+  EXPECT_EQ(find::find_next(buffer, {"zz", true}, caret_at(buffer, 0)), std::nullopt);
+  EXPECT_EQ(find::find_prev(buffer, {"", true}, caret_at(buffer, 0)), std::nullopt);
+
+  const Buffer lines = Buffer::from_str("x\nab\r\nAB");
+  Cursor beyond;
+  beyond.caret = {9, 9};  // clamped to the end of the text
+  EXPECT_EQ(find::find_next(lines, {"ab", false}, caret_at(lines, 0)), (Found{{1, 0}, {1, 2}}));
+  // The last match ends at the (clamped) caret, so it is not before it.
+  EXPECT_EQ(find::find_prev(lines, {"ab", false}, beyond), (Found{{1, 0}, {1, 2}}));
+}
+
+TEST(Find, ReplaceAllIsOneUndoableEdit) {
+  Buffer buffer = Buffer::from_str("ab-ab");
+  Cursor cursor = caret_at(buffer, 1);
+  const Cursor before = cursor;
+  const auto result = find::replace_all(buffer, {"ab", true}, cursor, "x");
+  ASSERT_TRUE(result.has_value());
+  const auto& [delta, count] = *result;
+  EXPECT_EQ(buffer.text(), "x-x");
+  EXPECT_EQ(count, 2u);
+  EXPECT_EQ(delta.start, 0u);
+  EXPECT_EQ(delta.removed, "ab-ab");
+  EXPECT_EQ(delta.inserted, "x-x");
+  EXPECT_EQ(delta.before, before);
+  EXPECT_EQ(cursor.caret, (Position{0, 3}));
+  EXPECT_EQ(cursor.preferred_col, 3u);
+  EXPECT_FALSE(cursor.anchor.has_value());
+  EXPECT_EQ(delta.after, cursor);
+  EXPECT_EQ(delta.undo(buffer), before);
+  EXPECT_EQ(buffer.text(), "ab-ab");
+  EXPECT_EQ(delta.apply(buffer), cursor);
+  EXPECT_EQ(buffer.text(), "x-x");
+}
+
+TEST(Find, ReplaceAllCases) {
+  struct Case {
+    const char* text;
+    FindQuery query;
+    const char* replacement;
+    const char* result;
+    std::size_t count;
+  };
+  const Case cases[] = {
+      {"xabyab", {"ab", true}, "", "xy", 2},
+      {"ab\nab", {"AB", false}, "línea", "línea\nlínea", 2},
+      {"5\u212A k \u0130i\u0307", {"K", false}, "m", "5m m \u0130i\u0307", 2},
+      {"\u0130 i\u0307 i", {"\u0130", false}, "I", "I I i", 2},
+      {"aaaa", {"aa", true}, "a", "aa", 2},
+  };
+  for (const auto& [text, query, replacement, result, count] : cases) {
+    Buffer buffer = Buffer::from_str(text);
+    Cursor cursor;
+    const auto replaced = find::replace_all(buffer, query, cursor, replacement);
+    ASSERT_TRUE(replaced.has_value()) << text;
+    EXPECT_EQ(buffer.text(), result);
+    EXPECT_EQ(replaced->second, count);
+    replaced->first.undo(buffer);
+    EXPECT_EQ(buffer.text(), text);
+  }
+  Buffer untouched = Buffer::from_str("abc");
+  Cursor cursor = caret_at(untouched, 2);
+  EXPECT_EQ(find::replace_all(untouched, {"z", false}, cursor, "y"), std::nullopt);
+  EXPECT_EQ(cursor, caret_at(untouched, 2));
+}
+
+TEST(Find, ReplaceNextReplacesTheMatchAfterTheCaret) {
+  Buffer buffer = Buffer::from_str("ab ab ab");
+  // The first match selected with the caret at its end: the search starts at
+  // the caret, so the one after it is replaced.
+  Cursor cursor;
+  cursor.anchor = Position{0, 0};
+  cursor.caret = {0, 2};
+  cursor.preferred_col = 2;
+  const auto delta = find::replace_next(buffer, {"ab", true}, cursor, "xyz");
+  ASSERT_TRUE(delta.has_value());
+  EXPECT_EQ(buffer.text(), "ab xyz ab");
+  EXPECT_EQ(delta->start, 3u);
+  EXPECT_EQ(delta->removed, "ab");
+  EXPECT_EQ(cursor.caret, (Position{0, 6}));
+  EXPECT_FALSE(cursor.anchor.has_value());
+
+  cursor.caret = {0, 9};
+  cursor.anchor.reset();
+  ASSERT_TRUE(find::replace_next(buffer, {"ab", true}, cursor, "-").has_value());
+  EXPECT_EQ(buffer.text(), "- xyz ab") << "no match starts at or after the end: wraps to the first";
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+// Whole-file replacement and exclusive creation through a temporary.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+
+#include "plat/files/files.hpp"
+#include "temporary.hpp"
+
+namespace plat::files {
+namespace {
+
+using detail::fail;
+using detail::fail_errno;
+using detail::Result;
+using detail::Temporary;
+
+// The file a chain of symlinks ends at; a dangling link ends at the path it
+// names, where a save creates the file.
+std::filesystem::path resolve_links(const std::filesystem::path& target) {
+  std::error_code ec;
+  std::filesystem::path p = target;
+  // Follow at most 40 links, as the kernel does.
+  for (int i = 0; i < 40 && std::filesystem::is_symlink(p, ec); ++i) {
+    const auto next = std::filesystem::read_symlink(p, ec);
+    if (ec) break;
+    p = next.is_absolute() ? next : p.parent_path() / next;
+  }
+  return p;
+}
+
+// Into a device, FIFO or socket as it is. Opened without blocking, so a FIFO
+// nobody reads fails (ENXIO) instead of hanging; writes then block as usual.
+Result write_in_place(const std::filesystem::path& target, std::span<const std::uint8_t> content,
+                      const Options& options) {
+  int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  if (options.mode == Mode::Secret) flags |= O_NOFOLLOW;
+  Descriptor fd(::open(target.c_str(), flags));
+  if (fd.get() < 0) return fail_errno("open");
+  struct stat st{};
+  if (::fstat(fd.get(), &st) != 0) return fail_errno("stat");
+  // Replaced by a regular file meanwhile: that one is never written in place.
+  if (S_ISREG(st.st_mode)) return fail(kNotRegularFile, EINVAL);
+  if (::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK) != 0) return fail_errno("fcntl");
+  if (auto r = detail::write_all(fd.get(), content); !r) return r;
+  if (!fd.close()) return fail_errno("close");
+  return {};
+}
+
+// The mode a temporary must end with: 0600 for secrets, the old file's mode
+// for a replacement, none (0644 less the umask) for a new ordinary file.
+std::optional<mode_t> exact_mode(const Options& options, const struct stat* existing) {
+  if (options.mode == Mode::Secret) return 0600;
+  if (existing != nullptr) return existing->st_mode & 07777;
+  return std::nullopt;
+}
+
+// Runs `finish` on a filled temporary, anonymous first; starts over with a
+// named one where the anonymous one cannot be linked in.
+template <class Finish>
+Result through_temporary(const std::filesystem::path& target, std::span<const std::uint8_t> content,
+                         std::optional<mode_t> mode, Finish&& finish) {
+  const std::filesystem::path dir = target.parent_path();
+  const std::string name = target.filename().string();
+  detail::sweep_leftovers(dir, name);
+  // Created owner-only; the final mode is set once the content is in.
+  const mode_t create_mode = mode ? 0600 : 0644;
+  for (const auto kind : {Temporary::Kind::Anonymous, Temporary::Kind::Named}) {
+    auto temporary = Temporary::create(dir, name, create_mode, kind);
+    if (!temporary) return std::unexpected(temporary.error());
+    if (auto r = temporary->fill(content, mode); !r) return r;
+    auto done = finish(*temporary);
+    if (!done && kind == Temporary::Kind::Anonymous && Temporary::anonymous_link_unavailable(done.error())) continue;
+    if (!done) return done;
+    return sync_directory(dir);
+  }
+  return fail("link", ENOTSUP);
+}
+
+}  // namespace
+
+Result replace_file(const std::filesystem::path& requested, std::span<const std::uint8_t> content,
+                    const Options& options) {
+  struct stat st{};
+  // The kernel resolves what the path names (also /dev/stdout -> pipe:[...]).
+  if (::stat(requested.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (options.special == Special::WriteInPlace && !S_ISDIR(st.st_mode)) {
+      return write_in_place(requested, content, options);
+    }
+    return fail(kNotRegularFile, EINVAL);
+  }
+  const std::filesystem::path target = resolve_links(requested);
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) return fail(kNotRegularFile, EINVAL);
+  return through_temporary(target, content, exact_mode(options, exists ? &st : nullptr),
+                           [&](Temporary& t) { return t.rename_over(target); });
+}
+
+Result replace_file(const std::filesystem::path& target, std::string_view content, const Options& options) {
+  return replace_file(target, std::span(reinterpret_cast<const std::uint8_t*>(content.data()), content.size()),
+                      options);
+}
+
+Result publish_file(const std::filesystem::path& requested, std::span<const std::uint8_t> content,
+                    const Options& options) {
+  const std::filesystem::path target = resolve_links(requested);
+  return through_temporary(target, content, exact_mode(options, nullptr),
+                           [&](Temporary& t) { return t.link_to(target); });
+}
+
+}  // namespace plat::files

@@ -1,0 +1,74 @@
+// The temporary a save writes before it becomes the target: anonymous
+// (O_TMPFILE) where the file system allows, else a uniquely named sibling.
+#pragma once
+
+#include <sys/types.h>
+
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "plat/files/files.hpp"
+
+namespace plat::files::detail {
+
+using Result = std::expected<void, Error>;
+
+inline std::unexpected<Error> fail(std::string_view step, int code) { return std::unexpected(Error{code, step}); }
+std::unexpected<Error> fail_errno(std::string_view step);
+
+Result write_all(int fd, std::span<const std::uint8_t> content);
+
+// "." + `target_name` cut to fit + "." + pid + "." + 16 random hex + ".tmp",
+// at most NAME_MAX bytes whatever the length of `target_name`.
+[[nodiscard]] std::string temporary_name(std::string_view target_name);
+
+// Removes leftovers of `target_name` in `dir` whose process is gone (or that
+// are older than an hour). Best effort: failures are ignored.
+void sweep_leftovers(const std::filesystem::path& dir, std::string_view target_name) noexcept;
+
+class Temporary {
+ public:
+  enum class Kind : bool { Anonymous, Named };
+
+  // A new empty temporary in `dir`, created with `mode` (the umask applies). Named when `kind` says so or O_TMPFILE is not supported there.
+  [[nodiscard]] static std::expected<Temporary, Error> create(const std::filesystem::path& dir,
+                                                              std::string_view target_name, mode_t mode, Kind kind);
+
+  Temporary(Temporary&&) noexcept;
+  Temporary(const Temporary&) = delete;
+  Temporary& operator=(const Temporary&) = delete;
+  Temporary& operator=(Temporary&&) = delete;
+  // Unlinks the named temporary unless it became the target.
+  ~Temporary();
+
+  // Writes everything, sets `exact_mode` (when given) and flushes it to
+  // stable storage.
+  [[nodiscard]] Result fill(std::span<const std::uint8_t> content, std::optional<mode_t> exact_mode);
+
+  // Links the content in at `target`, which must not exist (EEXIST).
+  [[nodiscard]] Result link_to(const std::filesystem::path& target);
+
+  // Gives the content a unique name in the directory, closes it and renames
+  // it over `target`.
+  [[nodiscard]] Result rename_over(const std::filesystem::path& target);
+
+  // Whether linking an anonymous temporary failed for want of /proc or of
+  // the right to link by descriptor: the save can start over with a named one.
+  [[nodiscard]] static bool anonymous_link_unavailable(const Error& e) noexcept;
+
+ private:
+  Temporary(Descriptor fd, std::filesystem::path dir, std::string target_name, std::filesystem::path named) noexcept;
+  [[nodiscard]] Result link_anonymous(const std::filesystem::path& at);
+  [[nodiscard]] Result give_name();
+
+  Descriptor fd_;
+  std::filesystem::path dir_;
+  std::string target_name_;
+  std::filesystem::path named_;  // empty while anonymous
+};
+
+}  // namespace plat::files::detail

@@ -1,0 +1,29 @@
+// A fresh private directory under the system's temporary folder, removed with
+// everything in it when the TempDir goes away.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace plat::testing {
+
+class TempDir {
+ public:
+  // `prefix` names the directory (prefix-XXXXXX) to tell the tests' leftovers
+  // apart; creation failure stops the program.
+  explicit TempDir(std::string_view prefix = "test");
+  ~TempDir();
+  TempDir(TempDir&& other) noexcept;
+  TempDir& operator=(TempDir&& other) noexcept;
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+  // path() / name.
+  [[nodiscard]] std::filesystem::path operator/(const std::filesystem::path& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace plat::testing

@@ -1,0 +1,11 @@
+// Umbrella header of platform-testing: what the test binaries share.
+#pragma once
+
+#include "plat/testing/constants.hpp"
+#include "plat/testing/environment.hpp"
+#include "plat/testing/fonts.hpp"
+#include "plat/testing/hex.hpp"
+#include "plat/testing/require.hpp"
+#include "plat/testing/stderr_capture.hpp"
+#include "plat/testing/temp_dir.hpp"
+#include "plat/testing/tool.hpp"

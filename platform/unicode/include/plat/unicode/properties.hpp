@@ -1,0 +1,37 @@
+// Unicode character properties and case mappings that the editing and general
+// widgets need, by the Unicode Character Database that ICU ships.
+//
+// Every function takes any 32-bit value: surrogates and values above U+10FFFF
+// have no property and map to themselves. Mappings are the full, unconditional
+// ones of a single character (U+00DF ß upper-cases to "SS", U+0130 İ
+// lower-cases to "i" + U+0307); no locale tailoring applies. Thread-safe.
+#pragma once
+
+#include <string>
+
+namespace plat::unicode {
+
+// The Alphabetic property.
+[[nodiscard]] bool is_alphabetic(char32_t c) noexcept;
+
+// A number of any kind: general category Nd, Nl or No.
+[[nodiscard]] bool is_numeric(char32_t c) noexcept;
+
+// Alphabetic or numeric, as word motions and word completion read words.
+[[nodiscard]] inline bool is_alphanumeric(char32_t c) noexcept { return is_alphabetic(c) || is_numeric(c); }
+
+// The White_Space property (TAB, LF, VT, FF, CR, space, NEL, no-break space,
+// the other Unicode spaces, LS, PS).
+[[nodiscard]] bool is_white_space(char32_t c) noexcept;
+
+// The Uppercase property.
+[[nodiscard]] bool is_uppercase(char32_t c) noexcept;
+
+// The Lowercase property.
+[[nodiscard]] bool is_lowercase(char32_t c) noexcept;
+
+// Full case mappings of one character: one to three characters.
+[[nodiscard]] std::u32string to_lower(char32_t c);
+[[nodiscard]] std::u32string to_upper(char32_t c);
+
+}  // namespace plat::unicode

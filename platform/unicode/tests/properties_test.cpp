@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "plat/unicode/unicode.hpp"
+
+namespace {
+
+namespace u = plat::unicode;
+
+struct PropertyCase {
+  char32_t c;
+  bool alphabetic, numeric, white_space, uppercase;
+};
+
+TEST(Properties, TableOfCharacters) {
+  const PropertyCase cases[] = {
+      {U'a', true, false, false, false},       {U'Z', true, false, false, true},
+      {U'_', false, false, false, false},      {U'7', false, true, false, false},
+      {U'\u00E9', true, false, false, false},  // é
+      {U'\u00C9', true, false, false, true},   // É
+      {U'\u0663', false, true, false, false},  // Arabic-Indic three (Nd)
+      {U'\u2167', true, true, false, true},    // Roman numeral eight (Nl, Alphabetic, Uppercase)
+      {U'\u00BD', false, true, false, false},  // vulgar fraction one half (No)
+      {U'\u4E2D', true, false, false, false},  // a CJK ideograph
+      {U'\t', false, false, true, false},      {U'\n', false, false, true, false},
+      {U'\u000B', false, false, true, false},  {U'\u0085', false, false, true, false},
+      {U'\u00A0', false, false, true, false},  {U'\u2028', false, false, true, false},
+      {U'\u3000', false, false, true, false},  {U'\u200B', false, false, false, false},  // zero width space is not White_Space
+      {U'\U0001F600', false, false, false, false},
+      {char32_t{0xD800}, false, false, false, false},  // a lone surrogate has no property
+      {char32_t{0x110000}, false, false, false, false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(static_cast<unsigned>(k.c));
+    EXPECT_EQ(u::is_alphabetic(k.c), k.alphabetic);
+    EXPECT_EQ(u::is_numeric(k.c), k.numeric);
+    EXPECT_EQ(u::is_white_space(k.c), k.white_space);
+    EXPECT_EQ(u::is_uppercase(k.c), k.uppercase);
+  }
+}
+
+struct CaseMapping {
+  char32_t c;
+  std::u32string lower, upper;
+};
+
+TEST(CaseMapping, FullMappingsOfOneCharacter) {
+  const CaseMapping cases[] = {
+      {U'a', U"a", U"A"},
+      {U'Q', U"q", U"Q"},
+      {U'1', U"1", U"1"},
+      {U'\u00DF', U"\u00DF", U"SS"},               // ß grows to two letters
+      {U'\u0130', U"i\u0307", U"\u0130"},          // İ lowers to i and a combining dot
+      {U'\u00C9', U"\u00E9", U"\u00C9"},
+      {U'\u03A3', U"\u03C3", U"\u03A3"},           // a lone capital sigma is not final
+      {U'\uFB03', U"\uFB03", U"FFI"},              // the ffi ligature
+      {U'\u0149', U"\u0149", U"\u02BCN"},
+      {U'\U00010400', U"\U00010428", U"\U00010400"},  // Deseret, outside the BMP
+      {char32_t{0xDFFF}, std::u32string(1, char32_t{0xDFFF}), std::u32string(1, char32_t{0xDFFF})},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(static_cast<unsigned>(k.c));
+    EXPECT_EQ(u::to_lower(k.c), k.lower);
+    EXPECT_EQ(u::to_upper(k.c), k.upper);
+  }
+}
+
+}  // namespace
