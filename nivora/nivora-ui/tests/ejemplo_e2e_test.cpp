@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "plat/testing/testing.hpp"
 #include "support.hpp"
 
 namespace {
@@ -21,9 +22,8 @@ const std::string kNoDisplayEnd = "): no hay compositor/display accesible. Salgo
 // tests may run examples on the same display at the same time.
 std::string buscar_ventana(const prueba::Proceso& proceso) {
   for (int i = 0; i < 200; ++i) {
-    const auto found = prueba::correr(
-        {"xdotool", "search", "--all", "--pid", std::to_string(proceso.pid()), "--onlyvisible", "--name", "ejemplo"},
-        5s);
+    const auto found = plat::testing::run_tool(
+        {"xdotool", "search", "--all", "--pid", std::to_string(proceso.pid()), "--onlyvisible", "--name", "ejemplo"});
     if (found.exit_code == 0 && !found.out.empty()) return found.out.substr(0, found.out.find('\n'));
     std::this_thread::sleep_for(50ms);
   }
@@ -40,8 +40,8 @@ bool esperar_salida(const prueba::Proceso& proceso, const std::string& text) {
 }
 
 void requerir_x11() {
-  NIVORA_REQUIRE_OR_SKIP(prueba::have_display(), "needs an X display (run under xvfb-run)");
-  NIVORA_REQUIRE_OR_SKIP(prueba::hay_herramienta("xdotool") && prueba::hay_herramienta("xwininfo"),
+  REQUIRE_OR_SKIP(prueba::have_display(), "needs an X display (run under xvfb-run)");
+  REQUIRE_OR_SKIP(plat::testing::have_tool("xdotool") && plat::testing::have_tool("xwininfo"),
                          "needs xdotool and xwininfo (scripts/setup)");
 }
 
@@ -51,30 +51,33 @@ TEST(Ejemplo, OpensItsTitledWindowAtItsSizeAndEndsWithZeroOnItsQuitKey) {
   const std::string window = buscar_ventana(ejemplo);
   ASSERT_FALSE(window.empty()) << "no window appeared";
 
-  const auto info = prueba::correr({"xwininfo", "-id", window});
+  const auto info = plat::testing::run_tool({"xwininfo", "-id", window});
   ASSERT_EQ(info.exit_code, 0) << info.err;
   EXPECT_NE(info.out.find("\"nivora · ejemplo\""), std::string::npos) << info.out;
   EXPECT_NE(info.out.find("Width: 1080\n"), std::string::npos) << info.out;
   EXPECT_NE(info.out.find("Height: 760\n"), std::string::npos) << info.out;
   EXPECT_NE(info.out.find("Map State: IsViewable"), std::string::npos) << info.out;
 
-  ASSERT_EQ(prueba::correr({"xdotool", "key", "--window", window, "Up"}).exit_code, 0);
+  ASSERT_EQ(plat::testing::run_tool({"xdotool", "key", "--window", window, "Up"}).exit_code, 0);
   EXPECT_TRUE(esperar_salida(ejemplo, "msg: incrementar\n"));
 
   // It draws: the page's background and the button, read off the screen.
-  if (prueba::hay_herramienta("import")) {
-    // Windows of tests running beside this one may cover it: raise it and
-    // let the next tick redraw it.
-    ASSERT_EQ(prueba::correr({"xdotool", "windowraise", window}).exit_code, 0);
-    std::this_thread::sleep_for(300ms);
+  // Windows of tests running beside this one may cover it: raise it, let the
+  // next tick redraw it, and look again a few times.
+  if (plat::testing::have_tool("import")) {
     const std::string png = "/tmp/nivora-ui-ejemplo-" + std::to_string(::getpid()) + ".png";
-    ASSERT_EQ(prueba::correr({"import", "-window", window, png}).exit_code, 0);
-    const auto pixels =
-        prueba::correr({"convert", png, "-format", "%[pixel:p{5,5}] %[pixel:p{40,120}]", "info:"});
+    std::string pixels;
+    for (int attempt = 0; attempt < 20 && pixels != "srgb(30,34,42) srgb(58,123,213)"; ++attempt) {
+      ASSERT_EQ(plat::testing::run_tool({"xdotool", "windowraise", window}).exit_code, 0);
+      std::this_thread::sleep_for(150ms);
+      ASSERT_EQ(plat::testing::run_tool({"import", "-window", window, png}).exit_code, 0);
+      pixels = plat::testing::run_tool({"convert", png, "-format", "%[pixel:p{5,5}] %[pixel:p{40,120}]", "info:"}).out;
+    }
     std::remove(png.c_str());
-    EXPECT_EQ(pixels.out, "srgb(30,34,42) srgb(58,123,213)");
+    EXPECT_EQ(pixels, "srgb(30,34,42) srgb(58,123,213)");
   }
-  ASSERT_EQ(prueba::correr({"xdotool", "key", "--window", window, "q"}).exit_code, 0);
+
+  ASSERT_EQ(plat::testing::run_tool({"xdotool", "key", "--window", window, "q"}).exit_code, 0);
   const auto result = ejemplo.esperar(20s);
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(result.out, "msg: incrementar\nmsg: salir\nejemplo: contador=1\n");
@@ -118,7 +121,7 @@ TEST(Ejemplo, RunCalledTwiceEndsWithThreeAndTheNotice) {
   prueba::Proceso ejemplo({EJEMPLO_BIN, "--dos-veces"});
   const std::string window = buscar_ventana(ejemplo);
   ASSERT_FALSE(window.empty());
-  ASSERT_EQ(prueba::correr({"xdotool", "key", "--window", window, "Escape"}).exit_code, 0);
+  ASSERT_EQ(plat::testing::run_tool({"xdotool", "key", "--window", window, "Escape"}).exit_code, 0);
   const auto result = ejemplo.esperar(20s);
   EXPECT_EQ(result.exit_code, 3);
   EXPECT_EQ(result.out, "msg: salir\nejemplo: contador=0\nejemplo: segunda vez\n");

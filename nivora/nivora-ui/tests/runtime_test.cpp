@@ -9,6 +9,7 @@
 
 #include "plat/window/fake.hpp"
 #include "sonda.hpp"
+#include "plat/testing/testing.hpp"
 #include "support.hpp"
 
 namespace {
