@@ -34,6 +34,7 @@ struct Modelo {
 struct Registro {
   std::vector<std::string> log;  // "<ms> <what>"
   int inits = 0;
+  int vistas = 0;  // calls of `view`
   std::function<nivora_ui::Instant()> reloj;
   nivora_ui::Instant inicio{};
   std::function<void(const nivora_ui::Handle<Msg>&)> al_iniciar;
@@ -77,7 +78,10 @@ struct App {
     return model;
   }
 
-  static nivora_ui::View<Msg> view(const Model&) { return {}; }
+  static nivora_ui::View<Msg> view(const Model&) {
+    ++registro->vistas;
+    return {};
+  }
   static std::optional<nivora_ui::View<Msg>> view_overlay(const Model&) { return std::nullopt; }
 
   static std::optional<Msg> on_key(const Model&, const nivora_ui::KeyEvent& key) {

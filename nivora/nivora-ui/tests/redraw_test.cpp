@@ -1,0 +1,146 @@
+// The frame redraw: when it may present the kept scene, how it answers
+// failed acquisitions, and where the over layers are cropped.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "plat/testing/testing.hpp"
+#include "plat/window/fake.hpp"
+#include "sonda.hpp"
+#include "support.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using nivora_ui::Handle;
+using nivora_ui::Instant;
+using nivora_ui::eventloop::redraw::TrasFallo;
+using plat::window::FakePlatform;
+using sonda::Msg;
+using Runtime = nivora_ui::Runtime<sonda::App>;
+using Loop = plat::window::EventLoop<nivora_ui::UserEvent<Msg>>;
+using Kind = nivora_hal::SurfaceError::Kind;
+
+TEST(AcquireFailures, ThreeNoticesThenSilenceThenARebuildAtTheEighth) {
+  std::uint32_t failures = 0;
+  plat::testing::StderrCapture capture;
+  std::vector<TrasFallo> answers;
+  for (int i = 0; i < 8; ++i)
+    answers.push_back(nivora_ui::eventloop::redraw::fallo_de_acquire({Kind::Timeout, ""}, failures));
+  const std::string text = capture.finish();
+  EXPECT_EQ(text,
+            "nivora-ui: acquire falló (Timeout), salteo el frame (1/8)\n"
+            "nivora-ui: acquire falló (Timeout), salteo el frame (2/8)\n"
+            "nivora-ui: acquire falló (Timeout), salteo el frame (3/8)\n"
+            "nivora-ui: 8 acquire fallidos seguidos (último: Timeout) → rehago el stack GPU\n");
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(answers[static_cast<std::size_t>(i)], TrasFallo::Redibujar) << i;
+  EXPECT_EQ(answers[7], TrasFallo::Rehacer);
+  EXPECT_EQ(failures, 0u);
+}
+
+TEST(AcquireFailures, OccludedAndDeviceLostAreSilentAndNotCounted) {
+  std::uint32_t failures = 2;
+  const auto occluded_before = nivora_ui::eventloop::perf::OCLUIDOS.load();
+  plat::testing::StderrCapture capture;
+  EXPECT_EQ(nivora_ui::eventloop::redraw::fallo_de_acquire({Kind::Occluded, ""}, failures), TrasFallo::Nada);
+  EXPECT_EQ(nivora_ui::eventloop::redraw::fallo_de_acquire({Kind::DeviceLost, ""}, failures), TrasFallo::Rehacer);
+  EXPECT_EQ(nivora_ui::eventloop::redraw::fallo_de_acquire({Kind::Other, "sin memoria"}, failures),
+            TrasFallo::Redibujar);
+  EXPECT_EQ(capture.finish(), "nivora-ui: acquire falló (Other(sin memoria)), salteo el frame (3/8)\n");
+  EXPECT_EQ(nivora_ui::eventloop::perf::OCLUIDOS.load(), occluded_before + 1);
+  EXPECT_EQ(failures, 3u);
+}
+
+TEST(OverCrop, SnapsToThe32PixelGridInsideTheFrame) {
+  using nivora_compositor::render::capas::Bounds;
+  using nivora_ui::eventloop::over::Recorte;
+  using nivora_ui::eventloop::over::recortar;
+  struct Case {
+    std::optional<Bounds> bounds;
+    bool fullframe;
+    Recorte crop;
+  };
+  for (const Case& c : std::vector<Case>{
+           {Bounds{10, 40, 70, 70}, false, {0, 32, 96, 64, true}},
+           {Bounds{10, 40, 70, 70}, true, {0, 0, 200, 100, false}},
+           {std::nullopt, false, {0, 0, 200, 100, false}},
+           {Bounds{300, 10, 400, 20}, false, {0, 0, 200, 100, false}},  // outside: the whole frame
+           {Bounds{-20, -5, 250, 130}, false, {0, 0, 200, 100, true}},
+           {Bounds{33, 33, 34, 34}, false, {32, 32, 32, 32, true}},
+       })
+    EXPECT_EQ(recortar(c.bounds, 200, 100, c.fullframe), c.crop);
+  const auto both = nivora_ui::eventloop::over::unir(Bounds{0, 5, 10, 10}, Bounds{2, 1, std::nanf(""), 20});
+  EXPECT_EQ(both, (Bounds{0, 1, 10, 20}));
+}
+
+class RedrawFake : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto fake = std::make_unique<FakePlatform>();
+    fake_ = fake.get();
+    loop_.emplace(std::move(fake));
+    runtime_.emplace(Handle<Msg>::proxy(loop_->create_proxy()));
+    registro_.inicio = fake_->start();
+    registro_.reloj = [fake = fake_] { return fake->now(); };
+    sonda::registro = &registro_;
+    t0_ = fake_->start();
+  }
+  void TearDown() override { sonda::registro = nullptr; }
+  void en(Instant when, std::function<void(Runtime&)> step) {
+    fake_->at(when, [this, step = std::move(step)](FakePlatform&, plat::window::LoopHandler&) { step(*runtime_); });
+  }
+  void correr() {
+    auto ran = loop_->run_app(*runtime_);
+    ASSERT_TRUE(ran) << ran.error();
+  }
+
+  FakePlatform* fake_ = nullptr;
+  std::optional<Loop> loop_;
+  std::optional<Runtime> runtime_;
+  sonda::Registro registro_;
+  Instant t0_{};
+};
+
+TEST_F(RedrawFake, ARedrawWithNothingChangedPresentsTheKeptSceneWithoutCallingView) {
+  int vistas_after_first = 0;
+  std::uint64_t retained_before = 0;
+  en(t0_ + 10ms, [&](Runtime& rt) {
+    vistas_after_first = registro_.vistas;
+    EXPECT_EQ(rt.state->last_frame_gpu_work, std::optional<bool>(false));
+    retained_before = nivora_ui::eventloop::perf::RETENIDOS.load();
+    rt.state->window->request_redraw();
+  });
+  en(t0_ + 20ms, [&](Runtime& rt) {
+    EXPECT_EQ(registro_.vistas, vistas_after_first);
+    EXPECT_EQ(nivora_ui::eventloop::perf::RETENIDOS.load(), retained_before + 1);
+    // A new size forces the full path, though nothing was invalidated.
+    rt.state->surface.resize(640, 480);
+    rt.state->window->request_redraw();
+  });
+  en(t0_ + 30ms, [&](Runtime& rt) {
+    EXPECT_EQ(registro_.vistas, vistas_after_first + 1);
+    EXPECT_EQ(rt.state->last_frame_size, (std::pair<std::uint32_t, std::uint32_t>{640, 480}));
+    // So does an animation still running after the last frame, and an overlay.
+    rt.state->last_frame_animating = true;
+    rt.state->window->request_redraw();
+  });
+  en(t0_ + 40ms, [&](Runtime& rt) {
+    EXPECT_EQ(registro_.vistas, vistas_after_first + 2);
+    rt.state->last_frame_overlay = true;
+    rt.state->window->request_redraw();
+  });
+  en(t0_ + 50ms, [&](Runtime& rt) {
+    EXPECT_EQ(registro_.vistas, vistas_after_first + 3);
+    // A message drops the render cache: full path.
+    rt.dispatch_model(sonda::msg::Sumar{1});
+  });
+  en(t0_ + 60ms, [&](Runtime& rt) {
+    EXPECT_EQ(registro_.vistas, vistas_after_first + 4);
+    EXPECT_TRUE(rt.state->render_cache.has_value());
+  });
+  fake_->exit_at(t0_ + 70ms);
+  correr();
+  EXPECT_EQ(vistas_after_first, 1);  // the first frame takes the full path
+}
+
+}  // namespace
