@@ -144,3 +144,87 @@ TEST_F(RedrawFake, ARedrawWithNothingChangedPresentsTheKeptSceneWithoutCallingVi
 }
 
 }  // namespace
+
+namespace {
+
+// The over-layer pass on the real GPU stack, frame after frame.
+class OverPass : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto hal = nivora_hal::Hal::new_inner();
+    REQUIRE_OR_SKIP(hal.has_value(), "no GL context here");
+    hal_.emplace(*std::move(hal));
+    auto renderer = nivora_raster::Renderer::create(*hal_);
+    ASSERT_TRUE(renderer);
+    renderer_.emplace(*std::move(renderer));
+    compositor_.emplace(hal_->device);
+    target_ = nivora_hal::create_intermediate(hal_->device, 200, 100);
+  }
+
+  nivora_ui::eventloop::over::Resultado frame(float badge_x) {
+    using V = nivora_ui::View<Msg>;
+    using plat::flexgrid::px;
+    auto view = V{}.size(px(200), px(100)).children(
+        V{}.absolute(badge_x, 40).size(px(60), px(30)).background({1, 0, 0, 1}).over_layer());
+    nivora_layout::LayoutTree tree;
+    auto montado = nivora_ui::eventloop::redraw::montar_y_medir(tree, std::move(view).into_node(), typesetter_, 200,
+                                                                100, std::nullopt, "layout");
+    auto encoder = hal_->device.create_command_encoder("prueba");
+    auto result = nivora_ui::eventloop::over::componer(
+        {scratch_, fingerprint_, hashes_, coords_}, {montado.mounted, montado.layout, std::nullopt, std::nullopt},
+        std::nullopt, typesetter_, *hal_, *renderer_, *compositor_, encoder, target_.view, 200, 100);
+    hal_->queue.submit(encoder.finish());
+    return result;
+  }
+
+  std::optional<nivora_hal::Hal> hal_;
+  std::optional<nivora_raster::Renderer> renderer_;
+  std::optional<nivora_hal::OverlayCompositor> compositor_;
+  nivora_hal::Intermediate target_;
+  nivora_text::Typesetter typesetter_{};
+  std::optional<nivora_ui::OverScratch> scratch_;
+  std::optional<std::uint64_t> fingerprint_;
+  std::array<std::uint64_t, 6> hashes_{};
+  std::vector<float> coords_;
+};
+
+TEST_F(OverPass, ReusesItsScratchAndContentUntilTheContentChanges) {
+  const auto first = frame(10);
+  EXPECT_TRUE(first.composited);
+  EXPECT_FALSE(first.reused);
+  ASSERT_TRUE(scratch_.has_value());
+  const std::uint32_t width = scratch_->width;
+  EXPECT_EQ(width % 32, 0u);
+  EXPECT_TRUE(fingerprint_.has_value());
+
+  const auto same = frame(10);
+  EXPECT_TRUE(same.reused);  // not rasterised again
+  EXPECT_EQ(same.raster_us, 0);
+
+  const auto moved = frame(12);  // same crop, other content
+  EXPECT_FALSE(moved.reused);
+  EXPECT_EQ(scratch_->width, width);
+
+  // The composite lands where the content is: red at the badge, nothing
+  // elsewhere.
+  const auto pixels = hal_->device.read_texture(target_.texture);
+  const auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>((y * 200 + x) * 4)]; };
+  EXPECT_GT(at(30, 55), 200);
+  EXPECT_EQ(at(150, 10), 0);
+}
+
+TEST_F(OverPass, WithoutOverContentNothingIsCreatedOrComposited) {
+  using V = nivora_ui::View<Msg>;
+  auto view = V{}.size(plat::flexgrid::px(200), plat::flexgrid::px(100)).background({0, 1, 0, 1});
+  nivora_layout::LayoutTree tree;
+  auto montado = nivora_ui::eventloop::redraw::montar_y_medir(tree, std::move(view).into_node(), typesetter_, 200, 100,
+                                                              std::nullopt, "layout");
+  auto encoder = hal_->device.create_command_encoder("prueba");
+  const auto result = nivora_ui::eventloop::over::componer(
+      {scratch_, fingerprint_, hashes_, coords_}, {montado.mounted, montado.layout, std::nullopt, std::nullopt},
+      std::nullopt, typesetter_, *hal_, *renderer_, *compositor_, encoder, target_.view, 200, 100);
+  EXPECT_FALSE(result.composited);
+  EXPECT_FALSE(scratch_.has_value());
+}
+
+}  // namespace

@@ -2,8 +2,9 @@
 //
 // Retained path: when the last full frame's render cache is intact, no long
 // press or drag is pending, that frame had no animation, ripple, overlay or
-// GPU pass and the surface size is unchanged, the kept scene is rasterised
-// and presented again without calling the application.
+// GPU pass and the surface size is unchanged, the frame's target, which
+// still holds that frame's raster, is presented again without calling the
+// application or rasterising anything.
 //
 // Full path: the views are built from the model (layout builders expanded),
 // mounted incrementally against the last frame, laid out at the frame's
@@ -140,7 +141,10 @@ template <App A>
     }
     return false;
   }
-  if (!st.renderer.render(st.gpu, st.scene, *frame, kFondo)) return false;
+  // The frame's target still holds the last full frame's raster (that frame
+  // ran no GPU pass over it, and a new size would have taken the full path):
+  // the scene is not rasterised again, which on the CPU rasteriser is most of
+  // a frame's cost.
   timing_primer_present();
   notificar_present(*st.window);
   st.surface.present(std::move(*frame), st.gpu);
