@@ -7,9 +7,9 @@
 
 #include "nivora_hal/aviso.hpp"
 #include "nivora_raster/huella.hpp"
+#include "nivora_ui/eventloop/entorno.hpp"
 #include "nivora_ui/eventloop/timing.hpp"
 #include "plat/base/numeric.hpp"
-#include "plat/base/utf8.hpp"
 
 namespace nivora_ui::eventloop::over {
 namespace {
@@ -18,11 +18,6 @@ using Clock = std::chrono::steady_clock;
 using nivora_compositor::render::capas::Bounds;
 
 constexpr float kGrid = 32.0f;
-
-bool set_and_valid(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && plat::base::is_valid_utf8(std::string_view(value));
-}
 
 double us_since(Clock::time_point start) { return std::chrono::duration<double, std::micro>(Clock::now() - start).count(); }
 
@@ -69,15 +64,15 @@ std::string coordenadas_cambiadas(const std::vector<float>& now, const std::vect
 }  // namespace
 
 bool over_off() {
-  static const bool on = set_and_valid("NIVORA_OVER_OFF");
+  static const bool on = variable_puesta("NIVORA_OVER_OFF");
   return on;
 }
 bool over_fullframe() {
-  static const bool on = set_and_valid("NIVORA_OVER_FULLFRAME");
+  static const bool on = variable_puesta("NIVORA_OVER_FULLFRAME");
   return on;
 }
 bool over_nocache() {
-  static const bool on = set_and_valid("NIVORA_OVER_NOCACHE");
+  static const bool on = variable_puesta("NIVORA_OVER_NOCACHE");
   return on;
 }
 

@@ -1,32 +1,18 @@
 #include "nivora_ui/eventloop/redraw.hpp"
 
-#include <cstdlib>
-#include <string_view>
-
 #include <fmt/format.h>
 
-#include "plat/base/utf8.hpp"
+#include "nivora_ui/eventloop/entorno.hpp"
 
 namespace nivora_ui::eventloop {
-namespace {
-
-// On unless the variable is exactly "0", "no" or "off".
-bool on_unless_off(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr || !plat::base::is_valid_utf8(std::string_view(value))) return true;
-  const std::string_view text = value;
-  return text != "0" && text != "no" && text != "off";
-}
-
-}  // namespace
 
 bool modo_vsync_activo() {
-  static const bool on = on_unless_off("NIVORA_VSYNC_FRAMES");
+  static const bool on = activa_salvo_apagada("NIVORA_VSYNC_FRAMES");
   return on;
 }
 
 bool frame_callback_activo() {
-  static const bool on = on_unless_off("NIVORA_FRAME_CALLBACK");
+  static const bool on = activa_salvo_apagada("NIVORA_FRAME_CALLBACK");
   return on;
 }
 
@@ -40,10 +26,7 @@ void notificar_present(plat::window::Window&) {
 namespace nivora_ui::eventloop::redraw {
 
 bool skip_habilitado() {
-  static const bool on = [] {
-    const char* value = std::getenv("NIVORA_SKIP");
-    return value != nullptr && plat::base::is_valid_utf8(std::string_view(value));
-  }();
+  static const bool on = variable_puesta("NIVORA_SKIP");
   return on;
 }
 

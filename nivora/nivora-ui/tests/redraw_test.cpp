@@ -5,8 +5,7 @@
 #include <memory>
 
 #include "plat/testing/testing.hpp"
-#include "plat/window/fake.hpp"
-#include "sonda.hpp"
+#include "runtime_fake.hpp"
 #include "support.hpp"
 
 namespace {
@@ -73,33 +72,7 @@ TEST(OverCrop, SnapsToThe32PixelGridInsideTheFrame) {
   EXPECT_EQ(both, (Bounds{0, 1, 10, 20}));
 }
 
-class RedrawFake : public ::testing::Test {
- protected:
-  void SetUp() override {
-    auto fake = std::make_unique<FakePlatform>();
-    fake_ = fake.get();
-    loop_.emplace(std::move(fake));
-    runtime_.emplace(Handle<Msg>::proxy(loop_->create_proxy()));
-    registro_.inicio = fake_->start();
-    registro_.reloj = [fake = fake_] { return fake->now(); };
-    sonda::registro = &registro_;
-    t0_ = fake_->start();
-  }
-  void TearDown() override { sonda::registro = nullptr; }
-  void en(Instant when, std::function<void(Runtime&)> step) {
-    fake_->at(when, [this, step = std::move(step)](FakePlatform&, plat::window::LoopHandler&) { step(*runtime_); });
-  }
-  void correr() {
-    auto ran = loop_->run_app(*runtime_);
-    ASSERT_TRUE(ran) << ran.error();
-  }
-
-  FakePlatform* fake_ = nullptr;
-  std::optional<Loop> loop_;
-  std::optional<Runtime> runtime_;
-  sonda::Registro registro_;
-  Instant t0_{};
-};
+class RedrawFake : public prueba::RuntimeFake {};
 
 TEST_F(RedrawFake, ARedrawWithNothingChangedPresentsTheKeptSceneWithoutCallingView) {
   int vistas_after_first = 0;
