@@ -2,6 +2,7 @@
 // failed acquisitions, and where the over layers are cropped.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "plat/testing/testing.hpp"
@@ -198,6 +199,45 @@ TEST_F(OverPass, WithoutOverContentNothingIsCreatedOrComposited) {
       std::nullopt, typesetter_, *hal_, *renderer_, *compositor_, encoder, target_.view, 200, 100);
   EXPECT_FALSE(result.composited);
   EXPECT_FALSE(scratch_.has_value());
+}
+
+}  // namespace
+
+namespace {
+
+// The debug switch is read once per process: the lines are checked in a
+// child run of this binary with the switch set.
+TEST_F(OverPass, DebugLinesChild) {
+  if (std::getenv("NIVORA_DEBUG_OVER") == nullptr) GTEST_SKIP() << "run by WritesItsDebugLines";
+  (void)frame(10);
+  (void)frame(10);
+  (void)frame(12);
+}
+
+TEST(OverDebug, WritesItsDebugLines) {
+  prueba::Proceso child({"/proc/self/exe", "--gtest_filter=OverPass.DebugLinesChild"},
+                        {{"NIVORA_DEBUG_OVER", ""}, {"LP_NUM_THREADS", "0"}});
+  const auto result = child.esperar(std::chrono::seconds(60));
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while ((at = result.err.find("[over] ", at)) != std::string::npos) {
+    const auto end = result.err.find('\n', at);
+    const std::string line = result.err.substr(at, end - at);
+    if (line.find(" scratch ") != std::string::npos || line.starts_with("[over] recorte ")) lines.push_back(line);
+    at = end;
+  }
+  ASSERT_EQ(lines.size(), 6u) << result.err;
+  for (std::size_t i : {0u, 2u, 4u}) EXPECT_EQ(lines[i], "[over] recorte 96x64 en (0,32) — 30.7% del frame 200x100");
+  EXPECT_EQ(lines[1],
+            "[over] falla   scratch 96x64 reusa=false cambió: "
+            "path_tags,path_data,draw_tags,draw_data,transforms,resources | ");
+  EXPECT_EQ(lines[3], "[over] ACIERTO scratch 96x64 reusa=true cambió: nada | ");
+  // The badge moved 2 pixels right: the path coordinates that changed, with
+  // their positions, old and new values.
+  EXPECT_EQ(lines[5],
+            "[over] falla   scratch 96x64 reusa=true cambió: path_data | [0] 10→12 [2] 70→72 [4] 70→72 [6] 10→12 "
+            "[8] 10→12");
 }
 
 }  // namespace
