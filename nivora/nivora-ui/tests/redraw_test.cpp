@@ -117,6 +117,22 @@ TEST_F(RedrawFake, ARedrawWithNothingChangedPresentsTheKeptSceneWithoutCallingVi
   EXPECT_EQ(vistas_after_first, 1);  // the first frame takes the full path
 }
 
+TEST_F(RedrawFake, AnOverlayViewIsCachedForHitTestingAndKeepsTheFullPath) {
+  registro_.con_overlay = true;
+  int vistas = 0;
+  en(t0_ + 10ms, [&](Runtime& rt) {
+    ASSERT_TRUE(rt.state->render_cache.has_value());
+    ASSERT_TRUE(rt.state->render_cache->overlay.has_value());
+    EXPECT_EQ(rt.state->render_cache->overlay->mounted.nodes.size(), 1u);
+    EXPECT_TRUE(rt.state->last_frame_overlay);
+    vistas = registro_.vistas;
+    rt.state->window->request_redraw();
+  });
+  en(t0_ + 20ms, [&](Runtime&) { EXPECT_EQ(registro_.vistas, vistas + 1); });  // no retained frame under an overlay
+  fake_->exit_at(t0_ + 30ms);
+  correr();
+}
+
 }  // namespace
 
 namespace {
