@@ -2,7 +2,9 @@
 // failed acquisitions, and where the over layers are cropped.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <deque>
 #include <memory>
 
 #include "plat/testing/testing.hpp"
@@ -254,6 +256,110 @@ TEST(OverDebug, WritesItsDebugLines) {
   EXPECT_EQ(lines[5],
             "[over] falla   scratch 96x64 reusa=true cambió: path_data | [0] 10→12 [2] 70→72 [4] 70→72 [6] 10→12 "
             "[8] 10→12");
+}
+
+}  // namespace
+
+namespace {
+
+// A platform surface whose frame requests are answered from a script.
+struct SuperficieGuionada : plat::gpu::SurfaceBackend {
+  std::deque<plat::gpu::SurfaceStatus> respuestas;  // Success once empty
+  int presentados = 0;
+  plat::gpu::SurfaceCapabilities capabilities(const plat::gpu::Adapter&) override {
+    return {{plat::gpu::TextureFormat::Rgba8Unorm}, {plat::gpu::PresentMode::Fifo},
+            {plat::gpu::CompositeAlphaMode::Opaque}, plat::gpu::usage::RENDER_ATTACHMENT};
+  }
+  std::optional<plat::gpu::Error> configure(plat::gpu::Device&, const plat::gpu::SurfaceConfiguration&) override {
+    return std::nullopt;
+  }
+  std::pair<plat::gpu::SurfaceStatus, plat::gpu::Texture> current_texture(
+      plat::gpu::Device& device, const plat::gpu::SurfaceConfiguration& c) override {
+    auto status = plat::gpu::SurfaceStatus::Success;
+    if (!respuestas.empty()) {
+      status = respuestas.front();
+      respuestas.pop_front();
+    }
+    return {status, nivora_hal::create_intermediate(device, c.width, c.height).texture};
+  }
+  void present(const plat::gpu::Texture&) override { ++presentados; }
+};
+
+// A runtime state over a scripted surface, driven without a loop.
+class RedrawGuionado : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sonda::registro = &registro_;
+    auto window = plat::window::Window::create({.title = "guion", .width = 64, .height = 48, .visible = false});
+    REQUIRE_OR_SKIP(window.has_value(), "no window here");
+    (*window)->attach_redraw_requests(redraws_);
+    auto hal = nivora_hal::Hal::new_inner();
+    REQUIRE_OR_SKIP(hal.has_value(), "no GL context here");
+    guion_ = std::make_shared<SuperficieGuionada>();
+    auto surface = nivora_hal::WindowSurface::from_surface(*hal, *window, plat::gpu::Surface(guion_));
+    ASSERT_TRUE(surface) << surface.error().display();
+    auto renderer = nivora_raster::Renderer::create(*hal);
+    ASSERT_TRUE(renderer);
+    nivora_hal::OverlayCompositor overlay(hal->device);
+    nivora_hal::BlurCompositor blur(hal->device);
+    nivora_hal::ColorFilterCompositor color_filter(hal->device);
+    nivora_ui::GpuStack stack{*std::move(hal),    *std::move(surface), *std::move(renderer),
+                              std::move(overlay), std::move(blur),     std::move(color_filter)};
+    auto adapter = nivora_ui::A11yAdapter::create(**window, {}, {}, {});
+    state_ = std::make_unique<nivora_ui::RuntimeState<sonda::App>>(*window, std::move(stack), adapter,
+                                                                    sonda::Modelo{}, false);
+  }
+  void TearDown() override { sonda::registro = nullptr; }
+
+  void redibujar() { nivora_ui::eventloop::redraw::handle_redraw<sonda::App>(*state_, handle_); }
+
+  sonda::Registro registro_;
+  std::shared_ptr<plat::window::RedrawRequests> redraws_ = std::make_shared<plat::window::RedrawRequests>();
+  std::shared_ptr<SuperficieGuionada> guion_;
+  std::unique_ptr<nivora_ui::RuntimeState<sonda::App>> state_;
+  nivora_ui::Handle<Msg> handle_ = nivora_ui::Handle<Msg>::inert();
+};
+
+TEST_F(RedrawGuionado, EightTimeoutsInARowAskForARebuildWithoutAnotherFrame) {
+  guion_->respuestas.assign(8, plat::gpu::SurfaceStatus::Timeout);
+  plat::testing::StderrCapture capture;
+  for (int i = 1; i <= 8; ++i) {
+    redibujar();
+    if (i < 8) {
+      EXPECT_EQ(redraws_->take().size(), 1u) << i;
+      EXPECT_EQ(state_->acquire_failures, static_cast<std::uint32_t>(i));
+      EXPECT_FALSE(state_->gpu_rebuild_pending);
+    }
+  }
+  const std::string text = capture.finish();
+  EXPECT_TRUE(redraws_->take().empty());
+  EXPECT_TRUE(state_->gpu_rebuild_pending);
+  EXPECT_EQ(state_->acquire_failures, 0u);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4) << text;
+  EXPECT_NE(text.find("nivora-ui: 8 acquire fallidos seguidos (último: Timeout) → rehago el stack GPU\n"),
+            std::string::npos);
+  EXPECT_EQ(guion_->presentados, 0);
+  EXPECT_EQ(registro_.vistas, 0);  // no frame was built
+}
+
+TEST_F(RedrawGuionado, AnOccludedWindowSkipsTheFrameSilentlyAndASuccessResetsTheCount) {
+  guion_->respuestas = {plat::gpu::SurfaceStatus::Timeout, plat::gpu::SurfaceStatus::Timeout,
+                        plat::gpu::SurfaceStatus::Occluded};
+  const auto occluded_before = nivora_ui::eventloop::perf::OCLUIDOS.load();
+  plat::testing::StderrCapture capture;
+  redibujar();
+  redibujar();
+  (void)redraws_->take();
+  redibujar();  // occluded
+  const std::string text = capture.finish();
+  EXPECT_TRUE(redraws_->take().empty());
+  EXPECT_EQ(nivora_ui::eventloop::perf::OCLUIDOS.load(), occluded_before + 1);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
+  EXPECT_EQ(state_->acquire_failures, 2u);
+  redibujar();  // a frame
+  EXPECT_EQ(state_->acquire_failures, 0u);
+  EXPECT_EQ(guion_->presentados, 1);
+  EXPECT_TRUE(state_->render_cache.has_value());
 }
 
 }  // namespace
