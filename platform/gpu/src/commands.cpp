@@ -155,7 +155,10 @@ class Replay {
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (target_->window != nullptr) device_.context->make_current();
+    // A window's drawable stays current until it is presented: making the
+    // helper's drawable current in between loses the window's back buffer
+    // with Mesa's software drivers (the next present showed black). Work on
+    // textures makes the helper current again by itself.
     target_ = nullptr;
     pipeline_ = nullptr;
   }

@@ -159,5 +159,5 @@ void Window::request_inner_size(std::uint32_t width, std::uint32_t height) {
 // by sanitised builds.)
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libSDL2\nleak:libEGL\nleak:libGLX\nleak:libGL.so\nleak:_dri.so\nleak:libgallium\nleak:libLLVM\n"
-         "leak:libepoxy\nleak:libX11\nleak:libxcb\nleak:libdbus\n";
+         "leak:libepoxy\nleak:libX11\nleak:libxcb\nleak:libdbus\nleak:libfontconfig\n";
 }

@@ -17,6 +17,8 @@
 
 namespace plat::window {
 
+class RedrawRequests;
+
 struct WindowOptions {
   std::string title;
   std::uint32_t width = 800;   // logical pixels
@@ -63,12 +65,29 @@ class Window {
   // Asks the platform for a new inner size in logical pixels.
   void request_inner_size(std::uint32_t width, std::uint32_t height);
 
+  // Event-loop operations (window_ops.cpp).
+  // Asks the loop that made the window for one RedrawRequested; requests
+  // coalesce until it is delivered. Without a loop, nothing happens.
+  void request_redraw();
+  // The loop that delivers this window's redraws; set by the loop's
+  // `create_window`.
+  void attach_redraw_requests(std::weak_ptr<RedrawRequests> requests);
+  [[nodiscard]] bool visible() const;
+  void set_minimized(bool minimized);
+  // Borderless fullscreen on the window's display (true), or back (false).
+  void set_fullscreen(bool fullscreen);
+  // Raises the window and asks for the keyboard focus.
+  void focus_window();
+  // Allows or stops input-method composition (text input) on the window.
+  void set_ime_allowed(bool allowed);
+
   struct Native;  // the SDL window, for the platform layers only (native.hpp)
   [[nodiscard]] Native& native() const { return *native_; }
 
  private:
   explicit Window(std::unique_ptr<Native> native);
   std::unique_ptr<Native> native_;
+  std::weak_ptr<RedrawRequests> redraws_;
 };
 
 }  // namespace plat::window

@@ -1,0 +1,204 @@
+// The example application as a program, under the real windowing platform:
+// its window (xwininfo), its keys (xdotool), its exit codes and notices.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <utility>
+#include <vector>
+#include <string>
+#include <thread>
+
+#include "plat/testing/testing.hpp"
+#include "support.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kNoDisplayStart = "nivora-ui · no pude crear el event loop (";
+const std::string kNoDisplayEnd = "): no hay compositor/display accesible. Salgo sin panichear.";
+
+// The example's window (the one with its title), once it is mapped. Other
+// tests may run examples on the same display at the same time.
+std::string buscar_ventana(const prueba::Proceso& proceso) {
+  for (int i = 0; i < 200; ++i) {
+    const auto found = plat::testing::run_tool(
+        {"xdotool", "search", "--all", "--pid", std::to_string(proceso.pid()), "--onlyvisible", "--name", "ejemplo"});
+    if (found.exit_code == 0 && !found.out.empty()) return found.out.substr(0, found.out.find('\n'));
+    std::this_thread::sleep_for(50ms);
+  }
+  return {};
+}
+
+// Waits until the program has written `text` to its standard output.
+bool esperar_salida(const prueba::Proceso& proceso, const std::string& text) {
+  for (int i = 0; i < 200; ++i) {
+    if (proceso.salida().find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(25ms);
+  }
+  return false;
+}
+
+using Entorno = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+// The example with `args` and `env`. Mesa's software rasteriser keeps its
+// worker threads until the process ends, and LeakSanitizer's exit-time check
+// crashes on their thread-local blocks ("Tracer caught signal 11"): the
+// example runs with the rasteriser on its own thread, which draws the same
+// pixels.
+Entorno con_rasterizador_sin_hilos(Entorno env) {
+  env.emplace_back("LP_NUM_THREADS", "0");
+  return env;
+}
+
+void requerir_x11() {
+  REQUIRE_OR_SKIP(prueba::have_display(), "needs an X display (run under xvfb-run)");
+  REQUIRE_OR_SKIP(plat::testing::have_tool("xdotool") && plat::testing::have_tool("xwininfo"),
+                         "needs xdotool and xwininfo (scripts/setup)");
+}
+
+TEST(Ejemplo, OpensItsTitledWindowAtItsSizeAndEndsWithZeroOnItsQuitKey) {
+  requerir_x11();
+  prueba::Proceso ejemplo({EJEMPLO_BIN}, con_rasterizador_sin_hilos({{"NIVORA_TIMING", ""}}));
+  const std::string window = buscar_ventana(ejemplo);
+  ASSERT_FALSE(window.empty()) << "no window appeared";
+
+  const auto info = plat::testing::run_tool({"xwininfo", "-id", window});
+  ASSERT_EQ(info.exit_code, 0) << info.err;
+  EXPECT_NE(info.out.find("\"nivora · ejemplo\""), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("Width: 1080\n"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("Height: 760\n"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("Map State: IsViewable"), std::string::npos) << info.out;
+
+  ASSERT_EQ(plat::testing::run_tool({"xdotool", "key", "--window", window, "Up"}).exit_code, 0);
+  EXPECT_TRUE(esperar_salida(ejemplo, "msg: incrementar\n"));
+
+  // It draws: the page's background and the button, read off the screen.
+  // Windows of tests running beside this one may cover it: raise it, let the
+  // next tick redraw it, and look again a few times.
+  if (plat::testing::have_tool("import")) {
+    const std::string png = "/tmp/nivora-ui-ejemplo-" + std::to_string(::getpid()) + ".png";
+    std::string pixels;
+    for (int attempt = 0; attempt < 20 && pixels != "srgb(30,34,42) srgb(58,123,213)"; ++attempt) {
+      ASSERT_EQ(plat::testing::run_tool({"xdotool", "windowraise", window}).exit_code, 0);
+      std::this_thread::sleep_for(150ms);
+      ASSERT_EQ(plat::testing::run_tool({"import", "-window", window, png}).exit_code, 0);
+      pixels = plat::testing::run_tool({"convert", png, "-format", "%[pixel:p{5,5}] %[pixel:p{40,120}]", "info:"}).out;
+    }
+    std::remove(png.c_str());
+    EXPECT_EQ(pixels, "srgb(30,34,42) srgb(58,123,213)");
+  }
+
+  ASSERT_EQ(plat::testing::run_tool({"xdotool", "key", "--window", window, "q"}).exit_code, 0);
+  const auto result = ejemplo.esperar(20s);
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out, "msg: incrementar\nmsg: salir\nejemplo: contador=1\n");
+
+  // Milestones with NIVORA_TIMING set to the empty string, in start-up order,
+  // the first frame once.
+  std::vector<std::string> labels;
+  const std::string prefix = "[nivora-timing] ";
+  for (std::size_t at = result.err.find(prefix); at != std::string::npos; at = result.err.find(prefix, at + 1)) {
+    const std::size_t start = at + prefix.size();
+    const std::size_t space = result.err.find(" epoch_ms=", start);
+    const std::size_t end = result.err.find('\n', start);
+    ASSERT_NE(space, std::string::npos);
+    ASSERT_LT(space, end);
+    const std::string digits = result.err.substr(space + 10, end - space - 10);
+    EXPECT_FALSE(digits.empty());
+    EXPECT_EQ(digits.find_first_not_of("0123456789"), std::string::npos) << digits;
+    labels.push_back(result.err.substr(start, space - start));
+  }
+  EXPECT_EQ(labels, (std::vector<std::string>{"run:entrada", "resumed:entrada", "resumed:antes-de-Hal",
+                                              "resumed:Hal-listo", "resumed:renderer-listo", "primer-present"}));
+}
+
+TEST(Ejemplo, WithoutADisplayEndsWithThreeAndTheNotice) {
+  prueba::Proceso ejemplo({EJEMPLO_BIN}, {{"DISPLAY", std::nullopt},
+                                          {"WAYLAND_DISPLAY", std::nullopt},
+                                          {"SDL_VIDEODRIVER", std::nullopt},
+                                          {"NIVORA_TIMING", std::nullopt}});
+  const auto result = ejemplo.esperar(20s);
+  EXPECT_EQ(result.exit_code, 3);
+  EXPECT_EQ(result.out, "");
+  const auto start = result.err.find(kNoDisplayStart);
+  ASSERT_NE(start, std::string::npos) << result.err;
+  const auto line_end = result.err.find('\n', start);
+  const std::string line = result.err.substr(start, line_end - start);
+  EXPECT_TRUE(line.ends_with(kNoDisplayEnd)) << line;
+}
+
+TEST(Ejemplo, RunCalledTwiceEndsWithThreeAndTheNotice) {
+  requerir_x11();
+  prueba::Proceso ejemplo({EJEMPLO_BIN, "--dos-veces"}, con_rasterizador_sin_hilos({}));
+  const std::string window = buscar_ventana(ejemplo);
+  ASSERT_FALSE(window.empty());
+  ASSERT_EQ(plat::testing::run_tool({"xdotool", "key", "--window", window, "Escape"}).exit_code, 0);
+  const auto result = ejemplo.esperar(20s);
+  EXPECT_EQ(result.exit_code, 3);
+  EXPECT_EQ(result.out, "msg: salir\nejemplo: contador=0\nejemplo: segunda vez\n");
+  EXPECT_NE(result.err.find(kNoDisplayStart + "an event loop was already created in this process" + kNoDisplayEnd +
+                            "\n"),
+            std::string::npos)
+      << result.err;
+}
+
+TEST(Ejemplo, AnInitThatFailsEndsTheProcessWithItsOwnStatus) {
+  requerir_x11();
+  prueba::Proceso ejemplo({EJEMPLO_BIN}, con_rasterizador_sin_hilos({{"EJEMPLO_INIT_FALLA", "1"}}));
+  const auto result = ejemplo.esperar(20s);
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_NE(result.err.find("ejemplo: init falla\n"), std::string::npos) << result.err;
+}
+
+}  // namespace
+
+namespace {
+
+// A screenshot of the example's window, compared with its golden under
+// tests/golden/ (NIVORA_UPDATE_GOLDEN=1 rewrites the golden instead).
+// Windows of other tests may cover it for a moment: raise it and look again.
+void comparar_con_golden(const std::string& window, const std::string& name) {
+  const std::string golden = std::string(LIBRARY_SOURCE_DIR) + "/tests/golden/" + name;
+  const std::string shot = "/tmp/nivora-ui-" + std::to_string(::getpid()) + "-" + name;
+  long differing = -1;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    ASSERT_EQ(plat::testing::run_tool({"xdotool", "windowraise", window}).exit_code, 0);
+    std::this_thread::sleep_for(150ms);
+    ASSERT_EQ(plat::testing::run_tool({"import", "-window", window, shot}).exit_code, 0);
+    if (std::getenv("NIVORA_UPDATE_GOLDEN") != nullptr) {
+      ASSERT_EQ(plat::testing::run_tool({"cp", shot, golden}).exit_code, 0);
+      differing = 0;
+      break;
+    }
+    // `compare` answers the number of pixels that differ by more than the fuzz.
+    const auto compared = plat::testing::run_tool({"compare", "-metric", "AE", "-fuzz", "4%", golden, shot, "null:"});
+    differing = std::strtol(compared.err.c_str(), nullptr, 10);
+    if (compared.exit_code <= 1 && differing <= 40) break;
+  }
+  std::remove(shot.c_str());
+  EXPECT_LE(differing, 40) << name;
+  EXPECT_GE(differing, 0) << name;
+}
+
+TEST(Ejemplo, ItsFramesMatchTheirGoldensAtTwoSizes) {
+  requerir_x11();
+  REQUIRE_OR_SKIP(plat::testing::have_tool("import") && plat::testing::have_tool("compare"),
+                  "needs ImageMagick's import and compare");
+  prueba::Proceso ejemplo({EJEMPLO_BIN}, con_rasterizador_sin_hilos({}));
+  const std::string window = buscar_ventana(ejemplo);
+  ASSERT_FALSE(window.empty());
+  comparar_con_golden(window, "ejemplo_1080x760.png");
+  ASSERT_EQ(plat::testing::run_tool({"xdotool", "windowsize", window, "800", "600"}).exit_code, 0);
+  std::this_thread::sleep_for(300ms);
+  comparar_con_golden(window, "ejemplo_800x600.png");
+  EXPECT_EQ(plat::testing::run_tool({"xdotool", "key", "--window", window, "q"}).exit_code, 0);
+  const auto result = ejemplo.esperar(20s);
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+}
+
+}  // namespace

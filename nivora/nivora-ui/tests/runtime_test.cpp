@@ -1,0 +1,289 @@
+// The runtime on the fake platform: lifecycle, user events, touch emulation
+// and the loop timers on a virtual clock. Windows and the GPU stack are real
+// (SDL's offscreen driver and the software GL driver where there is no
+// display).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+
+#include "runtime_fake.hpp"
+#include "plat/testing/testing.hpp"
+#include "support.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using nivora_ui::Handle;
+using nivora_ui::Instant;
+using plat::window::ControlFlow;
+using plat::window::FakePlatform;
+using sonda::Msg;
+using Runtime = nivora_ui::Runtime<sonda::App>;
+using Loop = plat::window::EventLoop<nivora_ui::UserEvent<Msg>>;
+
+using RuntimeFake = prueba::RuntimeFake;
+
+TEST_F(RuntimeFake, SuspendAndResumeKeepTheModelWithoutCallingInitAgain) {
+  std::uint32_t first_window = 0;
+  en(t0_ + 5ms, [&](Runtime& rt) {
+    // The adapter saw the window hidden; the window is shown afterwards.
+    EXPECT_TRUE(rt.state->a11y->created_hidden());
+    EXPECT_TRUE(rt.state->window->visible());
+    first_window = rt.state->window->id();
+  });
+  fake_->resume_at(t0_ + 6ms);  // a second resume while resumed changes nothing
+  en(t0_ + 7ms, [&](Runtime& rt) { EXPECT_EQ(rt.state->window->id(), first_window); });
+  publicar_en(t0_ + 10ms, sonda::msg::Sumar{2});
+  fake_->suspend_at(t0_ + 20ms);
+  en(t0_ + 25ms, [&](Runtime& rt) {
+    EXPECT_FALSE(rt.state.has_value());
+    ASSERT_TRUE(rt.parked_model.has_value());
+    EXPECT_EQ(rt.parked_model->valor, 2);
+  });
+  publicar_en(t0_ + 26ms, sonda::msg::Sumar{5});  // no state: lost
+  fake_->resume_at(t0_ + 30ms);
+  en(t0_ + 40ms, [&](Runtime& rt) {
+    ASSERT_TRUE(rt.state.has_value());
+    ASSERT_TRUE(rt.state->model.has_value());
+    EXPECT_EQ(rt.state->model->valor, 2);
+    EXPECT_FALSE(rt.parked_model.has_value());
+    EXPECT_TRUE(rt.state->a11y->created_hidden());
+  });
+  fake_->exit_at(t0_ + 50ms);
+  correr();
+  EXPECT_EQ(registro_.inits, 1);
+  EXPECT_EQ(registro_.log, (std::vector<std::string>{"0 init", "10 sumar 2"}));
+}
+
+TEST_F(RuntimeFake, SuspendWithoutAStateParksNothing) {
+  preparar({.resume_at_start = false});
+  fake_->suspend_at(t0_ + 1ms);
+  en(t0_ + 2ms, [&](Runtime& rt) {
+    EXPECT_FALSE(rt.state.has_value());
+    EXPECT_FALSE(rt.parked_model.has_value());
+    EXPECT_TRUE(rt.secondaries.empty());
+  });
+  fake_->exit_at(t0_ + 3ms);
+  correr();
+  EXPECT_EQ(registro_.inits, 0);
+}
+
+TEST_F(RuntimeFake, AMessageBeforeTheFirstResumeIsLostAndTheNextOneHandled) {
+  preparar({.resume_at_start = false});
+  ASSERT_TRUE(loop_->create_proxy().post(nivora_ui::evento::MsgEvent<Msg>{sonda::msg::Sumar{3}}));
+  fake_->resume_at(t0_ + 10ms);
+  publicar_en(t0_ + 20ms, sonda::msg::Sumar{4});
+  fake_->exit_at(t0_ + 30ms);
+  correr();
+  EXPECT_EQ(registro_.log, (std::vector<std::string>{"10 init", "20 sumar 4"}));
+}
+
+// What the key handling does on a press of ArrowDown with Shift held.
+void sostener_flecha(Runtime& rt, Instant now) {
+  plat::window::ev::KeyboardInput press;
+  press.logical_key = plat::window::key::Named{plat::window::NamedKey::ArrowDown};
+  rt.state->held_key = nivora_ui::HeldKey{now + 600ms, press};
+  rt.state->repeat_armed = false;
+  rt.state->modifiers.shift = true;
+}
+
+TEST_F(RuntimeFake, AHeldKeyRepeatsAt600MsThenEvery40MsUntilItsRelease) {
+  en(t0_ + 1ms, [&](Runtime& rt) { sostener_flecha(rt, t0_ + 1ms); });
+  en(t0_ + 701ms, [&](Runtime& rt) { rt.state->held_key.reset(); });  // the release
+  fake_->exit_at(t0_ + 2s);
+  correr();
+  EXPECT_EQ(registro_.log, (std::vector<std::string>{"0 init", "601 key 12 repeat shift", "641 key 12 repeat shift",
+                                                     "681 key 12 repeat shift"}));
+  // The loop slept until each fire instant and polled once to arm it.
+  const auto& sleeps = fake_->sleeps();
+  EXPECT_NE(std::find(sleeps.begin(), sleeps.end(), ControlFlow::wait_until(t0_ + 601ms)), sleeps.end());
+  EXPECT_NE(std::find(sleeps.begin(), sleeps.end(), ControlFlow::wait_until(t0_ + 641ms)), sleeps.end());
+  EXPECT_EQ(sleeps.back(), ControlFlow::wait());
+}
+
+TEST_F(RuntimeFake, AfterAPlatformRepeatNoSyntheticRepeatIsSent) {
+  en(t0_ + 1ms, [&](Runtime& rt) {
+    sostener_flecha(rt, t0_ + 1ms);
+    rt.state->platform_repeats = true;
+  });
+  fake_->exit_at(t0_ + 2s);
+  correr();
+  EXPECT_EQ(registro_.log, (std::vector<std::string>{"0 init"}));
+  EXPECT_EQ(fake_->sleeps().back(), ControlFlow::wait());
+}
+
+TEST_F(RuntimeFake, AReleaseQueuedWhenTheRepeatFallsDueIsHandledFirst) {
+  en(t0_ + 1ms, [&](Runtime& rt) { sostener_flecha(rt, t0_ + 1ms); });
+  // Arrives during the pass that arms the repeat: handled by the next pass,
+  // before the repeat would be sent.
+  fake_->at(t0_ + 601ms, [this](FakePlatform& loop, plat::window::LoopHandler&) {
+    loop.next_pass([this](FakePlatform&, plat::window::LoopHandler&) { runtime_->state->held_key.reset(); });
+  });
+  fake_->exit_at(t0_ + 2s);
+  correr();
+  EXPECT_EQ(registro_.log, (std::vector<std::string>{"0 init"}));
+}
+
+TEST_F(RuntimeFake, ALongPressAndAClickDueInOnePassFireInThatOrder) {
+  using nivora_ui::AnyMsg;
+  en(t0_ + 1ms, [&](Runtime& rt) {
+    rt.state->pending_long_press = nivora_ui::PendingLongPress{
+        nivora_ui::GestureResolved{nivora_ui::GestureResolved::Message{AnyMsg(Msg(sonda::msg::Marca{"largo"}))}},
+        t0_ + 501ms, {3, 4}};
+    rt.state->pending_click =
+        nivora_ui::PendingClick{AnyMsg(Msg(sonda::msg::Marca{"clic"})), t0_ + 501ms, {3, 4}, /*released=*/true};
+  });
+  en(t0_ + 600ms, [&](Runtime& rt) {
+    // A long press with a position handler gets its stored point and size;
+    // a click whose button is still down waits for its release.
+    nivora_compositor::view::PositionFn handler([](float x, float y, float w, float h) -> nivora_ui::OptMsg {
+      return AnyMsg(Msg(sonda::msg::Marca{fmt::format("en {} {} {} {}", x, y, w, h)}));
+    });
+    rt.state->pending_long_press = nivora_ui::PendingLongPress{
+        nivora_ui::GestureResolved{nivora_ui::GestureResolved::Handler{handler, 1, 2, 30, 40}}, t0_ + 650ms, {0, 0}};
+    rt.state->pending_click =
+        nivora_ui::PendingClick{AnyMsg(Msg(sonda::msg::Marca{"clic sin soltar"})), t0_ + 610ms, {0, 0}, false};
+  });
+  fake_->exit_at(t0_ + 2s);
+  correr();
+  EXPECT_EQ(registro_.log, (std::vector<std::string>{"0 init", "501 largo", "501 clic", "650 en 1 2 30 40"}));
+  const auto& sleeps = fake_->sleeps();
+  EXPECT_NE(std::find(sleeps.begin(), sleeps.end(), ControlFlow::wait_until(t0_ + 501ms)), sleeps.end());
+  // The unreleased click sets no deadline of its own.
+  EXPECT_EQ(std::find(sleeps.begin(), sleeps.end(), ControlFlow::wait_until(t0_ + 610ms)), sleeps.end());
+  EXPECT_EQ(sleeps.back(), ControlFlow::wait());
+}
+
+TEST_F(RuntimeFake, WithNothingPendingTheLoopSleepsUntilTheNextEvent) {
+  fake_->exit_at(t0_ + 5s);
+  correr();
+  // The start-up pass and the first frame, then one sleep without a limit.
+  EXPECT_EQ(fake_->sleeps(), (std::vector<ControlFlow>{ControlFlow::wait()}));
+  EXPECT_EQ(fake_->wakeups(), 1u);
+  EXPECT_EQ(fake_->redraws().size(), 1u);
+}
+
+TEST_F(RuntimeFake, EveryMessageRedrawsThePrimaryWindowOnce) {
+  en(t0_ + 10ms, [&](Runtime& rt) {
+    EXPECT_TRUE(rt.state->render_cache.has_value());  // the first frame's
+    rt.dispatch_model(sonda::msg::Sumar{1});
+    EXPECT_FALSE(rt.state->render_cache.has_value());
+    EXPECT_TRUE(rt.state->previous_mounted.has_value());  // kept for the next incremental mount
+  });
+  publicar_en(t0_ + 10ms, sonda::msg::Sumar{1});
+  fake_->exit_at(t0_ + 1s);
+  correr();
+  ASSERT_EQ(fake_->redraws().size(), 2u);  // the first frame, then one for both messages
+  EXPECT_EQ(fake_->redraws()[1].first, t0_ + 10ms);
+}
+
+TEST_F(RuntimeFake, ClosingThePrimaryWindowEndsTheLoopWithoutTellingTheApplication) {
+  en(t0_ + 10ms, [&](Runtime& rt) {
+    fake_->window_event_at(t0_ + 10ms, rt.state->window->id(), plat::window::ev::CloseRequested{});
+  });
+  publicar_en(t0_ + 20ms, sonda::msg::Sumar{1});
+  correr();
+  EXPECT_EQ(fake_->now(), t0_ + 10ms);
+  EXPECT_EQ(registro_.log, (std::vector<std::string>{"0 init"}));
+}
+
+TEST_F(RuntimeFake, QuitEndsTheLoopAtTheFirstOfTwoAndPostingAfterwardsFailsCleanly) {
+  registro_.al_actualizar = [](const sonda::Modelo&, const Handle<Msg>& handle) { handle.quit(); };
+  publicar_en(t0_ + 10ms, sonda::msg::Marca{"adios"});
+  publicar_en(t0_ + 20ms, sonda::msg::Sumar{1});
+  correr();
+  EXPECT_EQ(registro_.log, (std::vector<std::string>{"0 init", "10 adios"}));
+  // The model returned by the update that quit is still stored.
+  ASSERT_TRUE(runtime_->state.has_value());
+  runtime_->handle.quit();  // the loop is gone: ignored
+  EXPECT_FALSE(loop_->create_proxy().post(nivora_ui::evento::Wake{}));
+}
+
+TEST_F(RuntimeFake, ThePeriodicThreadEndsOnceTheLoopIsGone) {
+  auto sentinel = std::make_shared<int>(0);
+  std::weak_ptr<int> alive = sentinel;
+  registro_.al_iniciar = [&sentinel](const Handle<Msg>& handle) {
+    handle.spawn_periodic(1ms, [held = std::move(sentinel)] { return Msg(sonda::msg::Tick{}); });
+  };
+  registro_.al_actualizar = [](const sonda::Modelo& model, const Handle<Msg>& handle) {
+    if (model.ticks == 3) handle.quit();
+  };
+  correr();  // the fake waits in real time for the ticks
+  ASSERT_TRUE(runtime_->state.has_value());
+  EXPECT_GE(runtime_->state->model->ticks, 3);
+  for (int i = 0; i < 200 && !alive.expired(); ++i) std::this_thread::sleep_for(5ms);
+  EXPECT_TRUE(alive.expired()) << "the periodic thread still runs";
+
+  // A periodic thread started after the loop ended ends after its first sleep.
+  auto late = std::make_shared<int>(0);
+  std::weak_ptr<int> late_alive = late;
+  runtime_->handle.spawn_periodic(1ms, [held = std::move(late)] { return Msg(sonda::msg::Tick{}); });
+  for (int i = 0; i < 200 && !late_alive.expired(); ++i) std::this_thread::sleep_for(5ms);
+  EXPECT_TRUE(late_alive.expired());
+}
+
+TEST_F(RuntimeFake, OneFingerDrivesThePointer) {
+  using plat::window::TouchPhase;
+  const auto touch = [&](Instant when, std::uint64_t id, TouchPhase phase, double x, double y) {
+    en(when, [=, this](Runtime& rt) {
+      fake_->window_event_at(when, rt.state->window->id(), plat::window::ev::Touch{9, id, phase, x, y});
+    });
+  };
+  touch(t0_ + 10ms, 7, TouchPhase::Moved, 1, 1);  // not tracked, not a start: ignored
+  en(t0_ + 11ms, [](Runtime& rt) { EXPECT_EQ(rt.state->pointer, (std::pair<double, double>{0, 0})); });
+  touch(t0_ + 12ms, 7, TouchPhase::Started, 10, 20);
+  en(t0_ + 13ms, [](Runtime& rt) {
+    EXPECT_EQ(rt.touch_pointer, 7u);
+    EXPECT_EQ(rt.state->pointer, (std::pair<double, double>{10, 20}));
+  });
+  touch(t0_ + 14ms, 8, TouchPhase::Started, 50, 50);  // a second finger: ignored
+  touch(t0_ + 15ms, 7, TouchPhase::Moved, 30, 40);
+  en(t0_ + 16ms, [](Runtime& rt) {
+    EXPECT_EQ(rt.touch_pointer, 7u);
+    EXPECT_EQ(rt.state->pointer, (std::pair<double, double>{30, 40}));
+  });
+  touch(t0_ + 17ms, 7, TouchPhase::Ended, 35, 45);
+  en(t0_ + 18ms, [](Runtime& rt) {
+    EXPECT_FALSE(rt.touch_pointer.has_value());
+    EXPECT_EQ(rt.state->pointer, (std::pair<double, double>{35, 45}));
+  });
+  touch(t0_ + 19ms, 8, TouchPhase::Started, 5, 6);
+  fake_->suspend_at(t0_ + 20ms);  // forgets the contact
+  en(t0_ + 21ms, [](Runtime& rt) { EXPECT_FALSE(rt.touch_pointer.has_value()); });
+  fake_->exit_at(t0_ + 30ms);
+  correr();
+}
+
+TEST_F(RuntimeFake, KeysOfThePrimaryWindowReachTheApplicationReleasesIncluded) {
+  const auto key = [&](Instant when, plat::window::ElementState state) {
+    en(when, [=, this](Runtime& rt) {
+      plat::window::ev::KeyboardInput input;
+      input.logical_key = plat::window::key::Character{"a"};
+      input.text = "a";
+      input.state = state;
+      fake_->window_event_at(when, rt.state->window->id(), input);
+    });
+  };
+  key(t0_ + 10ms, plat::window::ElementState::Pressed);
+  key(t0_ + 20ms, plat::window::ElementState::Released);
+  fake_->exit_at(t0_ + 30ms);
+  correr();
+  EXPECT_EQ(registro_.log, (std::vector<std::string>{"0 init", "10 key a", "20 key a released"}));
+}
+
+TEST_F(RuntimeFake, WindowCommandsWithoutAStateAreDropped) {
+  preparar({.resume_at_start = false});
+  const auto proxy = loop_->create_proxy();
+  ASSERT_TRUE(proxy.post(nivora_ui::evento::Minimize{true}));
+  ASSERT_TRUE(proxy.post(nivora_ui::evento::Fullscreen{true}));
+  ASSERT_TRUE(proxy.post(nivora_ui::evento::FileDrop{"/tmp/x"}));
+  ASSERT_TRUE(proxy.post(nivora_ui::A11yEvent{1, nivora_ui::A11yEvent::Deactivated{}}));
+  ASSERT_TRUE(proxy.post(nivora_ui::evento::CloseWindow{4}));
+  ASSERT_TRUE(proxy.post(nivora_ui::evento::Wake{}));
+  fake_->exit_at(t0_ + 1ms);
+  correr();
+  EXPECT_TRUE(registro_.log.empty());
+}
+
+}  // namespace

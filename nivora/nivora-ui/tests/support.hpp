@@ -1,0 +1,54 @@
+// Helpers of the runtime's tests: a program running beside the test with a
+// changed environment, and the driver choice of in-process windows (SDL's
+// offscreen driver where there is no display).
+#pragma once
+
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace prueba {
+
+inline const bool driver_chosen = [] {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  return true;
+}();
+
+[[nodiscard]] inline bool have_display() {
+  const char* display = std::getenv("DISPLAY");
+  return display != nullptr && *display != '\0';
+}
+
+struct Resultado {
+  int exit_code = -1;  // -1: killed or never ended
+  std::string out;
+  std::string err;
+};
+
+// A child process with its standard output and error captured into files.
+class Proceso {
+ public:
+  // `env`: variables to set (value) or unset (nullopt) in the child.
+  Proceso(std::vector<std::string> argv, std::vector<std::pair<std::string, std::optional<std::string>>> env = {});
+  ~Proceso();
+  Proceso(const Proceso&) = delete;
+  Proceso& operator=(const Proceso&) = delete;
+
+  // Waits for the end, killing the child after `limit`.
+  Resultado esperar(std::chrono::milliseconds limit = std::chrono::seconds(30));
+  // What the child wrote to standard output so far.
+  [[nodiscard]] std::string salida() const;
+  [[nodiscard]] int pid() const { return pid_; }
+
+ private:
+  int pid_ = -1;
+  std::string out_path_;
+  std::string err_path_;
+  bool done_ = false;
+};
+
+}  // namespace prueba

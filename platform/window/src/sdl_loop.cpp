@@ -1,0 +1,141 @@
+#include <SDL2/SDL.h>
+
+#include <atomic>
+#include <climits>
+#include <vector>
+
+#include "plat/window/event_loop.hpp"
+#include "plat/window/native.hpp"
+#include "plat/window/redraw.hpp"
+#include "sdl_events.hpp"
+
+namespace plat::window {
+namespace {
+
+std::atomic<bool> loop_created{false};
+
+// Wakes SDL_WaitEvent from any thread with an event of our own type.
+class SdlWaker final : public Waker {
+ public:
+  explicit SdlWaker(Uint32 type) : type_(type) {}
+  void wake() noexcept override {
+    SDL_Event event{};
+    event.type = type_;
+    // A full SDL queue loses the wake-up, not the posted event: the loop
+    // drains the proxy queue once per pass anyway.
+    (void)SDL_PushEvent(&event);
+  }
+
+ private:
+  Uint32 type_;
+};
+
+class SdlPlatform final : public Platform, public ActiveEventLoop {
+ public:
+  SdlPlatform(std::shared_ptr<VideoGuard> video, Uint32 wake_type)
+      : video_(std::move(video)), wake_type_(wake_type), waker_(std::make_shared<SdlWaker>(wake_type)) {}
+
+  std::shared_ptr<Waker> waker() override { return waker_; }
+
+  std::expected<std::shared_ptr<Window>, std::string> create_window(const WindowOptions& options) override {
+    auto window = Window::create(options);
+    if (window) (*window)->attach_redraw_requests(redraws_);
+    return window;
+  }
+  void exit() override { exiting_ = true; }
+  bool exiting() const override { return exiting_; }
+  void set_control_flow(ControlFlow flow) override { flow_ = flow; }
+  ControlFlow control_flow() const override { return flow_; }
+  Instant now() const override { return std::chrono::steady_clock::now(); }
+
+  std::expected<void, std::string> run(LoopHandler& handler) override {
+    exiting_ = false;
+    handler.resumed(*this);
+    SDL_Event event;
+    while (!exiting_) {
+      while (!exiting_ && SDL_PollEvent(&event) != 0) dispatch(handler, event);
+      if (exiting_) break;
+      handler.user_events(*this);
+      if (exiting_) break;
+      for (const WindowId id : redraws_->take()) {
+        handler.window_event(*this, id, ev::RedrawRequested{});
+        if (exiting_) break;
+      }
+      if (exiting_) break;
+      handler.about_to_wait(*this);
+      if (exiting_) break;
+      if (redraws_->pending() || handler.user_events_pending()) continue;
+      switch (flow_.kind) {
+        case ControlFlow::Kind::Poll:
+          break;
+        case ControlFlow::Kind::Wait:
+          if (SDL_WaitEvent(&event) == 0) return std::unexpected(std::string("SDL_WaitEvent: ") + SDL_GetError());
+          dispatch(handler, event);
+          break;
+        case ControlFlow::Kind::WaitUntil: {
+          const std::int64_t ms = wait_timeout_ms(now(), flow_.until);
+          if (ms <= 0) break;
+          // SDL answers 0 both for a timeout and for an error; either way
+          // the next pass looks at the clock again.
+          if (SDL_WaitEventTimeout(&event, static_cast<int>(std::min<std::int64_t>(ms, INT_MAX))) != 0)
+            dispatch(handler, event);
+          break;
+        }
+      }
+    }
+    return {};
+  }
+
+ private:
+  void dispatch(LoopHandler& handler, const SDL_Event& event) {
+    if (event.type == wake_type_) {
+      handler.user_events(*this);
+      return;
+    }
+    scratch_.clear();
+    sdl::translate(event, translation_, *redraws_, scratch_);
+    for (auto& [id, window_event] : scratch_) {
+      if (exiting_) return;
+      handler.window_event(*this, id, std::move(window_event));
+    }
+  }
+
+  std::shared_ptr<VideoGuard> video_;
+  Uint32 wake_type_;
+  std::shared_ptr<SdlWaker> waker_;
+  std::shared_ptr<RedrawRequests> redraws_ = std::make_shared<RedrawRequests>();
+  sdl::TranslationState translation_;
+  std::vector<std::pair<WindowId, WindowEvent>> scratch_;
+  ControlFlow flow_ = ControlFlow::wait();
+  bool exiting_ = false;
+};
+
+}  // namespace
+
+std::int64_t wait_timeout_ms(Instant now, Instant until) {
+  if (until <= now) return 0;
+  const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(until - now).count();
+  return (nanos + 999'999) / 1'000'000;
+}
+
+std::expected<std::unique_ptr<Platform>, std::string> create_sdl_platform() {
+  if (loop_created.exchange(true))
+    return std::unexpected(std::string("an event loop was already created in this process"));
+  // Closing the last window is the application's business, and an interrupt
+  // keeps its default action (no SDL_QUIT from a signal).
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  auto video = VideoGuard::acquire();
+  if (!video) {
+    loop_created = false;
+    return std::unexpected(video.error());
+  }
+  const Uint32 wake_type = SDL_RegisterEvents(1);
+  if (wake_type == static_cast<Uint32>(-1)) {
+    loop_created = false;
+    return std::unexpected(std::string("SDL: no user event type left"));
+  }
+  return std::unique_ptr<Platform>(new SdlPlatform(*std::move(video), wake_type));
+}
+
+}  // namespace plat::window

@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "plat/window/window.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using plat::window::ControlFlow;
+using plat::window::FakePlatform;
+using plat::window::Instant;
+using plat::window::WindowEvent;
+using plat::window::WindowId;
+
+const bool driver_chosen = [] {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  return true;
+}();
+
+class CountingWaker final : public plat::window::Waker {
+ public:
+  void wake() noexcept override { ++wakes; }
+  std::atomic<int> wakes{0};
+};
+
+TEST(ProxyQueue, WakesOncePerEmptyToNonEmptyAndRefusesAfterClose) {
+  auto waker = std::make_shared<CountingWaker>();
+  auto queue = std::make_shared<plat::window::ProxyQueue<std::string>>(waker);
+  const plat::window::EventLoopProxy<std::string> proxy(queue);
+  ASSERT_TRUE(proxy.post("a"));
+  ASSERT_TRUE(proxy.post("b"));
+  EXPECT_EQ(waker->wakes, 1);
+  EXPECT_EQ(queue->pop(), "a");
+  EXPECT_EQ(queue->pop(), "b");
+  EXPECT_EQ(queue->pop(), std::nullopt);
+  ASSERT_TRUE(proxy.post("c"));
+  EXPECT_EQ(waker->wakes, 2);
+  queue->close();
+  EXPECT_TRUE(queue->empty());
+  auto refused = proxy.post("d");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "d");  // the event comes back to its sender
+  EXPECT_EQ(waker->wakes, 2);
+}
+
+TEST(ProxyQueue, LosesNothingUnderAFloodFromFourThreads) {
+  auto waker = std::make_shared<CountingWaker>();
+  auto queue = std::make_shared<plat::window::ProxyQueue<int>>(waker);
+  constexpr int kPerThread = 20000;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([queue, t] {
+      const plat::window::EventLoopProxy<int> proxy(queue);
+      for (int i = 0; i < kPerThread; ++i) ASSERT_TRUE(proxy.post(t * kPerThread + i));
+    });
+  std::vector<int> last(4, -1);
+  int received = 0;
+  while (received < 4 * kPerThread) {
+    if (auto value = queue->pop()) {
+      const int thread = *value / kPerThread;
+      EXPECT_GT(*value, last[thread]);  // each sender's order is kept
+      last[thread] = *value;
+      ++received;
+    }
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(received, 4 * kPerThread);
+}
+
+TEST(WaitTimeout, RoundsUpToWholeMilliseconds) {
+  const Instant now(10s);
+  struct Case {
+    std::chrono::nanoseconds ahead;
+    std::int64_t ms;
+  };
+  for (const auto& c : std::vector<Case>{{0ns, 0}, {-5ms, 0}, {1ns, 1}, {999'999ns, 1}, {1ms, 1},
+                                         {1'000'001ns, 2}, {600ms, 600}, {40ms + 1ns, 41}})
+    EXPECT_EQ(plat::window::wait_timeout_ms(now, now + c.ahead), c.ms) << c.ahead.count();
+}
+
+// Records every callback with the virtual instant it ran at.
+class Recorder final : public plat::window::ApplicationHandler<int> {
+ public:
+  std::vector<std::string> log;
+  std::function<void(plat::window::ActiveEventLoop&)> on_wait;
+  std::shared_ptr<plat::window::Window> window;
+
+  void resumed(plat::window::ActiveEventLoop& loop) override {
+    log.push_back("resumed");
+    if (!window) {
+      auto made = loop.create_window({.title = "t", .width = 16, .height = 16, .visible = false});
+      ASSERT_TRUE(made) << made.error();
+      window = *made;
+    }
+  }
+  void suspended(plat::window::ActiveEventLoop&) override { log.push_back("suspended"); }
+  void window_event(plat::window::ActiveEventLoop&, WindowId, WindowEvent event) override {
+    if (std::holds_alternative<plat::window::ev::RedrawRequested>(event)) log.push_back("redraw");
+    else if (std::holds_alternative<plat::window::ev::CloseRequested>(event)) log.push_back("close");
+    else log.push_back("event");
+  }
+  void user_event(plat::window::ActiveEventLoop&, int value) override { log.push_back("user " + std::to_string(value)); }
+  void about_to_wait(plat::window::ActiveEventLoop& loop) override {
+    log.push_back("wait");
+    if (on_wait) on_wait(loop);
+  }
+};
+
+TEST(FakePlatform, CoalescesRedrawsAndJumpsTheClockToTheNextDeadline) {
+  auto fake = std::make_unique<FakePlatform>();
+  FakePlatform& loop = *fake;
+  plat::window::EventLoop<int> event_loop(std::move(fake));
+  Recorder recorder;
+  const Instant t0 = loop.start();
+  int waits = 0;
+  recorder.on_wait = [&](plat::window::ActiveEventLoop& l) {
+    ++waits;
+    if (waits == 1) l.set_control_flow(ControlFlow::wait_until(t0 + 600ms));
+    else l.set_control_flow(ControlFlow::wait());
+  };
+  loop.at(t0, [&](FakePlatform&, plat::window::LoopHandler&) {
+    recorder.window->request_redraw();
+    recorder.window->request_redraw();
+  });
+  loop.exit_at(t0 + 1s);
+  const auto proxy = event_loop.create_proxy();
+  loop.at(t0 + 700ms, [&](FakePlatform&, plat::window::LoopHandler&) { ASSERT_TRUE(proxy.post(7)); });
+  ASSERT_TRUE(event_loop.run_app(recorder));
+  EXPECT_EQ(recorder.log, (std::vector<std::string>{"resumed", "redraw", "wait", "wait", "user 7", "wait"}));
+  ASSERT_EQ(loop.redraws().size(), 1u);  // two requests, one delivery
+  EXPECT_EQ(loop.redraws()[0].first, t0);
+  EXPECT_EQ(loop.now(), t0 + 1s);
+  ASSERT_GE(loop.sleeps().size(), 1u);
+  EXPECT_EQ(loop.sleeps()[0], ControlFlow::wait_until(t0 + 600ms));
+  EXPECT_FALSE(proxy.post(8));  // the loop is gone
+}
+
+TEST(FakePlatform, ExitStopsAtOnceAndPollRunsAnotherPass) {
+  auto fake = std::make_unique<FakePlatform>();
+  FakePlatform& loop = *fake;
+  plat::window::EventLoop<int> event_loop(std::move(fake));
+  Recorder recorder;
+  int waits = 0;
+  recorder.on_wait = [&](plat::window::ActiveEventLoop& l) {
+    if (++waits < 3) l.set_control_flow(ControlFlow::poll());
+    else l.exit();
+  };
+  const auto proxy = event_loop.create_proxy();
+  ASSERT_TRUE(proxy.post(1));
+  ASSERT_TRUE(event_loop.run_app(recorder));
+  EXPECT_EQ(recorder.log, (std::vector<std::string>{"resumed", "user 1", "wait", "wait", "wait"}));
+  EXPECT_TRUE(loop.sleeps().empty());  // polling never sleeps
+}
+
+TEST(FakePlatform, WaitsInRealTimeForAPostWhenNothingIsScheduled) {
+  auto fake = std::make_unique<FakePlatform>();
+  plat::window::EventLoop<int> event_loop(std::move(fake));
+  Recorder recorder;
+  const auto proxy = event_loop.create_proxy();
+  std::atomic<bool> waiting{false};
+  std::thread poster([proxy, &waiting] {
+    while (!waiting) std::this_thread::sleep_for(1ms);
+    std::this_thread::sleep_for(30ms);
+    (void)proxy.post(5);
+  });
+  recorder.on_wait = [&](plat::window::ActiveEventLoop& l) {
+    waiting = true;
+    if (recorder.log.size() > 2) l.exit();
+  };
+  ASSERT_TRUE(event_loop.run_app(recorder));
+  poster.join();
+  EXPECT_EQ(recorder.log, (std::vector<std::string>{"resumed", "wait", "user 5", "wait"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SdlLoop, DeliversPostsFromAnotherThreadAndRefusesASecondLoop) {
+  auto created = plat::window::EventLoop<int>::create();
+  if (!created) GTEST_SKIP() << "no event loop here: " << created.error();
+  auto second = plat::window::EventLoop<int>::create();
+  ASSERT_FALSE(second);
+  EXPECT_EQ(second.error(), "an event loop was already created in this process");
+
+  Recorder recorder;
+  const auto proxy = created->create_proxy();
+  std::thread poster([proxy] {
+    for (int i = 0; i < 3; ++i) {
+      std::this_thread::sleep_for(5ms);
+      ASSERT_TRUE(proxy.post(i));
+    }
+  });
+  int users = 0;
+  recorder.on_wait = [&](plat::window::ActiveEventLoop& loop) {
+    users = static_cast<int>(std::count_if(recorder.log.begin(), recorder.log.end(),
+                                           [](const std::string& s) { return s.starts_with("user"); }));
+    if (users == 3) loop.exit();
+    else loop.set_control_flow(ControlFlow::wait_until(loop.now() + 2s));
+  };
+  ASSERT_TRUE(created->run_app(recorder));
+  poster.join();
+  EXPECT_EQ(users, 3);
+  EXPECT_FALSE(proxy.post(9));
+}
+
+}  // namespace
