@@ -3,6 +3,7 @@
 // area and the rich input's caret animation.
 #pragma once
 
+#include "nivora_widget_text_input/area.hpp"
 #include "nivora_widget_text_input/measure.hpp"
 #include "nivora_widget_text_input/metricas.hpp"
 #include "nivora_widget_text_input/rico.hpp"
