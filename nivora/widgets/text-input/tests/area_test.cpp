@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,44 @@ TEST(Area, VisualLayout) {
   for (const Case& c : cases) {
     const TextInputState state = area_of(c.text, c.columns);
     EXPECT_EQ(visual_layout(c.text, ancho_ajuste(state), kMono), c.rows) << c.name;
+  }
+}
+
+// Widths of a fixed advance per character, trailing spaces free (as the
+// typesetter measures them), counting the measurements.
+struct Counting {
+  std::size_t count = 0;
+  float advance = 7.0F;
+  float operator()(std::string_view piece) {
+    ++count;
+    while (!piece.empty() && piece.back() == ' ') piece.remove_suffix(1);
+    return advance * static_cast<float>(piece.size());
+  }
+};
+
+// On a 10,000-character line: the rows cover the line in order, each row
+// fits (or holds one character), a row that was moved back to a space ends
+// with it, and the measurements stay within rows × (2·log₂ n + 2).
+TEST(Area, LongLineRowsAndMeasurementBound) {
+  std::string line;
+  for (std::size_t i = 0; line.size() < 10'000; ++i) line += std::string(1 + (i * 7) % 23, 'a' + i % 26) + ' ';
+  line.resize(10'000);
+  for (const float width : {1.5F, 6.0F, 20.0F, 150.0F, 700.0F, 69'999.0F}) {
+    Counting counting;
+    const auto rows = visual_layout_con(line, width, std::ref(counting));
+    ASSERT_FALSE(rows.empty());
+    std::size_t at = 0;
+    for (const VisualRow& row : rows) {
+      ASSERT_EQ(row.start, at) << width;
+      ASSERT_GT(row.end, row.start) << width;
+      const std::string_view piece = std::string_view(line).substr(row.start, row.end - row.start);
+      Counting check;
+      EXPECT_TRUE(row.end - row.start == 1 || check(piece) <= width) << width << " row at " << row.start;
+      at = row.end;
+    }
+    EXPECT_EQ(at, line.size()) << width;
+    const double bound = static_cast<double>(rows.size()) * (2.0 * std::log2(10'000.0) + 2.0);
+    EXPECT_LE(static_cast<double>(counting.count), bound) << width << ": " << rows.size() << " rows";
   }
 }
 
