@@ -28,51 +28,48 @@ std::string long_line(std::uint32_t seed) {
   return text;
 }
 
-void report(benchmark::State& bench, std::size_t rows, std::size_t measurements, std::size_t n) {
-  const double bound = static_cast<double>(rows) * (2.0 * std::log2(static_cast<double>(n)) + 2.0);
-  bench.counters["filas"] = static_cast<double>(rows);
-  bench.counters["medidas"] = static_cast<double>(measurements);
-  bench.counters["por_cota"] = static_cast<double>(measurements) / bound;
+// Lays `text` out at `width` with real measurements, counting them.
+struct Layout {
+  std::size_t rows = 0;
+  std::size_t measurements = 0;
+};
+Layout lay_out(const std::string& text, float width) {
+  const Metricas metricas;
+  Layout layout;
+  layout.rows = area::visual_layout_con(text, width, [&](std::string_view piece) {
+                  ++layout.measurements;
+                  return medir_crudo(piece, metricas);
+                }).size();
+  return layout;
+}
+
+void report(benchmark::State& bench, const Layout& layout, std::size_t n) {
+  const double bound = static_cast<double>(layout.rows) * (2.0 * std::log2(static_cast<double>(n)) + 2.0);
+  bench.counters["filas"] = static_cast<double>(layout.rows);
+  bench.counters["medidas"] = static_cast<double>(layout.measurements);
+  bench.counters["por_cota"] = static_cast<double>(layout.measurements) / bound;
 }
 
 void BM_VisualLayoutWarm(benchmark::State& bench) {
   const std::string text = long_line(1);
   const float width = static_cast<float>(bench.range(0));
-  const Metricas metricas;
-  std::size_t measurements = 0;
-  std::size_t rows = 0;
-  const area::Medidor counting = [&](std::string_view piece) {
-    ++measurements;
-    return medir_crudo(piece, metricas);
-  };
-  for (auto _ : bench) {
-    measurements = 0;
-    rows = area::visual_layout_con(text, width, counting).size();
-    benchmark::DoNotOptimize(rows);
-  }
-  report(bench, rows, measurements, text.size());
+  Layout layout;
+  for (auto _ : bench) benchmark::DoNotOptimize(layout = lay_out(text, width));
+  report(bench, layout, text.size());
 }
 BENCHMARK(BM_VisualLayoutWarm)->Arg(120)->Arg(400)->Arg(1200)->Unit(benchmark::kMillisecond);
 
 void BM_VisualLayoutCold(benchmark::State& bench) {
   const float width = static_cast<float>(bench.range(0));
-  const Metricas metricas;
   std::uint32_t seed = 100;
-  std::size_t measurements = 0;
-  std::size_t rows = 0;
-  const area::Medidor counting = [&](std::string_view piece) {
-    ++measurements;
-    return medir_crudo(piece, metricas);
-  };
+  Layout layout;
   for (auto _ : bench) {
     bench.PauseTiming();
     const std::string text = long_line(seed++);
     bench.ResumeTiming();
-    measurements = 0;
-    rows = area::visual_layout_con(text, width, counting).size();
-    benchmark::DoNotOptimize(rows);
+    benchmark::DoNotOptimize(layout = lay_out(text, width));
   }
-  report(bench, rows, measurements, 10'000);
+  report(bench, layout, 10'000);
 }
 BENCHMARK(BM_VisualLayoutCold)->Arg(400)->Unit(benchmark::kMillisecond);
 
