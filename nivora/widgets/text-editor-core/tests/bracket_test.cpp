@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -19,12 +20,21 @@ using Pair = std::optional<std::pair<Position, Position>>;
 
 Pair pair(Position bracket, Position partner) { return std::pair{bracket, partner}; }
 
+struct Case {
+  std::string text;
+  Position caret;
+  Pair expected;
+};
+
+void expect_pairs(std::span<const Case> cases) {
+  for (const Case& c : cases) {
+    const Buffer buffer = Buffer::from_str(c.text);
+    EXPECT_EQ(find_bracket_pair(buffer, at(c.caret.line, c.caret.column)), c.expected)
+        << '"' << c.text << "\" at " << c.caret.line << ':' << c.caret.column;
+  }
+}
+
 TEST(Bracket, PairsAroundTheCaret) {
-  struct Case {
-    std::string text;
-    Position caret;
-    Pair expected;
-  };
   const Case cases[] = {
       {"f(a[b]c)", {0, 1}, pair({0, 1}, {0, 7})},  // on the opening parenthesis
       {"f(a[b]c)", {0, 8}, pair({0, 7}, {0, 1})},  // just after the closing one
@@ -57,21 +67,12 @@ TEST(Bracket, PairsAroundTheCaret) {
       {"(x)\ny", {0, 40}, pair({0, 2}, {0, 0})},
       {"(x)", {9, 9}, pair({0, 2}, {0, 0})},
   };
-  for (const Case& c : cases) {
-    const Buffer buffer = Buffer::from_str(c.text);
-    EXPECT_EQ(find_bracket_pair(buffer, at(c.caret.line, c.caret.column)), c.expected)
-        << '"' << c.text << "\" at " << c.caret.line << ':' << c.caret.column;
-  }
+  expect_pairs(cases);
 }
 
 // The search knows no language: brackets inside strings and comments count
 // like any other character.
 TEST(Bracket, StringsAndCommentsAreOrdinaryText) {
-  struct Case {
-    std::string text;
-    Position caret;
-    Pair expected;
-  };
   const Case cases[] = {
       {"f(\"(\")", {0, 1}, std::nullopt},              // the quoted ( takes the ) away
       {"f(\")\")", {0, 1}, pair({0, 1}, {0, 3})},      // the quoted ) is the partner
@@ -79,10 +80,7 @@ TEST(Bracket, StringsAndCommentsAreOrdinaryText) {
       {"/* { */ }", {0, 3}, pair({0, 3}, {0, 8})},
       {"'['; ]", {0, 6}, pair({0, 5}, {0, 1})},
   };
-  for (const Case& c : cases) {
-    const Buffer buffer = Buffer::from_str(c.text);
-    EXPECT_EQ(find_bracket_pair(buffer, at(c.caret.line, c.caret.column)), c.expected) << '"' << c.text << '"';
-  }
+  expect_pairs(cases);
 }
 
 // Partners a megabyte away are found, and unmatched brackets scan the whole
@@ -95,13 +93,11 @@ TEST(Bracket, AcrossAMegabyte) {
   for (std::size_t i = 0; i < kFiller / 8; ++i) filler += "a(b)ñ[]\n";  // balanced, with a two-byte character
   const std::size_t filler_lines = kFiller / 8;
 
-  struct Case {
+  struct Named {
     std::string name;
-    std::string text;
-    Position caret;
-    Pair expected;
+    Case c;
   };
-  const Case cases[] = {
+  const Named cases[] = {
       {"open, partner at the end", "(" + filler + ")", {0, 0}, pair({0, 0}, {filler_lines, 0})},
       {"close, partner at the start", "(" + filler + ")", {filler_lines, 1}, pair({filler_lines, 0}, {0, 0})},
       {"open without partner", "(" + filler, {0, 0}, std::nullopt},
@@ -110,9 +106,9 @@ TEST(Bracket, AcrossAMegabyte) {
       {"other kinds in between", "{" + filler + std::string(1000, ')') + "}", {0, 0},
        pair({0, 0}, {filler_lines, 1000})},
   };
-  for (const Case& c : cases) {
+  for (const auto& [name, c] : cases) {
     const Buffer buffer = Buffer::from_str(c.text);
-    EXPECT_EQ(find_bracket_pair(buffer, at(c.caret.line, c.caret.column)), c.expected) << c.name;
+    EXPECT_EQ(find_bracket_pair(buffer, at(c.caret.line, c.caret.column)), c.expected) << name;
   }
 }
 
