@@ -24,6 +24,8 @@ find_package(PNG REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
 if(PROJECT_TESTS)
   find_package(GTest REQUIRED)
+  # The clipboard tests watch the display's clipboard owner through Xlib.
+  system_dependency(x11fixes x11 xfixes)
 endif()
 if(PROJECT_BENCH)
   find_package(benchmark REQUIRED)

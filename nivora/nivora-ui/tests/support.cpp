@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -91,10 +90,5 @@ Resultado Proceso::esperar(std::chrono::milliseconds limit) {
 }
 
 std::string Proceso::salida() const { return leer(out_path_); }
-
-Resultado correr(std::vector<std::string> argv, std::chrono::milliseconds limit) {
-  Proceso proceso(std::move(argv));
-  return proceso.esperar(limit);
-}
 
 }  // namespace prueba

@@ -1,9 +1,7 @@
-// Helpers of the runtime's tests: running a program with a changed
-// environment and reading what it wrote, and the driver choice of in-process
-// windows (SDL's offscreen driver where there is no display).
+// Helpers of the runtime's tests: a program running beside the test with a
+// changed environment, and the driver choice of in-process windows (SDL's
+// offscreen driver where there is no display).
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -11,8 +9,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "plat/testing/testing.hpp"
 
 namespace prueba {
 
@@ -54,12 +50,5 @@ class Proceso {
   std::string err_path_;
   bool done_ = false;
 };
-
-// Standard-error capture and environment guards of the shared test support.
-using StderrCapture = plat::testing::StderrCapture;
-using Entorno = plat::testing::ScopedEnv;
-
-// Runs a tool to its end (argv[0] looked up in PATH).
-Resultado correr(std::vector<std::string> argv, std::chrono::milliseconds limit = std::chrono::seconds(30));
 
 }  // namespace prueba

@@ -1,0 +1,126 @@
+// Undo (a replay that regenerates every floor and re-signs every kept move)
+// and one animation tick.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "tolvex_garuna_core/azar.hpp"
+#include "tolvex_garuna_core/juego/generador.hpp"
+#include "tolvex_garuna_nivora/actualizar.hpp"
+#include "tolvex_garuna_nivora/modelo.hpp"
+
+namespace {
+
+using namespace tolvex_garuna_nivora;
+namespace core = tolvex_garuna_core;
+
+constexpr std::uint32_t FECHA = 20250101;
+constexpr std::array<std::uint8_t, 32> IDENTIDAD{0x9d, 0x61, 0xb1, 0x9d, 0xef, 0xfd, 0x5a, 0x60};
+
+// Match files and the history go to a scratch folder, not the build tree.
+struct Carpeta {
+  Carpeta() {
+    std::string patron = (std::filesystem::temp_directory_path() / "nivora-bench-XXXXXX").string();
+    if (::mkdtemp(patron.data()) == nullptr) std::abort();
+    ruta = patron;
+    std::filesystem::current_path(ruta);
+    ::setenv("XDG_DATA_HOME", (ruta / "datos").c_str(), 1);
+  }
+  ~Carpeta() {
+    std::error_code ec;
+    std::filesystem::remove_all(ruta, ec);
+  }
+  std::filesystem::path ruta;
+};
+
+Modelo enviar(Modelo m, const Msg& msg) {
+  bool salir = false;
+  return update(std::move(m), msg, salir);
+}
+
+// A match of `n` accepted moves that wins floor after floor with each floor's
+// herding moves, so an undo regenerates every floor reached.
+Modelo partida_de(std::size_t n) {
+  Modelo m = Modelo::nuevo(FECHA, Semilla(std::span<const std::uint8_t, 32>(IDENTIDAD)), "partida.obj");
+  while (m.jugadas.size() < n) {
+    const std::uint64_t g = m.sesion.garuna;
+    const std::uint32_t k = m.motor().piso;
+    const auto generado = core::juego::generador::generar_piso(
+        core::azar::semilla_de_piso(g, k), core::juego::motor::PRESUPUESTO_GENERADOR,
+        core::juego::generador::nivel_de(core::juego::motor::nivel_base(g) + k));
+    for (const auto j : generado.jugadas) {
+      if (m.jugadas.size() == n) break;
+      m = enviar(std::move(m), Msg::Jugar{static_cast<std::uint8_t>(j)});
+    }
+  }
+  return m;
+}
+
+void BM_Deshacer(benchmark::State& state) {
+  const Carpeta carpeta;
+  const auto n = static_cast<std::size_t>(state.range(0));
+  std::optional<Modelo> m(partida_de(n));
+  state.counters["pisos"] = m->motor().piso;
+  for (auto _ : state) {
+    const std::uint8_t ultima = m->jugadas.back();
+    m = enviar(std::move(*m), Msg::Deshacer{});
+    state.PauseTiming();
+    m = enviar(std::move(*m), Msg::Jugar{ultima});  // back to n moves
+    state.ResumeTiming();
+  }
+  // Time per replayed move, to set beside one signature.
+  state.counters["por_jugada"] =
+      benchmark::Counter(static_cast<double>(n - 1), benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Deshacer)->Arg(100)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// The floors an undo of that match regenerates (its floors 0..pisos), alone:
+// with one signature per move, the whole cost of a replay.
+void BM_PisosDeLaPartida(benchmark::State& state) {
+  const Carpeta carpeta;
+  const Modelo m = partida_de(static_cast<std::size_t>(state.range(0)));
+  const std::uint64_t g = m.sesion.garuna;
+  const std::uint32_t pisos = m.motor().piso;
+  for (auto _ : state) {
+    for (std::uint32_t k = 0; k <= pisos; ++k) {
+      benchmark::DoNotOptimize(core::juego::generador::generar_piso(
+          core::azar::semilla_de_piso(g, k), core::juego::motor::PRESUPUESTO_GENERADOR,
+          core::juego::generador::nivel_de(core::juego::motor::nivel_base(g) + k)));
+    }
+  }
+  state.counters["pisos"] = pisos + 1;
+}
+BENCHMARK(BM_PisosDeLaPartida)->Arg(100)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// One signed log entry, the floor under which a replayed move cannot go.
+void BM_FirmarUnaEntrada(benchmark::State& state) {
+  auto sesion = core::partida::SesionGaruna::nueva(FECHA, IDENTIDAD);
+  std::uint64_t i = 0;
+  for (auto _ : state) {
+    sesion.escritor.anexar({static_cast<std::uint8_t>(i++ & 3)});
+    if (sesion.escritor.log().entradas.size() > 4096) {
+      state.PauseTiming();
+      sesion = core::partida::SesionGaruna::nueva(FECHA, IDENTIDAD);
+      state.ResumeTiming();
+    }
+  }
+}
+BENCHMARK(BM_FirmarUnaEntrada)->Unit(benchmark::kMicrosecond);
+
+// A tick in the middle of a match, with a move animation running.
+void BM_Tick(benchmark::State& state) {
+  const Carpeta carpeta;
+  std::optional<Modelo> m(partida_de(30));
+  for (auto _ : state) {
+    m = enviar(std::move(*m), Msg::Tick{});
+    if (!m->turno) m->turno = Turno{m->motor().actual, m->motor().actual, m->motor().actual, 0.0f};
+  }
+}
+BENCHMARK(BM_Tick)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

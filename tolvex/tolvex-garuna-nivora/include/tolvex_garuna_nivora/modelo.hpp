@@ -1,0 +1,125 @@
+// The frontend model: everything the game window shows and the message
+// handler changes, passed by value through every update.
+//
+// A model owns its match (engine and signed log writer, which holds the
+// player's signing key), so it is move-only. It is built by con_sesion (or by
+// con_garuna / nuevo, which go through it) and rebuilt whenever the player
+// opens another world or undoes a move. Invariants: `jugadas` replayed on a
+// fresh match of (fecha, identidad, seed) reproduces `sesion`; `traje` < 3;
+// the camera stays inside its limits.
+//
+// Files: building a model only reads the history file. guardar() rewrites the
+// signed match file at `salida` (whole-file replacement, the directory is not
+// created) and anotar_mundos() the history file; neither raises an error to
+// the caller: a failure becomes the `guardado` line and the game goes on.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "nivora_clipboard/system_clipboard.hpp"
+#include "nivora_widget_text_input/state.hpp"
+#include "tolvex_garuna_cli/hex.hpp"
+#include "tolvex_garuna_cli/historial.hpp"
+#include "tolvex_garuna_core/juego/motor.hpp"
+#include "tolvex_garuna_core/partida/sesion.hpp"
+#include "tolvex_garuna_nivora/animacion.hpp"
+#include "tolvex_garuna_nivora/camara.hpp"
+
+namespace tolvex_garuna_nivora {
+
+using tolvex_garuna_cli::Semilla;
+using tolvex_garuna_cli::historial::Historial;
+using tolvex_garuna_core::juego::motor::Garuna;
+using tolvex_garuna_core::juego::nonograma::Celdas;
+using tolvex_garuna_core::partida::SesionGaruna;
+
+// The floor whose winning raised the best count, with that count.
+struct PisoGanado {
+  Celdas figura{};
+  std::uint32_t ganados = 0;
+};
+
+// Where the level list hangs: left and bottom edge of its trigger and its width.
+struct AnclaNiveles {
+  float x = 0.0f;
+  float y = 0.0f;
+  float ancho = 0.0f;
+};
+
+// Where the seed box's edit menu opens, in window pixels.
+struct AnclaMenu {
+  float x = 0.0f;
+  float y = 0.0f;
+};
+
+struct Modelo {
+  // The seed box: a single-line input whose text is the world seed in decimal.
+  nivora_widget_text_input::TextInputState caja_garuna;
+  SesionGaruna sesion;
+  std::filesystem::path salida;  // where the signed match is written
+  std::string autor;             // first 16 hex digits of the match's signing key
+  Historial historial;
+  std::filesystem::path ruta_historial;
+  std::vector<std::uint8_t> jugadas;  // accepted moves of this world since it was opened
+  std::optional<PisoGanado> piso_ganado;
+  std::optional<std::string> guardado;  // last save line, or the last save or history error
+  std::optional<Turno> turno;
+  bool niveles_abierto = false;
+  AnclaNiveles ancla_niveles;
+  Semilla identidad;  // the signing seed, kept to rebuild matches; wiped when released
+  std::uint8_t traje = 0;  // row of TRAJES: 0 kay, 1 hanan, 2 uku
+  Camara camara;
+  std::optional<std::string_view> mensaje;  // the last refusal (a fixed text)
+  std::optional<Paseo> paseo;
+  bool menu_abierto = false;
+  AnclaMenu ancla_menu;
+  std::uint32_t fecha = 0;
+  std::uint32_t mejor = 0;     // most floors won seen in this world by this model
+  float reposo = 0.0f;         // seconds since the last Msg::Jugar
+  float festejo = 0.0f;        // celebration countdown, 1.6 s when `mejor` rises
+  float desde_fin = 0.0f;      // seconds since the match ended, at most 1.2
+  float sentado = 0.0f;        // 0..1: how far the player figure has sat down
+  bool vista_iso = true;       // false: the flat board
+  bool identidad_local = true;  // the identity came from TOLVEX_ID or the local file
+  std::optional<Celda> descanso;  // where the figure stands after its last stroll
+  bool foco = false;              // the seed box has the keyboard focus
+  // The system clipboard, lent to the seed box for cut, copy and paste.
+  // Copies share the one clipboard, so a rebuilt model keeps the handle.
+  nivora_clipboard::SystemClipboard portapapeles;
+  bool costado_abierto = true;
+  std::uint8_t diente = 0;  // selected tab of the side rail
+
+  // The model of a match; loads the history file, writes nothing.
+  [[nodiscard]] static Modelo con_sesion(SesionGaruna sesion, std::uint32_t fecha, Semilla identidad,
+                                         std::filesystem::path salida);
+  // The model of any world, written to archivo_del_mundo(fecha, garuna).
+  [[nodiscard]] static Modelo con_garuna(std::uint32_t fecha, Semilla identidad, std::uint64_t garuna);
+  // The model of the day's world, written to `salida`.
+  [[nodiscard]] static Modelo nuevo(std::uint32_t fecha, Semilla identidad, std::filesystem::path salida);
+
+  // Rewrites the signed match file and sets `guardado` to
+  // "<salida> · <n> jugadas · <bytes> bytes" or to the error.
+  void guardar();
+  // Rewrites the history file; on failure sets `guardado` to the error.
+  void anotar_mundos();
+
+  [[nodiscard]] const Garuna& motor() const noexcept { return sesion.motor; }
+  // The match's world is the seed of the day of its date.
+  [[nodiscard]] bool es_del_dia() const noexcept;
+  // The match is over, or the floor shows a warning that it can no longer be won.
+  [[nodiscard]] bool perdido() const;
+  // The world seed in decimal.
+  [[nodiscard]] std::string garuna() const;
+};
+
+// The seed box's text, and replacing it whole.
+[[nodiscard]] std::string texto_de_caja(const Modelo& modelo);
+void poner_texto_de_caja(Modelo& modelo, std::string_view texto);
+
+}  // namespace tolvex_garuna_nivora

@@ -1,0 +1,19 @@
+// What the game prints on standard output when the player quits: the score
+// line, then, when the match file was saved (or failed to be), the save line
+// and the hint to verify the file.
+//
+//   pisos ganados <n>   puntaje <n × 1000 + bonus>
+//   score firmado en <guardado>
+//   verificalo con: tolvex-garuna-verify <salida>
+#pragma once
+
+#include <string>
+
+#include "tolvex_garuna_nivora/modelo.hpp"
+
+namespace tolvex_garuna_nivora {
+
+// The exit summary of a model, every line ending in "\n".
+[[nodiscard]] std::string resumen_de_salida(const Modelo& modelo);
+
+}  // namespace tolvex_garuna_nivora

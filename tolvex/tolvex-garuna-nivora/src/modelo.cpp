@@ -1,0 +1,82 @@
+#include "tolvex_garuna_nivora/modelo.hpp"
+
+#include <system_error>
+#include <utility>
+
+#include "modelo_interno.hpp"
+#include "tolvex_garuna_core/juego/encierro.hpp"
+#include "tolvex_garuna_core/partida/partida_firmada.hpp"
+#include "tolvex_garuna_nivora/mundo.hpp"
+
+namespace tolvex_garuna_nivora {
+
+namespace detalle {
+
+Modelo armar(SesionGaruna sesion, std::uint32_t fecha, Semilla identidad, std::filesystem::path salida,
+             Historial historial, std::filesystem::path ruta_historial,
+             nivora_clipboard::SystemClipboard portapapeles) {
+  // The author field of the match record is the log's public key.
+  std::string autor = tolvex_garuna_cli::hex(sesion.escritor.log().clave).substr(0, 16);
+  nivora_widget_text_input::TextInputState caja;
+  caja.set_text(std::to_string(sesion.garuna));
+  return Modelo{
+      .caja_garuna = std::move(caja),
+      .sesion = std::move(sesion),
+      .salida = std::move(salida),
+      .autor = std::move(autor),
+      .historial = std::move(historial),
+      .ruta_historial = std::move(ruta_historial),
+      .identidad = std::move(identidad),
+      .fecha = fecha,
+      .portapapeles = std::move(portapapeles),
+  };
+}
+
+}  // namespace detalle
+
+Modelo Modelo::con_sesion(SesionGaruna sesion, std::uint32_t fecha, Semilla identidad, std::filesystem::path salida) {
+  std::filesystem::path ruta = Historial::ruta();
+  Historial historial = Historial::cargar_de(ruta);
+  return detalle::armar(std::move(sesion), fecha, std::move(identidad), std::move(salida), std::move(historial),
+                        std::move(ruta), nivora_clipboard::SystemClipboard{});
+}
+
+Modelo Modelo::con_garuna(std::uint32_t fecha, Semilla identidad, std::uint64_t garuna) {
+  auto sesion = SesionGaruna::con_garuna(fecha, identidad.bytes(), garuna);
+  return con_sesion(std::move(sesion), fecha, std::move(identidad), archivo_del_mundo(fecha, garuna));
+}
+
+Modelo Modelo::nuevo(std::uint32_t fecha, Semilla identidad, std::filesystem::path salida) {
+  auto sesion = SesionGaruna::con_garuna(fecha, identidad.bytes(), garuna_del_dia(fecha));
+  return con_sesion(std::move(sesion), fecha, std::move(identidad), std::move(salida));
+}
+
+void Modelo::guardar() {
+  const auto registro =
+      tolvex_garuna_core::partida::PartidaFirmada::desde_log(sesion.dia, sesion.garuna, sesion.escritor.log());
+  const auto escritos = registro.guardar(salida);
+  if (!escritos) {
+    guardado = "no pude escribir " + salida.string() + ": " + std::system_category().message(escritos.error().code);
+    return;
+  }
+  guardado = salida.string() + " · " + std::to_string(registro.entradas.size()) + " jugadas · " +
+             std::to_string(*escritos) + " bytes";
+}
+
+void Modelo::anotar_mundos() {
+  if (auto hecho = historial.guardar_en(ruta_historial); !hecho) {
+    guardado = "no pude anotar el historial: " + hecho.error().message();
+  }
+}
+
+bool Modelo::es_del_dia() const noexcept { return sesion.garuna == garuna_del_dia(sesion.dia); }
+
+bool Modelo::perdido() const { return sesion.motor.terminado || !sesion.motor.avisos().empty(); }
+
+std::string Modelo::garuna() const { return std::to_string(sesion.garuna); }
+
+std::string texto_de_caja(const Modelo& modelo) { return modelo.caja_garuna.text(); }
+
+void poner_texto_de_caja(Modelo& modelo, std::string_view texto) { modelo.caja_garuna.set_text(texto); }
+
+}  // namespace tolvex_garuna_nivora

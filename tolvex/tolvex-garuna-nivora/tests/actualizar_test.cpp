@@ -1,0 +1,574 @@
+// The message handler: moves, files, undo, world switches, camera, panels and ticks.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "apoyo.hpp"
+#include "tolvex_garuna_core/partida/partida_firmada.hpp"
+#include "tolvex_garuna_nivora/mundo.hpp"
+#include "tolvex_garuna_nivora/salida.hpp"
+
+namespace tolvex_garuna_nivora {
+namespace {
+
+using namespace prueba;
+using tolvex_garuna_core::partida::PartidaFirmada;
+
+std::vector<std::uint8_t> bytes_del_log(const Modelo& m) {
+  return PartidaFirmada::desde_log(m.sesion.dia, m.sesion.garuna, m.sesion.escritor.log()).bytes();
+}
+
+// The first move the current floor refuses after walking up into the border
+// or a block; the walk itself is played.
+Modelo hasta_un_rechazo(Modelo m) {
+  for (int i = 0; i < 12; ++i) {
+    m = enviar(std::move(m), Msg::Jugar{0});
+    if (m.mensaje) return m;
+  }
+  ADD_FAILURE() << "no refusal found";
+  return m;
+}
+
+// A legal direction of the current floor (waiting when none).
+std::uint8_t legal(const Modelo& m) {
+  return static_cast<std::uint8_t>(m.motor().actual.movidas_legales().front());
+}
+
+// Twelve restarts spend the 120 turns of the first floor and end the match.
+Modelo terminada(Modelo m) {
+  while (!m.motor().terminado) m = enviar(std::move(m), Msg::Jugar{5});
+  return m;
+}
+
+std::string_view nivel_de_nombre(std::uint32_t nivel) {
+  return tolvex_garuna_core::juego::generador::nivel_de(nivel).nombre;
+}
+
+using Modelos = EnCarpeta;
+
+TEST_F(Modelos, ANewModelStartsWithTheDefaultsAndWritesNothing) {
+  const Modelo m = del_dia();
+  EXPECT_EQ(m.sesion.garuna, garuna_del_dia(FECHA));
+  EXPECT_EQ(texto_de_caja(m), std::to_string(garuna_del_dia(FECHA)));
+  EXPECT_EQ(m.garuna(), std::to_string(garuna_del_dia(FECHA)));
+  EXPECT_TRUE(m.es_del_dia());
+  EXPECT_EQ(m.autor, "d75a980182b10ab7");
+  EXPECT_TRUE(m.vista_iso);
+  EXPECT_TRUE(m.costado_abierto);
+  EXPECT_EQ(m.diente, 0);
+  EXPECT_EQ(m.traje, 0);
+  EXPECT_EQ(m.camara, Camara{});
+  EXPECT_FALSE(m.foco);
+  EXPECT_FALSE(m.guardado);
+  EXPECT_TRUE(m.jugadas.empty());
+  EXPECT_EQ(m.ruta_historial, historial());
+  EXPECT_FALSE(std::filesystem::exists(historial()));
+  EXPECT_FALSE(std::filesystem::exists("partida.obj"));
+}
+
+TEST_F(Modelos, ConGarunaNamesItsFileFromTheDateAndTheSeed) {
+  const Modelo cero = Modelo::con_garuna(FECHA, identidad(), 0);
+  EXPECT_EQ(cero.salida, std::filesystem::path("tolvex-garuna-20250101-0.obj"));
+  EXPECT_FALSE(cero.es_del_dia());
+  const Modelo dia = Modelo::con_garuna(FECHA, identidad(), garuna_del_dia(FECHA));
+  EXPECT_EQ(dia.salida, archivo_del_mundo(FECHA, garuna_del_dia(FECHA)));
+  EXPECT_TRUE(dia.es_del_dia());
+}
+
+TEST_F(Modelos, GuardarWritesACheckableMatchAndSaysSo) {
+  Modelo m = del_dia();
+  m.guardar();
+  const auto bytes = leer("partida.obj");
+  EXPECT_EQ(*m.guardado, "partida.obj · 0 jugadas · " + std::to_string(bytes.size()) + " bytes");
+  const auto leida = PartidaFirmada::leer(bytes);
+  ASSERT_TRUE(leida);
+  EXPECT_TRUE(tolvex_garuna_core::partida::comprobar(*leida));
+}
+
+TEST_F(Modelos, FailedSavesBecomeTheSaveLine) {
+  Modelo m = del_dia("no-existe/partida.obj");
+  m.guardar();
+  EXPECT_EQ(*m.guardado, "no pude escribir no-existe/partida.obj: No such file or directory");
+
+  // The history's folder cannot be made under a regular file.
+  escribir("archivo", {1});
+  m.ruta_historial = std::filesystem::path("archivo") / "tolvex" / "historial.obj";
+  m.anotar_mundos();
+  EXPECT_TRUE(m.guardado->starts_with("no pude anotar el historial: ")) << *m.guardado;
+}
+
+TEST_F(Modelos, AnAcceptedMoveIsRecordedSavedAndAnimated) {
+  Modelo m = del_dia();
+  const std::uint8_t j = legal(m);
+  m = enviar(std::move(m), Msg::Jugar{j});
+  EXPECT_FALSE(m.mensaje);
+  EXPECT_EQ(m.jugadas, (std::vector<std::uint8_t>{j}));
+  EXPECT_EQ(*m.guardado, "partida.obj · 1 jugadas · " + std::to_string(leer("partida.obj").size()) + " bytes");
+  EXPECT_EQ(leer("partida.obj"), bytes_del_log(m));
+  ASSERT_TRUE(m.turno);
+  EXPECT_EQ(m.turno->t, 0.0f);
+  EXPECT_EQ(m.turno->despues, m.motor().actual);
+  EXPECT_FALSE(std::filesystem::exists(historial()));  // no restart, no floor won
+}
+
+TEST_F(Modelos, ARefusedMoveOnlySetsTheStatusLine) {
+  Modelo m = hasta_un_rechazo(del_dia());
+  EXPECT_EQ(m.mensaje, NO_SE_PUEDE);
+  const auto archivo = leer("partida.obj");
+  const auto jugadas = m.jugadas;
+  const auto motor = m.motor().huella();
+  m = enviar(std::move(m), Msg::Jugar{0});
+  EXPECT_EQ(m.mensaje, NO_SE_PUEDE);
+  EXPECT_EQ(m.jugadas, jugadas);
+  EXPECT_EQ(m.motor().huella(), motor);
+  EXPECT_EQ(leer("partida.obj"), archivo);
+  EXPECT_FALSE(std::filesystem::exists(historial()));
+  // A byte that is no move is refused the same way.
+  m = enviar(std::move(m), Msg::Jugar{9});
+  EXPECT_EQ(m.mensaje, NO_SE_PUEDE);
+  EXPECT_EQ(m.jugadas, jugadas);
+  // The next move clears the line.
+  m = enviar(std::move(m), Msg::Jugar{4});
+  EXPECT_FALSE(m.mensaje);
+}
+
+TEST_F(Modelos, UndoReplaysAndResignsWithoutTouchingTheFile) {
+  Modelo m = del_dia();
+  for (int i = 0; i < 6; ++i) m = enviar(std::move(m), Msg::Jugar{i == 3 ? std::uint8_t{5} : legal(m)});
+  const auto jugadas = m.jugadas;
+  ASSERT_EQ(jugadas.size(), 6u);
+  const auto archivo = leer("partida.obj");
+  m.camara.zoom = 2.0;
+  m.traje = 2;
+  m.foco = true;
+  poner_texto_de_caja(m, "12345");
+
+  m = enviar(std::move(m), Msg::Deshacer{});
+  EXPECT_EQ(leer("partida.obj"), archivo);  // the undo itself writes nothing
+
+  Modelo fresco = del_dia();
+  for (std::size_t i = 0; i + 1 < jugadas.size(); ++i) fresco = enviar(std::move(fresco), Msg::Jugar{jugadas[i]});
+  EXPECT_EQ(bytes_del_log(m), bytes_del_log(fresco));
+  EXPECT_EQ(m.motor().huella(), fresco.motor().huella());
+  EXPECT_EQ(m.jugadas, std::vector<std::uint8_t>(jugadas.begin(), jugadas.end() - 1));
+  EXPECT_EQ(m.salida, std::filesystem::path("partida.obj"));
+  // Carried over: camera, suit, the seed box and its focus.
+  EXPECT_EQ(m.camara.zoom, 2.0);
+  EXPECT_EQ(m.traje, 2);
+  EXPECT_TRUE(m.foco);
+  EXPECT_EQ(texto_de_caja(m), "12345");
+  EXPECT_FALSE(m.turno);
+  EXPECT_FALSE(m.guardado);
+
+  // The next accepted move brings the file up to date.
+  m = enviar(std::move(m), Msg::Jugar{legal(m)});
+  EXPECT_EQ(leer("partida.obj"), bytes_del_log(m));
+}
+
+TEST_F(Modelos, UndoOfTheOnlyMoveGivesTheStartAndOfNoneSaysSo) {
+  Modelo m = del_dia();
+  m = enviar(std::move(m), Msg::Deshacer{});
+  EXPECT_EQ(m.mensaje, NADA_QUE_DESHACER);
+  m = enviar(std::move(m), Msg::Jugar{legal(m)});
+  m = enviar(std::move(m), Msg::Deshacer{});
+  EXPECT_TRUE(m.jugadas.empty());
+  EXPECT_TRUE(m.sesion.escritor.log().entradas.empty());
+  EXPECT_EQ(m.motor().huella(), del_dia().motor().huella());
+}
+
+TEST_F(Modelos, WinningAFloorRaisesTheBestAndWritesTheHistory) {
+  // The world must be in the history for its best count to be kept.
+  Modelo m = enviar(del_dia(), Msg::ElegirMundo{garuna_del_dia(FECHA)});
+  const std::uint64_t g = m.sesion.garuna;
+  const auto figura = m.motor().actual.figura;
+  std::filesystem::remove(historial());
+  for (const std::uint8_t j : jugadas_que_ganan(g, 0)) {
+    ASSERT_FALSE(std::filesystem::exists(historial()));  // plain moves write no history
+    m = enviar(std::move(m), Msg::Jugar{j});
+  }
+  ASSERT_EQ(m.motor().ganados, 1u);
+  EXPECT_EQ(m.mejor, 1u);
+  EXPECT_FLOAT_EQ(m.festejo, 1.6f);
+  ASSERT_TRUE(m.piso_ganado);
+  EXPECT_EQ(m.piso_ganado->figura, figura);
+  EXPECT_EQ(m.piso_ganado->ganados, 1u);
+  EXPECT_FALSE(m.turno);  // a won floor is not animated
+  ASSERT_TRUE(std::filesystem::exists(historial()));
+  EXPECT_EQ(Historial::cargar_de(historial()).de(g)->ganados, 1u);
+
+  // Undo returns to the previous floor; winning it again celebrates again.
+  m = enviar(std::move(m), Msg::Deshacer{});
+  EXPECT_EQ(m.motor().piso, 0u);
+  EXPECT_EQ(m.mejor, 0u);
+  std::filesystem::remove(historial());
+  m = enviar(std::move(m), Msg::Jugar{jugadas_que_ganan(g, 0).back()});
+  EXPECT_EQ(m.mejor, 1u);
+  EXPECT_FLOAT_EQ(m.festejo, 1.6f);
+  EXPECT_TRUE(std::filesystem::exists(historial()));
+}
+
+TEST_F(Modelos, HistoryIsWrittenOnlyWhenTheRulesSay) {
+  Modelo m = del_dia();
+  // Not at start-up, not on a plain move, a refusal, an undo or view messages.
+  m = enviar(std::move(m), Msg::Jugar{legal(m)});
+  m = hasta_un_rechazo(std::move(m));
+  m = enviar(std::move(m), Msg::Deshacer{});
+  for (const Msg& msg : {Msg{Msg::Traje{}}, Msg{Msg::Vista{}}, Msg{Msg::Girar{true}}, Msg{Msg::Tick{}},
+                         Msg{Msg::Costado{}}, Msg{Msg::Diente{2}}, Msg{Msg::Centrar{}}}) {
+    m = enviar(std::move(m), msg);
+  }
+  EXPECT_FALSE(std::filesystem::exists(historial()));
+
+  // An accepted restart writes it, even for a world the history does not hold.
+  m = enviar(std::move(m), Msg::Jugar{5});
+  ASSERT_TRUE(std::filesystem::exists(historial()));
+  EXPECT_TRUE(Historial::cargar_de(historial()).intentos.empty());
+
+  // Opening a world from the seed box records it.
+  poner_texto_de_caja(m, " 77 ");
+  m = enviar(std::move(m), Msg::Generar{});
+  auto h = Historial::cargar_de(historial());
+  ASSERT_EQ(h.intentos.size(), 1u);
+  EXPECT_EQ(h.intentos[0].garuna, 77u);
+  EXPECT_EQ(h.intentos[0].fecha, FECHA);
+
+  // A restart there counts.
+  m = enviar(std::move(m), Msg::Jugar{5});
+  EXPECT_EQ(Historial::cargar_de(historial()).de(77)->reintentos, 1u);
+}
+
+TEST_F(Modelos, BadHistoryFilesLoadEmpty) {
+  const std::vector<std::vector<std::uint8_t>> archivos{
+      {0xde, 0xad, 0xbe, 0xef},                                      // garbage
+      {0x02, 0x00},                                                  // version 2, no worlds
+      {0x01, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x7f},  // version 1, 2^63-ish worlds
+      {0x01, 0xff, 0xff, 0xff, 0xff, 0x0f, 0x01},                    // 2^32 − 1 worlds, one byte left
+  };
+  for (const auto& bytes : archivos) {
+    escribir(historial(), bytes);
+    const Modelo m = del_dia();
+    EXPECT_TRUE(m.historial.intentos.empty());
+    EXPECT_EQ(leer(historial()), bytes);  // loading never rewrites it
+  }
+}
+
+TEST_F(Modelos, OpeningAWorldKeepsSettingsAndTheHistoryInMemory) {
+  Modelo m = del_dia();
+  m.camara.orbitar(1.0, 0.2);
+  m.traje = 1;
+  m.vista_iso = false;
+  m.identidad_local = false;
+  m.diente = 3;
+  m.costado_abierto = false;
+  m.foco = true;
+  m.historial.empezar(5, 20240101, m.motor().actual);  // only in memory
+  m = enviar(std::move(m), Msg::Jugar{legal(m)});
+  const Camara camara = m.camara;
+
+  m = enviar(std::move(m), Msg::ElegirMundo{99});
+  EXPECT_EQ(m.sesion.garuna, 99u);
+  EXPECT_EQ(m.salida, archivo_del_mundo(FECHA, 99));
+  EXPECT_EQ(texto_de_caja(m), "99");
+  EXPECT_EQ(m.camara, camara);
+  EXPECT_EQ(m.traje, 1);
+  EXPECT_FALSE(m.vista_iso);
+  EXPECT_FALSE(m.identidad_local);
+  EXPECT_EQ(m.diente, 3);
+  EXPECT_FALSE(m.costado_abierto);
+  EXPECT_FALSE(m.foco);
+  EXPECT_TRUE(m.jugadas.empty());
+  EXPECT_FALSE(m.guardado);
+  ASSERT_EQ(m.historial.intentos.size(), 2u);
+  EXPECT_EQ(m.historial.intentos[0].garuna, 99u);
+  EXPECT_EQ(m.historial.intentos[1].garuna, 5u);
+  EXPECT_EQ(Historial::cargar_de(historial()), m.historial);
+  EXPECT_FALSE(std::filesystem::exists(archivo_del_mundo(FECHA, 99)));  // written at its first move
+}
+
+TEST_F(Modelos, SeedBoxTextDecidesWhatGenerarOpens) {
+  Modelo m = del_dia();
+  const std::uint64_t dia = m.sesion.garuna;
+  poner_texto_de_caja(m, "0x10");
+  m = enviar(std::move(m), Msg::Generar{});
+  EXPECT_EQ(m.sesion.garuna, dia);  // nothing at all happens
+  EXPECT_FALSE(m.mensaje);
+  EXPECT_FALSE(std::filesystem::exists(historial()));
+
+  poner_texto_de_caja(m, "");
+  m = enviar(std::move(m), Msg::Generar{});
+  EXPECT_EQ(m.sesion.garuna, garuna_siguiente(dia));
+
+  // The day's own seed opened again gets the dated file name.
+  poner_texto_de_caja(m, std::to_string(dia));
+  m = enviar(std::move(m), Msg::Generar{});
+  EXPECT_EQ(m.salida, archivo_del_mundo(FECHA, dia));
+}
+
+TEST_F(Modelos, NextWorldAndLevelChoice) {
+  Modelo m = del_dia();
+  const std::uint64_t dia = m.sesion.garuna;
+  m = enviar(std::move(m), Msg::Siguiente{});
+  const std::uint64_t uno = m.sesion.garuna;
+  m = enviar(std::move(m), Msg::Siguiente{});
+  EXPECT_EQ(uno, garuna_siguiente(dia));
+  EXPECT_EQ(m.sesion.garuna, garuna_siguiente(uno));
+  EXPECT_EQ(texto_de_caja(m), std::to_string(garuna_siguiente(uno)));
+  EXPECT_EQ(m.motor().nivel().nombre, nivel_de_nombre(nivel_inicial(m.sesion.garuna)));
+  const auto anotados = Historial::cargar_de(historial()).intentos;
+  ASSERT_EQ(anotados.size(), 2u);
+  EXPECT_EQ(anotados[0].garuna, garuna_siguiente(uno));
+  EXPECT_EQ(anotados[1].garuna, uno);
+
+  m.niveles_abierto = true;
+  const std::uint64_t antes = m.sesion.garuna;
+  m = enviar(std::move(m), Msg::ElegirNivel{3});
+  EXPECT_FALSE(m.niveles_abierto);
+  EXPECT_EQ(m.sesion.garuna, con_nivel(antes, 3));
+  EXPECT_EQ(m.sesion.garuna & 0x1fffffffffffffffULL, antes & 0x1fffffffffffffffULL);
+  EXPECT_EQ(m.motor().nivel().nombre, "filo");
+  const std::uint64_t tres = m.sesion.garuna;
+  m = enviar(std::move(m), Msg::ElegirNivel{8});
+  EXPECT_EQ(m.sesion.garuna, tres);
+  EXPECT_EQ(Historial::cargar_de(historial()).intentos.front().garuna, tres);
+}
+
+TEST_F(Modelos, ClicksOnTheBoardPlayNeighbouringCells) {
+  Modelo m = del_dia();
+  const double w = 900, h = 640;
+  const auto e = iso::encajar(m.camara, w, h);
+  const auto jugador = m.motor().actual.jugador;
+  const auto click = [&](double x, double y) {
+    const auto p = iso::proyectar(e, x - 2.5, y - 2.5, 0);
+    return Msg::Tocar{static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(w), static_cast<float>(h)};
+  };
+  m = enviar(std::move(m), click(jugador.x, jugador.y));
+  EXPECT_TRUE(m.jugadas.empty());
+  m = enviar(std::move(m), click(jugador.x + 1, jugador.y + 1));
+  EXPECT_TRUE(m.jugadas.empty());
+  m = enviar(std::move(m), Msg::Tocar{std::numeric_limits<float>::quiet_NaN(), 1, 900, 640});
+  EXPECT_TRUE(m.jugadas.empty());
+  const std::uint8_t j = legal(m);
+  const int dx = j == 3 ? 1 : j == 2 ? -1 : 0;
+  const int dy = j == 1 ? 1 : j == 0 ? -1 : 0;
+  if (j < 4) {
+    m = enviar(std::move(m), click(jugador.x + dx, jugador.y + dy));
+    EXPECT_EQ(m.jugadas, (std::vector<std::uint8_t>{j}));
+  }
+}
+
+TEST_F(Modelos, CameraMessages) {
+  Modelo m = del_dia();
+  m = enviar(std::move(m), Msg::Acercar{0.0f});  // zero shrinks
+  EXPECT_DOUBLE_EQ(m.camara.zoom, 0.8928571428571428);
+  m = enviar(std::move(m), Msg::Acercar{-3.0f});
+  EXPECT_DOUBLE_EQ(m.camara.zoom, 0.8928571428571428 * 1.12);
+  const Camara antes = m.camara;
+  m = enviar(std::move(m), Msg::Acercar{std::numeric_limits<float>::quiet_NaN()});
+  m = enviar(std::move(m), Msg::Acercar{-std::numeric_limits<float>::infinity()});
+  m = enviar(std::move(m), Msg::Orbitar{std::numeric_limits<float>::infinity(), 1.0f});
+  m = enviar(std::move(m), Msg::Orbitar{1.0f, std::numeric_limits<float>::quiet_NaN()});
+  EXPECT_EQ(m.camara, antes);
+  m = enviar(std::move(m), Msg::Orbitar{100.0f, -20.0f});
+  EXPECT_DOUBLE_EQ(m.camara.yaw, std::fmod(antes.yaw + 100.0 * 0.0075, 2 * std::numbers::pi));
+  EXPECT_DOUBLE_EQ(m.camara.pitch, antes.pitch + -20.0 * -0.0055);
+  m = enviar(std::move(m), Msg::Centrar{});
+  m = enviar(std::move(m), Msg::Girar{true});
+  EXPECT_NEAR(m.camara.yaw, std::numbers::pi / 4, 1e-12);
+  EXPECT_EQ(iso::jugada_de_camara(m.camara, 3), 1);  // screen-right now moves down the board
+  m = enviar(std::move(m), Msg::Girar{false});
+  EXPECT_NEAR(m.camara.yaw, Camara::YAW_INICIAL, 1e-12);
+}
+
+TEST_F(Modelos, PanelSuitAndViewMessages) {
+  Modelo m = del_dia();
+  for (int i = 0; i < 4; ++i) m = enviar(std::move(m), Msg::Traje{});
+  EXPECT_EQ(m.traje, 1);
+  m = enviar(std::move(m), Msg::Vista{});
+  EXPECT_FALSE(m.vista_iso);
+  m = enviar(std::move(m), Msg::Diente{0});  // the open tab again closes the panel
+  EXPECT_FALSE(m.costado_abierto);
+  m = enviar(std::move(m), Msg::Diente{0});
+  EXPECT_TRUE(m.costado_abierto);
+  m = enviar(std::move(m), Msg::Diente{2});
+  EXPECT_TRUE(m.costado_abierto);
+  EXPECT_EQ(m.diente, 2);
+  m = enviar(std::move(m), Msg::Costado{});
+  EXPECT_FALSE(m.costado_abierto);
+  m = enviar(std::move(m), Msg::Diente{2});  // a closed panel opens on the pressed tab
+  EXPECT_TRUE(m.costado_abierto);
+  m = enviar(std::move(m), Msg::Niveles{10, 20, 30});
+  EXPECT_TRUE(m.niveles_abierto);
+  EXPECT_EQ(m.ancla_niveles.ancho, 30.0f);
+  m = enviar(std::move(m), Msg::Niveles{10, 20, 30});
+  EXPECT_FALSE(m.niveles_abierto);
+  m = enviar(std::move(m), Msg::Niveles{1, 2, 3});
+  m = enviar(std::move(m), Msg::CerrarNiveles{});
+  EXPECT_FALSE(m.niveles_abierto);
+  m.menu_abierto = true;
+  m = enviar(std::move(m), Msg::CerrarMenu{});
+  EXPECT_FALSE(m.menu_abierto);
+  m = enviar(std::move(m), Msg::Foco{true});
+  EXPECT_TRUE(m.foco);
+  m = enviar(std::move(m), Msg::Foco{false});
+  EXPECT_FALSE(m.foco);
+}
+
+TEST_F(Modelos, TicksAdvanceEveryClockByAThirtiethOfASecond) {
+  Modelo m = del_dia();
+  m = enviar(std::move(m), Msg::Jugar{legal(m)});
+  ASSERT_TRUE(m.turno);
+  m.festejo = 1.6f;
+  int ticks = 0;
+  while (m.turno) {
+    m = enviar(std::move(m), Msg::Tick{});
+    ++ticks;
+  }
+  EXPECT_EQ(ticks, 9);  // 8 × 1/30 = 0.267 < 0.28 ≤ 9 × 1/30
+  EXPECT_FLOAT_EQ(m.reposo, 9 * PASO);
+  EXPECT_NEAR(m.festejo, 1.6f - 9 * PASO, 1e-5f);
+  for (int i = 0; i < 48; ++i) m = enviar(std::move(m), Msg::Tick{});
+  EXPECT_EQ(m.festejo, 0.0f);
+  EXPECT_EQ(m.desde_fin, 0.0f);
+  m = enviar(std::move(m), Msg::Jugar{4});
+  EXPECT_EQ(m.reposo, 0.0f);
+}
+
+TEST_F(Modelos, AfterTheEndTheFigureStrollsAndWritesNothing) {
+  Modelo m = terminada(del_dia());
+  EXPECT_TRUE(m.perdido());
+  const auto archivo = leer("partida.obj");
+  const auto historia = leer(historial());
+  const auto jugadas = m.jugadas;
+
+  // The veil's clock saturates at 1.2 s; the figure sits down.
+  for (int i = 0; i < 40; ++i) m = enviar(std::move(m), Msg::Tick{});
+  EXPECT_FLOAT_EQ(m.desde_fin, 1.2f);
+  EXPECT_FLOAT_EQ(m.sentado, 1.0f);
+
+  // Wait and restart do nothing.
+  m = enviar(std::move(m), Msg::Jugar{4});
+  m = enviar(std::move(m), Msg::Jugar{5});
+  EXPECT_FALSE(m.paseo);
+
+  const auto jugador = m.motor().actual.jugador;
+  // Find a direction whose neighbour is free and one that is blocked (border or enemy).
+  std::optional<std::uint8_t> libre, tapada;
+  for (std::uint8_t j = 0; j < 4; ++j) {
+    const int x = jugador.x + (j == 3) - (j == 2);
+    const int y = jugador.y + (j == 1) - (j == 0);
+    const bool ok = x >= 0 && x < 6 && y >= 0 && y < 6 &&
+                    !m.motor().actual.ocupada(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y));
+    (ok ? libre : tapada) = j;
+  }
+  if (tapada) {
+    m = enviar(std::move(m), Msg::Jugar{*tapada});
+    ASSERT_TRUE(m.paseo);
+    EXPECT_EQ(m.paseo->desde, m.paseo->hasta);
+    while (m.paseo) m = enviar(std::move(m), Msg::Tick{});
+    EXPECT_EQ(m.descanso, (Celda{static_cast<std::int8_t>(jugador.x), static_cast<std::int8_t>(jugador.y)}));
+  }
+  ASSERT_TRUE(libre);
+  m = enviar(std::move(m), Msg::Jugar{*libre});
+  ASSERT_TRUE(m.paseo);
+  const Celda hasta = m.paseo->hasta;
+  EXPECT_NE(m.paseo->desde, hasta);
+  m = enviar(std::move(m), Msg::Jugar{static_cast<std::uint8_t>(*libre ^ 1)});  // ignored while strolling
+  EXPECT_EQ(m.paseo->hasta, hasta);
+  int ticks = 0;
+  while (m.paseo) {
+    m = enviar(std::move(m), Msg::Tick{});
+    ++ticks;
+    if (m.paseo) {
+      EXPECT_FLOAT_EQ(m.sentado, m.paseo->sentado());
+    }
+  }
+  EXPECT_EQ(ticks, 23);  // 22 × 1/30 = 0.733 < 0.76 ≤ 23 × 1/30
+  EXPECT_EQ(m.descanso, hasta);
+  EXPECT_EQ(m.sentado, 1.0f);
+
+  EXPECT_EQ(m.jugadas, jugadas);
+  EXPECT_EQ(leer("partida.obj"), archivo);
+  EXPECT_EQ(leer(historial()), historia);
+}
+
+TEST_F(Modelos, TheFigureSitsWhileTheBoardIsLostAndStandsDuringAMove) {
+  Modelo m = del_dia();
+  ASSERT_FALSE(m.perdido());
+  for (int i = 0; i < 3; ++i) m = enviar(std::move(m), Msg::Tick{});
+  EXPECT_EQ(m.sentado, 0.0f);
+  m = terminada(std::move(m));
+  m = enviar(std::move(m), Msg::Tick{});
+  EXPECT_FLOAT_EQ(m.sentado, 1.0f / 9.0f);
+  for (int i = 0; i < 20; ++i) m = enviar(std::move(m), Msg::Tick{});
+  EXPECT_EQ(m.sentado, 1.0f);
+}
+
+TEST_F(Modelos, QuitSavesAndPrintsTheSummary) {
+  Modelo m = del_dia();
+  bool salir = false;
+  m = update(std::move(m), Msg::Jugar{4}, salir);
+  EXPECT_FALSE(salir);
+  m = update(std::move(m), Msg::Salir{}, salir);
+  EXPECT_TRUE(salir);
+  const auto bytes = leer("partida.obj");
+  EXPECT_EQ(resumen_de_salida(m), "pisos ganados 0   puntaje 0\n"
+                                  "score firmado en partida.obj · 1 jugadas · " +
+                                      std::to_string(bytes.size()) +
+                                      " bytes\n"
+                                      "verificalo con: tolvex-garuna-verify partida.obj\n");
+  // Without a save line only the score is printed.
+  EXPECT_EQ(resumen_de_salida(del_dia()), "pisos ganados 0   puntaje 0\n");
+}
+
+namespace ev = nivora_widget_text_input::event;
+using nivora_widget_edit_menu::EditAction;
+
+Msg::Caja tecla_en_caja(std::string texto) {
+  return Msg::Caja{ev::Key{nivora_entrada::KeyEvent{.key = nivora_entrada::Tecla::caracter_de(texto), .text = texto}}};
+}
+
+TEST_F(Modelos, TheSeedBoxIsEditedAndOpensTheTypedWorld) {
+  Modelo m = del_dia();
+  // A click in the box takes the focus and places the caret.
+  m = enviar(std::move(m), Msg::Caja{ev::Click{0.0f}});
+  EXPECT_TRUE(m.foco);
+  m = enviar(std::move(m), Msg::MenuEdicion{EditAction::SelectAll});
+  for (const char* c : {"4", "2"}) m = enviar(std::move(m), tecla_en_caja(c));
+  EXPECT_EQ(texto_de_caja(m), "42");
+  EXPECT_FALSE(std::filesystem::exists(historial()));  // editing writes nothing
+  m = enviar(std::move(m), Msg::Caja{ev::Ime{nivora_entrada::ime::Commit{"7"}}});
+  EXPECT_EQ(texto_de_caja(m), "427");
+  m = enviar(std::move(m), Msg::Generar{});
+  EXPECT_EQ(m.sesion.garuna, 427u);
+  EXPECT_FALSE(m.foco);
+  EXPECT_EQ(texto_de_caja(m), "427");
+  EXPECT_EQ(Historial::cargar_de(historial()).intentos.front().garuna, 427u);
+}
+
+TEST_F(Modelos, TheEditMenuOpensAtTheRightClickAndCarriesOutItsAction) {
+  Modelo m = del_dia();
+  const std::string antes = texto_de_caja(m);
+  m = enviar(std::move(m), Msg::Caja{ev::RightClick{120.0f, 340.0f}});
+  EXPECT_TRUE(m.menu_abierto);
+  EXPECT_EQ(m.ancla_menu.x, 120.0f);
+  EXPECT_EQ(m.ancla_menu.y, 340.0f);
+  EXPECT_FALSE(m.foco);  // a right click is not passed to the box
+  EXPECT_EQ(texto_de_caja(m), antes);
+  m = enviar(std::move(m), Msg::MenuEdicion{EditAction::SelectAll});
+  EXPECT_FALSE(m.menu_abierto);
+  m = enviar(std::move(m), Msg::MenuEdicion{EditAction::Delete});
+  EXPECT_EQ(texto_de_caja(m), "");
+  m = enviar(std::move(m), Msg::MenuEdicion{EditAction::Undo});
+  EXPECT_EQ(texto_de_caja(m), antes);
+  // An emptied box asks for the next world.
+  m = enviar(std::move(m), Msg::MenuEdicion{EditAction::SelectAll});
+  m = enviar(std::move(m), Msg::MenuEdicion{EditAction::Delete});
+  const std::uint64_t dia = m.sesion.garuna;
+  m = enviar(std::move(m), Msg::Generar{});
+  EXPECT_EQ(m.sesion.garuna, garuna_siguiente(dia));
+}
+
+}  // namespace
+}  // namespace tolvex_garuna_nivora
