@@ -23,7 +23,7 @@ class Capa : public prueba::ConGpu {
  protected:
   void SetUp() override {
     ConGpu::SetUp();
-    if (IsSkipped()) return;
+    if (IsSkipped() || HasFatalFailure()) return;  // no GL context (a failure under CI)
     // Surfaces made again come from `nuevo_` (or fail when it is empty).
     hal_.instance.set_raw_surface_factory(
         [this](const plat::gpu::RawSurfaceHandles& handles) -> std::expected<plat::gpu::Surface, std::string> {

@@ -18,7 +18,7 @@ class Superficie : public prueba::ConGpu {
  protected:
   void SetUp() override {
     ConGpu::SetUp();
-    if (IsSkipped()) return;
+    if (IsSkipped() || HasFatalFailure()) return;  // no GL context (a failure under CI)
     auto window = plat::window::Window::create({.title = "prueba", .width = 24, .height = 16, .visible = false});
     ASSERT_TRUE(window) << window.error();
     window_ = *window;

@@ -2,7 +2,9 @@
 // skipped on a developer's machine but FAILS under CI, where a missing tool,
 // font, display or GL context means the setup script misses a package.
 // Usable in a test body and in SetUp(); the message may be any expression
-// that streams into a gtest message.
+// that streams into a gtest message. A derived fixture whose SetUp calls a
+// base SetUp that uses it must return on IsSkipped() || HasFatalFailure():
+// under CI the requirement fails instead of skipping.
 #pragma once
 
 #include <gtest/gtest.h>
