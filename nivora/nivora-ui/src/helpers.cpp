@@ -9,6 +9,7 @@
 
 #include "nivora_hal/aviso.hpp"
 #include "nivora_ui/eventloop/entorno.hpp"
+#include "nivora_ui/eventloop/timing.hpp"
 #include "plat/window/clipboard.hpp"
 #include <variant>
 
@@ -108,14 +109,11 @@ const char* booleano(bool b) { return b ? "true" : "false"; }
 
 void depurar_tecla(const plat::window::ev::KeyboardInput& event, const nivora_entrada::Modifiers& m) {
   if (!sonda_teclas_activa()) return;
-  const auto since = std::chrono::system_clock::now().time_since_epoch();
-  const unsigned __int128 ms =
-      since.count() < 0 ? 0 : static_cast<unsigned __int128>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
   const std::string texto = event.text ? fmt::format("Some({:?})", *event.text) : std::string("None");
   nivora_hal::aviso::escribir(
       "nivora-key: t={} state={} repeat={} logical={} text={} text_all_mods=None mods=Some(Modifiers {{ shift: {}, "
       "ctrl: {}, alt: {}, meta: {} }})",
-      static_cast<std::uint64_t>(ms), event.state == plat::window::ElementState::Pressed ? "Pressed" : "Released",
+      epoch_ms(std::chrono::system_clock::now()), event.state == plat::window::ElementState::Pressed ? "Pressed" : "Released",
       booleano(event.repeat), forma_debug_tecla(event.logical_key), texto, booleano(m.shift), booleano(m.ctrl),
       booleano(m.alt), booleano(m.meta));
 }
