@@ -258,3 +258,39 @@ TEST_F(Entrada, BadInputCrashesNothingAndNoNaNReachesAHandler) {
 
 }  // namespace
 }  // namespace prueba
+
+namespace prueba {
+namespace {
+
+TEST_F(Entrada, DraggingAcrossASelectableTextSelectsItAndCtrlCCopiesInsteadOfReachingTheApplication) {
+  registro_.vista = [](const sonda::Modelo&) {
+    using V = nivora_ui::View<Msg>;
+    return V{}.size(px(400), px(400)).child(V{}.absolute(0, 0).size(px(300), px(40)).selectable(9).text_aligned(
+        "texto para copiar", 24, {1, 1, 1, 1}, nivora_text::TextAlign::Start));
+  };
+  mover(t0_ + 100ms, 1, 20);
+  boton(t0_ + 101ms, ElementState::Pressed);
+  en(t0_ + 102ms, [](Runtime& rt) {
+    ASSERT_TRUE(rt.state->selection.has_value());
+    EXPECT_TRUE(rt.state->selection->dragging);
+    EXPECT_EQ(rt.state->selection->key, 9u);
+  });
+  mover(t0_ + 150ms, 299, 20);
+  boton(t0_ + 200ms, ElementState::Released);
+  en(t0_ + 201ms, [](Runtime& rt) {
+    ASSERT_TRUE(rt.state->selection.has_value());
+    EXPECT_FALSE(rt.state->selection->dragging);
+    const auto range = rt.state->selection->selection.text_range();
+    EXPECT_EQ(range.start, 0u);
+    EXPECT_EQ(range.end, 17u);
+  });
+  enviar(t0_ + 300ms, ev::ModifiersChanged{{.control = true}});
+  tecla(t0_ + 301ms, plat::window::key::Character{"c"}, "c");
+  tecla(t0_ + 302ms, plat::window::key::Character{"x"}, "x");
+  fake_->exit_at(t0_ + 1s);
+  correr();
+  EXPECT_EQ(registrado(), (std::vector<std::string>{"302 key x"}));
+}
+
+}  // namespace
+}  // namespace prueba
