@@ -259,7 +259,10 @@ void handle_redraw(RuntimeState<A>& st, const Handle<typename A::Msg>& handle) {
       *st.last_fingerprint == std::tuple{*fingerprint, width, height})
     INVARIANT(st.model.has_value(), "model");
   st.last_fingerprint = fingerprint ? std::optional(std::tuple{*fingerprint, width, height}) : std::nullopt;
-  if (auto drawn = st.renderer.render(st.gpu, st.scene, *frame, kFondo); !drawn) {
+  // The target still holds the last full frame's raster when that frame ran
+  // no GPU work over it: only what changed since is uploaded.
+  const bool target_intacto = st.last_frame_gpu_work == std::optional<bool>(false);
+  if (auto drawn = st.renderer.render_changed(st.gpu, st.scene, *frame, kFondo, target_intacto); !drawn) {
     aviso_error("render error: " + drawn.error().display());
     st.last_fingerprint.reset();
   }
