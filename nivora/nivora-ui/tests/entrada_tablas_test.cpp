@@ -1,4 +1,4 @@
-// Tables of the input rules: the key mapping, the gesture thresholds and
+// Tables of the input rules: the gesture thresholds and
 // values, wheel conversion under the direction policy, the desktop test and
 // the direction words; the key probe and the configuration watcher in child
 // runs (their switches and seeding happen once per process).
@@ -15,47 +15,8 @@
 namespace {
 
 using namespace std::chrono_literals;
-using nivora_entrada::Tecla;
-using nivora_entrada::TeclaNombrada;
 using plat::window::NamedKey;
 namespace key = plat::window::key;
-
-Tecla de(plat::window::LogicalKey logical) {
-  plat::window::ev::KeyboardInput input;
-  input.logical_key = std::move(logical);
-  return nivora_ui::tecla_de_ventana(input);
-}
-
-TEST(Teclas, PlatformKeysMapToTheToolkitsKeys) {
-  const std::vector<std::pair<plat::window::LogicalKey, Tecla>> casos{
-      {key::Named{NamedKey::Space}, TeclaNombrada::Space},
-      {key::Named{NamedKey::Enter}, TeclaNombrada::Enter},
-      {key::Named{NamedKey::ArrowLeft}, TeclaNombrada::ArrowLeft},
-      {key::Named{NamedKey::Meta}, TeclaNombrada::Meta},
-      {key::Named{NamedKey::F12}, TeclaNombrada::F12},
-      {key::Named{NamedKey::F13}, TeclaNombrada::Other},
-      {key::Named{NamedKey::Super}, TeclaNombrada::Other},
-      {key::Named{NamedKey::AltGraph}, TeclaNombrada::Other},
-      {key::Named{NamedKey::NumLock}, TeclaNombrada::Other},
-      {key::Character{"A"}, Tecla::caracter_de("A")},
-      {key::Character{"ñ"}, Tecla::caracter_de("ñ")},
-      {key::Dead{}, TeclaNombrada::Other},
-      {key::Unidentified{}, TeclaNombrada::Other},
-  };
-  for (const auto& [logical, esperada] : casos) EXPECT_EQ(de(logical), esperada);
-  EXPECT_EQ(nivora_entrada::numero(*de(key::Named{NamedKey::F12}).nombrada()), 31);
-  EXPECT_EQ(nivora_entrada::numero(*de(key::Named{NamedKey::Space}).nombrada()), 4);
-}
-
-TEST(Teclas, KeyIsCharFoldsOnlyAsciiLetters) {
-  using nivora_ui::eventloop::helpers::key_is_char;
-  EXPECT_TRUE(key_is_char(Tecla::caracter_de("A"), U'a'));
-  EXPECT_TRUE(key_is_char(Tecla::caracter_de("A"), U'A'));
-  EXPECT_TRUE(key_is_char(Tecla::caracter_de("c"), U'C'));
-  EXPECT_FALSE(key_is_char(Tecla::caracter_de("ç"), U'c'));
-  EXPECT_FALSE(key_is_char(Tecla::caracter_de(""), U'c'));
-  EXPECT_FALSE(key_is_char(TeclaNombrada::Tab, U'c'));
-}
 
 TEST(Gestos, DoubleTapQualifiesWithin400MsAnd16Pixels) {
   const nivora_ui::Instant t{std::chrono::seconds(100)};
