@@ -174,3 +174,40 @@ TEST_F(Atlas, AShortSourceStopsTheProgram) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ConGpu, OnlyTheChangedRectangleIsUploadedWhenTheTargetHoldsTheLastFrame) {
+  using plat::geom::Affine;
+  using plat::geom::Rect;
+  using plat::scene::FillRule;
+  auto renderer = nivora_raster::Renderer::create(hal_);
+  ASSERT_TRUE(renderer);
+  auto target = nivora_hal::create_intermediate(hal_.device, 48, 32);
+  nivora_hal::Frame frame;
+  frame.target = target.view;
+  frame.width = 48;
+  frame.height = 32;
+  const auto escena_con = [](double x) {
+    plat::scene::Scene scene;
+    scene.fill(FillRule::NonZero, Affine::identity(), Color{1, 0, 0, 1}, std::nullopt, Rect{x, 4, x + 6, 10});
+    return scene;
+  };
+  const nivora_raster::BaseColor base{0, 0, 0, 1};
+  using R = std::array<std::uint32_t, 4>;
+  ASSERT_TRUE(renderer->render_changed(hal_, escena_con(2), frame, base, true));
+  EXPECT_EQ(renderer->last_upload(), (R{0, 0, 48, 32}));  // nothing uploaded before: all
+  ASSERT_TRUE(renderer->render_changed(hal_, escena_con(2), frame, base, true));
+  EXPECT_EQ(renderer->last_upload(), (R{0, 0, 0, 0}));
+  ASSERT_TRUE(renderer->render_changed(hal_, escena_con(10), frame, base, true));
+  EXPECT_EQ(renderer->last_upload(), (R{2, 4, 14, 6}));
+  plat::raster::Rasterizer direct;
+  const auto want = direct.render_image(escena_con(10), 48, 32, Color{0, 0, 0, 1});
+  ASSERT_TRUE(want);
+  EXPECT_EQ(hal_.device.read_texture(target.texture), want->pixels);
+  // A caller that drew into the target meanwhile gets a whole upload.
+  ASSERT_TRUE(renderer->render_changed(hal_, escena_con(10), frame, base, false));
+  EXPECT_EQ(renderer->last_upload(), (R{0, 0, 48, 32}));
+}
+
+}  // namespace

@@ -1,6 +1,16 @@
 #include "nivora_ui/eventloop/helpers.hpp"
 
+#include <chrono>
+#include <cstdlib>
+#include <string>
 #include <type_traits>
+
+#include <fmt/format.h>
+
+#include "nivora_hal/aviso.hpp"
+#include "nivora_ui/eventloop/entorno.hpp"
+#include "nivora_ui/eventloop/timing.hpp"
+#include "plat/window/clipboard.hpp"
 #include <variant>
 
 namespace nivora_ui {
@@ -72,8 +82,49 @@ bool key_is_char(const nivora_entrada::Tecla& key, char32_t c) {
   return fold_ascii(first_character(*text)) == fold_ascii(c);
 }
 
-bool sonda_teclas_activa() { return false; }
+bool sonda_teclas_activa() {
+  static const bool activa = [] {
+    if (!variable_puesta("NIVORA_DEBUG_KEY")) return false;
+    return std::string_view(std::getenv("NIVORA_DEBUG_KEY")) != "0";
+  }();
+  return activa;
+}
 
-void depurar_tecla(const plat::window::ev::KeyboardInput&, const nivora_entrada::Modifiers&) {}
+namespace {
+
+std::string forma_debug_tecla(const plat::window::LogicalKey& key) {
+  return std::visit(
+      []<class K>(const K& k) -> std::string {
+        if constexpr (std::is_same_v<K, plat::window::key::Named>) return fmt::format("Named({})", static_cast<int>(k.key));
+        else if constexpr (std::is_same_v<K, plat::window::key::Character>) return fmt::format("Character({:?})", k.text);
+        else if constexpr (std::is_same_v<K, plat::window::key::Dead>) return "Dead";
+        else return "Unidentified";
+      },
+      key);
+}
+
+const char* booleano(bool b) { return b ? "true" : "false"; }
+
+}  // namespace
+
+void depurar_tecla(const plat::window::ev::KeyboardInput& event, const nivora_entrada::Modifiers& m) {
+  if (!sonda_teclas_activa()) return;
+  const std::string texto = event.text ? fmt::format("Some({:?})", *event.text) : std::string("None");
+  nivora_hal::aviso::escribir(
+      "nivora-key: t={} state={} repeat={} logical={} text={} text_all_mods=None mods=Some(Modifiers {{ shift: {}, "
+      "ctrl: {}, alt: {}, meta: {} }})",
+      epoch_ms(std::chrono::system_clock::now()), event.state == plat::window::ElementState::Pressed ? "Pressed" : "Released",
+      booleano(event.repeat), forma_debug_tecla(event.logical_key), texto, booleano(m.shift), booleano(m.ctrl),
+      booleano(m.alt), booleano(m.meta));
+}
+
+void copy_to_clipboard(std::string_view text) {
+  // One handle for the process, opened on first use on the UI thread.
+  static std::optional<plat::window::Clipboard> clipboard = [] {
+    auto opened = plat::window::Clipboard::open();
+    return opened ? std::optional(std::move(*opened)) : std::nullopt;
+  }();
+  if (clipboard) (void)clipboard->set_text(text);
+}
 
 }  // namespace nivora_ui::eventloop::helpers

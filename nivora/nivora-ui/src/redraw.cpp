@@ -161,3 +161,26 @@ bool pasadas_gpu(const nivora_compositor::render::montaje::Mounted& mounted, con
 }
 
 }  // namespace nivora_ui::eventloop::redraw
+
+namespace nivora_ui::eventloop::redraw {
+
+void pintar_seleccion(plat::scene::Scene& scene, const TextSelection& selection,
+                      const nivora_compositor::render::montaje::Mounted& mounted,
+                      const nivora_layout::ComputedLayout& layout, nivora_text::Typesetter& typesetter) {
+  if (selection.selection.is_collapsed()) return;
+  const auto node = helpers::selectable_node_in(mounted, layout, selection.key);
+  if (!node) return;
+  const auto laid = helpers::build_selectable_layout(typesetter, node->spec, node->rect.w);
+  // The painter centres plain text vertically in its node.
+  double top = node->rect.y;
+  if (node->spec.align == nivora_compositor::view::TextAlign::Center)
+    top += std::max(0.0, (double{node->rect.h} - laid.height) / 2);
+  for (const auto& r : selection.selection.geometry(laid)) {
+    const double x0 = node->rect.x + double{r.x};
+    const double y0 = top + double{r.y};
+    scene.fill(plat::scene::FillRule::NonZero, plat::geom::Affine{}, kColorSeleccion, std::nullopt,
+               plat::geom::Rect{x0, y0, x0 + r.width, y0 + r.height});
+  }
+}
+
+}  // namespace nivora_ui::eventloop::redraw

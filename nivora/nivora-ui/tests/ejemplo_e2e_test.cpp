@@ -19,6 +19,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Quit keys are sent as a press alone: the example ends on the press, and a
+// release sent after its window is gone fails (BadWindow).
+
 const std::string kNoDisplayStart = "nivora-ui · no pude crear el event loop (";
 const std::string kNoDisplayEnd = "): no hay compositor/display accesible. Salgo sin panichear.";
 
@@ -93,7 +96,7 @@ TEST(Ejemplo, OpensItsTitledWindowAtItsSizeAndEndsWithZeroOnItsQuitKey) {
     EXPECT_EQ(pixels, "srgb(30,34,42) srgb(58,123,213)");
   }
 
-  ASSERT_EQ(plat::testing::run_tool({"xdotool", "key", "--window", window, "q"}).exit_code, 0);
+  ASSERT_EQ(plat::testing::run_tool({"xdotool", "keydown", "--window", window, "q"}).exit_code, 0);
   const auto result = ejemplo.esperar(20s);
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(result.out, "msg: incrementar\nmsg: salir\nejemplo: contador=1\n");
@@ -137,7 +140,7 @@ TEST(Ejemplo, RunCalledTwiceEndsWithThreeAndTheNotice) {
   prueba::Proceso ejemplo({EJEMPLO_BIN, "--dos-veces"}, con_rasterizador_sin_hilos({}));
   const std::string window = buscar_ventana(ejemplo);
   ASSERT_FALSE(window.empty());
-  ASSERT_EQ(plat::testing::run_tool({"xdotool", "key", "--window", window, "Escape"}).exit_code, 0);
+  ASSERT_EQ(plat::testing::run_tool({"xdotool", "keydown", "--window", window, "Escape"}).exit_code, 0);
   const auto result = ejemplo.esperar(20s);
   EXPECT_EQ(result.exit_code, 3);
   EXPECT_EQ(result.out, "msg: salir\nejemplo: contador=0\nejemplo: segunda vez\n");
@@ -196,9 +199,82 @@ TEST(Ejemplo, ItsFramesMatchTheirGoldensAtTwoSizes) {
   ASSERT_EQ(plat::testing::run_tool({"xdotool", "windowsize", window, "800", "600"}).exit_code, 0);
   std::this_thread::sleep_for(300ms);
   comparar_con_golden(window, "ejemplo_800x600.png");
-  EXPECT_EQ(plat::testing::run_tool({"xdotool", "key", "--window", window, "q"}).exit_code, 0);
+  // After a click on the button the counter reads 1.
+  ASSERT_EQ(plat::testing::run_tool({"xdotool", "mousemove", "--window", window, "100", "110", "click", "1"}).exit_code, 0);
+  std::this_thread::sleep_for(300ms);
+  comparar_con_golden(window, "ejemplo_tras_clic.png");
+  EXPECT_EQ(plat::testing::run_tool({"xdotool", "keydown", "--window", window, "q"}).exit_code, 0);
   const auto result = ejemplo.esperar(20s);
   EXPECT_EQ(result.exit_code, 0) << result.err;
+}
+
+}  // namespace
+
+namespace {
+
+// xdotool with its arguments; a failing call fails the test.
+void xdo(std::vector<std::string> args) {
+  args.insert(args.begin(), "xdotool");
+  const auto result = plat::testing::run_tool(args);
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+}
+
+// Keys, text selection and copy, clicks, a double click, a long press, a
+// drag and the four wheel buttons, sent to the example's input area; the
+// messages it logs must be these, in this order. Pauses between gestures
+// leave room for a frame, as a person's pace does.
+TEST(Ejemplo, InputFromTheDisplayReachesItAsTheExpectedMessages) {
+  requerir_x11();
+  REQUIRE_OR_SKIP(plat::testing::have_tool("xclip"), "needs xclip (scripts/setup)");
+  prueba::Proceso ejemplo({EJEMPLO_BIN}, con_rasterizador_sin_hilos({{"EJEMPLO_ENTRADA", "1"}}));
+  const std::string w = buscar_ventana(ejemplo);
+  ASSERT_FALSE(w.empty());
+  const auto pausa = [] { std::this_thread::sleep_for(250ms); };
+  pausa();
+  xdo({"key", "--window", w, "a", "shift+b"});
+  pausa();
+  xdo({"key", "--window", w, "ntilde"});
+  pausa();
+  // Tab and Shift+Tab move the focus between the two boxes: not logged.
+  xdo({"key", "--window", w, "Tab"});
+  pausa();
+  xdo({"key", "--window", w, "shift+Tab"});
+  pausa();
+  xdo({"mousemove", "--window", w, "41", "400", "mousedown", "1", "sleep", "0.2", "mousemove", "--window", w, "300",
+       "400", "sleep", "0.2", "mousemove", "--window", w, "620", "400", "sleep", "0.2", "mouseup", "1"});
+  pausa();
+  xdo({"key", "--window", w, "ctrl+c"});
+  pausa();
+  const auto clip = plat::testing::run_tool({"xclip", "-o", "-selection", "clipboard"});
+  EXPECT_EQ(clip.out, "texto para copiar") << clip.err;
+  xdo({"mousemove", "--window", w, "100", "480", "click", "1"});
+  std::this_thread::sleep_for(600ms);
+  xdo({"mousemove", "--window", w, "290", "480", "click", "--repeat", "2", "--delay", "100", "1"});
+  std::this_thread::sleep_for(600ms);
+  xdo({"mousemove", "--window", w, "470", "480", "mousedown", "1", "sleep", "0.8", "mouseup", "1"});
+  pausa();
+  xdo({"mousemove", "--window", w, "650", "480", "mousedown", "1", "sleep", "0.1", "mousemove", "--window", w, "700",
+       "500", "sleep", "0.1", "mouseup", "1"});
+  pausa();
+  xdo({"mousemove", "--window", w, "300", "600", "click", "4", "click", "5", "click", "6", "click", "7"});
+  pausa();
+  xdo({"keydown", "--window", w, "q"});
+  const auto result = ejemplo.esperar(20s);
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out,
+            "msg: tecla a\n"
+            "msg: tecla B shift\n"
+            "msg: tecla ñ\n"
+            "msg: evento clic\n"
+            "msg: evento doble\n"
+            "msg: evento largo\n"
+            "msg: evento arrastre fin\n"
+            "msg: evento rueda 0 -1\n"
+            "msg: evento rueda 0 1\n"
+            "msg: evento rueda 1 0\n"
+            "msg: evento rueda -1 0\n"
+            "msg: salir\n"
+            "ejemplo: contador=0\n");
 }
 
 }  // namespace

@@ -36,6 +36,8 @@ struct Registro {
   int inits = 0;
   int vistas = 0;  // calls of `view`
   bool con_overlay = false;
+  // The main view, when a test needs one (else an empty view).
+  std::function<nivora_ui::View<Msg>(const Modelo&)> vista;
   std::function<nivora_ui::Instant()> reloj;
   nivora_ui::Instant inicio{};
   std::function<void(const nivora_ui::Handle<Msg>&)> al_iniciar;
@@ -79,8 +81,9 @@ struct App {
     return model;
   }
 
-  static nivora_ui::View<Msg> view(const Model&) {
+  static nivora_ui::View<Msg> view(const Model& model) {
     ++registro->vistas;
+    if (registro->vista) return registro->vista(model);
     return {};
   }
   static std::optional<nivora_ui::View<Msg>> view_overlay(const Model&) {

@@ -106,6 +106,18 @@ void note_modifiers(WindowId id, Uint16 mod, TranslationState& state,
   out.emplace_back(id, ev::ModifiersChanged{now});
 }
 
+// The text of the SDL_TEXTINPUT queued right behind a key press, taken off
+// the queue: SDL reports a key and the text it typed as two events.
+std::optional<std::string> take_paired_text(WindowId id) {
+  SDL_Event next;
+  if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1) return std::nullopt;
+  if (next.type != SDL_TEXTINPUT || next.text.windowID != id) return std::nullopt;
+  if (SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) != 1) return std::nullopt;
+  std::string text(next.text.text);
+  if (text.empty()) return std::nullopt;
+  return text;
+}
+
 void translate_key(const SDL_KeyboardEvent& key, TranslationState& state,
                    std::vector<std::pair<WindowId, WindowEvent>>& out) {
   const WindowId id = key.windowID;
@@ -134,6 +146,10 @@ void translate_key(const SDL_KeyboardEvent& key, TranslationState& state,
     if (*named == NamedKey::Enter) input.text = "\r";
     else if (*named == NamedKey::Tab) input.text = "\t";
     else if (*named == NamedKey::Space) input.text = " ";
+  } else if (auto typed = pressed ? take_paired_text(id) : std::nullopt) {
+    // What the layout made of the key (Shift, AltGr, dead keys composed).
+    input.logical_key = key::Character{*typed};
+    input.text = *typed;
   } else if (auto text = ascii_text(code, mod)) {
     input.logical_key = key::Character{*text};
     input.text = *text;
@@ -252,12 +268,76 @@ void translate(const SDL_Event& event, TranslationState& state, RedrawRequests& 
       }
       break;
     }
+    case SDL_TEXTINPUT: {
+      // Text with no key of its own: characters not on the layout, or what
+      // the input method commits.
+      std::string text(event.text.text);
+      if (text.empty()) break;
+      const WindowId id = event.text.windowID;
+      if (state.preedit_active) {
+        state.preedit_active = false;
+        out.emplace_back(id, ev::Ime{ev::ImeCommit{std::move(text)}});
+        break;
+      }
+      ev::KeyboardInput press;
+      press.logical_key = key::Character{text};
+      press.text = text;
+      ev::KeyboardInput release = press;
+      release.state = ElementState::Released;
+      release.text.reset();
+      out.emplace_back(id, std::move(press));
+      out.emplace_back(id, std::move(release));
+      break;
+    }
+    case SDL_TEXTEDITING:
+    case SDL_TEXTEDITING_EXT: {
+      const bool ext = event.type == SDL_TEXTEDITING_EXT;
+      const WindowId id = ext ? event.editExt.windowID : event.edit.windowID;
+      std::string text = ext ? std::string(event.editExt.text != nullptr ? event.editExt.text : "")
+                             : std::string(event.edit.text);
+      const auto start = static_cast<std::size_t>(std::max(ext ? event.editExt.start : event.edit.start, 0));
+      const auto length = static_cast<std::size_t>(std::max(ext ? event.editExt.length : event.edit.length, 0));
+      if (ext && event.editExt.text != nullptr) SDL_free(event.editExt.text);
+      state.preedit_active = !text.empty();
+      ev::ImePreedit preedit{std::move(text), std::nullopt};
+      if (!preedit.text.empty())
+        preedit.cursor = std::pair{byte_offset(preedit.text, start), byte_offset(preedit.text, start + length)};
+      out.emplace_back(id, ev::Ime{std::move(preedit)});
+      break;
+    }
     case SDL_DROPTEXT:
       if (event.drop.file != nullptr) SDL_free(event.drop.file);
       break;
     default:
+      if (event.type == ime_state_event_type()) {
+        const bool enabled = event.user.code == 1;
+        if (!enabled) state.preedit_active = false;
+        out.emplace_back(event.user.windowID, enabled ? ev::Ime{ev::ImeEnabled{}} : ev::Ime{ev::ImeDisabled{}});
+      }
       break;
   }
+}
+
+Uint32 ime_state_event_type() {
+  static const Uint32 type = SDL_RegisterEvents(1);
+  return type;
+}
+
+void post_ime_state(WindowId id, bool enabled) {
+  SDL_Event event{};
+  event.type = ime_state_event_type();
+  event.user.windowID = id;
+  event.user.code = enabled ? 1 : 0;
+  (void)SDL_PushEvent(&event);
+}
+
+std::size_t byte_offset(std::string_view text, std::size_t chars) {
+  std::size_t at = 0;
+  for (std::size_t n = 0; n < chars && at < text.size(); ++n) {
+    ++at;
+    while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+  }
+  return at;
 }
 
 }  // namespace plat::window::sdl

@@ -4,6 +4,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -16,7 +17,19 @@ namespace plat::window::sdl {
 // window, so that a change is reported once.
 struct TranslationState {
   std::vector<std::pair<WindowId, ModifierState>> modifiers;
+  bool preedit_active = false;  // a composition is being edited
 };
+
+// The event type that tells the loop text input was started or stopped on a
+// window (data1 = 1 for started), so that the input method's Enabled and
+// Disabled events reach the window like the others.
+[[nodiscard]] Uint32 ime_state_event_type();
+// Queues that notice for `id`.
+void post_ime_state(WindowId id, bool enabled);
+
+// The byte offset of character `chars` into UTF-8 `text` (its length when
+// the text is shorter).
+[[nodiscard]] std::size_t byte_offset(std::string_view text, std::size_t chars);
 
 // Appends the window events that `event` stands for (none for events the
 // runtime does not use) and records the redraws it implies (exposure, show,

@@ -76,6 +76,8 @@ void pin_gl_driver_modules() {
 std::expected<std::shared_ptr<VideoGuard>, std::string> VideoGuard::acquire() {
   std::lock_guard lock(video_mutex);
   if (video_instance) return video_instance;
+  // Pre-edit text of any length in one event (SDL_TEXTEDITING_EXT).
+  SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     return std::unexpected(std::string("SDL video: ") + SDL_GetError());
   const char* driver = SDL_GetCurrentVideoDriver();

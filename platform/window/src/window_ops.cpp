@@ -1,6 +1,7 @@
 #include <SDL2/SDL.h>
 
 #include "plat/window/native.hpp"
+#include "sdl_events.hpp"
 #include "plat/window/redraw.hpp"
 #include "plat/window/toplevel.hpp"
 
@@ -29,6 +30,7 @@ void Window::set_ime_allowed(bool allowed) {
   // SDL's text input is process-wide: it follows the focused window.
   if (allowed) SDL_StartTextInput();
   else SDL_StopTextInput();
+  sdl::post_ime_state(id(), allowed);
 }
 
 }  // namespace plat::window

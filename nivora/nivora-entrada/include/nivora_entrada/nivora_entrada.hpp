@@ -7,4 +7,5 @@
 #include "nivora_entrada/ime_event.hpp"
 #include "nivora_entrada/key_event.hpp"
 #include "nivora_entrada/modifiers.hpp"
+#include "nivora_entrada/rueda.hpp"
 #include "nivora_entrada/tecla.hpp"

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <expected>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,17 @@ class Renderer {
   [[nodiscard]] std::expected<void, RasterError> render(const nivora_hal::Hal& hal, const plat::scene::Scene& scene,
                                                         const nivora_hal::Frame& frame, BaseColor base);
 
+  // Into the frame's target, uploading only the rectangle that differs from
+  // the last frame drawn this way, when the caller knows the target still
+  // holds that frame's pixels (`target_holds_last`: nothing else drew into
+  // it since). A new target or size, or a failure, uploads everything.
+  [[nodiscard]] std::expected<void, RasterError> render_changed(const nivora_hal::Hal& hal,
+                                                                const plat::scene::Scene& scene,
+                                                                const nivora_hal::Frame& frame, BaseColor base,
+                                                                bool target_holds_last);
+  // The rectangle the last `render_changed` uploaded (x, y, width, height).
+  [[nodiscard]] std::array<std::uint32_t, 4> last_upload() const { return last_upload_; }
+
   // Identities of the images marked dirty since the last scene without patches.
   [[nodiscard]] const std::vector<std::uint64_t>& imagenes_vistas() const { return imagenes_vistas_; }
 
@@ -61,6 +73,12 @@ class Renderer {
   std::unique_ptr<plat::raster::Rasterizer> inner_;
   plat::raster::RgbaImage buffer_;
   std::vector<std::uint64_t> imagenes_vistas_;
+  // render_changed: the frame being drawn and the last one uploaded, and
+  // the target that holds it.
+  plat::raster::RgbaImage actual_;
+  plat::raster::RgbaImage anterior_;
+  std::weak_ptr<plat::gpu::detail::TextureState> destino_anterior_;
+  std::array<std::uint32_t, 4> last_upload_{};
 };
 
 }  // namespace nivora_raster

@@ -7,6 +7,11 @@
 // received with what it sent. Quitting writes "ejemplo: contador=<n>" and
 // asks the runtime to end.
 //
+// EJEMPLO_ENTRADA set: the page also shows the input area (two focusable
+// boxes, a selectable text, targets of a click, a double tap, a long press, a
+// drag and the wheel), and every key press reaches the log as "msg: tecla
+// <key>" (modifier keys alone excepted).
+//
 // EJEMPLO_INIT_FALLA set: `init` fails the way the game's does when no
 // identity results: it writes its notice, flushes, and ends the process with
 // status 2 at once, without static destructors (its tick thread may be
@@ -33,13 +38,17 @@ struct Salir {};
 struct Tecla {
   std::string descripcion;  // what on_key saw, for the log
 };
+struct Evento {
+  std::string descripcion;  // a pointer gesture of the input area
+};
 }  // namespace msg
-using Msg = std::variant<msg::Tick, msg::Incrementar, msg::Salir, msg::Tecla>;
+using Msg = std::variant<msg::Tick, msg::Incrementar, msg::Salir, msg::Tecla, msg::Evento>;
 
 struct Modelo {
   int contador = 0;
   int ticks = 0;
   int teclas = 0;
+  bool entrada = false;  // the input area is shown
 };
 
 [[nodiscard]] std::string describir(const Msg& m);
@@ -57,7 +66,7 @@ struct App {
       std::_Exit(2);
     }
     handle.spawn_periodic(kTick, [] { return Msg(msg::Tick{}); });
-    return Modelo{};
+    return Modelo{.entrada = std::getenv("EJEMPLO_ENTRADA") != nullptr};
   }
 
   static Model update(Model model, Msg m, const nivora_ui::Handle<Msg>& handle) {
@@ -80,15 +89,23 @@ struct App {
 
   static std::optional<nivora_ui::View<Msg>> view_overlay(const Model&) { return std::nullopt; }
 
-  static std::optional<Msg> on_key(const Model&, const nivora_ui::KeyEvent& key) {
+  static std::optional<Msg> on_key(const Model& model, const nivora_ui::KeyEvent& key) {
     using nivora_entrada::TeclaNombrada;
     if (key.released) return std::nullopt;
     if (key.key == TeclaNombrada::Escape || key.key.caracter() == std::optional<std::string_view>("q"))
       return Msg(msg::Salir{});
     if (key.key == TeclaNombrada::ArrowUp || key.key.caracter() == std::optional<std::string_view>("+"))
       return Msg(msg::Incrementar{});
+    // Modifier keys alone are not logged: a message drops the hit data, and
+    // Ctrl+C right behind Ctrl must find it to copy.
+    const bool modificador = key.key == TeclaNombrada::Shift || key.key == TeclaNombrada::Control ||
+                             key.key == TeclaNombrada::Alt || key.key == TeclaNombrada::Meta;
+    if (model.entrada && !modificador) return Msg(msg::Tecla{describir_tecla(key)});
     return std::nullopt;
   }
+
+  // "ñ", "B shift", "named 3 ctrl", ...
+  [[nodiscard]] static std::string describir_tecla(const nivora_ui::KeyEvent& key);
 
   static std::optional<Msg> on_ime(const Model&, const nivora_ui::ImeEvent&) { return std::nullopt; }
 };

@@ -93,3 +93,24 @@ struct HeldKey {
 };
 
 }  // namespace nivora_ui
+
+namespace nivora_ui {
+
+// The previous tap on a double-tap target.
+struct LastTap {
+  Instant at;
+  std::pair<double, double> point;
+};
+
+// Whether a press at `point` and `now` completes a double tap: within 400 ms
+// of the last tap (inclusive; a clock that went back counts as no time) and
+// at most 16 pixels from it.
+[[nodiscard]] bool double_tap_qualifies(const std::optional<LastTap>& last, Instant now,
+                                        std::pair<double, double> point);
+
+// Release velocity of a fling in pixels per second: the movement of the
+// samples of the last 100 ms over the time since the first of them; (0, 0)
+// when none is that recent or less than a millisecond passed.
+[[nodiscard]] std::pair<float, float> compute_drag_velocity(const std::deque<DragState::Sample>& samples, Instant now);
+
+}  // namespace nivora_ui

@@ -36,4 +36,7 @@ namespace nivora_ui::eventloop::helpers {
 // One probe line for a key event of the primary window, when the probe is on.
 void depurar_tecla(const plat::window::ev::KeyboardInput& event, const nivora_entrada::Modifiers& modifiers);
 
+// Puts `text` on the system clipboard; failures are ignored.
+void copy_to_clipboard(std::string_view text);
+
 }  // namespace nivora_ui::eventloop::helpers

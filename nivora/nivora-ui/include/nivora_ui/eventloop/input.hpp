@@ -1,17 +1,131 @@
-// Events of the primary window: keys and input-method events to the
-// application, resizes to the surface, close requests end the loop, redraw
-// requests draw a frame.
+// Events of the primary window: keys (Tab moves the focus, Ctrl or Meta with
+// C copies the selected text, the rest goes to the application), input-method
+// events, pointer moves (text selection, hover, drags), presses and releases
+// (clicks, double taps, long presses, ripples, drags and drops), wheel and
+// gestures, resizes, close requests and redraws.
+//
+// Pointer input is answered from the last frame's hit data (the render
+// cache); a press that arrives after an update dropped it rebuilds it from
+// the model without painting, so it hits what the next frame will show.
+// Positions that are not finite numbers are ignored where they arrive, so no
+// NaN reaches a handler. UI thread only.
 #pragma once
 
+#include <cmath>
+#include <string_view>
+
+#include "nivora_compositor/render/hit.hpp"
+#include "nivora_compositor/render/montaje.hpp"
+#include "nivora_compositor/render/retenido.hpp"
+#include "nivora_entrada/rueda.hpp"
+#include "nivora_hal/aviso.hpp"
 #include "nivora_ui/eventloop/helpers.hpp"
+#include "nivora_ui/eventloop/hit_cache.hpp"
 #include "nivora_ui/eventloop/redraw.hpp"
 #include "nivora_ui/eventloop/runtime_class.hpp"
+#include "nivora_ui/eventloop/timers.hpp"
+
+namespace nivora_ui::eventloop::input {
+
+// Pointer movement that drops a pending click or long press.
+inline constexpr double kToleranciaClic = 6.0;
+inline constexpr double kToleranciaPulsacionLarga = 8.0;
+inline constexpr std::chrono::milliseconds kPulsacionLarga{500};
+inline constexpr std::chrono::milliseconds kEsperaDobleToque{400};
+// One wheel line in window pixels.
+inline constexpr float kPixelesPorLinea = 20.0f;
+
+// The trace of left presses (MEDIA_CLICK_DIAG, read once).
+[[nodiscard]] bool click_diag_enabled();
+// The CSS name of the window cursor for a node's cursor kind.
+[[nodiscard]] std::string_view nombre_cursor(nivora_compositor::view::CursorKind kind);
+// A platform wheel delta in the toolkit's units (lines, y up) under the
+// process's direction policy; components that are not finite count as 0.
+[[nodiscard]] std::pair<float, float> convertir_rueda(const std::variant<plat::window::LineDelta, plat::window::PixelDelta>& delta);
+// Gesture phase number and value of a pinch (factor) or rotation (radians).
+[[nodiscard]] std::uint8_t numero_fase(plat::window::TouchPhase phase);
+[[nodiscard]] float valor_pellizco(plat::window::TouchPhase phase, double delta);
+[[nodiscard]] float valor_giro(plat::window::TouchPhase phase, float degrees);
+// The trace lines of a left press (when the trace is on).
+void trazar_clic(const RenderCache& cache, float x, float y, bool rebuilt);
+
+// Rebuilds the render cache from the model at the surface size, without
+// painting: the main view mounted freshly against the previous tree and laid
+// out, the overlay mounted beside it.
+template <App A>
+void build_hit_cache(RuntimeState<A>& st) {
+  namespace render = nivora_compositor::render;
+  INVARIANT(st.model.has_value(), "model");
+  const float w = static_cast<float>(st.surface.config().width);
+  const float h = static_cast<float>(st.surface.config().height);
+  auto view = helpers::resolve_layout_builders<A>(*st.model, w, h, st.typesetter);
+  auto overlay_view = vigia::aplicar_view_overlay<A>(*st.model);
+  std::optional<render::montaje::Mounted> previous = std::move(st.previous_mounted);
+  st.previous_mounted.reset();
+  nivora_layout::LayoutTree tree;
+  render::retenido::Remount remount =
+      render::retenido::mount_incremental_reciclando(tree, std::move(view).into_node(), std::nullopt, std::move(previous));
+  render::montaje::Mounted mounted = std::move(remount.mounted);
+  const render::montaje::LeafMeasure measure(st.typesetter, mounted);
+  auto computed = tree.compute_with_measure_reciclando(mounted.root, w, h, measure, std::nullopt);
+  INVARIANT(computed.has_value(), "layout");
+  RenderCache cache{.drop_hover = std::nullopt, .overlay = std::nullopt, .mounted = std::move(mounted),
+                    .layout = *std::move(computed)};
+  if (overlay_view) {
+    nivora_layout::LayoutTree overlay_tree;
+    auto montado = redraw::montar_y_medir(overlay_tree, std::move(*overlay_view).into_node(), st.typesetter, w, h,
+                                          std::nullopt, "layout overlay");
+    const auto hover = render::hit::hit_test_pred(montado.mounted, montado.layout, static_cast<float>(st.pointer.first),
+                                                  static_cast<float>(st.pointer.second), render::hit::IsHoverTarget{});
+    cache.overlay = OverlayCache{.hover = hover, .mounted = std::move(montado.mounted), .layout = std::move(montado.layout)};
+  }
+  st.render_cache.reset();
+  st.render_cache = std::move(cache);
+  st.last_frame_gpu_work.reset();
+}
+
+// Applies `msg` without dropping the render cache: drags keep their hit
+// data, and a release drops the cache once after all its messages.
+template <App A>
+void aplicar_conservando(RuntimeState<A>& st, nivora_compositor::view::AnyMsg msg, const Handle<typename A::Msg>& handle) {
+  INVARIANT(st.model.has_value(), "model");
+  typename A::Model model = std::move(*st.model);
+  st.model.reset();
+  st.model.emplace(vigia::aplicar_update<A>(std::move(model), std::move(msg).template as<typename A::Msg>(), handle));
+}
+
+// Zoom with Ctrl over a pinch target, else scroll along the chain under the
+// pointer. Called only while the render cache exists.
+template <App A>
+void process_wheel(RuntimeState<A>& st, const Handle<typename A::Msg>& handle, float dx, float dy) {
+  namespace hit = nivora_compositor::render::hit;
+  if (!st.render_cache) return;
+  const float x = static_cast<float>(st.pointer.first);
+  const float y = static_cast<float>(st.pointer.second);
+  if (st.modifiers.ctrl) {
+    if (auto target = helpers::scale_hit_from_cache(*st.render_cache, x, y)) {
+      const float factor = std::pow(1.1f, -dy);
+      if (auto msg = target->handler(1, factor, target->x, target->y)) aplicar_mensaje<A>(st, std::move(*msg), handle);
+      return;
+    }
+  }
+  const Arbol arbol = arbol_de(*st.render_cache);
+  const auto chain = hit::hit_test_scroll_chain(arbol.mounted, arbol.layout, x, y);
+  auto messages = hit::consume_scroll_chain(arbol.mounted, chain, dx, dy);
+  if (messages.empty()) return;
+  for (auto& msg : messages) aplicar_conservando<A>(st, std::move(msg), handle);
+  st.invalidar_render();
+  st.window->request_redraw();
+}
+
+}  // namespace nivora_ui::eventloop::input
 
 namespace nivora_ui {
 
 template <App A>
 void Runtime<A>::handle_primary_window_event(Loop& loop, plat::window::WindowEvent event) {
   namespace ev = plat::window::ev;
+  namespace input = eventloop::input;
   if (!state) return;
   RuntimeState<A>& st = *state;
   std::visit(
@@ -25,23 +139,50 @@ void Runtime<A>::handle_primary_window_event(Loop& loop, plat::window::WindowEve
         } else if constexpr (std::is_same_v<T, ev::DroppedFile>) {
           INVARIANT(st.model.has_value(), "model");
           if (auto msg = on_file_drop<A>(*st.model, std::move(e.path))) aplicar_mensaje<A>(st, std::move(*msg), handle);
+        } else if constexpr (std::is_same_v<T, ev::Focused>) {
+          if (!e.focused) end_drag_on_focus_loss();
         } else if constexpr (std::is_same_v<T, ev::ModifiersChanged>) {
           st.modifiers = {.shift = e.state.shift, .ctrl = e.state.control, .alt = e.state.alt, .meta = e.state.logo};
         } else if constexpr (std::is_same_v<T, ev::KeyboardInput>) {
-          eventloop::helpers::depurar_tecla(e, st.modifiers);
-          KeyEvent key{.key = tecla_de_ventana(e),
-                       .text = e.text,
-                       .modifiers = st.modifiers,
-                       .released = e.state == plat::window::ElementState::Released,
-                       .repeat = e.repeat};
-          INVARIANT(st.model.has_value(), "model");
-          if (auto msg = A::on_key(*st.model, key)) aplicar_mensaje<A>(st, std::move(*msg), handle);
+          handle_keyboard_input(loop, std::move(e));
         } else if constexpr (std::is_same_v<T, ev::Ime>) {
           INVARIANT(st.model.has_value(), "model");
           if (auto msg = A::on_ime(*st.model, eventloop::ime_de_ventana(e.kind)))
             aplicar_mensaje<A>(st, std::move(*msg), handle);
         } else if constexpr (std::is_same_v<T, ev::CursorMoved>) {
-          st.pointer = {e.x, e.y};
+          handle_cursor_moved(loop, e.x, e.y);
+        } else if constexpr (std::is_same_v<T, ev::MouseWheel>) {
+          const auto [dx, dy] = input::convertir_rueda(e.delta);
+          if (st.render_cache) {
+            input::process_wheel<A>(st, handle, dx, dy);
+          } else {
+            auto& pending = st.pending_wheel;
+            pending = std::pair{(pending ? pending->first : 0.0f) + dx, (pending ? pending->second : 0.0f) + dy};
+            st.window->request_redraw();
+          }
+        } else if constexpr (std::is_same_v<T, ev::MouseInput>) {
+          using plat::window::ElementState;
+          using plat::window::MouseButton;
+          const bool pressed = e.state == ElementState::Pressed;
+          if (e.button == MouseButton::Left) {
+            if (pressed) handle_left_press(loop.now());
+            else handle_left_release(loop.now());
+          } else if (pressed && e.button == MouseButton::Right) {
+            handle_right_press();
+          } else if (pressed && e.button == MouseButton::Middle) {
+            handle_middle_press();
+          }
+        } else if constexpr (std::is_same_v<T, ev::PinchGesture> || std::is_same_v<T, ev::RotationGesture>) {
+          constexpr bool pinch = std::is_same_v<T, ev::PinchGesture>;
+          const std::uint8_t phase = input::numero_fase(e.phase);
+          const float value = pinch ? input::valor_pellizco(e.phase, e.delta) : input::valor_giro(e.phase, static_cast<float>(e.delta));
+          if (!st.render_cache) return;
+          const float x = static_cast<float>(st.pointer.first);
+          const float y = static_cast<float>(st.pointer.second);
+          const auto target = pinch ? eventloop::helpers::scale_hit_from_cache(*st.render_cache, x, y)
+                                    : eventloop::helpers::rotate_hit_from_cache(*st.render_cache, x, y);
+          if (!target) return;
+          if (auto msg = target->handler(phase, value, target->x, target->y)) aplicar_mensaje<A>(st, std::move(*msg), handle);
         } else if constexpr (std::is_same_v<T, ev::ScaleFactorChanged>) {
           st.window->request_redraw();
         } else if constexpr (std::is_same_v<T, ev::RedrawRequested>) {
@@ -49,6 +190,397 @@ void Runtime<A>::handle_primary_window_event(Loop& loop, plat::window::WindowEve
         }
       },
       std::move(event));
+}
+
+template <App A>
+void Runtime<A>::handle_keyboard_input(Loop& loop, plat::window::ev::KeyboardInput e) {
+  using nivora_entrada::TeclaNombrada;
+  using plat::window::NamedKey;
+  RuntimeState<A>& st = *state;
+  eventloop::helpers::depurar_tecla(e, st.modifiers);
+  const bool released = e.state == plat::window::ElementState::Released;
+
+  // Synthetic repeat bookkeeping: the platform's own repeats, once seen,
+  // switch the synthetic ones off for good.
+  if (e.repeat) {
+    st.platform_repeats = true;
+    st.held_key.reset();
+  } else if (!released) {
+    if (!st.platform_repeats) {
+      bool repeatable = false;
+      if (const auto* named = std::get_if<plat::window::key::Named>(&e.logical_key)) {
+        const NamedKey k = named->key;
+        repeatable = k == NamedKey::ArrowDown || k == NamedKey::ArrowLeft || k == NamedKey::ArrowRight ||
+                     k == NamedKey::ArrowUp || k == NamedKey::Backspace || k == NamedKey::Delete;
+      }
+      if (!repeatable) repeatable = e.text.has_value() && !st.modifiers.ctrl && !st.modifiers.alt && !st.modifiers.meta;
+      if (repeatable) {
+        st.held_key = HeldKey{loop.now() + eventloop::kRetardoRepeticion, e};
+        st.repeat_armed = false;
+      } else {
+        st.held_key.reset();
+      }
+    }
+  } else if (st.held_key && st.held_key->event.logical_key == e.logical_key) {
+    st.held_key.reset();
+  }
+
+  const nivora_entrada::Tecla key = tecla_de_ventana(e);
+  if (!released) {
+    // Tab moves the keyboard focus through the main tree.
+    if (key == TeclaNombrada::Tab && st.render_cache) {
+      const auto order = nivora_compositor::render::hit::focus_order(st.render_cache->mounted, st.render_cache->layout);
+      if (!order.empty()) {
+        st.focus = nivora_compositor::render::hit::next_focus(order, st.focus, st.modifiers.shift);
+        st.invalidar_render();
+        st.window->request_redraw();
+        return;
+      }
+    }
+    // Ctrl or Meta with C copies the selected text.
+    if ((st.modifiers.ctrl || st.modifiers.meta) && eventloop::helpers::key_is_char(key, U'c') && st.render_cache &&
+        st.selection) {
+      if (auto node = eventloop::helpers::selectable_by_key(*st.render_cache, st.selection->key)) {
+        const auto text = eventloop::helpers::texto_seleccionado(*st.selection, node->spec);
+        if (text && !text->empty()) {
+          eventloop::helpers::copy_to_clipboard(*text);
+          return;
+        }
+      }
+    }
+  }
+
+  KeyEvent event{.key = key, .text = std::move(e.text), .modifiers = st.modifiers, .released = released,
+                 .repeat = e.repeat};
+  INVARIANT(st.model.has_value(), "model");
+  if (auto msg = A::on_key(*st.model, event)) aplicar_mensaje<A>(st, std::move(*msg), handle);
+}
+
+template <App A>
+void Runtime<A>::handle_cursor_moved(Loop& loop, double px, double py) {
+  namespace hit = nivora_compositor::render::hit;
+  namespace helpers = eventloop::helpers;
+  namespace input = eventloop::input;
+  if (!std::isfinite(px) || !std::isfinite(py)) return;
+  RuntimeState<A>& st = *state;
+  st.pointer = {px, py};
+  const float x = static_cast<float>(px);
+  const float y = static_cast<float>(py);
+
+  // Extend a text selection being dragged.
+  if (st.selection && st.selection->dragging && st.render_cache) {
+    if (auto node = helpers::selectable_by_key(*st.render_cache, st.selection->key)) {
+      const auto laid = helpers::build_selectable_layout(st.typesetter, node->spec, node->rect.w);
+      st.selection->selection = st.selection->selection.extend_to_point(laid, x - node->rect.x, y - node->rect.y);
+      st.invalidar_render();
+      st.window->request_redraw();
+    }
+  }
+
+  const auto distance = [&](std::pair<double, double> p) { return std::hypot(px - p.first, py - p.second); };
+  if (st.pending_long_press && distance(st.pending_long_press->point) > input::kToleranciaPulsacionLarga)
+    st.pending_long_press.reset();
+  if (st.pending_click && distance(st.pending_click->point) > input::kToleranciaClic) st.pending_click.reset();
+
+  if (st.drag) {
+    DragState& drag = *st.drag;
+    const float dx = static_cast<float>(px - drag.last.first);
+    const float dy = static_cast<float>(py - drag.last.second);
+    drag.last = {px, py};
+    if (dx != 0 || dy != 0) {
+      OptMsg msg = std::visit(
+          [&]<class H>(H& h) -> OptMsg {
+            if constexpr (std::is_same_v<H, DragState::Plain>) return h.handler(false, dx, dy);
+            else if constexpr (std::is_same_v<H, DragState::At>) return h.handler(false, dx, dy, h.origin_x, h.origin_y);
+            else {
+              drag.samples.push_back({loop.now(), dx, dy});
+              while (drag.samples.size() > 8) drag.samples.pop_front();
+              return h.handler(false, dx, dy, 0, 0);
+            }
+          },
+          drag.handler);
+      if (msg) {
+        input::aplicar_conservando<A>(st, std::move(*msg), handle);
+        st.window->request_redraw();
+      }
+    }
+    if (st.drag && st.drag->payload && st.render_cache) {
+      const auto target = hit::hit_test_pred(st.render_cache->mounted, st.render_cache->layout, x, y, hit::IsDropTarget{});
+      if (target != st.render_cache->drop_hover) {
+        st.render_cache->drop_hover = target;
+        st.window->request_redraw();
+      }
+    }
+  } else if (st.render_cache) {
+    const input::Arbol arbol = input::arbol_de(*st.render_cache);
+    const auto target = hit::hit_test_pred(arbol.mounted, arbol.layout, x, y, hit::IsHoverTarget{});
+    if (target != st.hover) {
+      OptMsg leave, enter;
+      if (st.hover && *st.hover < arbol.mounted.nodes.size()) {
+        const auto& old = arbol.mounted.nodes[*st.hover];
+        if (old.rare.has_value()) leave = old.rare->on_pointer_leave;
+      }
+      if (target) {
+        const auto& node = arbol.mounted.nodes[*target];
+        if (node.rare.has_value()) enter = node.rare->on_pointer_enter;
+      }
+      st.window->set_cursor(input::nombre_cursor(hit::hit_test_cursor(arbol.mounted, arbol.layout, x, y)));
+      st.hover = target;
+      st.invalidar_render();
+      st.window->request_redraw();
+      if (leave) aplicar_mensaje<A>(st, std::move(*leave), handle);
+      if (enter) aplicar_mensaje<A>(st, std::move(*enter), handle);
+    }
+  }
+
+  if (st.render_cache) {
+    const input::Arbol arbol = input::arbol_de(*st.render_cache);
+    const auto target = hit::hit_test_pred(arbol.mounted, arbol.layout, x, y, hit::IsPointerMoveTarget{});
+    if (!target) return;
+    const auto rect = arbol.layout.get(arbol.mounted.nodes[*target].layout_id);
+    if (!rect) return;
+    const auto handler = arbol.mounted.nodes[*target].rare->on_pointer_move_at;
+    if (auto msg = handler(x - rect->x, y - rect->y, rect->w, rect->h)) aplicar_mensaje<A>(st, std::move(*msg), handle);
+  }
+}
+
+template <App A>
+void Runtime<A>::end_drag_on_focus_loss() {
+  RuntimeState<A>& st = *state;
+  if (!st.drag) return;
+  DragState drag = std::move(*st.drag);
+  st.drag.reset();
+  OptMsg msg = std::visit(
+      []<class H>(H& h) -> OptMsg {
+        if constexpr (std::is_same_v<H, DragState::Plain>) return h.handler(true, 0, 0);
+        else if constexpr (std::is_same_v<H, DragState::At>) return h.handler(true, 0, 0, h.origin_x, h.origin_y);
+        else return h.handler(true, 0, 0, 0, 0);
+      },
+      drag.handler);
+  if (msg) eventloop::input::aplicar_conservando<A>(st, std::move(*msg), handle);
+  st.invalidar_render();
+  st.window->request_redraw();
+}
+
+template <App A>
+void Runtime<A>::handle_left_press(Instant now) {
+  namespace hit = nivora_compositor::render::hit;
+  namespace helpers = eventloop::helpers;
+  namespace input = eventloop::input;
+  if (!state) return;
+  RuntimeState<A>& st = *state;
+  const auto p = st.pointer;
+  const float x = static_cast<float>(p.first);
+  const float y = static_cast<float>(p.second);
+
+  const bool rebuilt = !st.render_cache;
+  if (rebuilt) input::build_hit_cache<A>(st);
+  if (input::click_diag_enabled()) input::trazar_clic(*st.render_cache, x, y, rebuilt);
+
+  // A node that wants its rectangle on screen takes the press alone.
+  {
+    const input::Arbol arbol = input::arbol_de(*st.render_cache);
+    if (const auto target = hit::hit_test_pred(arbol.mounted, arbol.layout, x, y, hit::IsClickTarget{})) {
+      const auto& node = arbol.mounted.nodes[*target];
+      if (node.rare.has_value() && node.rare->on_click_screen) {
+        const auto rect = arbol.layout.get(node.layout_id);
+        OptMsg msg = rect && rect->w > 0.5f ? node.rare->on_click_screen(rect->x, rect->y, rect->w, rect->h)
+                                            : node.rare->on_click_screen(x, y, 0, 0);
+        if (msg) aplicar_mensaje<A>(st, std::move(*msg), handle);
+        return;
+      }
+    }
+  }
+
+  // Focus by pointer.
+  {
+    const input::Arbol arbol = input::arbol_de(*st.render_cache);
+    if (const auto id = hit::hit_test_focusable(arbol.mounted, arbol.layout, x, y); id && id != st.focus) {
+      st.focus = id;
+      st.invalidar_render();
+    }
+  }
+
+  // Start or clear a text selection.
+  if (st.render_cache) {
+    if (auto target = helpers::selectable_hit_from_cache(*st.render_cache, x, y)) {
+      const auto laid = helpers::build_selectable_layout(st.typesetter, target->spec, target->rect.w);
+      st.selection = TextSelection{nivora_text::Selection::from_point(laid, x - target->rect.x, y - target->rect.y),
+                                   target->key, true};
+      st.invalidar_render();
+      st.window->request_redraw();
+    } else if (st.selection) {
+      st.selection.reset();
+      st.invalidar_render();
+      st.window->request_redraw();
+    }
+  }
+
+  bool suppressed = false;
+  std::optional<Instant> deadline;
+  if (st.render_cache) {
+    if (auto target = helpers::double_tap_hit_from_cache(*st.render_cache, x, y)) {
+      auto& [resolved, exclusive] = *target;
+      if (double_tap_qualifies(st.last_tap, now, p)) {
+        st.last_tap.reset();
+        if (exclusive) {
+          st.pending_click.reset();
+          suppressed = true;
+        }
+        if (auto msg = resolved.resolve()) aplicar_mensaje<A>(st, std::move(*msg), handle);
+      } else {
+        st.last_tap = LastTap{now, p};
+        if (exclusive) deadline = now + input::kEsperaDobleToque;
+      }
+    }
+  }
+  if (st.render_cache) {
+    if (auto target = helpers::long_press_hit_from_cache(*st.render_cache, x, y))
+      st.pending_long_press = PendingLongPress{std::move(*target), now + input::kPulsacionLarga, p};
+  }
+  if (st.render_cache) {
+    const input::Arbol arbol = input::arbol_de(*st.render_cache);
+    if (const auto target = hit::hit_test_pred(arbol.mounted, arbol.layout, x, y, hit::IsRippleTarget{})) {
+      const auto& node = arbol.mounted.nodes[*target];
+      if (const auto rect = arbol.layout.get(node.layout_id)) {
+        const auto& ripple = *node.rare->ripple;
+        st.ripples.trigger(ripple.key, x - rect->x, y - rect->y, ripple.colour, ripple.duration, now);
+        st.invalidar_render();
+        st.window->request_redraw();
+      }
+    }
+  }
+
+  // The click target, in the cache or in a temporary copy of the hit data.
+  std::optional<input::ClickHit> click;
+  if (st.render_cache) {
+    const input::Arbol arbol = input::arbol_de(*st.render_cache);
+    click = input::lookup_click_hit(arbol.mounted, arbol.layout, x, y);
+  } else {
+    input::build_hit_cache<A>(st);
+    const input::Arbol arbol = input::arbol_de(*st.render_cache);
+    click = input::lookup_click_hit(arbol.mounted, arbol.layout, x, y);
+    // The copy is temporary: the cache stays dropped, its tree kept for the
+    // next incremental mount.
+    st.invalidar_render();
+  }
+  if (!click) return;
+  const auto rect = click->rect.value_or(nivora_layout::Rect{});
+  const float ox = x - rect.x;
+  const float oy = y - rect.y;
+
+  const auto guardar = [&](AnyMsg msg) {
+    st.pending_click = PendingClick{std::move(msg), deadline, p, false};
+  };
+  if (click->on_fling) {
+    st.drag = DragState{click->drag_payload, {}, DragState::Fling{click->on_fling}, p};
+    st.window->request_redraw();
+  } else if (click->draggable_at) {
+    if (click->on_click_at) {
+      if (auto msg = click->on_click_at(ox, oy, rect.w, rect.h); msg && !suppressed) {
+        if (!click->drag_payload && !deadline) aplicar_mensaje<A>(st, std::move(*msg), handle);
+        else guardar(std::move(*msg));
+      }
+    }
+    st.drag = DragState{click->drag_payload, {}, DragState::At{click->draggable_at, ox, oy}, p};
+    st.window->request_redraw();
+  } else if (click->on_drag) {
+    st.drag = DragState{click->drag_payload, {}, DragState::Plain{click->on_drag}, p};
+    if (click->drag_payload && st.render_cache) {
+      const auto target =
+          hit::hit_test_pred(st.render_cache->mounted, st.render_cache->layout, x, y, hit::IsDropTarget{});
+      if (target != st.render_cache->drop_hover) {
+        st.render_cache->drop_hover = target;
+        st.window->request_redraw();
+      }
+    }
+  } else if (click->on_click_at) {
+    if (auto msg = click->on_click_at(ox, oy, rect.w, rect.h); msg && !suppressed) {
+      if (deadline) guardar(std::move(*msg));
+      else aplicar_mensaje<A>(st, std::move(*msg), handle);
+    }
+  } else if (click->on_click && !suppressed) {
+    guardar(std::move(*click->on_click));
+  }
+}
+
+template <App A>
+void Runtime<A>::handle_left_release(Instant now) {
+  namespace hit = nivora_compositor::render::hit;
+  if (!state) return;
+  RuntimeState<A>& st = *state;
+  st.pending_long_press.reset();
+  if (st.pending_click) {
+    if (!st.pending_click->deadline || *st.pending_click->deadline <= now) {
+      PendingClick click = std::move(*st.pending_click);
+      st.pending_click.reset();
+      aplicar_mensaje<A>(st, std::move(click.message), handle);
+    } else {
+      st.pending_click->released = true;
+    }
+  }
+  if (st.selection) st.selection->dragging = false;
+  if (!st.drag) return;
+  DragState drag = std::move(*st.drag);
+  st.drag.reset();
+  if (drag.payload) {
+    if (!st.render_cache) eventloop::input::build_hit_cache<A>(st);
+    const float x = static_cast<float>(st.pointer.first);
+    const float y = static_cast<float>(st.pointer.second);
+    const auto target = hit::hit_test_pred(st.render_cache->mounted, st.render_cache->layout, x, y, hit::IsDropTarget{});
+    if (target) {
+      const auto on_drop = st.render_cache->mounted.nodes[*target].rare->on_drop;
+      if (auto msg = on_drop(*drag.payload)) eventloop::input::aplicar_conservando<A>(st, std::move(*msg), handle);
+    }
+  }
+  OptMsg msg = std::visit(
+      [&]<class H>(H& h) -> OptMsg {
+        if constexpr (std::is_same_v<H, DragState::Plain>) return h.handler(true, 0, 0);
+        else if constexpr (std::is_same_v<H, DragState::At>) return h.handler(true, 0, 0, h.origin_x, h.origin_y);
+        else {
+          const auto [vx, vy] = compute_drag_velocity(drag.samples, now);
+          return h.handler(true, 0, 0, vx, vy);
+        }
+      },
+      drag.handler);
+  if (msg) eventloop::input::aplicar_conservando<A>(st, std::move(*msg), handle);
+  st.invalidar_render();
+  st.window->request_redraw();
+}
+
+template <App A>
+void Runtime<A>::handle_right_press() {
+  namespace hit = nivora_compositor::render::hit;
+  if (!state) return;
+  RuntimeState<A>& st = *state;
+  if (!st.render_cache) eventloop::input::build_hit_cache<A>(st);
+  const float x = static_cast<float>(st.pointer.first);
+  const float y = static_cast<float>(st.pointer.second);
+  const eventloop::input::Arbol arbol = eventloop::input::arbol_de(*st.render_cache);
+  const auto target = hit::hit_test_pred(arbol.mounted, arbol.layout, x, y, hit::IsRightClickTarget{});
+  if (!target) return;
+  const auto& node = arbol.mounted.nodes[*target];
+  const auto& rare = *node.rare;
+  const auto rect = arbol.layout.get(node.layout_id).value_or(nivora_layout::Rect{});
+  OptMsg msg;
+  if (rare.on_right_click_screen) msg = rare.on_right_click_screen(x, y, rect.w, rect.h);
+  else if (rare.on_right_click_at) msg = rare.on_right_click_at(x - rect.x, y - rect.y, rect.w, rect.h);
+  else msg = rare.on_right_click;
+  if (msg) aplicar_mensaje<A>(st, std::move(*msg), handle);
+}
+
+template <App A>
+void Runtime<A>::handle_middle_press() {
+  namespace hit = nivora_compositor::render::hit;
+  if (!state) return;
+  RuntimeState<A>& st = *state;
+  if (!st.render_cache) eventloop::input::build_hit_cache<A>(st);
+  const eventloop::input::Arbol arbol = eventloop::input::arbol_de(*st.render_cache);
+  const auto target = hit::hit_test_pred(arbol.mounted, arbol.layout, static_cast<float>(st.pointer.first),
+                                         static_cast<float>(st.pointer.second), hit::IsMiddleClickTarget{});
+  if (!target) return;
+  OptMsg msg = arbol.mounted.nodes[*target].rare->on_middle_click;
+  if (msg) aplicar_mensaje<A>(st, std::move(*msg), handle);
 }
 
 }  // namespace nivora_ui

@@ -64,7 +64,21 @@ template <App A>
 
 }  // namespace nivora_ui::eventloop::helpers
 
+namespace nivora_ui::eventloop::input {
+template <App A>
+void process_wheel(RuntimeState<A>& st, const Handle<typename A::Msg>& handle, float dx, float dy);
+}  // namespace nivora_ui::eventloop::input
+
 namespace nivora_ui::eventloop::redraw {
+
+// The highlight behind selected text.
+inline constexpr plat::scene::Color kColorSeleccion{0.22f, 0.45f, 0.90f, 0.35f};
+
+// Paints the highlight of `selection` over its node, found by key in the
+// frame's tree (nothing when the node is gone or the selection collapsed).
+void pintar_seleccion(plat::scene::Scene& scene, const TextSelection& selection,
+                      const nivora_compositor::render::montaje::Mounted& mounted,
+                      const nivora_layout::ComputedLayout& layout, nivora_text::Typesetter& typesetter);
 
 // The rasteriser's base colour of the main scene: opaque black.
 inline constexpr nivora_raster::BaseColor kFondo{0, 0, 0, 1};
@@ -150,7 +164,6 @@ template <App A>
 template <App A>
 void handle_redraw(RuntimeState<A>& st, const Handle<typename A::Msg>& handle) {
   namespace render = nivora_compositor::render;
-  (void)handle;
   if (retenible(st) && redibujar_retenido(st)) return;
 
   INVARIANT(st.model.has_value(), "model");
@@ -232,6 +245,7 @@ void handle_redraw(RuntimeState<A>& st, const Handle<typename A::Msg>& handle) {
   guardar_salidas(st.anims, mounted, layout, st.typesetter);
   (void)st.anims.replay_ghosts(st.scene, now, w, h);
   const bool rippling = st.ripples.paint(st.scene, mounted, layout, now);
+  if (st.selection) pintar_seleccion(st.scene, *st.selection, mounted, layout, st.typesetter);
   if (overlay && !overlay_aparte) pintar_todo(st.scene, overlay->mounted, overlay->layout, st.typesetter, overlay_hover);
 
   const std::optional<std::uint64_t> fingerprint = nivora_raster::huella::huella_escena(st.scene.encoding());
@@ -239,7 +253,10 @@ void handle_redraw(RuntimeState<A>& st, const Handle<typename A::Msg>& handle) {
       *st.last_fingerprint == std::tuple{*fingerprint, width, height})
     INVARIANT(st.model.has_value(), "model");
   st.last_fingerprint = fingerprint ? std::optional(std::tuple{*fingerprint, width, height}) : std::nullopt;
-  if (auto drawn = st.renderer.render(st.gpu, st.scene, *frame, kFondo); !drawn) {
+  // The target still holds the last full frame's raster when that frame ran
+  // no GPU work over it: only what changed since is uploaded.
+  const bool target_intacto = st.last_frame_gpu_work == std::optional<bool>(false);
+  if (auto drawn = st.renderer.render_changed(st.gpu, st.scene, *frame, kFondo, target_intacto); !drawn) {
     aviso_error("render error: " + drawn.error().display());
     st.last_fingerprint.reset();
   }
@@ -293,6 +310,13 @@ void handle_redraw(RuntimeState<A>& st, const Handle<typename A::Msg>& handle) {
   st.render_cache.reset();
   st.render_cache = std::move(cache);
   push_a11y_tree(st);
+
+  // Wheel movement that arrived while there was no hit data, summed.
+  if (st.pending_wheel) {
+    const auto [dx, dy] = *st.pending_wheel;
+    st.pending_wheel.reset();
+    input::process_wheel<A>(st, handle, dx, dy);
+  }
 }
 
 }  // namespace nivora_ui::eventloop::redraw

@@ -56,6 +56,13 @@ class Runtime final : public plat::window::ApplicationHandler<UserEvent<typename
 
   // Primary window events (input.hpp).
   void handle_primary_window_event(Loop& loop, plat::window::WindowEvent event);
+  void handle_keyboard_input(Loop& loop, plat::window::ev::KeyboardInput event);
+  void handle_cursor_moved(Loop& loop, double x, double y);
+  void handle_left_press(Instant now);
+  void handle_left_release(Instant now);
+  void handle_right_press();
+  void handle_middle_press();
+  void end_drag_on_focus_loss();
 
   // Secondary windows (secondary_rt.hpp).
   void open_secondary(Loop& loop, evento::OpenWindow command);

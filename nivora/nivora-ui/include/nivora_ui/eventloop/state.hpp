@@ -37,6 +37,7 @@
 #include "nivora_ui/a11y_adapter.hpp"
 #include "nivora_ui/app.hpp"
 #include "nivora_ui/eventloop/gestos.hpp"
+#include "nivora_ui/eventloop/hit_cache.hpp"
 #include "nivora_ui/eventloop/render_cache.hpp"
 #include "plat/gpu/gpu.hpp"
 #include "plat/scene/recording.hpp"
@@ -61,11 +62,6 @@ struct GpuStack {
   nivora_hal::OverlayCompositor overlay;
   nivora_hal::BlurCompositor blur;
   nivora_hal::ColorFilterCompositor color_filter;
-};
-
-struct LastTap {
-  Instant at;
-  std::pair<double, double> point;
 };
 
 template <App A>
@@ -150,6 +146,7 @@ struct RuntimeState {
   std::optional<std::size_t> hover;
   std::optional<std::pair<float, float>> pending_wheel;
   std::optional<LastTap> last_tap;
+  std::optional<TextSelection> selection;
 };
 
 }  // namespace nivora_ui

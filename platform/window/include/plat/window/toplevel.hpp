@@ -14,6 +14,7 @@
 #include <expected>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace plat::window {
 
@@ -80,6 +81,11 @@ class Window {
   void focus_window();
   // Allows or stops input-method composition (text input) on the window.
   void set_ime_allowed(bool allowed);
+  // Shows the cursor of the standard CSS name ("default", "pointer", "text",
+  // "grab", "zoom-in", ...): SDL's system cursor where it has one of that
+  // shape, else a drawn one. An unknown name, or a cursor the platform cannot
+  // make, leaves the arrow; that is no error.
+  void set_cursor(std::string_view css_name);
 
   struct Native;  // the SDL window, for the platform layers only (native.hpp)
   [[nodiscard]] Native& native() const { return *native_; }

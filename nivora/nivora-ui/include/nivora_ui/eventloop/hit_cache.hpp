@@ -1,0 +1,116 @@
+// The questions the input code asks of the last frame's hit data (the render
+// cache): which node takes a click, a double tap, a long press, a pinch or a
+// rotation, which selectable text lies under the pointer or carries a key.
+//
+// Every lookup on a cache answers from the overlay tree when an overlay is
+// cached (the overlay takes pointer input exclusively, also where it has no
+// node under the pointer), otherwise from the main tree. Nothing here
+// changes the cache. UI thread only.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+#include "nivora_compositor/render/montaje.hpp"
+#include "nivora_compositor/view/handlers.hpp"
+#include "nivora_compositor/view/text_spec.hpp"
+#include "nivora_compositor/view/types.hpp"
+#include "nivora_layout/computed_layout.hpp"
+#include "nivora_text/selection.hpp"
+#include "nivora_text/typesetter.hpp"
+#include "nivora_ui/eventloop/gestos.hpp"
+#include "nivora_ui/eventloop/render_cache.hpp"
+
+namespace nivora_ui {
+
+// The text selection in one selectable text node, found again by its key.
+struct TextSelection {
+  nivora_text::Selection selection;
+  std::uint64_t key = 0;
+  bool dragging = false;  // a left press started it and the button is still down
+};
+
+}  // namespace nivora_ui
+
+namespace nivora_ui::eventloop::input {
+
+using nivora_compositor::render::montaje::Mounted;
+
+// The click target of a press.
+struct ClickHit {
+  std::optional<std::uint64_t> drag_payload;
+  nivora_compositor::view::OptMsg on_click;
+  nivora_compositor::view::PositionFn on_click_at;
+  nivora_compositor::view::DragFn on_drag;
+  nivora_compositor::view::DragAtFn draggable_at;
+  nivora_compositor::view::FlingFn on_fling;
+  std::optional<nivora_layout::Rect> rect;
+};
+
+// The topmost node with a click, drag or fling handler at (x, y).
+[[nodiscard]] std::optional<ClickHit> lookup_click_hit(const Mounted& mounted, const nivora_layout::ComputedLayout& layout,
+                                                       float x, float y);
+
+// The tree lookups answer from: the overlay's when one is cached.
+struct Arbol {
+  const Mounted& mounted;
+  const nivora_layout::ComputedLayout& layout;
+};
+[[nodiscard]] Arbol arbol_de(const RenderCache& cache);
+
+}  // namespace nivora_ui::eventloop::input
+
+namespace nivora_ui::eventloop::helpers {
+
+using nivora_compositor::render::montaje::Mounted;
+
+// A pinch or rotation target: its handler and the point relative to it.
+struct GestureHit {
+  nivora_compositor::view::GestureFn handler;
+  float x = 0;
+  float y = 0;
+};
+// A selectable plain text under the pointer.
+struct SelectableHit {
+  nivora_compositor::view::TextSpec spec;
+  std::uint64_t key = 0;
+  nivora_layout::Rect rect;
+};
+// A selectable text found by its key.
+struct SelectableNode {
+  nivora_compositor::view::TextSpec spec;
+  nivora_layout::Rect rect;
+};
+struct RippleHit {
+  nivora_compositor::view::RippleSpec spec;
+  float x = 0;
+  float y = 0;
+};
+
+[[nodiscard]] std::optional<GestureHit> scale_hit_from_cache(const RenderCache& cache, float x, float y);
+[[nodiscard]] std::optional<GestureHit> rotate_hit_from_cache(const RenderCache& cache, float x, float y);
+// The double-tap target's action and its exclusive flag.
+[[nodiscard]] std::optional<std::pair<GestureResolved, bool>> double_tap_hit_from_cache(const RenderCache& cache, float x,
+                                                                                       float y);
+[[nodiscard]] std::optional<GestureResolved> long_press_hit_from_cache(const RenderCache& cache, float x, float y);
+// The topmost selectable node, when it is a plain text (no spans, no runs);
+// lower nodes are not tried.
+[[nodiscard]] std::optional<SelectableHit> selectable_hit_from_cache(const RenderCache& cache, float x, float y);
+// The first node carrying `key`: in the overlay first, then in the main tree.
+[[nodiscard]] std::optional<SelectableNode> selectable_by_key(const RenderCache& cache, std::uint64_t key);
+[[nodiscard]] std::optional<SelectableNode> selectable_node_in(const Mounted& mounted,
+                                                              const nivora_layout::ComputedLayout& layout,
+                                                              std::uint64_t key);
+[[nodiscard]] std::optional<RippleHit> ripple_hit_from_cache(const RenderCache& cache, float x, float y);
+
+// The spec's text laid out as the painter lays out a node `width` wide.
+[[nodiscard]] nivora_text::Layout build_selectable_layout(nivora_text::Typesetter& typesetter,
+                                                          const nivora_compositor::view::TextSpec& spec, float width);
+
+// The selected part of `spec`'s text: none when the range is reversed or
+// not on character boundaries.
+[[nodiscard]] std::optional<std::string> texto_seleccionado(const TextSelection& selection,
+                                                            const nivora_compositor::view::TextSpec& spec);
+
+}  // namespace nivora_ui::eventloop::helpers
