@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "nivora_compositor/render/capas.hpp"
 #include "nivora_compositor/render/hit.hpp"
 #include "nivora_compositor/render/rango.hpp"
 #include "nivora_text/typesetter.hpp"
@@ -153,6 +154,8 @@ plat::raster::RgbaImage Montaje::render(std::uint32_t width, std::uint32_t heigh
   plat::geom::Affine transform = plat::geom::Affine::identity();
   nivora_compositor::render::rango::paint_range(scene, mounted_, layout_, typesetter(), hover, std::nullopt, 0,
                                                 mounted_.nodes.size(), transform);
+  // The over layer goes on top of the whole tree, as the window paints it.
+  (void)nivora_compositor::render::capas::paint_over_at(scene, mounted_, layout_, typesetter(), 0, 0);
   plat::raster::Rasterizer raster;
   auto image = raster.render_image(scene, width, height, base);
   INVARIANT(image.has_value(), "offscreen render of the widget");

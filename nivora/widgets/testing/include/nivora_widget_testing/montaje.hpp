@@ -87,7 +87,8 @@ class Montaje {
   [[nodiscard]] std::optional<AnyMsg> drop(float x, float y, std::uint64_t payload) const;
 
   // The tree painted over `base` (straight RGBA), the node `hover` with its
-  // hover colour; straight (not premultiplied) RGBA8.
+  // hover colour, then the over-layer painters; straight (not premultiplied)
+  // RGBA8.
   [[nodiscard]] plat::raster::RgbaImage render(std::uint32_t width, std::uint32_t height, plat::scene::Color base,
                                                std::optional<std::size_t> hover = std::nullopt) const;
 

@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "nivora_widget_text_editor/state.hpp"
+
+namespace {
+
+using namespace nivora_widget_text_editor::state;
+using nivora_widget_text_editor_core::find::FindQuery;
+
+EditorState with_text(std::string_view text) {
+  EditorState state;
+  state.set_text(text);
+  return state;
+}
+
+TEST(EditorState, OptionsOfNewAndOfTextInputs) {
+  const EditorState state;
+  EXPECT_EQ(state.options, (EditorOptions{"//", 2, 12, true, false, true}));
+  EXPECT_EQ(state.undo.limit(), 256U);
+  EXPECT_EQ(state.revision, 0U);
+  EXPECT_EQ(state.click_count, 0);
+  EXPECT_TRUE(state.is_empty());
+  EXPECT_EQ(state.line_count(), 1U);
+  const auto single = EditorState::with_options({.single_line = true});
+  EXPECT_TRUE(single.options.single_line);
+}
+
+TEST(EditorState, SetTextPutsTheCaretAtTheEndAndForgetsTheHistory) {
+  struct Case {
+    std::string text;
+    Position caret;
+  };
+  for (const Case& c : std::vector<Case>{{"", {0, 0}},
+                                         {"a\nb\n", {2, 0}},
+                                         {"abc", {0, 3}},
+                                         {"x\r\nyz", {1, 2}},
+                                         {"a\rb", {1, 1}},
+                                         {"ñandú", {0, 5}}}) {
+    EditorState state;
+    state.set_text("old text\nwith lines");
+    state.apply_edit_all_co("typed", true);
+    state.set_guard_lines({0});
+    state.add_cursor_at(0, 2);
+    state.plegados = {0};
+    const auto revision = state.revision;
+    state.set_text(c.text);
+    EXPECT_EQ(state.text(), c.text);
+    EXPECT_EQ(state.cursor.caret, c.caret) << c.text;
+    EXPECT_FALSE(state.cursor.anchor.has_value());
+    EXPECT_EQ(state.cursor.preferred_col, c.caret.column);
+    EXPECT_TRUE(state.undo.undo_entries().empty());
+    EXPECT_TRUE(state.guard_lines.empty());
+    EXPECT_EQ(state.revision, revision + 1);
+    // Extra cursors and closed folds stay; they are clamped when used.
+    EXPECT_EQ(state.extra_cursors.size(), 1U);
+    EXPECT_EQ(state.plegados, std::vector<std::size_t>{0});
+    // No edit list describes a new text: the tree must be parsed afresh.
+    const auto work = state.take_pending_edits();
+    EXPECT_TRUE(work.reparse);
+    EXPECT_TRUE(work.edits.empty());
+  }
+}
+
+TEST(EditorState, CaretsPastTheEndAreClampedWhenUsed) {
+  EditorState state = with_text("one\ntwo\nthree");
+  state.add_cursor_at(1, 1);
+  state.set_text("x");
+  ASSERT_EQ(state.extra_cursors.size(), 1U);
+  EXPECT_EQ(state.extra_cursors[0].caret, (Position{1, 1}));
+  state.apply_edit_all_co("!", false);
+  // Both carets stand at the end of the text: each types its character there
+  // (the primary first) and ends right after it.
+  EXPECT_EQ(state.text(), "x!!");
+  EXPECT_EQ(state.cursor.caret, (Position{0, 3}));
+  ASSERT_EQ(state.extra_cursors.size(), 1U);
+  EXPECT_EQ(state.extra_cursors[0].caret, (Position{0, 2}));
+}
+
+TEST(EditorState, LineAccess) {
+  const EditorState state = with_text("ab\ncd");
+  EXPECT_EQ(state.linea_o_nada(0), "ab\n");
+  EXPECT_EQ(state.linea_o_nada(1), "cd");
+  EXPECT_EQ(state.linea_o_nada(2), std::nullopt);
+}
+
+TEST(EditorState, Selection) {
+  EditorState empty;
+  empty.add_cursor_at(0, 0);
+  empty.select_all();
+  EXPECT_EQ(empty.cursor.anchor, (Position{0, 0}));
+  EXPECT_EQ(empty.cursor.caret, (Position{0, 0}));
+  EXPECT_FALSE(empty.has_selection());
+  EXPECT_EQ(empty.selected_text(), std::nullopt);
+
+  EditorState state = with_text("ab\ncd");
+  state.add_cursor_at(0, 1);
+  state.select_all();
+  EXPECT_TRUE(state.extra_cursors.empty());
+  EXPECT_EQ(state.selected_text(), "ab\ncd");
+  EXPECT_EQ(state.cursor.preferred_col, 2U);
+
+  state.set_caret_at(0, 1);
+  state.extend_selection_to(99, 99);
+  EXPECT_EQ(state.cursor.anchor, (Position{0, 1}));
+  EXPECT_EQ(state.cursor.caret, (Position{1, 2}));
+  EXPECT_EQ(state.selected_text(), "b\ncd");
+  // A second extension keeps the anchor.
+  state.extend_selection_to(0, 0);
+  EXPECT_EQ(state.selected_text(), "a");
+
+  state.cursor.anchor = state.cursor.caret;  // empty selection
+  EXPECT_EQ(state.selected_text(), std::nullopt);
+
+  EditorState words = with_text("hello world\n\npara one\npara two");
+  words.select_word_at(0, 7);
+  EXPECT_EQ(words.selected_text(), "world");
+  words.select_paragraph_at(3, 0);
+  EXPECT_EQ(words.cursor.anchor->line, 2U);
+}
+
+TEST(EditorState, DedupeKeepsTheFirstOfEqualCaretsOnly) {
+  struct Case {
+    Position primary;
+    std::vector<Position> extras;
+    std::vector<Position> kept;
+  };
+  const std::vector<Case> cases{
+      {{0, 0}, {}, {}},
+      {{0, 0}, {{0, 0}}, {}},
+      {{0, 0}, {{1, 0}, {0, 0}, {1, 0}, {2, 0}}, {{1, 0}, {2, 0}}},
+      {{1, 1}, {{2, 2}, {0, 0}, {2, 2}, {0, 0}, {1, 1}}, {{2, 2}, {0, 0}}},
+  };
+  for (const Case& c : cases) {
+    EditorState state = with_text("abc\ndef\nghi");
+    state.cursor.caret = c.primary;
+    for (Position p : c.extras) state.extra_cursors.push_back(Cursor{std::nullopt, p, p.column});
+    // Anchors play no part: only carets are compared.
+    if (!state.extra_cursors.empty()) state.extra_cursors[0].anchor = Position{0, 1};
+    state.dedupe_cursors();
+    std::vector<Position> kept;
+    for (const Cursor& extra : state.extra_cursors) kept.push_back(extra.caret);
+    EXPECT_EQ(kept, c.kept);
+  }
+}
+
+TEST(EditorState, GuardLinesAreSortedAndSnappedOff) {
+  EditorState state = with_text("zero\none\ntwo");
+  state.set_guard_lines({1, 0, 1});
+  EXPECT_EQ(state.guard_lines, (std::vector<std::size_t>{0, 1}));
+  EXPECT_TRUE(state.is_guard_line(1));
+  EXPECT_FALSE(state.is_guard_line(2));
+
+  struct Case {
+    std::vector<std::size_t> guards;
+    Position caret;
+    std::size_t preferred;
+    std::int32_t direction;
+    Position expected;
+  };
+  const std::vector<Case> cases{
+      {{0, 1}, {1, 2}, 2, -1, {2, 2}},   // nothing above: searched downwards
+      {{0, 1}, {1, 2}, 9, 0, {2, 3}},    // column = min(length, preferred)
+      {{1}, {1, 1}, 1, -5, {0, 1}},      // negative searches up first
+      {{1}, {1, 1}, 1, 3, {2, 1}},       // positive searches down first
+      {{0, 1, 2}, {1, 1}, 1, 0, {1, 1}}, // every line guarded: stays
+      {{2}, {1, 1}, 1, 0, {1, 1}},       // not on a guard line
+      {{2}, {7, 0}, 0, 0, {1, 0}},       // a caret past the end counts as the last line
+  };
+  for (const Case& c : cases) {
+    state.set_guard_lines(c.guards);
+    state.cursor = Cursor{Position{0, 0}, c.caret, c.preferred};
+    state.snap_off_guards(c.direction);
+    EXPECT_EQ(state.cursor.caret, c.expected) << c.caret.line << " dir " << c.direction;
+    if (c.expected != c.caret) {
+      EXPECT_FALSE(state.cursor.anchor.has_value());
+      EXPECT_EQ(state.cursor.preferred_col, c.preferred);
+    }
+  }
+
+  state.set_guard_lines({0});
+  state.add_cursor_at(0, 1);
+  state.set_caret_at(2, 0);
+  state.snap_off_guards(0);
+  EXPECT_EQ(state.extra_cursors[0].caret.line, 1U);
+  state.set_caret_at(0, 3);
+  EXPECT_EQ(state.cursor.caret, (Position{1, 3}));
+}
+
+TEST(EditorState, ReplaceCommands) {
+  struct Case {
+    std::string needle;
+    bool case_sensitive;
+    std::size_t count;
+    std::string after;
+  };
+  const std::vector<Case> cases{
+      {"", false, 0, "Foo foo\nfoo"},
+      {"bar", false, 0, "Foo foo\nfoo"},
+      {"foo", true, 2, "Foo X\nX"},
+      {"foo", false, 3, "X X\nX"},
+  };
+  for (const Case& c : cases) {
+    EditorState state = with_text("Foo foo\nfoo");
+    const auto revision = state.revision;
+    EXPECT_EQ(state.reemplazar_todo({c.needle, c.case_sensitive}, "X"), c.count) << c.needle;
+    EXPECT_EQ(state.text(), c.after);
+    EXPECT_EQ(state.undo.undo_entries().size(), c.count > 0 ? 1U : 0U);
+    EXPECT_EQ(state.revision, revision + (c.count > 0 ? 1 : 0));
+    EXPECT_EQ(state.take_pending_edits().edits.size(), c.count > 0 ? 1U : 0U);
+  }
+
+  EditorState state = with_text("a-b-c");
+  state.set_caret_at(0, 0);
+  EXPECT_FALSE(state.reemplazar_siguiente({"", false}, "+"));
+  EXPECT_FALSE(state.reemplazar_siguiente({"?", false}, "+"));
+  EXPECT_TRUE(state.reemplazar_siguiente({"-", false}, "+"));
+  EXPECT_EQ(state.text(), "a+b-c");
+  EXPECT_TRUE(state.reemplazar_siguiente({"-", false}, "+"));
+  EXPECT_EQ(state.text(), "a+b+c");
+  EXPECT_EQ(state.undo.undo_entries().size(), 2U);
+  EXPECT_TRUE(state.undo_primary());
+  EXPECT_EQ(state.text(), "a+b-c");
+}
+
+TEST(EditorState, RegistrarEdicionRecordsAnOutsideEdit) {
+  EditorState state = with_text("abc");
+  (void)state.take_pending_edits();
+  auto delta = nivora_widget_text_editor_core::ops::replace_selection(state.buffer, state.cursor, "d");
+  state.registrar_edicion(delta);
+  state.registrar_edicion(nivora_widget_text_editor_core::ops::replace_selection(state.buffer, state.cursor, "e"));
+  EXPECT_EQ(state.revision, 3U);
+  EXPECT_EQ(state.undo.undo_entries().size(), 2U) << "never merged";
+  const auto work = state.take_pending_edits();
+  ASSERT_EQ(work.edits.size(), 2U);
+  EXPECT_FALSE(work.reparse);
+  EXPECT_EQ(work.edits[1].start_byte, 4U);
+  EXPECT_EQ(work.edits[1].new_end_byte, 5U);
+}
+
+TEST(EditorState, EachCopyIsAnotherEditorForTheTreeCache) {
+  EditorState a;
+  EditorState b = a;
+  EXPECT_NE(a.editor_id(), b.editor_id());
+  const auto id = a.editor_id();
+  EditorState c = std::move(a);
+  EXPECT_EQ(c.editor_id(), id);
+  EXPECT_NE(a.editor_id(), id);  // NOLINT: the moved-from state is still a state
+  b = c;
+  EXPECT_NE(b.editor_id(), c.editor_id());
+  EXPECT_NE(EditorState().editor_id(), EditorState().editor_id());
+}
+
+TEST(EditorState, PendingEditsAreBounded) {
+  EditorState state;
+  (void)state.take_pending_edits();
+  for (std::size_t i = 0; i < EditorState::kMaxPendingEdits; ++i) state.apply_edit_all_co("x", false);
+  EXPECT_EQ(state.pending_edits.size(), EditorState::kMaxPendingEdits);
+  EXPECT_FALSE(state.tree_stale);
+  state.apply_edit_all_co("x", false);
+  EXPECT_TRUE(state.pending_edits.empty());
+  EXPECT_TRUE(state.tree_stale);
+  state.apply_edit_all_co("y", false);
+  auto work = state.take_pending_edits();
+  EXPECT_TRUE(work.reparse);
+  EXPECT_EQ(work.edits.size(), 1U) << "recording goes on after the overflow";
+  EXPECT_FALSE(state.take_pending_edits().reparse);
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+// The model of the toolkit's text input: an editor configured for one line,
+// plus what the input's view needs between frames (the width of the box as
+// last painted, the drag anchor, the mask switch) and its text metrics.
+//
+// The application owns one state per input, feeds it the `TextInputEvent`s
+// its view and key routing produce, and reads the text back. The shared cells
+// (`box_width`, `scroll_y`, `metricas`, `actividad`) are reference-counted:
+// copies of a state, and the view's painter, share them. UI thread only; the
+// metrics cell is guarded by a spin lock.
+//
+// A masked input never hands its text to the clipboard: its key handling
+// answers "not handled" to Ctrl or Meta with C or X.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "nivora_entrada/ime_event.hpp"
+#include "nivora_entrada/key_event.hpp"
+#include "nivora_widget_text_editor/state.hpp"
+#include "nivora_widget_text_editor_core/clipboard.hpp"
+#include "nivora_widget_text_input/metricas.hpp"
+
+namespace nivora_widget_text_input {
+
+using nivora_widget_text_editor::state::EditorState;
+using nivora_widget_text_editor::state::Instant;
+using nivora_widget_text_editor_core::clipboard::Clipboard;
+
+namespace event {
+struct Key {
+  nivora_entrada::KeyEvent key;
+};
+struct Ime {
+  nivora_entrada::ImeEvent ime;
+};
+struct Click {
+  float x = 0;  // from the left edge of the input's box
+};
+struct Drag {
+  float x = 0;   // the press position
+  float dx = 0;  // movement since the previous drag event
+};
+struct DragEnd {};
+struct RightClick {
+  float x = 0;  // window point
+  float y = 0;
+};
+}  // namespace event
+
+using TextInputEvent = std::variant<event::Key, event::Ime, event::Click, event::Drag, event::DragEnd, event::RightClick>;
+
+// The metrics cell: a value behind a spin lock.
+class MetricasCell {
+ public:
+  explicit MetricasCell(Metricas value) : value_(std::move(value)) {}
+  [[nodiscard]] Metricas get() const;
+  // Replaces the value when a field differs; false when it was equal.
+  bool set(const Metricas& value);
+
+ private:
+  void lock() const noexcept;
+  void unlock() const noexcept { busy_.store(false, std::memory_order_release); }
+  mutable std::atomic<bool> busy_{false};
+  Metricas value_;
+};
+
+struct Point {
+  float x = 0;
+  float y = 0;
+};
+
+class TextInputState {
+ public:
+  TextInputState();  // one line, pairs on, default metrics, unmasked
+  [[nodiscard]] static TextInputState masked();
+  [[nodiscard]] static TextInputState multiline();
+
+  // --- text
+  [[nodiscard]] std::string text() const { return editor.text(); }
+  [[nodiscard]] bool is_empty() const noexcept { return editor.is_empty(); }
+  void set_text(std::string_view text) { editor.set_text(text); }
+  void clear() { set_text(""); }
+  void push_str(std::string_view s);
+  // Removes and returns the last character; none for an empty text.
+  std::optional<char32_t> pop();
+  // Replaces the selection (or inserts at the caret) as one undoable edit.
+  void insertar(std::string_view s);
+  // Deletes a non-empty selection as one undoable edit; false without one.
+  bool borrar_seleccion();
+  void select_all() { editor.select_all(); }
+  // The text, or one "•" per character when masked.
+  [[nodiscard]] std::string display_text() const;
+
+  // --- events
+  // True when the event changed the text, the caret or the selection.
+  bool handle(const TextInputEvent& event, Clipboard& clipboard);
+  bool handle_at(const TextInputEvent& event, Clipboard& clipboard, Instant at);
+  bool apply_key(const nivora_entrada::KeyEvent& key);
+  bool apply_key_with_clipboard(const nivora_entrada::KeyEvent& key, Clipboard& clipboard);
+  bool apply_ime(const nivora_entrada::ImeEvent& event);
+  // The editor's result for a key, with copy and cut refused when masked.
+  nivora_widget_text_editor::state::DispatchResult dispatch_key(const nivora_entrada::KeyEvent& key,
+                                                                Clipboard& clipboard);
+  void pointer_click(float x);
+  void pointer_click_at(float x, Instant at);
+  void pointer_drag(float x);
+
+  // --- geometry
+  // The column of the shown text under x of the box.
+  [[nodiscard]] std::size_t col_at_x(float x) const;
+  // Horizontal scroll that keeps the caret visible in the box.
+  [[nodiscard]] float scroll_x(std::string_view shown) const;
+  [[nodiscard]] Metricas metricas() const { return metricas_->get(); }
+  void set_metricas(const Metricas& value) { metricas_->set(value); }
+  void aplicar_metricas(const Metricas& value) { set_metricas(value); }
+  [[nodiscard]] std::uint64_t actividad_ms() const { return *actividad; }
+  void marcar_actividad(std::uint64_t ms) { *actividad = ms; }
+
+  EditorState editor;
+  std::optional<float> goal_x;
+  std::shared_ptr<float> box_width = std::make_shared<float>(0.0F);
+  std::shared_ptr<float> scroll_y = std::make_shared<float>(0.0F);
+  std::shared_ptr<std::uint64_t> actividad = std::make_shared<std::uint64_t>(0);
+  Point drag_anchor;
+  bool dragging = false;
+  bool mask = false;
+
+ private:
+  std::shared_ptr<MetricasCell> metricas_ = std::make_shared<MetricasCell>(Metricas{});
+};
+
+// 1 when the input is focused or holds text, else 0.
+[[nodiscard]] float float_target(bool focused, const TextInputState& state);
+
+}  // namespace nivora_widget_text_input

@@ -1,0 +1,94 @@
+#include "nivora_widget_text_input/measure.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "nivora_text/measure.hpp"
+#include "plat/base/utf8.hpp"
+#include "plat/unicode/properties.hpp"
+#include "prefix.hpp"
+
+namespace nivora_widget_text_input {
+using detail::char_count;
+
+namespace {
+
+float measured(nivora_text::Typesetter& typesetter, std::string_view text, float size,
+               const std::optional<std::string>& family) {
+  nivora_text::TextBlock block;
+  if (family) block.family = *family;
+  block.text = text;
+  block.size = size;
+  block.line_height = 1.2F;
+  return nivora_text::measure(typesetter, block).first;
+}
+
+}  // namespace
+
+namespace detail {
+
+std::string_view first_chars(std::string_view text, std::size_t n) {
+  std::size_t at = 0;
+  for (std::size_t k = 0; k < n && at < text.size(); ++k) at += plat::base::decode_utf8(text, at).length;
+  return text.substr(0, std::min(at, text.size()));
+}
+
+float prefix_with(const std::function<float(std::string_view)>& measure, std::string_view text, std::size_t n) {
+  if (n == 0) return 0.0F;
+  const std::string_view prefix = first_chars(text, n);
+  if (prefix.empty()) return 0.0F;
+  // The last character of the prefix: step back over continuation bytes.
+  std::size_t last = prefix.size() - 1;
+  while (last > 0 && (static_cast<unsigned char>(prefix[last]) & 0xC0) == 0x80) --last;
+  const char32_t c = plat::base::decode_utf8(prefix, last).code_point;
+  if (!plat::unicode::is_white_space(c)) return measure(prefix);
+  // A layout's width leaves out trailing blanks: measure them before a digit.
+  return measure(std::string(prefix) + "0") - measure("0");
+}
+
+}  // namespace detail
+
+float medir_crudo(std::string_view text, const Metricas& metricas) {
+  return nivora_text::with_measure_ts([&](nivora_text::Typesetter& typesetter) {
+    return measured(typesetter, text, metricas.size, metricas.family);
+  });
+}
+
+float prefix_width_m(std::string_view text, std::size_t n, const Metricas& metricas) {
+  return detail::prefix_with([&](std::string_view t) { return medir_crudo(t, metricas); }, text, n);
+}
+
+float prefix_width(std::string_view text, std::size_t n) { return prefix_width_m(text, n, Metricas{}); }
+
+std::size_t col_from_x_pad_m(std::string_view text, float x, float pad, const Metricas& metricas) {
+  const float a = std::fmax(x - pad, 0.0F);
+  const std::size_t n = char_count(text);
+  if (!(a > 0.0F) || n == 0) return 0;
+  const auto w = [&](std::size_t i) { return prefix_width_m(text, i, metricas); };
+  // The smallest i in 1..n whose prefix is wider than a.
+  std::size_t lo = 1;
+  std::size_t hi = n + 1;
+  std::optional<float> found;
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    const float width = w(mid);
+    if (width > a) {
+      hi = mid;
+      found = width;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  if (lo > n) return n;
+  const float right = found && hi == lo ? *found : w(lo);
+  const float left = w(lo - 1);
+  return (left + right) / 2.0F > a ? lo - 1 : lo;
+}
+
+float ancho_con_ts(nivora_text::Typesetter& typesetter, std::string_view text) {
+  return measured(typesetter, text, 13.0F, std::nullopt);
+}
+
+}  // namespace nivora_widget_text_input

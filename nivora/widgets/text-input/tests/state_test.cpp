@@ -1,0 +1,288 @@
+// The text input's state: text access, events, masking, metrics and the
+// measurements behind clicks and the horizontal scroll.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "nivora_text/measure.hpp"
+#include "nivora_widget_text_input/nivora_widget_text_input.hpp"
+#include "plat/testing/testing.hpp"
+
+namespace {
+
+const bool kNoSystemFonts = (plat::testing::use_no_system_fonts(), true);
+
+using namespace nivora_widget_text_input;
+using nivora_entrada::KeyEvent;
+using nivora_entrada::Tecla;
+using nivora_entrada::TeclaNombrada;
+using nivora_widget_text_editor_core::buffer::Position;
+using nivora_widget_text_editor_core::clipboard::MemClipboard;
+using plat::testing::kInf;
+using plat::testing::kNaN;
+
+KeyEvent ctrl(const char* c) { return KeyEvent{.key = Tecla::caracter_de(c), .text = c, .modifiers = {.ctrl = true}}; }
+KeyEvent typed(const char* c) { return KeyEvent{.key = Tecla::caracter_de(c), .text = c}; }
+
+TEST(TextInputState, Construction) {
+  const TextInputState plain;
+  EXPECT_TRUE(plain.editor.options.single_line);
+  EXPECT_TRUE(plain.editor.options.auto_pairs);
+  EXPECT_FALSE(plain.mask);
+  EXPECT_EQ(*plain.box_width, 0.0F);
+  EXPECT_EQ(plain.metricas(), Metricas{});
+  EXPECT_TRUE(TextInputState::masked().mask);
+  EXPECT_FALSE(TextInputState::multiline().editor.options.single_line);
+  // Copies share the cells, as the painter's handle does.
+  const TextInputState copy = plain;
+  *plain.box_width = 5;
+  EXPECT_EQ(*copy.box_width, 5.0F);
+}
+
+TEST(TextInputState, TextOperations) {
+  TextInputState s;
+  s.set_text("ab");
+  EXPECT_EQ(s.editor.cursor.caret, (Position{0, 2}));
+  s.push_str("ñ");
+  EXPECT_EQ(s.text(), "abñ");
+  EXPECT_EQ(s.pop(), U'ñ');
+  EXPECT_EQ(s.pop(), U'b');
+  EXPECT_EQ(s.text(), "a");
+  s.clear();
+  EXPECT_EQ(s.pop(), std::nullopt);
+  EXPECT_TRUE(s.is_empty());
+
+  s.set_text("hello");
+  const auto revision = s.editor.revision;
+  s.insertar("");
+  EXPECT_EQ(s.editor.revision, revision);
+  s.editor.set_caret_at(0, 0);
+  s.insertar("¡");
+  EXPECT_EQ(s.text(), "¡hello");
+  EXPECT_EQ(s.editor.revision, revision + 1);
+  EXPECT_FALSE(s.borrar_seleccion());
+  s.select_all();
+  EXPECT_TRUE(s.borrar_seleccion());
+  EXPECT_TRUE(s.is_empty());
+  EXPECT_EQ(s.editor.undo.undo_entries().size(), 2U);
+}
+
+TEST(TextInputState, MaskShowsOneBulletPerCharacter) {
+  TextInputState s = TextInputState::masked();
+  s.set_text("añb");
+  EXPECT_EQ(s.display_text(), "•••");
+  s.set_text("e\u0301\u05D0\u05D1");  // a combining mark and right-to-left letters
+  EXPECT_EQ(s.display_text(), "••••");
+}
+
+TEST(TextInputState, MaskedTextNeverReachesTheClipboard) {
+  TextInputState s = TextInputState::masked();
+  s.set_text("secreto");
+  s.select_all();
+  MemClipboard clipboard;
+  for (const char* key : {"c", "C", "x", "X"}) {
+    EXPECT_FALSE(s.handle(TextInputEvent{event::Key{ctrl(key)}}, clipboard)) << key;
+    KeyEvent meta = ctrl(key);
+    meta.modifiers = {.meta = true};
+    EXPECT_FALSE(s.apply_key_with_clipboard(meta, clipboard)) << key;
+  }
+  EXPECT_EQ(clipboard.get(), std::nullopt);
+  EXPECT_EQ(s.text(), "secreto");
+  clipboard.set("nuevo");
+  EXPECT_TRUE(s.handle(TextInputEvent{event::Key{ctrl("v")}}, clipboard)) << "paste still works";
+  EXPECT_EQ(s.text(), "nuevo");
+
+  TextInputState open;
+  open.set_text("visible");
+  open.select_all();
+  EXPECT_TRUE(open.handle(TextInputEvent{event::Key{ctrl("c")}}, clipboard));
+  EXPECT_EQ(clipboard.get(), "visible");
+}
+
+TEST(TextInputState, Events) {
+  TextInputState s;
+  MemClipboard clipboard;
+  s.set_text("hola mundo");
+  EXPECT_TRUE(s.handle(TextInputEvent{event::Key{typed("!")}}, clipboard));
+  EXPECT_EQ(s.text(), "hola mundo!");
+  KeyEvent release = typed("x");
+  release.released = true;
+  EXPECT_FALSE(s.handle(TextInputEvent{event::Key{release}}, clipboard));
+  EXPECT_FALSE(s.handle(TextInputEvent{event::Key{{.key = TeclaNombrada::Enter}}}, clipboard));
+  EXPECT_TRUE(s.handle(TextInputEvent{event::Ime{nivora_entrada::ime::Commit{"¿"}}}, clipboard));
+  EXPECT_FALSE(s.handle(TextInputEvent{event::Ime{nivora_entrada::ime::Enabled{}}}, clipboard));
+
+  s.dragging = true;
+  const std::string before = s.text();
+  const auto cursor = s.editor.cursor;
+  EXPECT_FALSE(s.handle(TextInputEvent{event::RightClick{5, 5}}, clipboard));
+  EXPECT_TRUE(s.dragging);
+  EXPECT_FALSE(s.handle(TextInputEvent{event::DragEnd{}}, clipboard));
+  EXPECT_FALSE(s.dragging);
+  EXPECT_EQ(s.text(), before);
+  EXPECT_EQ(s.editor.cursor, cursor);
+}
+
+TEST(TextInputState, ClicksAndDrags) {
+  TextInputState s;
+  MemClipboard clipboard;
+  s.set_text("hola mundo");
+  const auto t0 = nivora_widget_text_editor::state::Instant{};
+  EXPECT_TRUE(s.handle_at(TextInputEvent{event::Click{0}}, clipboard, t0));
+  EXPECT_EQ(s.editor.cursor.caret.column, 0U) << "left of the inset";
+  EXPECT_TRUE(s.handle_at(TextInputEvent{event::Click{5000}}, clipboard, t0 + std::chrono::seconds(1)));
+  EXPECT_EQ(s.editor.cursor.caret.column, 10U) << "past the end";
+
+  // A double click selects a word; a drag from the press drops it.
+  const float x = 11.0F + prefix_width("hola mundo", 7);
+  const auto t1 = t0 + std::chrono::seconds(5);
+  s.handle_at(TextInputEvent{event::Click{x}}, clipboard, t1);
+  s.handle_at(TextInputEvent{event::Click{x}}, clipboard, t1 + std::chrono::milliseconds(100));
+  EXPECT_EQ(s.editor.selected_text(), "mundo");
+  EXPECT_TRUE(s.handle(TextInputEvent{event::Drag{x, 0}}, clipboard));
+  EXPECT_FALSE(s.editor.has_selection());
+  EXPECT_EQ(s.editor.cursor.caret.column, 7U);
+  const float back = prefix_width("hola mundo", 2) - prefix_width("hola mundo", 7);
+  EXPECT_TRUE(s.handle(TextInputEvent{event::Drag{x, back / 2}}, clipboard));
+  EXPECT_TRUE(s.handle(TextInputEvent{event::Drag{x, back / 2}}, clipboard));
+  EXPECT_EQ(s.editor.selected_text(), "la mu") << "the anchor follows the pointer";
+}
+
+TEST(Measure, PrefixWidthsCountTrailingBlanks) {
+  const Metricas m;
+  EXPECT_EQ(prefix_width_m("abc", 0, m), 0.0F);
+  EXPECT_GT(prefix_width_m("a b", 2, m), prefix_width_m("a b", 1, m));
+  EXPECT_GT(prefix_width_m("a\u3000b", 2, m), prefix_width_m("a", 1, m));
+  EXPECT_EQ(prefix_width_m("abc", 3, m), medir_crudo("abc", m));
+  EXPECT_EQ(prefix_width_m("abc", 99, m), medir_crudo("abc", m));
+  EXPECT_GT(medir_crudo("abc", Metricas::mono(26)), medir_crudo("abc", Metricas::mono(13)));
+  // Monospace: every character as wide as the next.
+  const Metricas mono = Metricas::mono(13);
+  EXPECT_FLOAT_EQ(prefix_width_m("iiii", 4, mono), prefix_width_m("WWWW", 4, mono));
+  EXPECT_EQ(medir_crudo("abc", Metricas{.size = kNaN}), medir_crudo("", Metricas{}));
+  EXPECT_EQ(medir_crudo("", Metricas{}), 0.0F);
+}
+
+TEST(Measure, ColumnFromX) {
+  const Metricas mono = Metricas::mono(13);
+  const float w = prefix_width_m("x", 1, mono);
+  struct Case {
+    float x;
+    std::size_t column;
+  };
+  const std::vector<Case> cases{
+      {-5.0F, 0}, {0.0F, 0}, {10.0F, 0}, {10.0F + 0.49F * w, 0}, {10.0F + 0.5F * w, 1},  // the middle goes after
+      {10.0F + 2.4F * w, 2}, {10.0F + 2.6F * w, 3}, {10.0F + 3.99F * w, 4}, {10.0F + 9.0F * w, 4}, {kNaN, 0},
+      {kInf, 4},
+  };
+  for (const Case& c : cases) EXPECT_EQ(col_from_x_pad_m("abcd", c.x, 10.0F, mono), c.column) << c.x;
+  EXPECT_EQ(col_from_x_pad_m("", 50.0F, 10.0F, mono), 0U);
+  // Proportional text: the column whose edge is nearest.
+  const std::string text = "Wil lo";
+  for (std::size_t k = 0; k <= 6; ++k)
+    EXPECT_EQ(col_from_x_pad_m(text, 11.0F + prefix_width(text, k), 11.0F, Metricas{}), k);
+}
+
+TEST(Metricas, MonoAndZoom) {
+  EXPECT_EQ(Metricas::mono(13).line_height, 18.0F);
+  EXPECT_EQ(Metricas::mono(13).family, "Liberation Mono");
+  EXPECT_EQ(Metricas::mono(kNaN).line_height, 0.0F);
+  EXPECT_EQ(Metricas::mono(1e30F).line_height, static_cast<float>(INT64_MAX));
+  struct Case {
+    float zoom;
+    float size;
+    float line_height;
+  };
+  const std::vector<Case> cases{{10.0F, 39.0F, 57.0F}, {0.1F, 6.5F, 10.0F}, {0.0F, 6.5F, 10.0F}, {kNaN, 6.5F, 10.0F},
+                                {kInf, 39.0F, 57.0F},  {-kInf, 6.5F, 10.0F}, {1.5F, 19.5F, 29.0F}};
+  for (const Case& c : cases) {
+    const Metricas z = Metricas{}.con_zoom(c.zoom);
+    EXPECT_EQ(z.size, c.size) << c.zoom;
+    EXPECT_EQ(z.line_height, c.line_height) << c.zoom;
+    EXPECT_EQ(z.pad_left, 8.0F);
+  }
+  TextInputState s;
+  s.set_metricas(Metricas::mono(13));
+  EXPECT_EQ(s.metricas(), Metricas::mono(13));
+  Metricas nan{.size = kNaN};
+  EXPECT_NE(nan, nan) << "a NaN always counts as a change";
+}
+
+TEST(TextInputState, HorizontalScrollKeepsTheCaretInView) {
+  TextInputState s;
+  const std::string text = "a fairly long seed text that cannot fit in the box";
+  s.set_text(text);
+  const float total = prefix_width(text, text.size());
+  *s.box_width = 100.0F;
+  const float avail = 78.0F;
+  ASSERT_GT(total, avail);
+  for (std::size_t col = 0; col <= text.size(); ++col) {
+    s.editor.set_caret_at(0, col);
+    const float caret_x = prefix_width(text, col);
+    const float scroll = s.scroll_x(text);
+    EXPECT_GE(scroll, 0.0F);
+    EXPECT_LE(scroll, total - avail);
+    if (caret_x <= avail - 8.0F) {
+      EXPECT_EQ(scroll, 0.0F) << col;
+    }
+    if (scroll > 0.0F && scroll < total - avail) {
+      EXPECT_FLOAT_EQ(caret_x - scroll, avail - 8.0F) << col;
+    }
+  }
+  s.editor.set_caret_at(0, text.size());
+  EXPECT_FLOAT_EQ(s.scroll_x(text), total - avail) << "never past the end of the text";
+  // No width yet (first frame), a box too narrow, a NaN width: no scroll.
+  for (float width : {0.0F, 1.0F, 20.0F, 23.0F, kNaN, -kInf}) {
+    *s.box_width = width;
+    EXPECT_EQ(s.scroll_x(text), 0.0F) << width;
+  }
+  *s.box_width = 1000.0F;
+  EXPECT_EQ(s.scroll_x(text), 0.0F) << "the text fits";
+}
+
+TEST(TextInputState, HugePasteStaysOnOneLine) {
+  TextInputState s;
+  MemClipboard clipboard;
+  std::string big;
+  for (int i = 0; i < 100'000; ++i) big += (i % 1000 == 999) ? '\n' : static_cast<char>('a' + i % 26);
+  clipboard.set(big);
+  EXPECT_TRUE(s.handle(TextInputEvent{event::Key{ctrl("v")}}, clipboard));
+  EXPECT_EQ(s.editor.buffer.len_chars(), 100'000U);
+  EXPECT_EQ(s.editor.line_count(), 1U);
+  *s.box_width = 300.0F;
+  EXPECT_GT(s.scroll_x(s.display_text()), 0.0F);
+  EXPECT_LE(s.col_at_x(150.0F), 100'000U);
+}
+
+TEST(TextInputState, FloatTarget) {
+  TextInputState s;
+  EXPECT_EQ(float_target(false, s), 0.0F);
+  EXPECT_EQ(float_target(true, s), 1.0F);
+  s.set_text("x");
+  EXPECT_EQ(float_target(false, s), 1.0F);
+  s.marcar_actividad(42);
+  EXPECT_EQ(s.actividad_ms(), 42U);
+}
+
+}  // namespace
+
+namespace {
+
+std::uint64_t layouts_so_far() {
+  return nivora_text::with_measure_ts(
+      [](nivora_text::Typesetter& ts) { return ts.cache().hits + ts.cache().misses; });
+}
+
+TEST(Measure, AColumnLookupTakesAboutADozenLayouts) {
+  std::string text;
+  for (int i = 0; i < 100; ++i) text += "semil";  // 500 characters, no blanks
+  for (float x : {3.0F, 150.0F, 777.0F, 1500.0F, 2400.0F, 1e6F}) {
+    const std::uint64_t before = layouts_so_far();
+    (void)col_from_x_pad_m(text, x, 11.0F, Metricas{});
+    EXPECT_LE(layouts_so_far() - before, 12U) << x;
+  }
+}
+
+}  // namespace
