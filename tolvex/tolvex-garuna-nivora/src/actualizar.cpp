@@ -210,6 +210,22 @@ struct Manejador {
     m.foco = f.activo;
     return std::move(m);
   }
+  Modelo operator()(const Msg::Caja& c) {
+    namespace ev = nivora_widget_text_input::event;
+    if (const auto* menu = std::get_if<ev::RightClick>(&c.evento)) {
+      m.menu_abierto = true;
+      m.ancla_menu = {menu->x, menu->y};
+      return std::move(m);
+    }
+    if (std::holds_alternative<ev::Click>(c.evento)) m.foco = true;
+    m.caja_garuna.handle(c.evento, m.portapapeles);
+    return std::move(m);
+  }
+  Modelo operator()(const Msg::MenuEdicion& e) {
+    m.menu_abierto = false;
+    (void)nivora_widget_edit_menu::apply(m.caja_garuna, e.accion, m.portapapeles);
+    return std::move(m);
+  }
   Modelo operator()(const Msg::CerrarMenu&) {
     m.menu_abierto = false;
     return std::move(m);

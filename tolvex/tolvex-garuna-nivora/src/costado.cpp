@@ -7,6 +7,7 @@
 
 #include "nivora_widget_dock_rail/dock_rail.hpp"
 #include "nivora_widget_select/select.hpp"
+#include "nivora_widget_text_input/view.hpp"
 #include "plat/geom/bez_path.hpp"
 #include "plat/geom/rect.hpp"
 #include "tolvex_garuna_cli/hex.hpp"
@@ -169,28 +170,31 @@ V boton(std::string_view etiqueta, Msg msg, bool primario, const Traje& traje) {
       .on_click(std::move(msg));
 }
 
-// The seed box: the seed's text on the field colours of the text input,
-// clicking it gives the box the focus.
+nivora_widget_text_input::TextInputPalette paleta_de_caja(const Traje& traje) {
+  nivora_widget_text_input::TextInputPalette p;
+  p.bg = tono(traje, 3);
+  p.bg_focus = tono(traje, 4);
+  p.border = tono(traje, 13);
+  p.border_focus = tono(traje, 14);
+  p.text_color = tono(traje, 9);
+  p.placeholder = tono(traje, 11);
+  p.caret_color = tono(traje, 9);
+  p.selection = tono(traje, 7);
+  p.shadow_blur = 4.0;
+  p.shadow_alpha = 44;
+  p.shadow_dy = 1.5;
+  p.radius = 8;
+  p.show_caret = true;
+  p.raised = true;
+  return p;
+}
+
 V caja_de_garuna(const Modelo& modelo, const Traje& traje) {
-  const std::string_view texto_caja = texto_de_caja(modelo);
-  const bool vacia = texto_caja.empty();
-  V campo = caja()
-                .row()
-                .size(fg::percent(100), fg::percent(100))
-                .padding(0, 10, 0, 10)
-                .align_items(fg::AlignItems::Center)
-                .radius(8)
-                .background(tono(traje, modelo.foco ? 4 : 3))
-                .border(1, tono(traje, modelo.foco ? 14 : 13))
-                .role(nivora_compositor::view::SemanticRole::TextInput)
-                .aria_label("garuna")
-                .on_click(Msg::Foco{true})
-                .child(caja()
-                           .width(fg::percent(100))
-                           .text_aligned(vacia ? std::string_view("(vacia — generar sortea una)") : texto_caja, 13,
-                                         tono(traje, vacia ? 11 : 9), TextAlign::Start)
-                           .ellipsis(1));
-  return caja().size(fg::percent(100), fg::px(30)).child(std::move(campo));
+  return caja()
+      .size(fg::percent(100), fg::px(30))
+      .child(nivora_widget_text_input::text_input_view_full<Msg>(
+          modelo.caja_garuna, "(vacia — generar sortea una)", modelo.foco, paleta_de_caja(traje),
+          [](nivora_widget_text_input::TextInputEvent e) { return Msg{Msg::Caja{std::move(e)}}; }));
 }
 
 V campo_de_nivel(const Modelo& modelo, const Traje& traje) {

@@ -16,7 +16,8 @@ Modelo armar(SesionGaruna sesion, std::uint32_t fecha, Semilla identidad, std::f
              Historial historial, std::filesystem::path ruta_historial) {
   // The author field of the match record is the log's public key.
   std::string autor = tolvex_garuna_cli::hex(sesion.escritor.log().clave).substr(0, 16);
-  std::string caja = std::to_string(sesion.garuna);
+  nivora_widget_text_input::TextInputState caja;
+  caja.set_text(std::to_string(sesion.garuna));
   return Modelo{
       .caja_garuna = std::move(caja),
       .sesion = std::move(sesion),
@@ -72,8 +73,8 @@ bool Modelo::perdido() const { return sesion.motor.terminado || !sesion.motor.av
 
 std::string Modelo::garuna() const { return std::to_string(sesion.garuna); }
 
-std::string_view texto_de_caja(const Modelo& modelo) noexcept { return modelo.caja_garuna; }
+std::string texto_de_caja(const Modelo& modelo) { return modelo.caja_garuna.text(); }
 
-void poner_texto_de_caja(Modelo& modelo, std::string texto) { modelo.caja_garuna = std::move(texto); }
+void poner_texto_de_caja(Modelo& modelo, std::string texto) { modelo.caja_garuna.set_text(texto); }
 
 }  // namespace tolvex_garuna_nivora

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "nivora_widget_context_menu/context_menu.hpp"
+#include "nivora_widget_edit_menu/menu.hpp"
 #include "nivora_widget_select/select.hpp"
 #include "tolvex_garuna_nivora/costado.hpp"
 #include "vistas_interno.hpp"
@@ -53,10 +55,22 @@ V lista_de_niveles(const Modelo& modelo, float ancho, float alto) {
   return nivora_widget_select::select_menu_view(menu);
 }
 
+V menu_de_edicion(const Modelo& modelo, float ancho, float alto) {
+  namespace em = nivora_widget_edit_menu;
+  const Tema& tema = traje_de(modelo.traje).tema;
+  const em::Tema colores{std::string(tema.nombre), tema.tonos, tema.lana};
+  const auto banderas = em::EditFlags::from_editor(modelo.caja_garuna.editor, false);
+  auto menu = em::edit_context_menu<Msg>(modelo.ancla_menu.x, modelo.ancla_menu.y, ancho, alto, colores, banderas,
+                                         Msg{Msg::CerrarMenu{}},
+                                         [](em::EditAction a) { return Msg{Msg::MenuEdicion{a}}; });
+  return nivora_widget_context_menu::context_menu_view_ex(std::move(menu), nivora_widget_context_menu::ContextMenuOptions<Msg>{});
+}
+
 }  // namespace
 
 std::optional<V> overlay(const Modelo& modelo, float ancho, float alto) {
   if (modelo.niveles_abierto) return lista_de_niveles(modelo, ancho, alto);
+  if (modelo.menu_abierto) return menu_de_edicion(modelo, ancho, alto);
   return std::nullopt;
 }
 

@@ -143,7 +143,7 @@ TEST_F(Modelos, UndoReplaysAndResignsWithoutTouchingTheFile) {
   m.camara.zoom = 2.0;
   m.traje = 2;
   m.foco = true;
-  m.caja_garuna = "12345";
+  poner_texto_de_caja(m, "12345");
 
   m = enviar(std::move(m), Msg::Deshacer{});
   EXPECT_EQ(leer("partida.obj"), archivo);  // the undo itself writes nothing

@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "nivora_clipboard/system_clipboard.hpp"
+#include "nivora_widget_text_input/state.hpp"
 #include "tolvex_garuna_cli/hex.hpp"
 #include "tolvex_garuna_cli/historial.hpp"
 #include "tolvex_garuna_core/juego/motor.hpp"
@@ -57,10 +59,9 @@ struct AnclaMenu {
 };
 
 struct Modelo {
-  // The seed box: the text the player edits, the world seed in decimal. Read
-  // and written only through texto_de_caja / poner_texto_de_caja, so that its
-  // editing state (cursor, selection, input method) has one place to join.
-  std::string caja_garuna;
+  // The seed box: the single-line input whose text is the world seed in
+  // decimal, with its caret, selection and input-method state.
+  nivora_widget_text_input::TextInputState caja_garuna;
   SesionGaruna sesion;
   std::filesystem::path salida;  // where the signed match is written
   std::string autor;             // first 16 hex digits of the match's signing key
@@ -91,6 +92,7 @@ struct Modelo {
   bool foco = false;              // the seed box has the keyboard focus
   bool costado_abierto = true;
   std::uint8_t diente = 0;  // selected tab of the side rail
+  nivora_clipboard::SystemClipboard portapapeles;  // lent to the seed box for cut, copy and paste
 
   // The model of a match; loads the history file, writes nothing.
   [[nodiscard]] static Modelo con_sesion(SesionGaruna sesion, std::uint32_t fecha, Semilla identidad,
@@ -117,7 +119,7 @@ struct Modelo {
 
 // The seed box's text, and replacing it (the whole text; the box keeps no
 // selection of the old text).
-[[nodiscard]] std::string_view texto_de_caja(const Modelo& modelo) noexcept;
+[[nodiscard]] std::string texto_de_caja(const Modelo& modelo);
 void poner_texto_de_caja(Modelo& modelo, std::string texto);
 
 }  // namespace tolvex_garuna_nivora

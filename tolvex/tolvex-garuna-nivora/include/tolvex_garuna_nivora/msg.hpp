@@ -14,6 +14,9 @@
 #include <utility>
 #include <variant>
 
+#include "nivora_widget_edit_menu/action.hpp"
+#include "nivora_widget_text_input/state.hpp"
+
 namespace tolvex_garuna_nivora {
 
 struct Msg {
@@ -54,8 +57,34 @@ struct Msg {
     bool activo = false;
     friend constexpr bool operator==(const Foco&, const Foco&) = default;
   };
-  // The seed box's own events and its edit menu take the two places after
-  // Foco when the single-line text input joins the build.
+  struct Caja {  // an event of the seed box
+    nivora_widget_text_input::TextInputEvent evento;
+    friend bool operator==(const Caja& a, const Caja& b) { return mismo_evento(a.evento, b.evento); }
+
+   private:
+    // Field by field: the input's event records declare no equality.
+    static bool mismo_evento(const nivora_widget_text_input::TextInputEvent& a,
+                             const nivora_widget_text_input::TextInputEvent& b) {
+      namespace ev = nivora_widget_text_input::event;
+      if (a.index() != b.index()) return false;
+      return std::visit(
+          [&b](const auto& x) {
+            using T = std::decay_t<decltype(x)>;
+            const T& y = std::get<T>(b);
+            if constexpr (std::is_same_v<T, ev::Key>) return x.key == y.key;
+            else if constexpr (std::is_same_v<T, ev::Ime>) return x.ime == y.ime;
+            else if constexpr (std::is_same_v<T, ev::Click>) return x.x == y.x;
+            else if constexpr (std::is_same_v<T, ev::Drag>) return x.x == y.x && x.dx == y.dx;
+            else if constexpr (std::is_same_v<T, ev::RightClick>) return x.x == y.x && x.y == y.y;
+            else return true;
+          },
+          a);
+    }
+  };
+  struct MenuEdicion {  // a row of the seed box's edit menu was chosen
+    nivora_widget_edit_menu::EditAction accion = nivora_widget_edit_menu::EditAction::SelectAll;
+    friend constexpr bool operator==(const MenuEdicion&, const MenuEdicion&) = default;
+  };
   struct CerrarMenu {  // close the seed box's edit menu
     friend constexpr bool operator==(const CerrarMenu&, const CerrarMenu&) = default;
   };
@@ -99,7 +128,7 @@ struct Msg {
     friend constexpr bool operator==(const Salir&, const Salir&) = default;
   };
 
-  using Variante = std::variant<Jugar, Traje, Vista, Girar, Orbitar, Tocar, Acercar, Tick, Foco, CerrarMenu, Niveles,
+  using Variante = std::variant<Jugar, Traje, Vista, Girar, Orbitar, Tocar, Acercar, Tick, Foco, Caja, MenuEdicion, CerrarMenu, Niveles,
                                 ElegirNivel, CerrarNiveles, Diente, ElegirMundo, Costado, Generar, Siguiente, Deshacer,
                                 Centrar, Salir>;
 

@@ -1,8 +1,8 @@
 // Keys to messages.
 //
 // Releases give nothing. While the seed box has the focus, Escape drops the
-// focus, Enter opens the world written in it, and every other key belongs to
-// the box. Otherwise keys play, steer the camera or switch the view, and
+// focus, Enter opens the world written in it, and every other key goes to
+// the box as Msg::Caja. Otherwise keys play, steer the camera or switch the view, and
 // board directions are screen directions: the arrows and the letters w a s d
 // and h j k l move the player in the board direction that points up, down,
 // left or right on screen under the current camera (on the flat board, under
@@ -17,6 +17,7 @@
 
 #include <optional>
 
+#include "nivora_entrada/ime_event.hpp"
 #include "nivora_entrada/key_event.hpp"
 #include "tolvex_garuna_nivora/modelo.hpp"
 #include "tolvex_garuna_nivora/msg.hpp"
@@ -26,5 +27,9 @@ namespace tolvex_garuna_nivora {
 using nivora_entrada::KeyEvent;
 
 [[nodiscard]] std::optional<Msg> on_key(const Modelo& modelo, const KeyEvent& evento);
+
+// While the seed box has the focus, an input-method event goes to it; otherwise
+// nothing.
+[[nodiscard]] std::optional<Msg> on_ime(const Modelo& modelo, const nivora_entrada::ImeEvent& evento);
 
 }  // namespace tolvex_garuna_nivora
