@@ -76,5 +76,25 @@ TEST_F(VentanaRender, ListaDeNivelesYRechazo) {
   comparar(m, "ventana_rechazo");
 }
 
+TEST_F(VentanaRender, MenuDeEdicionDeLaCaja) {
+  Modelo m = del_dia();
+  nivora_widget_testing::Montaje montaje(view(m), prueba::VENTANA_ANCHO, prueba::VENTANA_ALTO);
+  const auto caja = montaje.find([](const auto& n) {
+    return n.semantics && n.semantics->role == nivora_compositor::view::SemanticRole::TextInput;
+  });
+  ASSERT_EQ(caja.size(), 1u);
+  const auto r = montaje.rect(caja.front());
+  const auto clic = montaje.click(r.x + 60, r.y + r.h / 2);
+  ASSERT_TRUE(clic);
+  m = enviar(std::move(m), clic->as<Msg>());
+  ASSERT_TRUE(m.foco);
+  const auto derecho = montaje.right_click(r.x + 120, r.y + r.h / 2);
+  ASSERT_TRUE(derecho);
+  m = enviar(std::move(m), derecho->as<Msg>());
+  ASSERT_TRUE(m.menu_abierto);
+  EXPECT_FLOAT_EQ(m.ancla_menu.x, r.x + 120);
+  comparar(m, "ventana_menu_edicion");
+}
+
 }  // namespace
 }  // namespace tolvex_garuna_nivora
