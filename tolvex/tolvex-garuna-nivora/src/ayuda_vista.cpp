@@ -24,8 +24,6 @@ constexpr std::array<Ejemplo, 3> EJEMPLOS{{
     {"2 1", {true, true, false, true, false, false}, "primero el 2, despues el 1"},
 }};
 
-V espacio(float alto) { return caja().size(fg::percent(100), fg::px(alto)); }
-
 V fila_de_flechas(std::vector<V> botones) {
   return caja()
       .row()

@@ -146,8 +146,6 @@ LineaGaruna linea_garuna(const Modelo& modelo) {
 
 namespace {
 
-V espacio(float alto) { return caja().size(fg::percent(100), fg::px(alto)); }
-
 V fila_de_dato(const Dato& dato, const Traje& traje) {
   return caja()
       .row()

@@ -22,6 +22,9 @@ using V = nivora_compositor::view::View<Msg>;
 // An empty node that keeps its size: flex shrink 0.
 [[nodiscard]] inline V caja() { return V{}.shrink(0); }
 
+// A full-width spacer.
+[[nodiscard]] inline V espacio(float alto) { return caja().size(fg::percent(100), fg::px(alto)); }
+
 // A box of the given size that is itself the text node: centred text is also
 // centred vertically, start and end texts sit at its top.
 [[nodiscard]] inline V texto(fg::Dimension ancho, fg::Dimension alto, std::string_view s, float tamano,

@@ -141,7 +141,8 @@ TEST_F(Vista, RetículaDelTableroPlano) {
       con_jugada += esperado.has_value();
     }
   }
-  EXPECT_EQ(con_jugada, (jugador.x % 5 == 0 && jugador.y % 5 == 0) ? 2u : con_jugada);
+  ASSERT_TRUE(jugador.x % 5 == 0 && jugador.y % 5 == 0) << "the day's world starts in a corner";
+  EXPECT_EQ(con_jugada, 2u);
   // The player's cell shows the diamond; an empty clue shows an empty text.
   EXPECT_EQ(con_texto(v, "◆").size(), 1u);
 }
