@@ -524,3 +524,35 @@ TEST_F(Modelos, QuitSavesAndPrintsTheSummary) {
 
 }  // namespace
 }  // namespace tolvex_garuna_nivora
+
+namespace tolvex_garuna_nivora {
+namespace {
+
+class CajaDeGaruna : public prueba::EnCarpeta {};
+
+TEST_F(CajaDeGaruna, ClicMenuYAcciones) {
+  namespace ev = nivora_widget_text_input::event;
+  Modelo m = del_dia();
+  const std::string antes = texto_de_caja(m);
+  // A secondary click opens the menu where it happened; the box sees nothing.
+  m = prueba::enviar(std::move(m), Msg::Caja{ev::RightClick{300, 250}});
+  EXPECT_TRUE(m.menu_abierto);
+  EXPECT_EQ(m.ancla_menu.x, 300);
+  EXPECT_EQ(m.ancla_menu.y, 250);
+  EXPECT_FALSE(m.foco);
+  // A click focuses the box and is passed on.
+  m = prueba::enviar(std::move(m), Msg::Caja{ev::Click{0}});
+  EXPECT_TRUE(m.foco);
+  // A menu row closes the menu and acts on the box.
+  m = prueba::enviar(std::move(m), Msg::MenuEdicion{nivora_widget_edit_menu::EditAction::SelectAll});
+  EXPECT_FALSE(m.menu_abierto);
+  m = prueba::enviar(std::move(m), Msg::MenuEdicion{nivora_widget_edit_menu::EditAction::Delete});
+  EXPECT_EQ(texto_de_caja(m), "");
+  m = prueba::enviar(std::move(m), Msg::MenuEdicion{nivora_widget_edit_menu::EditAction::Undo});
+  EXPECT_EQ(texto_de_caja(m), antes);
+  m = prueba::enviar(std::move(m), Msg::CerrarMenu{});
+  EXPECT_FALSE(m.menu_abierto);
+}
+
+}  // namespace
+}  // namespace tolvex_garuna_nivora
