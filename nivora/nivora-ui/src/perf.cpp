@@ -3,6 +3,9 @@
 namespace nivora_ui::eventloop::perf {
 
 thread_local double OTROS = 0;
+thread_local std::optional<std::chrono::steady_clock::time_point> FIN_PREVIO;
+std::atomic<std::uint64_t> RETENIDOS{0};
+std::atomic<std::uint64_t> OCLUIDOS{0};
 
 std::optional<std::size_t> interval() { return std::nullopt; }
 

@@ -5,9 +5,14 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <utility>
+#include <vector>
 #include <string>
 #include <thread>
 
+#include "plat/testing/testing.hpp"
 #include "support.hpp"
 
 namespace {
@@ -21,9 +26,8 @@ const std::string kNoDisplayEnd = "): no hay compositor/display accesible. Salgo
 // tests may run examples on the same display at the same time.
 std::string buscar_ventana(const prueba::Proceso& proceso) {
   for (int i = 0; i < 200; ++i) {
-    const auto found = prueba::correr(
-        {"xdotool", "search", "--all", "--pid", std::to_string(proceso.pid()), "--onlyvisible", "--name", "ejemplo"},
-        5s);
+    const auto found = plat::testing::run_tool(
+        {"xdotool", "search", "--all", "--pid", std::to_string(proceso.pid()), "--onlyvisible", "--name", "ejemplo"});
     if (found.exit_code == 0 && !found.out.empty()) return found.out.substr(0, found.out.find('\n'));
     std::this_thread::sleep_for(50ms);
   }
@@ -39,42 +43,57 @@ bool esperar_salida(const prueba::Proceso& proceso, const std::string& text) {
   return false;
 }
 
+using Entorno = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+// The example with `args` and `env`. Mesa's software rasteriser keeps its
+// worker threads until the process ends, and LeakSanitizer's exit-time check
+// crashes on their thread-local blocks ("Tracer caught signal 11"): the
+// example runs with the rasteriser on its own thread, which draws the same
+// pixels.
+Entorno con_rasterizador_sin_hilos(Entorno env) {
+  env.emplace_back("LP_NUM_THREADS", "0");
+  return env;
+}
+
 void requerir_x11() {
-  NIVORA_REQUIRE_OR_SKIP(prueba::have_display(), "needs an X display (run under xvfb-run)");
-  NIVORA_REQUIRE_OR_SKIP(prueba::hay_herramienta("xdotool") && prueba::hay_herramienta("xwininfo"),
+  REQUIRE_OR_SKIP(prueba::have_display(), "needs an X display (run under xvfb-run)");
+  REQUIRE_OR_SKIP(plat::testing::have_tool("xdotool") && plat::testing::have_tool("xwininfo"),
                          "needs xdotool and xwininfo (scripts/setup)");
 }
 
 TEST(Ejemplo, OpensItsTitledWindowAtItsSizeAndEndsWithZeroOnItsQuitKey) {
   requerir_x11();
-  prueba::Proceso ejemplo({EJEMPLO_BIN}, {{"NIVORA_TIMING", ""}});
+  prueba::Proceso ejemplo({EJEMPLO_BIN}, con_rasterizador_sin_hilos({{"NIVORA_TIMING", ""}}));
   const std::string window = buscar_ventana(ejemplo);
   ASSERT_FALSE(window.empty()) << "no window appeared";
 
-  const auto info = prueba::correr({"xwininfo", "-id", window});
+  const auto info = plat::testing::run_tool({"xwininfo", "-id", window});
   ASSERT_EQ(info.exit_code, 0) << info.err;
   EXPECT_NE(info.out.find("\"nivora · ejemplo\""), std::string::npos) << info.out;
   EXPECT_NE(info.out.find("Width: 1080\n"), std::string::npos) << info.out;
   EXPECT_NE(info.out.find("Height: 760\n"), std::string::npos) << info.out;
   EXPECT_NE(info.out.find("Map State: IsViewable"), std::string::npos) << info.out;
 
-  ASSERT_EQ(prueba::correr({"xdotool", "key", "--window", window, "Up"}).exit_code, 0);
+  ASSERT_EQ(plat::testing::run_tool({"xdotool", "key", "--window", window, "Up"}).exit_code, 0);
   EXPECT_TRUE(esperar_salida(ejemplo, "msg: incrementar\n"));
 
   // It draws: the page's background and the button, read off the screen.
-  if (prueba::hay_herramienta("import")) {
-    // Windows of tests running beside this one may cover it: raise it and
-    // let the next tick redraw it.
-    ASSERT_EQ(prueba::correr({"xdotool", "windowraise", window}).exit_code, 0);
-    std::this_thread::sleep_for(300ms);
+  // Windows of tests running beside this one may cover it: raise it, let the
+  // next tick redraw it, and look again a few times.
+  if (plat::testing::have_tool("import")) {
     const std::string png = "/tmp/nivora-ui-ejemplo-" + std::to_string(::getpid()) + ".png";
-    ASSERT_EQ(prueba::correr({"import", "-window", window, png}).exit_code, 0);
-    const auto pixels =
-        prueba::correr({"convert", png, "-format", "%[pixel:p{5,5}] %[pixel:p{40,120}]", "info:"});
+    std::string pixels;
+    for (int attempt = 0; attempt < 20 && pixels != "srgb(30,34,42) srgb(58,123,213)"; ++attempt) {
+      ASSERT_EQ(plat::testing::run_tool({"xdotool", "windowraise", window}).exit_code, 0);
+      std::this_thread::sleep_for(150ms);
+      ASSERT_EQ(plat::testing::run_tool({"import", "-window", window, png}).exit_code, 0);
+      pixels = plat::testing::run_tool({"convert", png, "-format", "%[pixel:p{5,5}] %[pixel:p{40,120}]", "info:"}).out;
+    }
     std::remove(png.c_str());
-    EXPECT_EQ(pixels.out, "srgb(30,34,42) srgb(58,123,213)");
+    EXPECT_EQ(pixels, "srgb(30,34,42) srgb(58,123,213)");
   }
-  ASSERT_EQ(prueba::correr({"xdotool", "key", "--window", window, "q"}).exit_code, 0);
+
+  ASSERT_EQ(plat::testing::run_tool({"xdotool", "key", "--window", window, "q"}).exit_code, 0);
   const auto result = ejemplo.esperar(20s);
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(result.out, "msg: incrementar\nmsg: salir\nejemplo: contador=1\n");
@@ -115,10 +134,10 @@ TEST(Ejemplo, WithoutADisplayEndsWithThreeAndTheNotice) {
 
 TEST(Ejemplo, RunCalledTwiceEndsWithThreeAndTheNotice) {
   requerir_x11();
-  prueba::Proceso ejemplo({EJEMPLO_BIN, "--dos-veces"});
+  prueba::Proceso ejemplo({EJEMPLO_BIN, "--dos-veces"}, con_rasterizador_sin_hilos({}));
   const std::string window = buscar_ventana(ejemplo);
   ASSERT_FALSE(window.empty());
-  ASSERT_EQ(prueba::correr({"xdotool", "key", "--window", window, "Escape"}).exit_code, 0);
+  ASSERT_EQ(plat::testing::run_tool({"xdotool", "key", "--window", window, "Escape"}).exit_code, 0);
   const auto result = ejemplo.esperar(20s);
   EXPECT_EQ(result.exit_code, 3);
   EXPECT_EQ(result.out, "msg: salir\nejemplo: contador=0\nejemplo: segunda vez\n");
@@ -130,10 +149,56 @@ TEST(Ejemplo, RunCalledTwiceEndsWithThreeAndTheNotice) {
 
 TEST(Ejemplo, AnInitThatFailsEndsTheProcessWithItsOwnStatus) {
   requerir_x11();
-  prueba::Proceso ejemplo({EJEMPLO_BIN}, {{"EJEMPLO_INIT_FALLA", "1"}});
+  prueba::Proceso ejemplo({EJEMPLO_BIN}, con_rasterizador_sin_hilos({{"EJEMPLO_INIT_FALLA", "1"}}));
   const auto result = ejemplo.esperar(20s);
   EXPECT_EQ(result.exit_code, 2);
   EXPECT_NE(result.err.find("ejemplo: init falla\n"), std::string::npos) << result.err;
+}
+
+}  // namespace
+
+namespace {
+
+// A screenshot of the example's window, compared with its golden under
+// tests/golden/ (NIVORA_UPDATE_GOLDEN=1 rewrites the golden instead).
+// Windows of other tests may cover it for a moment: raise it and look again.
+void comparar_con_golden(const std::string& window, const std::string& name) {
+  const std::string golden = std::string(LIBRARY_SOURCE_DIR) + "/tests/golden/" + name;
+  const std::string shot = "/tmp/nivora-ui-" + std::to_string(::getpid()) + "-" + name;
+  long differing = -1;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    ASSERT_EQ(plat::testing::run_tool({"xdotool", "windowraise", window}).exit_code, 0);
+    std::this_thread::sleep_for(150ms);
+    ASSERT_EQ(plat::testing::run_tool({"import", "-window", window, shot}).exit_code, 0);
+    if (std::getenv("NIVORA_UPDATE_GOLDEN") != nullptr) {
+      ASSERT_EQ(plat::testing::run_tool({"cp", shot, golden}).exit_code, 0);
+      differing = 0;
+      break;
+    }
+    // `compare` answers the number of pixels that differ by more than the fuzz.
+    const auto compared = plat::testing::run_tool({"compare", "-metric", "AE", "-fuzz", "4%", golden, shot, "null:"});
+    differing = std::strtol(compared.err.c_str(), nullptr, 10);
+    if (compared.exit_code <= 1 && differing <= 40) break;
+  }
+  std::remove(shot.c_str());
+  EXPECT_LE(differing, 40) << name;
+  EXPECT_GE(differing, 0) << name;
+}
+
+TEST(Ejemplo, ItsFramesMatchTheirGoldensAtTwoSizes) {
+  requerir_x11();
+  REQUIRE_OR_SKIP(plat::testing::have_tool("import") && plat::testing::have_tool("compare"),
+                  "needs ImageMagick's import and compare");
+  prueba::Proceso ejemplo({EJEMPLO_BIN}, con_rasterizador_sin_hilos({}));
+  const std::string window = buscar_ventana(ejemplo);
+  ASSERT_FALSE(window.empty());
+  comparar_con_golden(window, "ejemplo_1080x760.png");
+  ASSERT_EQ(plat::testing::run_tool({"xdotool", "windowsize", window, "800", "600"}).exit_code, 0);
+  std::this_thread::sleep_for(300ms);
+  comparar_con_golden(window, "ejemplo_800x600.png");
+  EXPECT_EQ(plat::testing::run_tool({"xdotool", "key", "--window", window, "q"}).exit_code, 0);
+  const auto result = ejemplo.esperar(20s);
+  EXPECT_EQ(result.exit_code, 0) << result.err;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "nivora_ui/nivora_ui.hpp"
+#include "plat/testing/testing.hpp"
 #include "support.hpp"
 
 namespace {
@@ -15,13 +16,13 @@ using nivora_entrada::TeclaNombrada;
 
 TEST(Timing, MilestonesFollowTheVariableAtEveryCall) {
   {
-    prueba::Entorno unset("NIVORA_TIMING", std::nullopt);
-    prueba::StderrCapture capture;
+    plat::testing::ScopedEnv unset("NIVORA_TIMING", std::nullopt);
+    plat::testing::StderrCapture capture;
     nivora_ui::eventloop::timing_hito("resumed:entrada");
     EXPECT_EQ(capture.finish(), "");
   }
-  prueba::Entorno empty("NIVORA_TIMING", "");
-  prueba::StderrCapture capture;
+  plat::testing::ScopedEnv empty("NIVORA_TIMING", "");
+  plat::testing::StderrCapture capture;
   nivora_ui::eventloop::timing_hito("resumed:Hal-listo");
   const std::string line = capture.finish();
   ASSERT_TRUE(line.starts_with("[nivora-timing] resumed:Hal-listo epoch_ms=")) << line;
@@ -36,8 +37,8 @@ TEST(Timing, EpochMillisecondsAreWholeAndZeroBeforeTheEpoch) {
 }
 
 TEST(Timing, TheFirstPresentMilestoneIsWrittenOncePerProcess) {
-  prueba::Entorno set("NIVORA_TIMING", "1");
-  prueba::StderrCapture capture;
+  plat::testing::ScopedEnv set("NIVORA_TIMING", "1");
+  plat::testing::StderrCapture capture;
   nivora_ui::eventloop::timing_primer_present();
   nivora_ui::eventloop::timing_primer_present();
   const std::string text = capture.finish();
@@ -59,7 +60,7 @@ TEST(SlowInit, TheNoticeNamesTheTimeWhenTheThresholdIsReached) {
                                          {99.9, 100, ""},
                                          {5000, 0, ""},
                                          {5000, -1, ""}}) {
-    prueba::StderrCapture capture;
+    plat::testing::StderrCapture capture;
     nivora_ui::eventloop::avisar_init_lento(c.ms, c.umbral);
     EXPECT_EQ(capture.finish(), c.notice) << c.ms << " " << c.umbral;
   }

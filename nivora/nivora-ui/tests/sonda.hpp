@@ -34,6 +34,8 @@ struct Modelo {
 struct Registro {
   std::vector<std::string> log;  // "<ms> <what>"
   int inits = 0;
+  int vistas = 0;  // calls of `view`
+  bool con_overlay = false;
   std::function<nivora_ui::Instant()> reloj;
   nivora_ui::Instant inicio{};
   std::function<void(const nivora_ui::Handle<Msg>&)> al_iniciar;
@@ -77,8 +79,14 @@ struct App {
     return model;
   }
 
-  static nivora_ui::View<Msg> view(const Model&) { return {}; }
-  static std::optional<nivora_ui::View<Msg>> view_overlay(const Model&) { return std::nullopt; }
+  static nivora_ui::View<Msg> view(const Model&) {
+    ++registro->vistas;
+    return {};
+  }
+  static std::optional<nivora_ui::View<Msg>> view_overlay(const Model&) {
+    if (!registro->con_overlay) return std::nullopt;
+    return nivora_ui::View<Msg>{}.size(plat::flexgrid::px(100), plat::flexgrid::px(50)).background({1, 1, 1, 1});
+  }
 
   static std::optional<Msg> on_key(const Model&, const nivora_ui::KeyEvent& key) {
     std::string what = "key ";

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -91,52 +90,5 @@ Resultado Proceso::esperar(std::chrono::milliseconds limit) {
 }
 
 std::string Proceso::salida() const { return leer(out_path_); }
-
-StderrCapture::StderrCapture() : path_(temporal("stderr")) {
-  std::fflush(stderr);
-  saved_ = dup(2);
-  const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  dup2(fd, 2);
-  close(fd);
-}
-
-StderrCapture::~StderrCapture() { (void)finish(); }
-
-std::string StderrCapture::finish() {
-  if (saved_ < 0) return {};
-  std::fflush(stderr);
-  dup2(saved_, 2);
-  close(saved_);
-  saved_ = -1;
-  std::string text = leer(path_);
-  unlink(path_.c_str());
-  return text;
-}
-
-Entorno::Entorno(const char* name, std::optional<std::string> value) : name_(name) {
-  if (const char* old = std::getenv(name)) old_ = old;
-  if (value) setenv(name, value->c_str(), 1);
-  else unsetenv(name);
-}
-
-Entorno::~Entorno() {
-  if (old_) setenv(name_, old_->c_str(), 1);
-  else unsetenv(name_);
-}
-
-Resultado correr(std::vector<std::string> argv, std::chrono::milliseconds limit) {
-  Proceso proceso(std::move(argv));
-  return proceso.esperar(limit);
-}
-
-bool hay_herramienta(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  if (path == nullptr) return false;
-  std::stringstream dirs(path);
-  std::string dir;
-  while (std::getline(dirs, dir, ':'))
-    if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0) return true;
-  return false;
-}
 
 }  // namespace prueba

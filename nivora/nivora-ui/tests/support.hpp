@@ -1,9 +1,7 @@
-// Helpers of the runtime's tests: running a program with a changed
-// environment and reading what it wrote, and the driver choice of in-process
-// windows (SDL's offscreen driver where there is no display).
+// Helpers of the runtime's tests: a program running beside the test with a
+// changed environment, and the driver choice of in-process windows (SDL's
+// offscreen driver where there is no display).
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -24,15 +22,6 @@ inline const bool driver_chosen = [] {
   const char* display = std::getenv("DISPLAY");
   return display != nullptr && *display != '\0';
 }
-
-// Skips outside CI, fails under CI.
-#define NIVORA_REQUIRE_OR_SKIP(condition, message)          \
-  do {                                                      \
-    if (!(condition)) {                                     \
-      if (std::getenv("CI") != nullptr) FAIL() << message;  \
-      GTEST_SKIP() << message;                              \
-    }                                                       \
-  } while (false)
 
 struct Resultado {
   int exit_code = -1;  // -1: killed or never ended
@@ -61,37 +50,5 @@ class Proceso {
   std::string err_path_;
   bool done_ = false;
 };
-
-// Captures what is written to standard error (file descriptor 2) until
-// `finish`.
-class StderrCapture {
- public:
-  StderrCapture();
-  ~StderrCapture();
-  StderrCapture(const StderrCapture&) = delete;
-  StderrCapture& operator=(const StderrCapture&) = delete;
-  std::string finish();
-
- private:
-  int saved_ = -1;
-  std::string path_;
-};
-
-// Sets (or unsets, with nullopt) a variable for the guard's lifetime.
-class Entorno {
- public:
-  Entorno(const char* name, std::optional<std::string> value);
-  ~Entorno();
-  Entorno(const Entorno&) = delete;
-  Entorno& operator=(const Entorno&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
-// Runs a tool to its end (argv[0] looked up in PATH).
-Resultado correr(std::vector<std::string> argv, std::chrono::milliseconds limit = std::chrono::seconds(30));
-[[nodiscard]] bool hay_herramienta(const std::string& name);
 
 }  // namespace prueba

@@ -33,6 +33,20 @@
 
 namespace nivora_ui {
 
+namespace detail {
+// Periodic threads of proxy handles still running: `run` lets them end before
+// it returns, so that none is left when the program exits.
+extern std::atomic<int> HILOS_PERIODICOS;
+struct FinDeHilo {
+  FinDeHilo() = default;
+  FinDeHilo(const FinDeHilo&) = delete;
+  FinDeHilo& operator=(const FinDeHilo&) = delete;
+  ~FinDeHilo() { HILOS_PERIODICOS.fetch_sub(1); }
+};
+// Waits up to `limit` for the periodic threads of proxy handles to end.
+void esperar_hilos_periodicos(std::chrono::milliseconds limit);
+}  // namespace detail
+
 template <class Msg>
 class Handle {
  public:
@@ -60,15 +74,18 @@ class Handle {
     requires std::invocable<F&> && std::convertible_to<std::invoke_result_t<F&>, Msg>
   void spawn_periodic(std::chrono::nanoseconds interval, F produce) const {
     if (const auto* proxy = std::get_if<Proxy<Msg>>(&sender)) {
-      lanzar([proxy = *proxy, interval, produce = std::move(produce)]() mutable {
+      lanzar(/*contado=*/true, [proxy = *proxy, interval, produce = std::move(produce)]() mutable {
+        const detail::FinDeHilo fin;
         for (;;) {
-          std::this_thread::sleep_for(interval);
+          // A loop that goes away during the sleep would refuse the next
+          // post: the thread ends at once instead.
+          if (proxy.wait_closed_for(interval)) return;
           auto posted = proxy.post(UserEvent<Msg>(evento::MsgEvent<Msg>{Msg(produce())}));
           if (!posted) return;  // the loop is gone; the refused event is dropped here
         }
       });
     } else if (const auto* lifted = std::get_if<Lifted>(&sender)) {
-      lanzar([callback = *lifted, interval, produce = std::move(produce)]() mutable {
+      lanzar(/*contado=*/false, [callback = *lifted, interval, produce = std::move(produce)]() mutable {
         for (;;) {
           std::this_thread::sleep_for(interval);
           (*callback)(Msg(produce()));
@@ -86,11 +103,14 @@ class Handle {
   }
 
  private:
+  // `contado`: the body ends with a FinDeHilo of its own.
   template <class Body>
-  static void lanzar(Body body) {
+  static void lanzar(bool contado, Body body) {
+    if (contado) detail::HILOS_PERIODICOS.fetch_add(1);
     try {
       std::thread(std::move(body)).detach();
     } catch (const std::system_error&) {
+      if (contado) detail::HILOS_PERIODICOS.fetch_sub(1);
       INVARIANT(false, "failed to spawn thread");
     }
   }

@@ -36,7 +36,15 @@ nivora_ui::View<Msg> App::view(const Model& model) {
                     .role(SemanticRole::Button)
                     .aria_label("Sumar")
                     .on_click(Msg(msg::Incrementar{}))
-                    .child(V{}.text_aligned("Sumar", 20, claro, TextAlign::Center)));
+                    .child(V{}.text_aligned("Sumar", 20, claro, TextAlign::Center)),
+                // Drawn above everything else, in its own pass.
+                V{}.absolute(600, 24)
+                    .size(px(168), px(40))
+                    .background(Color::from_rgba8(0xe0, 0x8a, 0x2e, 0xff))
+                    .radius(20)
+                    .padding(10)
+                    .over_layer()
+                    .child(V{}.text_aligned("sobre capa", 18, claro, TextAlign::Start)));
 }
 
 }  // namespace ejemplo

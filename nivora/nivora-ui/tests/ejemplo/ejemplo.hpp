@@ -1,5 +1,5 @@
 // The example application of the runtime's tests: a counter with one button,
-// a 30 Hz tick, and a quit key (q or Escape). Every end-to-end test of the
+// a badge in an over layer, a 30 Hz tick, and a quit key (q or Escape). Every end-to-end test of the
 // runtime drives it; tests of the fake platform drive it in process.
 //
 // Each message but the tick is written to standard output as one line

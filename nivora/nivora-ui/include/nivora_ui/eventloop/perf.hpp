@@ -6,7 +6,9 @@
 // NIVORA_BOUNDARY_HINT; until the statistics module reads them both are off.
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstddef>
 #include <optional>
 
@@ -18,6 +20,12 @@ namespace nivora_ui::eventloop::perf {
 [[nodiscard]] std::optional<std::size_t> boundary_hint();
 
 extern thread_local double OTROS;
+// End of the previous presented frame (set by the redraw with statistics on).
+extern thread_local std::optional<std::chrono::steady_clock::time_point> FIN_PREVIO;
+// Frames presented by the redraw's retained path; acquisitions answered with
+// an occluded window.
+extern std::atomic<std::uint64_t> RETENIDOS;
+extern std::atomic<std::uint64_t> OCLUIDOS;
 
 // Created at the start of an event callback; at its end adds the elapsed
 // time to OTROS when statistics are on. Without statistics it holds nothing

@@ -41,6 +41,9 @@ void run() {
       eventloop::terminar(3);
     }
   }
+  // The loop's queue is closed: its periodic threads wake and end now; none
+  // should still run while the program exits.
+  detail::esperar_hilos_periodicos(std::chrono::seconds(1));
 }
 
 }  // namespace nivora_ui

@@ -106,6 +106,8 @@ struct RuntimeState {
   plat::scene::Scene scene;
   nivora_hal::OverlayCompositor overlay;
   std::optional<OverScratch> over_scratch;
+  std::optional<std::uint64_t> over_fingerprint;
+  std::array<std::uint64_t, 6> over_segment_hashes{};
   std::vector<float> over_coords;
   nivora_hal::BlurCompositor blur;
   nivora_hal::ColorFilterCompositor color_filter;

@@ -11,6 +11,8 @@
 // Events still queued when the loop closes are dropped with it.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <expected>
 #include <memory>
@@ -57,7 +59,8 @@ class ProxyQueue {
     return events_.empty();
   }
 
-  // Refuses every later post and drops what is queued. Loop side; idempotent.
+  // Refuses every later post and drops what is queued; wakes every sender
+  // waiting in `wait_closed_for`. Loop side; idempotent.
   void close() {
     std::deque<T> dropped;
     {
@@ -65,6 +68,7 @@ class ProxyQueue {
       closed_ = true;
       dropped.swap(events_);
     }
+    closed_cv_.notify_all();
     // `dropped` is released outside the lock: an event's destructor may be
     // arbitrary application code.
   }
@@ -74,8 +78,15 @@ class ProxyQueue {
     return closed_;
   }
 
+  // Waits up to `duration`; true as soon as the queue is closed.
+  [[nodiscard]] bool wait_closed_for(std::chrono::nanoseconds duration) const {
+    std::unique_lock lock(mutex_);
+    return closed_cv_.wait_for(lock, duration, [this] { return closed_; });
+  }
+
  private:
   mutable std::mutex mutex_;
+  mutable std::condition_variable closed_cv_;
   std::deque<T> events_;
   bool closed_ = false;
   std::shared_ptr<Waker> waker_;
@@ -90,6 +101,12 @@ class EventLoopProxy {
   // Delivers `event` to the loop's user-event callback; answers it back once
   // the loop is gone.
   [[nodiscard]] std::expected<void, T> post(T event) const { return queue_->post(std::move(event)); }
+
+  // Sleeps up to `duration`, ending early (true) when the loop goes away: a
+  // sender that waits between posts need not outlive the loop by a period.
+  [[nodiscard]] bool wait_closed_for(std::chrono::nanoseconds duration) const {
+    return queue_->wait_closed_for(duration);
+  }
 
  private:
   std::shared_ptr<ProxyQueue<T>> queue_;
