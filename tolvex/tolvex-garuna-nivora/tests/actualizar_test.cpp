@@ -562,6 +562,12 @@ TEST_F(Modelos, TheEditMenuOpensAtTheRightClickAndCarriesOutItsAction) {
   EXPECT_EQ(texto_de_caja(m), "");
   m = enviar(std::move(m), Msg::MenuEdicion{EditAction::Undo});
   EXPECT_EQ(texto_de_caja(m), antes);
+  // Dismissed, the menu closes and leaves the box as it was.
+  m = enviar(std::move(m), Msg::Caja{ev::RightClick{300.0f, 250.0f}});
+  EXPECT_TRUE(m.menu_abierto);
+  m = enviar(std::move(m), Msg::CerrarMenu{});
+  EXPECT_FALSE(m.menu_abierto);
+  EXPECT_EQ(texto_de_caja(m), antes);
   // An emptied box asks for the next world.
   m = enviar(std::move(m), Msg::MenuEdicion{EditAction::SelectAll});
   m = enviar(std::move(m), Msg::MenuEdicion{EditAction::Delete});

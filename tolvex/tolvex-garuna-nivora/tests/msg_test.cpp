@@ -29,14 +29,26 @@ constexpr bool en_orden() {
 static_assert(std::copy_constructible<Msg>, "the toolkit clones the messages stored on view nodes");
 static_assert(std::move_constructible<Modelo> && !std::copy_constructible<Modelo>,
               "a model owns its match and its signing key");
-static_assert(indice<Msg::Jugar>() == 0 && indice<Msg::Tick>() == 7 && indice<Msg::Caja>() == 9 &&
-              indice<Msg::Salir>() == 22);
+static_assert(indice<Msg::Jugar>() == 0 && indice<Msg::Tick>() == 7 && indice<Msg::Foco>() == 8 &&
+              indice<Msg::Caja>() == 9 && indice<Msg::MenuEdicion>() == 10 && indice<Msg::Salir>() == 22);
 static_assert(en_orden<Msg::Jugar, Msg::Traje, Msg::Vista, Msg::Girar, Msg::Orbitar, Msg::Tocar, Msg::Acercar,
-                       Msg::Tick, Msg::Foco, Msg::Caja, Msg::MenuEdicion, Msg::CerrarMenu, Msg::Niveles,
-                       Msg::ElegirNivel, Msg::CerrarNiveles, Msg::Diente, Msg::ElegirMundo, Msg::Costado, Msg::Generar, Msg::Siguiente, Msg::Deshacer,
+                       Msg::Tick, Msg::Foco, Msg::Caja, Msg::MenuEdicion, Msg::CerrarMenu, Msg::Niveles, Msg::ElegirNivel, Msg::CerrarNiveles,
+                       Msg::Diente, Msg::ElegirMundo, Msg::Costado, Msg::Generar, Msg::Siguiente, Msg::Deshacer,
                        Msg::Centrar, Msg::Salir>());
 static_assert(std::is_same_v<std::variant_alternative_t<std::variant_size_v<Msg::Variante> - 1, Msg::Variante>,
                              Msg::Salir>);
+
+TEST(Msg, ACopyOfASeedBoxEventCarriesItsText) {
+  namespace ev = nivora_widget_text_input::event;
+  const Msg caja = Msg::Caja{ev::Ime{nivora_entrada::ImeEvent{nivora_entrada::ime::Preedit{"ñandú", {{0, 2}}}}}};
+  const Msg copia = caja;
+  EXPECT_EQ(copia, caja);
+  EXPECT_NE(copia, Msg(Msg::Caja{ev::Ime{nivora_entrada::ImeEvent{nivora_entrada::ime::Preedit{"ñandu", {{0, 2}}}}}}));
+  EXPECT_NE(copia, Msg(Msg::Caja{ev::Click{3}}));
+  EXPECT_EQ(Msg(Msg::Caja{ev::RightClick{1, 2}}), Msg(Msg::Caja{ev::RightClick{1, 2}}));
+  EXPECT_EQ(Msg(Msg::MenuEdicion{nivora_widget_edit_menu::EditAction::Paste}).como<Msg::MenuEdicion>()->accion,
+            nivora_widget_edit_menu::EditAction::Paste);
+}
 
 TEST(Msg, ACopyCarriesThePayload) {
   const Msg tocar = Msg::Tocar{1.5f, 2.5f, 300.0f, 200.0f};

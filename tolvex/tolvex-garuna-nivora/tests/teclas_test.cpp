@@ -166,5 +166,31 @@ TEST_F(Teclas, InputMethodEventsGoToTheFocusedBoxOnly) {
   }
 }
 
+TEST_F(Teclas, FocusedKeysAndInputMethodGoToTheSeedBox) {
+  namespace ev = nivora_widget_text_input::event;
+  EXPECT_EQ(on_ime(m(), nivora_entrada::ImeEvent{nivora_entrada::ime::Commit{"7"}}), std::nullopt);
+  m().foco = true;
+  KeyEvent repetida = letra("7");
+  repetida.repeat = true;
+  repetida.modifiers.alt = true;
+  const auto msg = on_key(m(), repetida);
+  ASSERT_TRUE(msg && msg->es<Msg::Caja>());
+  const auto* tecla = std::get_if<ev::Key>(&msg->como<Msg::Caja>()->evento);
+  ASSERT_TRUE(tecla);
+  EXPECT_EQ(tecla->key, repetida);  // a copy, modifiers and repeat kept
+  EXPECT_EQ(on_key(m(), nombrada(TeclaNombrada::ArrowLeft)),
+            Msg(Msg::Caja{ev::Key{nombrada(TeclaNombrada::ArrowLeft)}}));
+  const nivora_entrada::ImeEvent commit{nivora_entrada::ime::Commit{"42"}};
+  EXPECT_EQ(on_ime(m(), commit), Msg(Msg::Caja{ev::Ime{commit}}));
+
+  // Typed through the handler, the keys edit the box's text.
+  poner_texto_de_caja(m(), "");
+  for (const char* c : {"4", "2"}) { const auto msg = *on_key(m(), letra(c)); m() = prueba::enviar(std::move(m()), msg); }
+  EXPECT_EQ(texto_de_caja(m()), "42");
+  const auto borrar = *on_key(m(), nombrada(TeclaNombrada::Backspace));
+  m() = prueba::enviar(std::move(m()), borrar);
+  EXPECT_EQ(texto_de_caja(m()), "4");
+}
+
 }  // namespace
 }  // namespace tolvex_garuna_nivora

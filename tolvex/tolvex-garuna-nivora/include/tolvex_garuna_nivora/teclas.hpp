@@ -1,9 +1,9 @@
 // Keys to messages.
 //
 // Releases give nothing. While the seed box has the focus, Escape drops the
-// focus, Enter opens the world written in it, and every other key belongs to
-// the box. Otherwise keys play, steer the camera or switch the view, and
-// board directions are screen directions: the arrows and the letters w a s d
+// focus, Enter opens the world written in it, and every other key goes to
+// the box as Msg::Caja. Otherwise keys play, steer the camera or switch the
+// view, and board directions are screen directions: the arrows and the letters w a s d
 // and h j k l move the player in the board direction that points up, down,
 // left or right on screen under the current camera (on the flat board, under
 // the default camera, so up means up). Letters are read from the key's text,

@@ -12,18 +12,15 @@
 #include <cstdint>
 #include <string_view>
 
+#include "nivora_widget_edit_menu/tema.hpp"
 #include "plat/scene/color.hpp"
 
 namespace tolvex_garuna_nivora {
 
 using plat::scene::Color;
 
-// A colour theme: its name, sixteen colours and the fleece number.
-struct Tema {
-  std::string_view nombre;
-  std::array<Color, 16> tonos;
-  float lana = 0.0f;
-};
+// The colour theme record is the toolkit's, shared with the edit menu.
+using nivora_widget_edit_menu::Tema;
 
 struct Traje {
   std::string_view clave;               // "kay", "hanan", "uku"

@@ -17,6 +17,7 @@
 #include "nivora_compositor/view/shared_fn.hpp"
 #include "nivora_widget_context_menu/context_menu.hpp"
 #include "nivora_widget_edit_menu/action.hpp"
+#include "nivora_widget_edit_menu/tema.hpp"
 #include "nivora_widget_text_input/state.hpp"
 #include "plat/scene/color.hpp"
 
@@ -26,13 +27,6 @@ using nivora_widget_context_menu::ContextMenu;
 using nivora_widget_context_menu::ContextMenuItem;
 using nivora_widget_context_menu::ContextMenuPalette;
 using Color = plat::scene::Color;
-
-// A colour theme: a name, sixteen tones and a number this module ignores.
-struct Tema {
-  std::string nombre;
-  std::array<Color, 16> tonos{};
-  float lana = 0;
-};
 
 struct EditFlags {
   bool has_selection = false;

@@ -3,3 +3,4 @@
 
 #include "nivora_widget_edit_menu/action.hpp"
 #include "nivora_widget_edit_menu/menu.hpp"
+#include "nivora_widget_edit_menu/tema.hpp"
