@@ -1,10 +1,13 @@
 # project_library(<name> [NAMESPACE_DIR] DEPS <targets...> [PRIVATE_DEPS <targets...>]
 #                 [TEST_DEPS <targets...>] [BENCH_DEPS <targets...>]
-#                 [TEST_PROPERTIES <ctest properties...>])
+#                 [TEST_PROPERTIES <ctest properties...>]
+#                 [SERIAL_TESTS <Suite.Test...>])
 #
 # One directory, one library: sources from src/, public headers from include/,
 # GoogleTest cases from tests/ (one binary per library) and benchmarks from
-# bench/ (one binary per library).
+# bench/ (one binary per library). SERIAL_TESTS names the tests whose premise
+# is a wall-clock cadence: ctest runs each of them with no other test at the
+# same time.
 # Designated initializers that leave members to their defaults are the point
 # of designated initializers; g++ 12 still warns about them.
 set(PROJECT_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
@@ -14,7 +17,7 @@ function(project_apply_flags target)
 endfunction()
 
 function(project_library name)
-  cmake_parse_arguments(PL "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;BENCH_DEPS;EXTRA_SOURCES;TEST_PROPERTIES" ${ARGN})
+  cmake_parse_arguments(PL "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;BENCH_DEPS;EXTRA_SOURCES;TEST_PROPERTIES;SERIAL_TESTS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/src/*.c"
        "${CMAKE_CURRENT_SOURCE_DIR}/src/*.S")
@@ -39,9 +42,18 @@ function(project_library name)
         PROJECT_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         LIBRARY_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
       project_apply_flags(${name}-tests)
-      gtest_discover_tests(${name}-tests DISCOVERY_MODE PRE_TEST
+      # Listing the tests runs the binary when ctest starts; on a busy machine
+      # that can take longer than the default five seconds.
+      gtest_discover_tests(${name}-tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
         WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
         PROPERTIES ENVIRONMENT "PROJECT_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${PL_TEST_PROPERTIES})
+      if(PL_SERIAL_TESTS)
+        # The tests exist only once ctest has listed them: their properties are
+        # set by a script ctest reads after the listing.
+        set(_serial "${CMAKE_CURRENT_BINARY_DIR}/${name}-serial-tests.cmake")
+        file(WRITE "${_serial}" "set_tests_properties(${PL_SERIAL_TESTS} PROPERTIES RUN_SERIAL TRUE)\n")
+        set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_serial}")
+      endif()
     endif()
   endif()
 

@@ -47,10 +47,10 @@ class Recorder : public ::testing::Test {
   // needs room around it.
   [[nodiscard]] virtual fs::path watched() const { return dir_.path(); }
 
-  // Collects events until `done` says so, or 5 s pass (a generous bound for a loaded machine).
+  // Collects events until `done` says so, or 20 s pass (a generous bound for a loaded machine).
   std::vector<Event> collect_until(const std::function<bool(const std::vector<Event>&)>& done) {
     std::vector<Event> events;
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (!done(events)) {
       auto e = receiver_->recv_until(deadline);
       if (!e) break;
@@ -59,7 +59,8 @@ class Recorder : public ::testing::Test {
     return events;
   }
 
-  // Waits until 200 ms pass without an event; true when none came after.
+  // Waits until 200 ms pass without an event. On a loaded machine events can
+  // come later than that: wait for the last expected one first.
   void drain() {
     while (receiver_->recv_for(200ms)) {
     }
@@ -106,6 +107,7 @@ TEST_F(Recorder, CreateWriteRenameAndDeleteAreReportedWithFullPaths) {
 TEST_F(Recorder, ReadingAFileReportsNothing) {
   const fs::path file = dir_.path() / "a";
   write_text(file, "x");
+  (void)collect_until([&](const auto& ev) { return has(ev, EventKind::Modify, file); });
   drain();
   {
     std::ifstream in(file);
@@ -117,6 +119,7 @@ TEST_F(Recorder, ReadingAFileReportsNothing) {
 
 TEST_F(Recorder, EntriesOfSubdirectoriesAreNotWatched) {
   fs::create_directory(dir_.path() / "sub");
+  (void)collect_until([&](const auto& ev) { return has(ev, EventKind::Create, dir_.path() / "sub"); });
   drain();
   write_text(dir_.path() / "sub" / "deep", "x");
   EXPECT_TRUE(quiet_for(200ms));

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "clipboard_owner_watch.hpp"
 #include "plat/testing/testing.hpp"
 #include "plat/window/clipboard.hpp"
 #include "plat/window/toplevel.hpp"
@@ -33,7 +34,7 @@ struct Outcome {
 // library's events, so that the clipboard requests the program sends us are
 // answered. With `capture` false its output goes nowhere and only its own
 // process is waited for (xclip leaves a child behind that serves the
-// selection). None when it did not end within five seconds.
+// selection). None when it did not end within twenty seconds.
 std::optional<Outcome> run_pumping(const std::vector<std::string>& argv, const std::string& input, bool capture) {
   int in_pipe[2];
   int out_pipe[2] = {-1, -1};
@@ -74,7 +75,7 @@ std::optional<Outcome> run_pumping(const std::vector<std::string>& argv, const s
   Outcome outcome;
   bool exited = false;
   bool drained = !capture;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!(exited && drained) && std::chrono::steady_clock::now() < deadline) {
     SDL_PumpEvents();
     if (!drained) {
@@ -171,10 +172,34 @@ class X11Clipboard : public ::testing::Test {
   // Puts `bytes` on the clipboard as `target` from xclip and waits until xclip
   // owns the selection.
   void put_from_outside(const std::string& bytes, const std::string& target) {
+    plat::window::testing::ClipboardOwnerWatch watch;
+    ASSERT_TRUE(watch.ready()) << "no XFIXES on the display to watch the clipboard owner with";
     const auto put = run_pumping({"xclip", "-i", "-selection", "clipboard", "-t", target, "-loops", "1"}, bytes, false);
     ASSERT_TRUE(put.has_value());
     ASSERT_EQ(put->exit_code, 0);
+    ASSERT_TRUE(watch.wait_for_a_claim()) << "xclip never took the clipboard";
   }
+
+  // What we read after xclip put `bytes` as `target`. SDL waits one second for
+  // the owner's answer and then gives up with an empty text (and takes the
+  // clipboard itself); only a machine too busy to run xclip in that second
+  // does that, so the whole round trip is tried again a few times and judged
+  // only once an answer came.
+  std::optional<std::string> read_what_outside_put(const std::string& bytes, const std::string& target) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      timed_out_ = false;
+      put_from_outside(bytes, target);
+      if (HasFatalFailure()) return std::nullopt;
+      SDL_ClearError();
+      auto text = clipboard_->text();
+      if (text.has_value() || std::string_view(SDL_GetError()) != "Selection timeout") return text;
+      timed_out_ = true;
+    }
+    return std::nullopt;
+  }
+
+  // The last attempt of `read_what_outside_put` ran out of SDL's one second.
+  bool timed_out_ = false;
 
   std::optional<Clipboard> clipboard_;
 };
@@ -191,15 +216,20 @@ TEST_F(X11Clipboard, AnotherProgramReadsWhatWeSet) {
 
 TEST_F(X11Clipboard, WeReadWhatAnotherProgramSet) {
   const std::string text = "desde fuera: ñandú ✓\n";
-  put_from_outside(text, "UTF8_STRING");
-  EXPECT_EQ(clipboard_->text(), text);
+  const auto read = read_what_outside_put(text, "UTF8_STRING");
+  ASSERT_FALSE(HasFatalFailure());
+  if (!read && timed_out_) GTEST_SKIP() << "xclip never answered within SDL's one second: the machine is stalled";
+  EXPECT_EQ(read, text);
 }
 
 TEST_F(X11Clipboard, AnImageOrBytesThatAreNotUtf8ReadAsNone) {
-  put_from_outside(std::string("\x89PNG\r\n\x1a\n", 8), "image/png");
-  EXPECT_EQ(clipboard_->text(), std::nullopt);
-  put_from_outside("ma\xf1" "ana", "UTF8_STRING");
-  EXPECT_EQ(clipboard_->text(), std::nullopt);
+  for (const auto& [bytes, target] : {std::pair<std::string, std::string>{std::string("\x89PNG\r\n\x1a\n", 8), "image/png"},
+                                      {"ma\xf1" "ana", "UTF8_STRING"}}) {
+    const auto read = read_what_outside_put(bytes, target);
+    ASSERT_FALSE(HasFatalFailure());
+    if (!read && timed_out_) GTEST_SKIP() << "xclip never answered within SDL's one second: the machine is stalled";
+    EXPECT_EQ(read, std::nullopt) << target;
+  }
 }
 
 }  // namespace

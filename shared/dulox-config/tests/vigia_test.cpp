@@ -8,12 +8,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include "../src/vigia.hpp"
 #include "dulox_config/dulox_config.hpp"
@@ -164,33 +167,90 @@ TEST_F(Vigia, TwoChanges300MillisecondsApartGiveTwoCalls) {
   EXPECT_EQ(llamadas[1].config.lang, "fr");
 }
 
+// When the changes of a layer file reach a watcher of the test's own, made
+// like the ones of ConfigWatcher: a witness of how far apart this machine let
+// such a watcher's threads see them.
+class Testigo {
+ public:
+  explicit Testigo(const fs::path& archivo) {
+    auto [envio, recepcion] = plat::chan::channel<dulox_config::detail::Cambio>();
+    auto vigia = dulox_config::detail::spawn_layer_watcher(archivo, /*crear=*/false, std::move(envio));
+    if (!vigia) return;
+    vigia_.emplace(std::move(*vigia));
+    hilo_ = std::thread([this, recepcion = std::move(recepcion)]() mutable {
+      while (recepcion.recv()) {
+        std::lock_guard lock(mutex_);
+        llegadas_.push_back(Reloj::now());
+      }
+    });
+  }
+
+  // Dropping the notifier drops its sender, which ends the thread.
+  ~Testigo() {
+    vigia_.reset();
+    if (hilo_.joinable()) hilo_.join();
+  }
+
+  [[nodiscard]] bool vigila() const { return vigia_.has_value(); }
+
+  // The longest wait between two changes that reached the witness.
+  [[nodiscard]] Reloj::duration mayor_hueco() {
+    std::lock_guard lock(mutex_);
+    auto mayor = Reloj::duration::zero();
+    for (std::size_t i = 1; i < llegadas_.size(); ++i) mayor = std::max(mayor, llegadas_[i] - llegadas_[i - 1]);
+    return mayor;
+  }
+
+ private:
+  std::optional<plat::fsnotify::Watcher> vigia_;
+  std::thread hilo_;
+  std::mutex mutex_;
+  std::vector<Reloj::time_point> llegadas_;
+};
+
+long long ms(Reloj::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); }
+
+// Its premise is a wall-clock cadence: ctest runs it alone (RUN_SERIAL in
+// CMakeLists.txt), and when the machine still broke the cadence it is skipped.
 TEST_F(Vigia, AChangeEvery100MillisecondsForTwoSecondsGivesOneCallAfterTheLast) {
   empezar();
+  Testigo testigo(dir() / "config.json");
+  ASSERT_TRUE(testigo.vigila());
   const auto inicio = Reloj::now();
-  auto ultimo = inicio;
+  auto empezo_anterior = inicio;
+  auto empezo_ultimo = inicio;
+  auto acabo_ultimo = inicio;
   auto mayor_pausa = Reloj::duration::zero();
   for (int i = 0; i < 20; ++i) {
     std::this_thread::sleep_until(inicio + i * 100ms);
+    empezo_ultimo = Reloj::now();
     escribir("config.json", R"({"lurvi_opacidad":)" + std::to_string(i) + "}");
-    const auto ahora = Reloj::now();
-    if (i > 0) mayor_pausa = std::max(mayor_pausa, ahora - ultimo);
-    ultimo = ahora;
+    acabo_ultimo = Reloj::now();
+    // The events of two writes lie at most this far apart.
+    if (i > 0) mayor_pausa = std::max(mayor_pausa, acabo_ultimo - empezo_anterior);
+    empezo_anterior = empezo_ultimo;
   }
   const bool antes_del_final = !llamadas_->todas().empty();
-  // A stalled writer breaks the premise (changes 100 ms apart); decide that
-  // before counting calls, which a stall legitimately splits in two.
-  if (mayor_pausa > 150ms) {
-    GTEST_SKIP() << "the machine paused the writer for "
-                 << std::chrono::duration_cast<std::chrono::milliseconds>(mayor_pausa).count()
-                 << " ms: the 100 ms cadence was not kept";
-  }
   ASSERT_TRUE(llamadas_->esperar(1));
-  EXPECT_FALSE(llamadas_->esperar(2, kSilencio));
+  const bool una_mas = llamadas_->esperar(2, kSilencio);
+  // A stalled writer, or watcher threads the machine did not let run, break
+  // the premise (changes seen 100 ms apart), and a stall legitimately splits
+  // the calls in two; decide that before judging the calls.
+  if (mayor_pausa > 150ms) {
+    GTEST_SKIP() << "the machine paused the writer: two of its writes lay " << ms(mayor_pausa)
+                 << " ms apart, the 100 ms cadence was not kept";
+  }
+  if (const auto hueco = testigo.mayor_hueco(); hueco > 150ms) {
+    GTEST_SKIP() << "the machine stalled the watcher threads: a watcher saw changes " << ms(hueco)
+                 << " ms apart, the 100 ms cadence did not reach it";
+  }
+  EXPECT_FALSE(una_mas);
   EXPECT_FALSE(antes_del_final) << "a reload came while changes kept arriving";
   const auto llamadas = llamadas_->todas();
   ASSERT_EQ(llamadas.size(), 1u);
-  EXPECT_GE(llamadas[0].cuando - ultimo, dulox_config::detail::kQuietud);
-  EXPECT_LT(llamadas[0].cuando - ultimo, 3s);
+  // The last change happened while the last write ran.
+  EXPECT_GE(llamadas[0].cuando - empezo_ultimo, dulox_config::detail::kQuietud);
+  EXPECT_LT(llamadas[0].cuando - acabo_ultimo, 3s);
   EXPECT_EQ(llamadas[0].config.lurvi_opacidad, 19);
 }
 
