@@ -1,0 +1,25 @@
+# The game executable tolvex-garuna-nivora, its end-to-end test under Xvfb
+# (in tolvex-garuna-nivora-tests) and its window benchmarks (in
+# tolvex-garuna-nivora-bench).
+add_executable(tolvex-garuna-nivora-juego "${CMAKE_CURRENT_LIST_DIR}/main.cpp")
+set_target_properties(tolvex-garuna-nivora-juego PROPERTIES OUTPUT_NAME tolvex-garuna-nivora)
+target_link_libraries(tolvex-garuna-nivora-juego PRIVATE tolvex-garuna-nivora)
+project_apply_flags(tolvex-garuna-nivora-juego)
+
+if(PROJECT_TESTS)
+  # xdotool only destroys or kills windows: the test closes one as a window
+  # manager does with a program of its own.
+  find_package(X11 REQUIRED)
+  add_executable(tolvex-garuna-cerrar-ventana "${CMAKE_CURRENT_LIST_DIR}/cerrar_ventana.cpp")
+  target_link_libraries(tolvex-garuna-cerrar-ventana PRIVATE X11::X11)
+  target_sources(tolvex-garuna-nivora-tests PRIVATE "${CMAKE_CURRENT_LIST_DIR}/juego_e2e_test.cpp")
+  target_include_directories(tolvex-garuna-nivora-tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
+  add_dependencies(tolvex-garuna-nivora-tests tolvex-garuna-nivora-juego tolvex-garuna-cerrar-ventana)
+  target_compile_definitions(tolvex-garuna-nivora-tests PRIVATE
+    JUEGO_BIN="$<TARGET_FILE:tolvex-garuna-nivora-juego>"
+    CERRAR_VENTANA_BIN="$<TARGET_FILE:tolvex-garuna-cerrar-ventana>")
+endif()
+
+if(PROJECT_BENCH)
+  target_sources(tolvex-garuna-nivora-bench PRIVATE "${CMAKE_CURRENT_LIST_DIR}/juego_bench.cpp")
+endif()
