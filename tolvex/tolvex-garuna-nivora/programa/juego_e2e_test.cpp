@@ -192,6 +192,7 @@ Rgb fondo(std::size_t traje) { return rgb_de(TRAJES[traje].tema.tonos[0]); }
 // The running game's window and what a player does to it.
 class Ventana {
  public:
+  // The program's window, once its first frame is on the screen.
   Ventana(const Programa& programa, fs::path carpeta) : carpeta_(std::move(carpeta)) {
     for (int i = 0; i < 400 && id_.empty(); ++i) {
       const auto r = run_tool({"xdotool", "search", "--all", "--pid", std::to_string(programa.pid()), "--onlyvisible",
@@ -199,8 +200,11 @@ class Ventana {
       if (r.exit_code == 0 && !r.out.empty()) id_ = r.out.substr(0, r.out.find('\n'));
       else std::this_thread::sleep_for(50ms);
     }
+    // The first frame: the window's corner in the first suit's background.
+    lista_ = !id_.empty() && esperar_color(4, 4, fondo(0));
   }
   [[nodiscard]] const std::string& id() const { return id_; }
+  [[nodiscard]] bool lista() const { return lista_; }
 
   // A screenshot, the window raised first (windows of tests running beside
   // this one may cover it).
@@ -233,9 +237,6 @@ class Ventana {
     return false;
   }
 
-  // The first frame: the window's corner in the first suit's background.
-  bool esperar_primer_cuadro() const { return esperar_color(4, 4, fondo(0)); }
-
   bool tecla(const std::string& nombre) const {
     return run_tool({"xdotool", "key", "--window", id_, nombre}).exit_code == 0;
   }
@@ -250,6 +251,7 @@ class Ventana {
  private:
   fs::path carpeta_;
   std::string id_;
+  bool lista_ = false;
 };
 
 // A private home for each run: the data folder, the working folder.
@@ -284,6 +286,12 @@ class JuegoE2E : public testing::Test {
 
   // The model the game starts with, for finding things on its screen.
   Modelo del_dia() const { return Modelo::nuevo(FECHA, identidad(), ARCHIVO_DEL_DIA); }
+
+  // Quits with q and waits for the end.
+  static Fin salir(Programa& juego, const Ventana& v) {
+    EXPECT_TRUE(v.tecla("q"));
+    return juego.esperar();
+  }
 
   static std::string resumen(std::uint32_t ganados, std::uint64_t puntaje, const std::string& guardado,
                              const std::string& archivo) {
@@ -381,10 +389,8 @@ TEST_F(JuegoE2E, QuittingAtOncePrintsTheSummaryAndWritesNoHistory) {
   requerir_pantalla();
   auto juego = lanzar();
   Ventana v(*juego, carpeta());
-  ASSERT_FALSE(v.id().empty()) << "no window";
-  ASSERT_TRUE(v.esperar_primer_cuadro());
-  ASSERT_TRUE(v.tecla("q"));
-  const Fin fin = juego->esperar();
+  ASSERT_TRUE(v.lista()) << "no window or no frame";
+  const Fin fin = salir(*juego, v);
   EXPECT_EQ(fin.estado, 0) << fin.err;
   const auto bytes = leer(carpeta() / ARCHIVO_DEL_DIA);
   EXPECT_EQ(fin.out, resumen(0, 0, ARCHIVO_DEL_DIA + " · 0 jugadas · " + std::to_string(bytes.size()) + " bytes",
@@ -396,8 +402,7 @@ TEST_F(JuegoE2E, ThreeMovesAreSignedIntoAFileBothCheckersAccept) {
   requerir_pantalla();
   auto juego = lanzar({"--out", "tres.obj"});
   Ventana v(*juego, carpeta());
-  ASSERT_FALSE(v.id().empty());
-  ASSERT_TRUE(v.esperar_primer_cuadro());
+  ASSERT_TRUE(v.lista()) << "no window or no frame";
   for (const std::uint8_t j : tres_jugadas()) {
     ASSERT_TRUE(v.tecla(TECLAS[j]));
     std::this_thread::sleep_for(150ms);
@@ -420,8 +425,7 @@ TEST_F(JuegoE2E, RestartsUntilTheMatchIsOverShowTheEndAndKeepTheHistoryEmpty) {
   requerir_pantalla();
   auto juego = lanzar();
   Ventana v(*juego, carpeta());
-  ASSERT_FALSE(v.id().empty());
-  ASSERT_TRUE(v.esperar_primer_cuadro());
+  ASSERT_TRUE(v.lista()) << "no window or no frame";
   // The turns run out after twelve restarts of 10 turns each.
   Modelo m = del_dia();
   int reinicios = 0;
@@ -452,8 +456,7 @@ TEST_F(JuegoE2E, RestartsUntilTheMatchIsOverShowTheEndAndKeepTheHistoryEmpty) {
       distintos += parecido(Ventana::pixel(*foto, x, y), Ventana::pixel(esperado, x, y)) ? 0 : 1;
   EXPECT_LE(distintos, static_cast<int>(caja.w * caja.h / 50)) << aviso->texto;
 
-  ASSERT_TRUE(v.tecla("q"));
-  const Fin fin = juego->esperar();
+  const Fin fin = salir(*juego, v);
   EXPECT_EQ(fin.estado, 0) << fin.err;
   // The day's world is not in the history, so each restart wrote it empty.
   EXPECT_EQ(leer(historial()), plat::compact::to_bytes(Historial{}));
@@ -464,24 +467,21 @@ TEST_F(JuegoE2E, TheSuitKeyChangesTheBackground) {
   requerir_pantalla();
   auto juego = lanzar();
   Ventana v(*juego, carpeta());
-  ASSERT_FALSE(v.id().empty());
-  ASSERT_TRUE(v.esperar_primer_cuadro());
+  ASSERT_TRUE(v.lista()) << "no window or no frame";
   for (std::size_t traje : {1u, 2u, 0u}) {
     ASSERT_NE(fondo(traje), fondo((traje + 2) % 3));
     ASSERT_TRUE(v.tecla("t"));
     Rgb visto;
     EXPECT_TRUE(v.esperar_color(4, 4, fondo(traje), &visto)) << traje << ": " << visto << " for " << fondo(traje);
   }
-  ASSERT_TRUE(v.tecla("q"));
-  EXPECT_EQ(juego->esperar().estado, 0);
+  EXPECT_EQ(salir(*juego, v).estado, 0);
 }
 
 TEST_F(JuegoE2E, AClickOnANeighbourCellOfTheFlatBoardPlaysThatMove) {
   requerir_pantalla();
   auto juego = lanzar();
   Ventana v(*juego, carpeta());
-  ASSERT_FALSE(v.id().empty());
-  ASSERT_TRUE(v.esperar_primer_cuadro());
+  ASSERT_TRUE(v.lista()) << "no window or no frame";
   ASSERT_TRUE(v.tecla("i"));
   Modelo m = enviar(del_dia(), Msg::Vista{});
   const std::uint8_t jugada = tres_jugadas().front();
@@ -491,8 +491,7 @@ TEST_F(JuegoE2E, AClickOnANeighbourCellOfTheFlatBoardPlaysThatMove) {
   ASSERT_TRUE(v.clic(punto->first, punto->second));
   for (int i = 0; i < 100 && !fs::exists(carpeta() / ARCHIVO_DEL_DIA); ++i) std::this_thread::sleep_for(50ms);
   ASSERT_TRUE(fs::exists(carpeta() / ARCHIVO_DEL_DIA)) << "the click played no move";
-  ASSERT_TRUE(v.tecla("q"));
-  const Fin fin = juego->esperar();
+  const Fin fin = salir(*juego, v);
   EXPECT_EQ(fin.estado, 0) << fin.err;
   EXPECT_NE(fin.out.find(" · 1 jugadas · "), std::string::npos) << fin.out;
 }
@@ -501,8 +500,7 @@ TEST_F(JuegoE2E, TheNextWorldIsRecordedAndItsFileAppearsWithItsFirstMove) {
   requerir_pantalla();
   auto juego = lanzar();
   Ventana v(*juego, carpeta());
-  ASSERT_FALSE(v.id().empty());
-  ASSERT_TRUE(v.esperar_primer_cuadro());
+  ASSERT_TRUE(v.lista()) << "no window or no frame";
   const Modelo m = del_dia();
   nivora_widget_testing::Montaje montaje(view(m), 1080, 760);
   const auto boton = montaje.with_label("siguiente");
@@ -522,16 +520,14 @@ TEST_F(JuegoE2E, TheNextWorldIsRecordedAndItsFileAppearsWithItsFirstMove) {
   ASSERT_TRUE(v.tecla("space"));
   for (int i = 0; i < 100 && !fs::exists(del_mundo); ++i) std::this_thread::sleep_for(50ms);
   EXPECT_TRUE(fs::exists(del_mundo));
-  ASSERT_TRUE(v.tecla("q"));
-  EXPECT_EQ(juego->esperar().estado, 0);
+  EXPECT_EQ(salir(*juego, v).estado, 0);
 }
 
 TEST_F(JuegoE2E, SelectAllInTheSeedBoxMenuThenCopyPutsTheSeedOnTheClipboard) {
   requerir_pantalla();
   auto juego = lanzar();
   Ventana v(*juego, carpeta());
-  ASSERT_FALSE(v.id().empty());
-  ASSERT_TRUE(v.esperar_primer_cuadro());
+  ASSERT_TRUE(v.lista()) << "no window or no frame";
   Modelo m = del_dia();
   nivora_widget_testing::Montaje principal(view(m), 1080, 760);
   const auto cajas = principal.with_role(nivora_compositor::view::SemanticRole::TextInput);
@@ -561,16 +557,14 @@ TEST_F(JuegoE2E, SelectAllInTheSeedBoxMenuThenCopyPutsTheSeedOnTheClipboard) {
   }
   EXPECT_EQ(portapapeles, m.garuna());
   ASSERT_TRUE(v.tecla("Escape"));  // the box loses the focus
-  ASSERT_TRUE(v.tecla("q"));
-  EXPECT_EQ(juego->esperar().estado, 0);
+  EXPECT_EQ(salir(*juego, v).estado, 0);
 }
 
 TEST_F(JuegoE2E, ClosingTheWindowEndsWithZeroAndPrintsNothing) {
   requerir_pantalla();
   auto juego = lanzar();
   Ventana v(*juego, carpeta());
-  ASSERT_FALSE(v.id().empty());
-  ASSERT_TRUE(v.esperar_primer_cuadro());
+  ASSERT_TRUE(v.lista()) << "no window or no frame";
   ASSERT_TRUE(v.tecla("space"));
   for (int i = 0; i < 100 && !fs::exists(carpeta() / ARCHIVO_DEL_DIA); ++i) std::this_thread::sleep_for(50ms);
   const auto antes = leer(carpeta() / ARCHIVO_DEL_DIA);
@@ -611,10 +605,8 @@ TEST_F(JuegoE2E, ASaveIntoAFullDiskIsReportedInTheSummary) {
   requerir_pantalla();
   auto juego = lanzar({"--out", "/dev/full"});
   Ventana v(*juego, carpeta());
-  ASSERT_FALSE(v.id().empty());
-  ASSERT_TRUE(v.esperar_primer_cuadro());
-  ASSERT_TRUE(v.tecla("q"));
-  const Fin fin = juego->esperar();
+  ASSERT_TRUE(v.lista()) << "no window or no frame";
+  const Fin fin = salir(*juego, v);
   EXPECT_EQ(fin.estado, 0) << fin.err;
   EXPECT_EQ(fin.out, resumen(0, 0, "no pude escribir /dev/full: No space left on device", "/dev/full"));
 }
@@ -625,11 +617,9 @@ TEST_F(JuegoE2E, AClosedOrBrokenStandardOutputDoesNotStopTheGame) {
     SCOPED_TRACE(static_cast<int>(salida));
     auto juego = lanzar({}, salida);
     Ventana v(*juego, carpeta());
-    ASSERT_FALSE(v.id().empty());
-    ASSERT_TRUE(v.esperar_primer_cuadro());
+    ASSERT_TRUE(v.lista()) << "no window or no frame";
     ASSERT_TRUE(v.tecla("space"));
-    ASSERT_TRUE(v.tecla("q"));
-    const Fin fin = juego->esperar();
+    const Fin fin = salir(*juego, v);
     EXPECT_EQ(fin.estado, 0) << fin.err;
     const auto informe = verificador::verificar(leer(carpeta() / ARCHIVO_DEL_DIA));
     ASSERT_TRUE(informe) << informe.error();
