@@ -187,6 +187,18 @@ TEST_F(Programa, ABadFileEndsWithOneAndOneLineOnStandardError) {
   }
 }
 
+TEST_F(Programa, EveryByteFlippedEndsWithOneWithoutACrash) {
+  const auto original = archivo_de_una_jugada();
+  for (std::size_t i = 0; i < original.size(); ++i) {
+    auto cambiado = original;
+    cambiado[i] ^= 0xFF;
+    escribir("cambiado.obj", cambiado);
+    const auto r = verificar_archivo({"cambiado.obj"});
+    EXPECT_EQ(r.exit_code, 1) << "byte " << i << ": " << r.err;
+    EXPECT_EQ(r.out, "") << "byte " << i;
+  }
+}
+
 TEST_F(Programa, EveryCutOfAFileEndsWithOneWithoutACrash) {
   const auto original = archivo_de_una_jugada();
   // A few cuts through the program itself (the decoder's every cut is above).
