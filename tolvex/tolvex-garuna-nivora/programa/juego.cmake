@@ -9,9 +9,8 @@ project_apply_flags(tolvex-garuna-nivora-juego)
 if(PROJECT_TESTS)
   # xdotool only destroys or kills windows: the test closes one as a window
   # manager does with a program of its own.
-  find_package(X11 REQUIRED)
   add_executable(tolvex-garuna-cerrar-ventana "${CMAKE_CURRENT_LIST_DIR}/cerrar_ventana.cpp")
-  target_link_libraries(tolvex-garuna-cerrar-ventana PRIVATE X11::X11)
+  target_link_libraries(tolvex-garuna-cerrar-ventana PRIVATE sys::x11fixes)
   target_sources(tolvex-garuna-nivora-tests PRIVATE "${CMAKE_CURRENT_LIST_DIR}/juego_e2e_test.cpp")
   target_include_directories(tolvex-garuna-nivora-tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
   add_dependencies(tolvex-garuna-nivora-tests tolvex-garuna-nivora-juego tolvex-garuna-cerrar-ventana)

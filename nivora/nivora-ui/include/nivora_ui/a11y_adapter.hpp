@@ -4,12 +4,16 @@
 // `A11yEvent` tagged with the window's id through the event loop's proxy.
 // The posting functions may be called on the adapter's own threads.
 //
-// It must be created before the window is first shown.
+// It must be created before the window is first shown. The tree is served
+// to screen readers over AT-SPI2 (nivora_ui::a11y, platform-a11y); clients
+// know the application by the window's title.
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "nivora_ui/a11y/adapter.hpp"
 #include "nivora_ui/a11y_event.hpp"
 #include "plat/window/toplevel.hpp"
 
@@ -25,11 +29,12 @@ class A11yAdapter {
   // Whether the window was still hidden when the adapter was made.
   [[nodiscard]] bool created_hidden() const { return created_hidden_; }
 
+  // The adapter, one user at a time.
+  [[nodiscard]] a11y::AdapterCell& cell() { return *cell_; }
+
  private:
   A11yAdapter() = default;
-  Post activation_;
-  Post action_;
-  Post deactivation_;
+  std::optional<a11y::AdapterCell> cell_;
   bool created_hidden_ = false;
 };
 

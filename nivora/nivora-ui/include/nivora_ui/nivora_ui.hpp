@@ -2,6 +2,7 @@
 // `Handle`, the event loop's custom event, and the runtime's parts.
 #pragma once
 
+#include "nivora_ui/a11y/a11y.hpp"
 #include "nivora_ui/a11y_adapter.hpp"
 #include "nivora_ui/a11y_event.hpp"
 #include "nivora_ui/app.hpp"

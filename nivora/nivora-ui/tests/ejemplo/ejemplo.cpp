@@ -35,6 +35,7 @@ nivora_ui::View<Msg> App::view(const Model& model) {
                     .padding(12)
                     .role(SemanticRole::Button)
                     .aria_label("Sumar")
+                    .focus_id(1)
                     .on_click(Msg(msg::Incrementar{}))
                     .child(V{}.text_aligned("Sumar", 20, claro, TextAlign::Center)),
                 // Drawn above everything else, in its own pass.

@@ -33,6 +33,7 @@
 #include "nivora_compositor/render/rango.hpp"
 #include "nivora_compositor/render/retenido.hpp"
 #include "nivora_raster/huella.hpp"
+#include "nivora_ui/eventloop/a11y_push.hpp"
 #include "nivora_ui/eventloop/over.hpp"
 #include "nivora_ui/eventloop/perf.hpp"
 #include "nivora_ui/eventloop/runtime_class.hpp"
@@ -47,13 +48,6 @@ namespace nivora_ui::eventloop {
 // The platform's pre-present notification for `window`, when
 // NIVORA_FRAME_CALLBACK is on. (SDL has none: nothing to tell.)
 void notificar_present(plat::window::Window& window);
-
-// The accessibility tree of the last full frame, handed to the window's
-// adapter.
-template <App A>
-void push_a11y_tree(RuntimeState<A>& state) {
-  if (!state.render_cache) return;
-}
 
 }  // namespace nivora_ui::eventloop
 

@@ -295,10 +295,9 @@ class RangePainter {
                                       t.strikethrough, *t.spans, max_width, t.align);
       runs = true;
     } else if (!t.runs) {
-      laid = typesetter_.layout_clamped(t.text, t.size, t.nowrap ? std::nullopt : std::optional<float>(max_width),
-                                        t.align, t.line_height, t.italic, family, t.weight, t.max_lines, t.ellipsis,
-                                        t.underline, t.strikethrough, t.letter_spacing, t.word_spacing,
-                                        t.break_anywhere, t.font_features, t.font_variations, t.width);
+      const std::optional<float> limit = t.nowrap ? std::nullopt : std::optional<float>(max_width);
+      laid = typesetter_.layout_clamped(nivora_text::shape_key_of(t, view::kTextSpecShapeSettings, limit), t.max_lines,
+                                        t.ellipsis);
     } else {
       laid = typesetter_.layout_runs(t.text, t.size, brush, *t.runs, t.align, t.line_height, t.weight, t.underline,
                                      t.strikethrough, family);

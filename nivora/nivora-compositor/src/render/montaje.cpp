@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "nivora_text/typesetter.hpp"
 #include "plat/base/invariant.hpp"
 
 namespace nivora_compositor::render::montaje {
@@ -49,29 +50,10 @@ Mounted mount(LayoutTree& tree, view::NodePtr view) {
 }
 
 void TextMeasure::assign(const view::TextSpec& spec) {
-  text.assign(spec.text);
-  size = spec.size;
-  line_height = spec.line_height;
-  weight = spec.weight;
-  letter_spacing = spec.letter_spacing;
-  word_spacing = spec.word_spacing;
-  width = spec.width;
-  italic = spec.italic;
+  nivora_text::copy_shape_settings(*this, kTextMeasureShapeSettings, spec, view::kTextSpecShapeSettings);
   ellipsis = spec.ellipsis;
-  underline = spec.underline;
-  strikethrough = spec.strikethrough;
   nowrap = spec.nowrap;
-  break_anywhere = spec.break_anywhere;
-  align = spec.align;
   max_lines = spec.max_lines;
-  if (!spec.family)
-    family.reset();
-  else if (family)
-    family->assign(*spec.family);
-  else
-    family.emplace(*spec.family);
-  font_features.assign(spec.font_features);
-  font_variations.assign(spec.font_variations);
   if (!spec.spans)
     spans.reset();
   else if (spans)

@@ -14,11 +14,9 @@ namespace {
 using montaje::MountedNode;
 using plat::geom::Affine;
 
-constexpr std::uint64_t kMultiplier = 0x9e3779b97f4a7c15ULL;
-
 template <class T, class F>
 void optional_field(BoundaryHasher& h, const std::optional<T>& value, F&& feed) {
-  h.presence(value.has_value());
+  h.flag(value.has_value());
   if (value) feed(*value);
 }
 
@@ -114,7 +112,7 @@ void hash_optional_f32(BoundaryHasher& h, const std::optional<float>& v) {
 }
 
 void hash_optional_bool(BoundaryHasher& h, const std::optional<bool>& v) {
-  optional_field(h, v, [&](bool x) { h.presence(x); });
+  optional_field(h, v, [&](bool x) { h.flag(x); });
 }
 
 void hash_text(BoundaryHasher& h, const view::TextSpec& t) {
@@ -123,18 +121,18 @@ void hash_text(BoundaryHasher& h, const view::TextSpec& t) {
   hash_color(t.colour, h);
   h.f32(t.weight);
   h.f32(t.line_height);
-  h.presence(t.italic);
+  h.flag(t.italic);
   h.u8(static_cast<std::uint8_t>(t.align));
   // Everything else the text layout reads.
   h.f32(t.width);
   h.f32(t.letter_spacing);
   h.f32(t.word_spacing);
-  h.presence(t.underline);
-  h.presence(t.strikethrough);
-  h.presence(t.nowrap);
-  h.presence(t.break_anywhere);
+  h.flag(t.underline);
+  h.flag(t.strikethrough);
+  h.flag(t.nowrap);
+  h.flag(t.break_anywhere);
   optional_field(h, t.max_lines, [&](std::uint32_t v) { h.u32(v); });
-  h.presence(t.ellipsis);
+  h.flag(t.ellipsis);
   optional_field(h, t.family, [&](const std::string& f) { h.bytes(f); });
   h.bytes(t.font_features);
   h.bytes(t.font_variations);
@@ -165,7 +163,7 @@ void hash_text(BoundaryHasher& h, const view::TextSpec& t) {
 // Attributes beyond the classic list that the painter also reads: a change
 // to any of them alone must not leave an old recording in use.
 void hash_painted_extras(BoundaryHasher& h, const MountedNode& node, const view::ViewRare& rare) {
-  h.presence(node.over_layer);
+  h.flag(node.over_layer);
   optional_field(h, rare.blend, [&](const view::BlendMode& b) {
     h.u8(static_cast<std::uint8_t>(b.mix));
     h.u8(static_cast<std::uint8_t>(b.compose));
@@ -231,9 +229,9 @@ void hash_painted_extras(BoundaryHasher& h, const MountedNode& node, const view:
     h.f32(p.size.width);
     h.u8(p.size.height_kind);
     h.f32(p.size.height);
-    h.presence(p.repeat_x);
-    h.presence(p.repeat_y);
-    h.presence(p.alpha_mode);
+    h.flag(p.repeat_x);
+    h.flag(p.repeat_y);
+    h.flag(p.alpha_mode);
   });
 }
 
@@ -259,7 +257,7 @@ void hash_node(BoundaryHasher& h, const MountedNode& node, std::size_t i, std::s
   });
   optional_field(h, rare.shadow, [&](const view::BoxShadow& s) { hash_shadow(h, s); });
   hash_optional_f32(h, node.alpha);
-  h.presence(node.clip);
+  h.flag(node.clip);
   optional_field(h, rare.transform, [&](const Affine& m) { hash_affine(h, m); });
   optional_field(h, rare.translate_fraction, [&](const std::pair<double, double>& f) {
     h.f64(f.first);
@@ -300,35 +298,6 @@ void paint_direct(plat::scene::Scene& scene, const montaje::Mounted& mounted, co
 
 }  // namespace
 
-void BoundaryHasher::mix(std::uint64_t word) noexcept {
-  state_ = (state_ ^ word) * kMultiplier;
-  state_ ^= state_ >> 29;
-}
-
-void BoundaryHasher::f32(float v) noexcept { mix(plat::base::float_bits(v)); }
-void BoundaryHasher::f64(double v) noexcept { mix(plat::base::float_bits(v)); }
-
-void BoundaryHasher::bytes(std::string_view data) noexcept {
-  mix(data.size());
-  std::size_t k = 0;
-  for (; k + 8 <= data.size(); k += 8) {
-    std::uint64_t word = 0;
-    for (std::size_t b = 0; b < 8; ++b) word |= std::uint64_t{static_cast<unsigned char>(data[k + b])} << (8 * b);
-    mix(word);
-  }
-  std::uint64_t tail = 0;
-  for (std::size_t b = 0; k + b < data.size(); ++b)
-    tail |= std::uint64_t{static_cast<unsigned char>(data[k + b])} << (8 * b);
-  mix(tail);
-}
-
-std::uint64_t BoundaryHasher::finish() const noexcept {
-  // The finaliser of SplitMix64: every input bit reaches every output bit.
-  std::uint64_t z = state_;
-  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-  return z ^ (z >> 31);
-}
 
 void hash_color(const view::Color& colour, BoundaryHasher& hasher) noexcept {
   hasher.f32(colour.r);
