@@ -17,6 +17,25 @@ if(PROJECT_TESTS)
   target_compile_definitions(tolvex-garuna-nivora-tests PRIVATE
     JUEGO_BIN="$<TARGET_FILE:tolvex-garuna-nivora-juego>"
     CERRAR_VENTANA_BIN="$<TARGET_FILE:tolvex-garuna-cerrar-ventana>")
+  # The game's windows share the test display with the other programs' windows:
+  # a run that sends keys or clicks or reads pixels runs alone (read by ctest
+  # after the listing, once the tests exist).
+  set(_juego_en_serie
+    JuegoE2E.QuittingAtOncePrintsTheSummaryAndWritesNoHistory
+    JuegoE2E.ThreeMovesAreSignedIntoAFileBothCheckersAccept
+    JuegoE2E.RestartsUntilTheMatchIsOverShowTheEndAndKeepTheHistoryEmpty
+    JuegoE2E.TheSuitKeyChangesTheBackground
+    JuegoE2E.AClickOnANeighbourCellOfTheFlatBoardPlaysThatMove
+    JuegoE2E.TheNextWorldIsRecordedAndItsFileAppearsWithItsFirstMove
+    JuegoE2E.SelectAllInTheSeedBoxMenuThenCopyPutsTheSeedOnTheClipboard
+    JuegoE2E.ClosingTheWindowEndsWithZeroAndPrintsNothing
+    JuegoE2E.WithoutAnIdentityTheGameEndsWithTwoAndOneLine
+    JuegoE2E.WithoutADisplayTheGameEndsWithThree
+    JuegoE2E.ASaveIntoAFullDiskIsReportedInTheSummary
+    JuegoE2E.AClosedOrBrokenStandardOutputDoesNotStopTheGame)
+  set(_serie "${CMAKE_CURRENT_BINARY_DIR}/tolvex-garuna-juego-serial-tests.cmake")
+  file(WRITE "${_serie}" "set_tests_properties(${_juego_en_serie} PROPERTIES RUN_SERIAL TRUE)\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_serie}")
 endif()
 
 if(PROJECT_BENCH)
