@@ -1,7 +1,6 @@
 #include "tolvex_garuna_nivora/mundo.hpp"
 
-#include <charconv>
-
+#include "decimal.hpp"
 #include "tolvex_garuna_cli/hex.hpp"
 #include "tolvex_garuna_core/azar.hpp"
 #include "tolvex_garuna_core/juego/motor.hpp"
@@ -28,17 +27,9 @@ std::uint64_t con_nivel(std::uint64_t garuna, std::uint32_t nivel) noexcept {
 }
 
 std::optional<std::uint64_t> garuna_pedida(std::string_view texto, std::uint64_t actual) noexcept {
-  std::string_view t = tolvex_garuna_cli::recortar(texto);
+  const std::string_view t = tolvex_garuna_cli::recortar(texto);
   if (t.empty()) return garuna_siguiente(actual);
-  if (t.front() == '+') t.remove_prefix(1);
-  if (t.empty()) return std::nullopt;
-  for (const char c : t) {
-    if (c < '0' || c > '9') return std::nullopt;
-  }
-  std::uint64_t valor = 0;
-  const auto [fin, error] = std::from_chars(t.data(), t.data() + t.size(), valor, 10);
-  if (error != std::errc{} || fin != t.data() + t.size()) return std::nullopt;
-  return valor;
+  return detalle::decimal<std::uint64_t>(t);
 }
 
 std::filesystem::path archivo_del_dia(std::uint32_t fecha) {

@@ -5,6 +5,7 @@
 
 #include "tolvex_garuna_nivora/actualizar.hpp"
 #include "tolvex_garuna_nivora/animacion.hpp"
+#include "tolvex_garuna_nivora/arranque.hpp"
 #include "tolvex_garuna_nivora/camara.hpp"
 #include "tolvex_garuna_nivora/caras.hpp"
 #include "tolvex_garuna_nivora/conductor.hpp"

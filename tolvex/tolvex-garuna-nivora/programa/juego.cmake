@@ -1,0 +1,43 @@
+# The game executable tolvex-garuna-nivora, its end-to-end test under Xvfb
+# (in tolvex-garuna-nivora-tests) and its window benchmarks (in
+# tolvex-garuna-nivora-bench).
+add_executable(tolvex-garuna-nivora-juego "${CMAKE_CURRENT_LIST_DIR}/main.cpp")
+set_target_properties(tolvex-garuna-nivora-juego PROPERTIES OUTPUT_NAME tolvex-garuna-nivora)
+target_link_libraries(tolvex-garuna-nivora-juego PRIVATE tolvex-garuna-nivora)
+project_apply_flags(tolvex-garuna-nivora-juego)
+
+if(PROJECT_TESTS)
+  # xdotool only destroys or kills windows: the test closes one as a window
+  # manager does with a program of its own.
+  add_executable(tolvex-garuna-cerrar-ventana "${CMAKE_CURRENT_LIST_DIR}/cerrar_ventana.cpp")
+  target_link_libraries(tolvex-garuna-cerrar-ventana PRIVATE sys::x11fixes)
+  target_sources(tolvex-garuna-nivora-tests PRIVATE "${CMAKE_CURRENT_LIST_DIR}/juego_e2e_test.cpp")
+  target_include_directories(tolvex-garuna-nivora-tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
+  add_dependencies(tolvex-garuna-nivora-tests tolvex-garuna-nivora-juego tolvex-garuna-cerrar-ventana)
+  target_compile_definitions(tolvex-garuna-nivora-tests PRIVATE
+    JUEGO_BIN="$<TARGET_FILE:tolvex-garuna-nivora-juego>"
+    CERRAR_VENTANA_BIN="$<TARGET_FILE:tolvex-garuna-cerrar-ventana>")
+  # The game's windows share the test display with the other programs' windows:
+  # a run that sends keys or clicks or reads pixels runs alone (read by ctest
+  # after the listing, once the tests exist).
+  set(_juego_en_serie
+    JuegoE2E.QuittingAtOncePrintsTheSummaryAndWritesNoHistory
+    JuegoE2E.ThreeMovesAreSignedIntoAFileBothCheckersAccept
+    JuegoE2E.RestartsUntilTheMatchIsOverShowTheEndAndKeepTheHistoryEmpty
+    JuegoE2E.TheSuitKeyChangesTheBackground
+    JuegoE2E.AClickOnANeighbourCellOfTheFlatBoardPlaysThatMove
+    JuegoE2E.TheNextWorldIsRecordedAndItsFileAppearsWithItsFirstMove
+    JuegoE2E.SelectAllInTheSeedBoxMenuThenCopyPutsTheSeedOnTheClipboard
+    JuegoE2E.ClosingTheWindowEndsWithZeroAndPrintsNothing
+    JuegoE2E.WithoutAnIdentityTheGameEndsWithTwoAndOneLine
+    JuegoE2E.WithoutADisplayTheGameEndsWithThree
+    JuegoE2E.ASaveIntoAFullDiskIsReportedInTheSummary
+    JuegoE2E.AClosedOrBrokenStandardOutputDoesNotStopTheGame)
+  set(_serie "${CMAKE_CURRENT_BINARY_DIR}/tolvex-garuna-juego-serial-tests.cmake")
+  file(WRITE "${_serie}" "set_tests_properties(${_juego_en_serie} PROPERTIES RUN_SERIAL TRUE)\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_serie}")
+endif()
+
+if(PROJECT_BENCH)
+  target_sources(tolvex-garuna-nivora-bench PRIVATE "${CMAKE_CURRENT_LIST_DIR}/juego_bench.cpp")
+endif()

@@ -1,0 +1,632 @@
+// The whole game as a player runs it, under Xvfb: the program with a private
+// home and data folder, the RFC 8032 test-1 identity and the date 20250101,
+// driven by xdotool, looked at through screenshots, its clipboard read with
+// xclip, its match file checked by the verification tool and, separately, by
+// b3sum and openssl.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "apoyo.hpp"
+#include "plat/compact/compact.hpp"
+#include "nivora_widget_testing/nivora_widget_testing.hpp"
+#include "plat/testing/testing.hpp"
+#include "tolvex_garuna_core/partida/partida_firmada.hpp"
+#include "tolvex_garuna_nivora/mundo.hpp"
+#include "tolvex_garuna_nivora/trajes.hpp"
+#include "tolvex_garuna_nivora/overlay.hpp"
+#include "tolvex_garuna_nivora/vista.hpp"
+#include "ventana.hpp"
+#include "verificador.hpp"
+
+extern char** environ;
+
+namespace tolvex_garuna_nivora {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using namespace prueba;
+using plat::testing::run_tool;
+
+const bool kSinFuentesDelSistema = (plat::testing::use_no_system_fonts(), true);
+
+constexpr std::string_view ID_RFC8032 = "9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60";
+constexpr std::string_view CLAVE_RFC8032 = "d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a";
+const std::string ARCHIVO_DEL_DIA = "tolvex-garuna-20250101.obj";
+
+using Entorno = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+// Where the program's standard output goes.
+enum class Salida : std::uint8_t {
+  Archivo = 0,    // a file the test reads
+  Cerrada = 1,    // started without descriptor 1
+  SinLector = 2,  // a pipe whose reading end is already closed
+};
+
+struct Fin {
+  int estado = -1;  // exit status; 128 + signal when killed by one; -1 never ended
+  std::string out;
+  std::string err;
+};
+
+std::string leer_texto(const fs::path& archivo) {
+  const auto bytes = leer(archivo);
+  return {bytes.begin(), bytes.end()};
+}
+
+// The game as a child process in `carpeta`, with every NIVORA_* switch unset
+// and `cambios` applied to the environment.
+class Programa {
+ public:
+  Programa(const fs::path& carpeta, std::vector<std::string> argumentos, const Entorno& cambios,
+           Salida salida = Salida::Archivo)
+      : out_(carpeta / ".salida"), err_(carpeta / ".errores") {
+    std::vector<std::string> entorno;
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string entrada = *e;
+      const std::string nombre = entrada.substr(0, entrada.find('='));
+      bool cambia = nombre.starts_with("NIVORA_");
+      for (const auto& [clave, valor] : cambios) cambia = cambia || clave == nombre;
+      if (!cambia) entorno.push_back(entrada);
+    }
+    for (const auto& [clave, valor] : cambios)
+      if (valor) entorno.push_back(clave + "=" + *valor);
+    std::vector<char*> envp;
+    for (auto& e : entorno) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    argumentos.insert(argumentos.begin(), JUEGO_BIN);
+    std::vector<char*> argv;
+    for (auto& a : argumentos) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    int tubo[2] = {-1, -1};
+    posix_spawn_file_actions_t acciones;
+    posix_spawn_file_actions_init(&acciones);
+    posix_spawn_file_actions_addchdir_np(&acciones, carpeta.c_str());
+    switch (salida) {
+      case Salida::Archivo:
+        posix_spawn_file_actions_addopen(&acciones, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        break;
+      case Salida::Cerrada: posix_spawn_file_actions_addclose(&acciones, 1); break;
+      case Salida::SinLector:
+        EXPECT_EQ(::pipe(tubo), 0);
+        posix_spawn_file_actions_adddup2(&acciones, tubo[1], 1);
+        posix_spawn_file_actions_addclose(&acciones, tubo[0]);
+        posix_spawn_file_actions_addclose(&acciones, tubo[1]);
+        break;
+    }
+    posix_spawn_file_actions_addopen(&acciones, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (posix_spawn(&pid_, argv[0], &acciones, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&acciones);
+    if (tubo[0] >= 0) {
+      ::close(tubo[0]);
+      ::close(tubo[1]);
+    }
+  }
+  ~Programa() {
+    if (pid_ > 0 && !terminado_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  Programa(const Programa&) = delete;
+  Programa& operator=(const Programa&) = delete;
+
+  [[nodiscard]] int pid() const { return pid_; }
+  [[nodiscard]] std::string salida() const { return leer_texto(out_); }
+
+  Fin esperar(std::chrono::milliseconds limite = 30s) {
+    Fin fin;
+    if (pid_ <= 0) return fin;
+    const auto hasta = std::chrono::steady_clock::now() + limite;
+    int estado = 0;
+    while (::waitpid(pid_, &estado, WNOHANG) != pid_) {
+      if (std::chrono::steady_clock::now() > hasta) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        terminado_ = true;
+        return fin;
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+    terminado_ = true;
+    if (WIFEXITED(estado)) fin.estado = WEXITSTATUS(estado);
+    if (WIFSIGNALED(estado)) fin.estado = 128 + WTERMSIG(estado);
+    fin.out = leer_texto(out_);
+    fin.err = leer_texto(err_);
+    return fin;
+  }
+
+ private:
+  fs::path out_;
+  fs::path err_;
+  pid_t pid_ = -1;
+  bool terminado_ = false;
+};
+
+bool hay_pantalla() {
+  const char* display = std::getenv("DISPLAY");
+  return display != nullptr && *display != '\0';
+}
+
+void requerir_pantalla() {
+  REQUIRE_OR_SKIP(hay_pantalla(), "needs an X display (run under xvfb-run)");
+  for (const char* herramienta : {"xdotool", "import", "xclip", "b3sum", "openssl"}) {
+    REQUIRE_OR_SKIP(plat::testing::have_tool(herramienta), std::string("needs ") + herramienta + " (scripts/setup)");
+  }
+}
+
+// An 8-bit colour as the screen shows it.
+struct Rgb {
+  int r = 0, g = 0, b = 0;
+  friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+std::ostream& operator<<(std::ostream& os, const Rgb& c) { return os << "rgb(" << c.r << "," << c.g << "," << c.b << ")"; }
+
+Rgb rgb_de(const plat::scene::Color& c) {
+  const auto canal = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+  return {canal(c.r), canal(c.g), canal(c.b)};
+}
+
+bool parecido(const Rgb& a, const Rgb& b) {
+  return std::abs(a.r - b.r) <= 3 && std::abs(a.g - b.g) <= 3 && std::abs(a.b - b.b) <= 3;
+}
+
+// The background of the window in suit `traje`.
+Rgb fondo(std::size_t traje) { return rgb_de(TRAJES[traje].tema.tonos[0]); }
+
+// The running game's window and what a player does to it.
+class Ventana {
+ public:
+  // The program's window, once its first frame is on the screen.
+  Ventana(const Programa& programa, fs::path carpeta) : carpeta_(std::move(carpeta)) {
+    for (int i = 0; i < 400 && id_.empty(); ++i) {
+      const auto r = run_tool({"xdotool", "search", "--all", "--pid", std::to_string(programa.pid()), "--onlyvisible",
+                               "--name", "garuna"});
+      if (r.exit_code == 0 && !r.out.empty()) id_ = r.out.substr(0, r.out.find('\n'));
+      else std::this_thread::sleep_for(50ms);
+    }
+    // The first frame: the window's corner in the first suit's background.
+    lista_ = !id_.empty() && esperar_color(4, 4, fondo(0));
+  }
+  [[nodiscard]] const std::string& id() const { return id_; }
+  [[nodiscard]] bool lista() const { return lista_; }
+
+  // A screenshot, the window raised first (windows of tests running beside
+  // this one may cover it).
+  std::optional<plat::raster::RgbaImage> foto() const {
+    const fs::path png = carpeta_ / ".foto.png";
+    if (run_tool({"xdotool", "windowraise", id_}).exit_code != 0) return std::nullopt;
+    std::this_thread::sleep_for(100ms);
+    if (run_tool({"import", "-window", id_, "-depth", "8", "PNG32:" + png.string()}).exit_code != 0)
+      return std::nullopt;
+    auto imagen = nivora_widget_testing::read_png(png);
+    if (!imagen) return std::nullopt;
+    return std::move(*imagen);
+  }
+
+  static Rgb pixel(const plat::raster::RgbaImage& imagen, std::uint32_t x, std::uint32_t y) {
+    const std::size_t i = (std::size_t{y} * imagen.width + x) * 4;
+    return {imagen.pixels[i], imagen.pixels[i + 1], imagen.pixels[i + 2]};
+  }
+
+  // Waits until the window shows `color` at (x, y).
+  bool esperar_color(std::uint32_t x, std::uint32_t y, const Rgb& color, Rgb* visto = nullptr) const {
+    for (int i = 0; i < 100; ++i) {
+      if (const auto imagen = foto(); imagen && imagen->width > x && imagen->height > y) {
+        const Rgb c = pixel(*imagen, x, y);
+        if (visto) *visto = c;
+        if (parecido(c, color)) return true;
+      }
+      std::this_thread::sleep_for(100ms);
+    }
+    return false;
+  }
+
+  bool tecla(const std::string& nombre) const {
+    return run_tool({"xdotool", "key", "--window", id_, nombre}).exit_code == 0;
+  }
+  bool clic(float x, float y, int boton = 1) const {
+    if (run_tool({"xdotool", "windowraise", id_}).exit_code != 0) return false;
+    return run_tool({"xdotool", "mousemove", "--window", id_, std::to_string(std::lround(x)),
+                     std::to_string(std::lround(y)), "click", std::to_string(boton)})
+               .exit_code == 0;
+  }
+  bool cerrar() const { return run_tool({CERRAR_VENTANA_BIN, id_}).exit_code == 0; }
+
+ private:
+  fs::path carpeta_;
+  std::string id_;
+  bool lista_ = false;
+};
+
+// A private home for each run: the data folder, the working folder.
+class JuegoE2E : public testing::Test {
+ protected:
+  fs::path carpeta() const { return raiz_.path() / "juego"; }
+  fs::path datos() const { return raiz_.path() / "datos"; }
+  fs::path historial() const { return datos() / "tolvex" / "historial.obj"; }
+
+  void SetUp() override {
+    fs::create_directories(carpeta());
+    fs::create_directories(raiz_.path() / "casa");
+  }
+
+  Entorno entorno(std::optional<std::string> id = std::string(ID_RFC8032)) const {
+    return {{"HOME", (raiz_.path() / "casa").string()},
+            {"XDG_DATA_HOME", datos().string()},
+            {"XDG_CONFIG_HOME", std::nullopt},
+            {"TOLVEX_ID", std::move(id)},
+            {"TEMBRA_ID", std::nullopt},
+            {"TEMBRA_PASSPHRASE", std::nullopt},
+            // Mesa's rasteriser threads outlive the program's exit, where
+            // LeakSanitizer's check trips over them: one thread draws alike.
+            {"LP_NUM_THREADS", "0"}};
+  }
+
+  std::unique_ptr<Programa> lanzar(std::vector<std::string> mas = {}, Salida salida = Salida::Archivo) const {
+    std::vector<std::string> argumentos{"--date", "20250101"};
+    argumentos.insert(argumentos.end(), mas.begin(), mas.end());
+    return std::make_unique<Programa>(carpeta(), std::move(argumentos), entorno(), salida);
+  }
+
+  // The model the game starts with, for finding things on its screen.
+  Modelo del_dia() const { return Modelo::nuevo(FECHA, identidad(), ARCHIVO_DEL_DIA); }
+
+  // Quits with q and waits for the end.
+  static Fin salir(Programa& juego, const Ventana& v) {
+    EXPECT_TRUE(v.tecla("q"));
+    return juego.esperar();
+  }
+
+  static std::string resumen(std::uint32_t ganados, std::uint64_t puntaje, const std::string& guardado,
+                             const std::string& archivo) {
+    return "pisos ganados " + std::to_string(ganados) + "   puntaje " + std::to_string(puntaje) + "\n" +
+           "score firmado en " + guardado + "\n" + "verificalo con: tolvex-garuna-verify " + archivo + "\n";
+  }
+
+ private:
+  plat::testing::TempDir raiz_{"juego-e2e"};
+};
+
+// Where on the window a click plays move `jugada` on the flat board of `m`.
+std::optional<std::pair<float, float>> punto_de_jugada(const Modelo& m, std::uint8_t jugada) {
+  nivora_widget_testing::Montaje montaje(view(m), 1080, 760);
+  for (float y = 10; y < 730; y += 8) {
+    for (float x = 10; x < 700; x += 8) {
+      const auto msg = montaje.click(x, y);
+      if (msg && msg->as<Msg>() == Msg(Msg::Jugar{jugada})) return std::pair{x, y};
+    }
+  }
+  return std::nullopt;
+}
+
+// The first three moves the day's world accepts, trying up, down, left,
+// right and wait in that order.
+std::vector<std::uint8_t> tres_jugadas() {
+  auto sesion = SesionGaruna::con_garuna(FECHA, identidad().bytes(), garuna_del_dia(FECHA));
+  std::vector<std::uint8_t> jugadas;
+  while (jugadas.size() < 3) {
+    for (std::uint8_t j = 0; j <= 4; ++j) {
+      if (sesion.jugar(static_cast<tolvex_garuna_core::juego::piso::Jugada>(j)) ==
+          tolvex_garuna_core::partida::Resultado::Aceptada) {
+        jugadas.push_back(j);
+        break;
+      }
+    }
+  }
+  return jugadas;
+}
+
+const char* const TECLAS[] = {"Up", "Down", "Left", "Right", "space"};
+
+// The match file checked with tools that share no code with the game: the
+// genesis root and every entry digest by b3sum, every signature by openssl
+// under the RFC 8032 test-1 public key.
+void comprobar_por_fuera(const std::vector<std::uint8_t>& bytes, const fs::path& carpeta) {
+  const auto b3 = [&](const std::vector<std::uint8_t>& datos) {
+    escribir(carpeta / ".b3", datos);
+    const auto r = run_tool({"b3sum", "--no-names", (carpeta / ".b3").string()});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    return r.out.substr(0, 64);
+  };
+  const auto hex = [](std::span<const std::uint8_t> b) { return plat::testing::hex(b); };
+  // version 1, date 20250101 as a 4-byte varint, the seed as a 9-byte varint.
+  constexpr std::size_t AUTOR = 1 + 4 + 9;
+  ASSERT_GE(bytes.size(), AUTOR + 33);
+  EXPECT_EQ(hex(std::span(bytes).subspan(AUTOR, 32)), CLAVE_RFC8032);
+  const std::size_t n = bytes[AUTOR + 32];
+  ASSERT_EQ(bytes.size(), AUTOR + 33 + n * 100);
+
+  // The genesis message: tag, version, date, seed, little-endian.
+  std::vector<std::uint8_t> genesis;
+  for (const char c : std::string_view("tolvex-garuna:genesis:1")) genesis.push_back(static_cast<std::uint8_t>(c));
+  genesis.push_back(1);
+  genesis.push_back(0);
+  for (int i = 0; i < 4; ++i) genesis.push_back(static_cast<std::uint8_t>(FECHA >> (8 * i)));
+  for (int i = 0; i < 8; ++i) genesis.push_back(static_cast<std::uint8_t>(garuna_del_dia(FECHA) >> (8 * i)));
+  std::string previo = b3(genesis);
+
+  std::vector<std::uint8_t> clave_der{0x30, 0x2a, 0x30, 0x05, 0x06, 0x03, 0x2b, 0x65, 0x70, 0x03, 0x21, 0x00};
+  clave_der.insert(clave_der.end(), bytes.begin() + AUTOR, bytes.begin() + AUTOR + 32);
+  escribir(carpeta / ".clave.der", clave_der);
+  for (std::size_t e = 0; e < n; ++e) {
+    SCOPED_TRACE(e);
+    const std::size_t at = AUTOR + 33 + e * 100;
+    ASSERT_EQ(bytes[at], e);  // seq
+    EXPECT_EQ(hex(std::span(bytes).subspan(at + 1, 32)), previo);
+    ASSERT_EQ(bytes[at + 33], 1);  // one payload byte
+    ASSERT_EQ(bytes[at + 35], 64);
+    std::vector<std::uint8_t> entrada{static_cast<std::uint8_t>(e), 0, 0, 0, 0, 0, 0, 0};
+    entrada.insert(entrada.end(), bytes.begin() + static_cast<long>(at + 1), bytes.begin() + static_cast<long>(at + 33));
+    entrada.push_back(bytes[at + 34]);
+    const std::string resumen = b3(entrada);
+    escribir(carpeta / ".resumen", plat::testing::from_hex(resumen));
+    escribir(carpeta / ".firma", {bytes.begin() + static_cast<long>(at + 36), bytes.begin() + static_cast<long>(at + 100)});
+    const auto r = run_tool({"openssl", "pkeyutl", "-verify", "-pubin", "-inkey", (carpeta / ".clave.der").string(),
+                             "-keyform", "DER", "-rawin", "-in", (carpeta / ".resumen").string(), "-sigfile",
+                             (carpeta / ".firma").string()});
+    EXPECT_NE((r.out + r.err).find("Signature Verified Successfully"), std::string::npos) << r.out << r.err;
+    previo = resumen;
+  }
+}
+
+TEST_F(JuegoE2E, QuittingAtOncePrintsTheSummaryAndWritesNoHistory) {
+  requerir_pantalla();
+  auto juego = lanzar();
+  Ventana v(*juego, carpeta());
+  ASSERT_TRUE(v.lista()) << "no window or no frame";
+  const Fin fin = salir(*juego, v);
+  EXPECT_EQ(fin.estado, 0) << fin.err;
+  const auto bytes = leer(carpeta() / ARCHIVO_DEL_DIA);
+  EXPECT_EQ(fin.out, resumen(0, 0, ARCHIVO_DEL_DIA + " · 0 jugadas · " + std::to_string(bytes.size()) + " bytes",
+                             ARCHIVO_DEL_DIA));
+  EXPECT_FALSE(fs::exists(historial()));
+}
+
+TEST_F(JuegoE2E, ThreeMovesAreSignedIntoAFileBothCheckersAccept) {
+  requerir_pantalla();
+  auto juego = lanzar({"--out", "tres.obj"});
+  Ventana v(*juego, carpeta());
+  ASSERT_TRUE(v.lista()) << "no window or no frame";
+  for (const std::uint8_t j : tres_jugadas()) {
+    ASSERT_TRUE(v.tecla(TECLAS[j]));
+    std::this_thread::sleep_for(150ms);
+  }
+  ASSERT_TRUE(v.tecla("Escape"));
+  const Fin fin = juego->esperar();
+  EXPECT_EQ(fin.estado, 0) << fin.err;
+  const auto bytes = leer(carpeta() / "tres.obj");
+  EXPECT_EQ(bytes.size(), 347u);
+  EXPECT_EQ(fin.out, resumen(0, 0, "tres.obj · 3 jugadas · 347 bytes", "tres.obj"));
+
+  const auto r = run_tool({VERIFY_BIN, (carpeta() / "tres.obj").string()});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("jugadas 3\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("autor " + std::string(CLAVE_RFC8032) + "\n"), std::string::npos) << r.out;
+  comprobar_por_fuera(bytes, carpeta());
+}
+
+TEST_F(JuegoE2E, RestartsUntilTheMatchIsOverShowTheEndAndKeepTheHistoryEmpty) {
+  requerir_pantalla();
+  auto juego = lanzar();
+  Ventana v(*juego, carpeta());
+  ASSERT_TRUE(v.lista()) << "no window or no frame";
+  // The turns run out after twelve restarts of 10 turns each.
+  Modelo m = del_dia();
+  int reinicios = 0;
+  while (!m.motor().terminado && reinicios < 40) {
+    m = enviar(std::move(m), Msg::Jugar{5});
+    ASSERT_TRUE(v.tecla("r"));
+    ++reinicios;
+    std::this_thread::sleep_for(60ms);
+  }
+  ASSERT_TRUE(m.motor().terminado);
+  for (int i = 0; i < 60; ++i) m = enviar(std::move(m), Msg::Tick{});
+
+  // The end banner, where the model that went the same way shows it.
+  const auto aviso = aviso_de_ventana(m);
+  ASSERT_TRUE(aviso);
+  nivora_widget_testing::Montaje montaje(view(m), 1080, 760);
+  const auto nodos = montaje.find([&](const auto& n) { return n.text && n.text->text == aviso->texto; });
+  ASSERT_FALSE(nodos.empty()) << aviso->texto;
+  const auto caja = montaje.rect(nodos.front());
+  std::this_thread::sleep_for(1500ms);
+  const auto foto = v.foto();
+  ASSERT_TRUE(foto);
+  const auto esperado = ventana(m);
+  // The banner's box: the screen and the offscreen render of the same model agree.
+  int distintos = 0;
+  for (auto y = static_cast<std::uint32_t>(caja.y); y < static_cast<std::uint32_t>(caja.y + caja.h); ++y)
+    for (auto x = static_cast<std::uint32_t>(caja.x); x < static_cast<std::uint32_t>(caja.x + caja.w); ++x)
+      distintos += parecido(Ventana::pixel(*foto, x, y), Ventana::pixel(esperado, x, y)) ? 0 : 1;
+  EXPECT_LE(distintos, static_cast<int>(caja.w * caja.h / 50)) << aviso->texto;
+
+  const Fin fin = salir(*juego, v);
+  EXPECT_EQ(fin.estado, 0) << fin.err;
+  // The day's world is not in the history, so each restart wrote it empty.
+  EXPECT_EQ(leer(historial()), plat::compact::to_bytes(Historial{}));
+  EXPECT_TRUE(fin.out.starts_with("pisos ganados 0   puntaje 0\n")) << fin.out;
+}
+
+TEST_F(JuegoE2E, TheSuitKeyChangesTheBackground) {
+  requerir_pantalla();
+  auto juego = lanzar();
+  Ventana v(*juego, carpeta());
+  ASSERT_TRUE(v.lista()) << "no window or no frame";
+  for (std::size_t traje : {1u, 2u, 0u}) {
+    ASSERT_NE(fondo(traje), fondo((traje + 2) % 3));
+    ASSERT_TRUE(v.tecla("t"));
+    Rgb visto;
+    EXPECT_TRUE(v.esperar_color(4, 4, fondo(traje), &visto)) << traje << ": " << visto << " for " << fondo(traje);
+  }
+  EXPECT_EQ(salir(*juego, v).estado, 0);
+}
+
+TEST_F(JuegoE2E, AClickOnANeighbourCellOfTheFlatBoardPlaysThatMove) {
+  requerir_pantalla();
+  auto juego = lanzar();
+  Ventana v(*juego, carpeta());
+  ASSERT_TRUE(v.lista()) << "no window or no frame";
+  ASSERT_TRUE(v.tecla("i"));
+  Modelo m = enviar(del_dia(), Msg::Vista{});
+  const std::uint8_t jugada = tres_jugadas().front();
+  const auto punto = punto_de_jugada(m, jugada);
+  ASSERT_TRUE(punto) << int{jugada};
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(v.clic(punto->first, punto->second));
+  for (int i = 0; i < 100 && !fs::exists(carpeta() / ARCHIVO_DEL_DIA); ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(fs::exists(carpeta() / ARCHIVO_DEL_DIA)) << "the click played no move";
+  const Fin fin = salir(*juego, v);
+  EXPECT_EQ(fin.estado, 0) << fin.err;
+  EXPECT_NE(fin.out.find(" · 1 jugadas · "), std::string::npos) << fin.out;
+}
+
+TEST_F(JuegoE2E, TheNextWorldIsRecordedAndItsFileAppearsWithItsFirstMove) {
+  requerir_pantalla();
+  auto juego = lanzar();
+  Ventana v(*juego, carpeta());
+  ASSERT_TRUE(v.lista()) << "no window or no frame";
+  const Modelo m = del_dia();
+  nivora_widget_testing::Montaje montaje(view(m), 1080, 760);
+  const auto boton = montaje.with_label("siguiente");
+  ASSERT_TRUE(boton);
+  const auto r = montaje.rect(*boton);
+  ASSERT_TRUE(v.clic(r.x + r.w / 2, r.y + r.h / 2));
+  for (int i = 0; i < 100 && !fs::exists(historial()); ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(fs::exists(historial()));
+  const std::uint64_t siguiente = garuna_siguiente(garuna_del_dia(FECHA));
+  const auto historia = Historial::cargar_de(historial());
+  ASSERT_EQ(historia.intentos.size(), 1u);
+  EXPECT_EQ(historia.intentos.front().garuna, siguiente);
+  EXPECT_EQ(historia.intentos.front().fecha, FECHA);
+
+  const fs::path del_mundo = carpeta() / archivo_del_mundo(FECHA, siguiente);
+  EXPECT_FALSE(fs::exists(del_mundo));
+  ASSERT_TRUE(v.tecla("space"));
+  for (int i = 0; i < 100 && !fs::exists(del_mundo); ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(fs::exists(del_mundo));
+  EXPECT_EQ(salir(*juego, v).estado, 0);
+}
+
+TEST_F(JuegoE2E, SelectAllInTheSeedBoxMenuThenCopyPutsTheSeedOnTheClipboard) {
+  requerir_pantalla();
+  auto juego = lanzar();
+  Ventana v(*juego, carpeta());
+  ASSERT_TRUE(v.lista()) << "no window or no frame";
+  Modelo m = del_dia();
+  nivora_widget_testing::Montaje principal(view(m), 1080, 760);
+  const auto cajas = principal.with_role(nivora_compositor::view::SemanticRole::TextInput);
+  ASSERT_EQ(cajas.size(), 1u);
+  const auto caja = principal.rect(cajas.front());
+  const float cx = caja.x + caja.w / 2;
+  const float cy = caja.y + caja.h / 2;
+  ASSERT_TRUE(v.clic(cx, cy, 3));
+
+  // The menu the model shows after the same right click.
+  m.menu_abierto = true;
+  m.ancla_menu = {cx, cy};
+  auto capa = overlay(m, 1080, 760);
+  ASSERT_TRUE(capa);
+  nivora_widget_testing::Montaje menu(std::move(*capa), 1080, 760);
+  const auto todo = menu.find([](const auto& n) { return n.text && n.text->text == "Seleccionar todo"; });
+  ASSERT_FALSE(todo.empty());
+  const auto fila = menu.rect(todo.front());
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(v.clic(fila.x + fila.w / 2, fila.y + fila.h / 2));
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(v.tecla("ctrl+c"));
+  std::string portapapeles;
+  for (int i = 0; i < 50 && portapapeles != m.garuna(); ++i) {
+    std::this_thread::sleep_for(100ms);
+    portapapeles = run_tool({"xclip", "-o", "-selection", "clipboard"}).out;
+  }
+  EXPECT_EQ(portapapeles, m.garuna());
+  ASSERT_TRUE(v.tecla("Escape"));  // the box loses the focus
+  EXPECT_EQ(salir(*juego, v).estado, 0);
+}
+
+TEST_F(JuegoE2E, ClosingTheWindowEndsWithZeroAndPrintsNothing) {
+  requerir_pantalla();
+  auto juego = lanzar();
+  Ventana v(*juego, carpeta());
+  ASSERT_TRUE(v.lista()) << "no window or no frame";
+  ASSERT_TRUE(v.tecla("space"));
+  for (int i = 0; i < 100 && !fs::exists(carpeta() / ARCHIVO_DEL_DIA); ++i) std::this_thread::sleep_for(50ms);
+  const auto antes = leer(carpeta() / ARCHIVO_DEL_DIA);
+  ASSERT_TRUE(v.cerrar());
+  const Fin fin = juego->esperar();
+  EXPECT_EQ(fin.estado, 0) << fin.err;
+  EXPECT_EQ(fin.out, "");
+  // No last save either.
+  EXPECT_EQ(leer(carpeta() / ARCHIVO_DEL_DIA), antes);
+}
+
+TEST_F(JuegoE2E, WithoutAnIdentityTheGameEndsWithTwoAndOneLine) {
+  requerir_pantalla();
+  Entorno sin{{"TOLVEX_ID", std::nullopt}, {"TEMBRA_ID", std::nullopt}, {"TEMBRA_PASSPHRASE", std::nullopt},
+              {"HOME", std::nullopt},      {"XDG_DATA_HOME", std::nullopt}, {"XDG_CONFIG_HOME", std::nullopt},
+              {"LP_NUM_THREADS", "0"}};
+  Programa juego(carpeta(), {"--date", "20250101"}, sin);
+  const Fin fin = juego.esperar();
+  EXPECT_EQ(fin.estado, 2);
+  EXPECT_EQ(fin.out, "");
+  EXPECT_NE(fin.err.find("no pude resolver una identidad: pasa TOLVEX_ID con 64 hex\n"), std::string::npos) << fin.err;
+  EXPECT_TRUE(fs::is_empty(carpeta()) || !fs::exists(carpeta() / ARCHIVO_DEL_DIA));
+}
+
+TEST_F(JuegoE2E, WithoutADisplayTheGameEndsWithThree) {
+  Entorno sin = entorno();
+  sin.emplace_back("DISPLAY", std::nullopt);
+  sin.emplace_back("WAYLAND_DISPLAY", std::nullopt);
+  sin.emplace_back("SDL_VIDEODRIVER", std::nullopt);
+  Programa juego(carpeta(), {"--date", "20250101"}, sin);
+  const Fin fin = juego.esperar();
+  EXPECT_EQ(fin.estado, 3) << fin.err;
+  EXPECT_EQ(fin.out, "");
+  EXPECT_NE(fin.err.find("nivora-ui · no pude crear el event loop ("), std::string::npos) << fin.err;
+}
+
+TEST_F(JuegoE2E, ASaveIntoAFullDiskIsReportedInTheSummary) {
+  requerir_pantalla();
+  auto juego = lanzar({"--out", "/dev/full"});
+  Ventana v(*juego, carpeta());
+  ASSERT_TRUE(v.lista()) << "no window or no frame";
+  const Fin fin = salir(*juego, v);
+  EXPECT_EQ(fin.estado, 0) << fin.err;
+  EXPECT_EQ(fin.out, resumen(0, 0, "no pude escribir /dev/full: No space left on device", "/dev/full"));
+}
+
+TEST_F(JuegoE2E, AClosedOrBrokenStandardOutputDoesNotStopTheGame) {
+  requerir_pantalla();
+  for (const Salida salida : {Salida::Cerrada, Salida::SinLector}) {
+    SCOPED_TRACE(static_cast<int>(salida));
+    auto juego = lanzar({}, salida);
+    Ventana v(*juego, carpeta());
+    ASSERT_TRUE(v.lista()) << "no window or no frame";
+    ASSERT_TRUE(v.tecla("space"));
+    const Fin fin = salir(*juego, v);
+    EXPECT_EQ(fin.estado, 0) << fin.err;
+    const auto informe = verificador::verificar(leer(carpeta() / ARCHIVO_DEL_DIA));
+    ASSERT_TRUE(informe) << informe.error();
+    EXPECT_EQ(informe->jugadas, 1u);
+    fs::remove(carpeta() / ARCHIVO_DEL_DIA);
+  }
+}
+
+}  // namespace
+}  // namespace tolvex_garuna_nivora
