@@ -3,11 +3,13 @@
 #                 [TEST_PROPERTIES <ctest properties...>]
 #                 [SERIAL_TESTS <Suite.Test...>])
 #
-# One directory, one library: sources from src/, public headers from include/,
-# GoogleTest cases from tests/ (one binary per library) and benchmarks from
-# bench/ (one binary per library). SERIAL_TESTS names the tests whose premise
-# is a wall-clock cadence: ctest runs each of them with no other test at the
-# same time.
+# One directory, one library: sources from src/ (and its folders, which mirror
+# the header folders of include/), public headers from include/, GoogleTest
+# cases from tests/ (one binary per library) and benchmarks from bench/ (one
+# binary per library). Each library is also reachable as project::<name>; every
+# dependency named must be a target (checked by project_check_dependencies).
+# SERIAL_TESTS names the tests whose premise is a wall-clock cadence: ctest
+# runs each of them with no other test at the same time.
 # Designated initializers that leave members to their defaults are the point
 # of designated initializers; g++ 12 still warns about them.
 set(PROJECT_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
@@ -18,7 +20,7 @@ endfunction()
 
 function(project_library name)
   cmake_parse_arguments(PL "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;BENCH_DEPS;EXTRA_SOURCES;TEST_PROPERTIES;SERIAL_TESTS" ${ARGN})
-  file(GLOB _sources CONFIGURE_DEPENDS
+  file(GLOB_RECURSE _sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/src/*.c"
        "${CMAKE_CURRENT_SOURCE_DIR}/src/*.S")
   list(APPEND _sources ${PL_EXTRA_SOURCES})
@@ -32,6 +34,15 @@ function(project_library name)
     target_include_directories(${name} INTERFACE "${CMAKE_CURRENT_SOURCE_DIR}/include")
     target_link_libraries(${name} INTERFACE ${PL_DEPS})
   endif()
+  add_library(project::${name} ALIAS ${name})
+  set_property(GLOBAL APPEND PROPERTY PROJECT_LIBRARY_TARGETS ${name})
+  set_property(GLOBAL APPEND PROPERTY PROJECT_DECLARED_DEPENDENCIES ${PL_DEPS} ${PL_PRIVATE_DEPS})
+  if(PROJECT_TESTS)
+    set_property(GLOBAL APPEND PROPERTY PROJECT_DECLARED_DEPENDENCIES ${PL_TEST_DEPS})
+  endif()
+  if(PROJECT_BENCH)
+    set_property(GLOBAL APPEND PROPERTY PROJECT_DECLARED_DEPENDENCIES ${PL_BENCH_DEPS})
+  endif()
 
   if(PROJECT_TESTS)
     file(GLOB _tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
@@ -42,6 +53,12 @@ function(project_library name)
         PROJECT_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         LIBRARY_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
       project_apply_flags(${name}-tests)
+      if(TARGET project-test-pch)
+        target_precompile_headers(${name}-tests REUSE_FROM project-test-pch)
+        if(CCACHE_PROGRAM)
+          target_compile_options(${name}-tests PRIVATE -fpch-preprocess)
+        endif()
+      endif()
       # Listing the tests runs the binary when ctest starts; on a busy machine
       # that can take longer than the default five seconds.
       gtest_discover_tests(${name}-tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
@@ -65,4 +82,17 @@ function(project_library name)
       project_apply_flags(${name}-bench)
     endif()
   endif()
+endfunction()
+
+# A misspelt dependency would otherwise become a bare "-l<name>" link flag and
+# fail late, or not at all; every name given to project_library must be a
+# target once all directories are read.
+function(project_check_dependencies)
+  get_property(_deps GLOBAL PROPERTY PROJECT_DECLARED_DEPENDENCIES)
+  list(REMOVE_DUPLICATES _deps)
+  foreach(dep IN LISTS _deps)
+    if(NOT TARGET ${dep})
+      message(FATAL_ERROR "project_library: dependency '${dep}' is no target (see cmake/Dependencies.cmake)")
+    endif()
+  endforeach()
 endfunction()

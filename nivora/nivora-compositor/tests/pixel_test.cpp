@@ -8,6 +8,7 @@
 
 #include "nivora_compositor/render/rango.hpp"
 #include "nivora_text/typesetter.hpp"
+#include "plat/testing/testing.hpp"
 #include "support.hpp"
 
 namespace {
@@ -104,7 +105,7 @@ std::vector<PixelCase> cases() {
 }
 
 TEST(PixelReference, PaintedTreesMatchTheirSvgDrawings) {
-  if (!compositor_test::reference_tools_present()) GTEST_SKIP() << "rsvg-convert or ImageMagick is not installed";
+  REQUIRE_OR_SKIP(compositor_test::reference_tools_present(), "rsvg-convert or ImageMagick is not installed (scripts/setup)");
   for (const PixelCase& c : cases()) {
     compositor_test::TreeBuilder tree;
     c.build(tree);

@@ -1,9 +1,5 @@
 #include "support.hpp"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -14,8 +10,7 @@
 #include <sstream>
 
 #include "plat/scene/replay.hpp"
-
-extern char** environ;
+#include "plat/testing/testing.hpp"
 
 namespace compositor_test {
 
@@ -176,29 +171,6 @@ plat::raster::RgbaImage unpremultiply(plat::raster::RgbaImage image) {
   return image;
 }
 
-std::string tool(const char* name) {
-  for (const char* dir : {"/usr/bin", "/usr/local/bin", "/bin"}) {
-    const auto p = std::filesystem::path(dir) / name;
-    if (::access(p.c_str(), X_OK) == 0) return p.string();
-  }
-  return {};
-}
-
-bool run(const std::vector<std::string>& argv) {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  int status = -1;
-  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) == 0) ::waitpid(pid, &status, 0);
-  posix_spawn_file_actions_destroy(&actions);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 }  // namespace
 
 plat::raster::RgbaImage render_over_white(const plat::scene::Scene& scene, std::uint32_t w, std::uint32_t h) {
@@ -208,25 +180,25 @@ plat::raster::RgbaImage render_over_white(const plat::scene::Scene& scene, std::
   return image ? unpremultiply(std::move(*image)) : plat::raster::RgbaImage{};
 }
 
-bool reference_tools_present() { return !tool("rsvg-convert").empty() && !tool("convert").empty(); }
+bool reference_tools_present() { return plat::testing::have_tool("rsvg-convert") && plat::testing::have_tool("convert"); }
 
 std::optional<plat::raster::RgbaImage> reference_raster(const std::string& body, std::uint32_t w, std::uint32_t h) {
   if (!reference_tools_present()) return std::nullopt;
-  const auto dir = std::filesystem::temp_directory_path() / ("nivora-compositor-test-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const plat::testing::TempDir dir("nivora-compositor-test");
   const auto svg = dir / "reference.svg", png = dir / "reference.png", raw = dir / "reference.rgba";
   std::ofstream(svg) << "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='"
                      << w << "' height='" << h << "'><rect width='" << w << "' height='" << h << "' fill='white'/>"
                      << body << "</svg>";
   std::optional<plat::raster::RgbaImage> out;
-  if (run({tool("rsvg-convert"), "--width", std::to_string(w), "--height", std::to_string(h), "--output", png.string(),
-           svg.string()}) &&
-      run({tool("convert"), png.string(), "-depth", "8", ("rgba:" + raw.string())})) {
+  using plat::testing::run_tool;
+  if (run_tool({"rsvg-convert", "--width", std::to_string(w), "--height", std::to_string(h), "--output", png.string(),
+                svg.string()})
+              .exit_code == 0 &&
+      run_tool({"convert", png.string(), "-depth", "8", ("rgba:" + raw.string())}).exit_code == 0) {
     std::ifstream in(raw, std::ios::binary);
     std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
     if (bytes.size() == std::size_t{w} * h * 4) out = plat::raster::RgbaImage{w, h, std::move(bytes)};
   }
-  std::filesystem::remove_all(dir);
   return out;
 }
 

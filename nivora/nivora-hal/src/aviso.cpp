@@ -1,11 +1,10 @@
 #include "nivora_hal/aviso.hpp"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <mutex>
+
+#include "plat/base/stderr.hpp"
 
 namespace nivora_hal::aviso {
 
@@ -13,24 +12,9 @@ namespace detail {
 
 std::atomic<bool> ENMUDECIDO{false};
 
-void emitir(const char* linea, std::size_t longitud) noexcept {
+void emitir(std::string_view linea) noexcept {
   ignorar_sigpipe();
-  // The stdio lock of stderr is re-entrant and is what other writers of
-  // standard error take: whole lines, never a mixture.
-  flockfile(stderr);
-  int fallo = 0;
-  while (longitud > 0) {
-    const ssize_t escrito = ::write(STDERR_FILENO, linea, longitud);
-    if (escrito < 0) {
-      if (errno == EINTR) continue;
-      fallo = errno;
-      break;
-    }
-    linea += escrito;
-    longitud -= static_cast<std::size_t>(escrito);
-  }
-  funlockfile(stderr);
-  if (fallo == EPIPE) ENMUDECIDO.store(true);
+  if (plat::base::write_stderr_line(linea) == EPIPE) ENMUDECIDO.store(true);
 }
 
 }  // namespace detail

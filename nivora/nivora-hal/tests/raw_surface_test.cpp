@@ -1,5 +1,6 @@
 #include <deque>
 
+#include "escalera.hpp"
 #include "guion.hpp"
 #include "support.hpp"
 
@@ -11,6 +12,7 @@ using plat::gpu::SurfaceStatus;
 using plat::gpu::TextureFormat;
 using prueba::capturar_stderr;
 using prueba::Entorno;
+using prueba::CasoAcquire;
 using prueba::Guion;
 
 int display_falso = 0;
@@ -131,17 +133,6 @@ TEST_F(Capa, RecreateReplacesTheSurfaceOnlyWhenTheNewOneIsConfigured) {
   EXPECT_EQ(guion_->pedidos, 1);
 }
 
-struct CasoAcquire {
-  const char* nombre;
-  std::deque<SurfaceStatus> respuestas;
-  std::deque<bool> reconfigure_falla;
-  bool hay_nuevo;  // the instance can make a new surface from the handles
-  std::deque<bool> nuevo_configure_falla;
-  std::deque<SurfaceStatus> nuevo_respuestas;
-  std::optional<SurfaceError::Kind> error;  // nullopt: a frame
-  std::string aviso;
-};
-
 TEST_F(Capa, AcquireRecoveryLadder) {
   using K = SurfaceError::Kind;
   const std::string rechazo = "Validation Error: guion: rechazo";
@@ -175,31 +166,9 @@ TEST_F(Capa, AcquireRecoveryLadder) {
        "nivora-hal: reconfigurar tras Outdated falló (" + rechazo + "); recrear también falló (" + rechazo +
            ") → DeviceLost\n"},
   };
-  for (const auto& caso : casos) {
-    SCOPED_TRACE(caso.nombre);
-    guion_ = std::make_shared<Guion>();
-    auto surface = RawSurface::from_surface(hal_, plat::gpu::Surface(guion_), HANDLES, 24, 16);
-    ASSERT_TRUE(surface);
-    guion_->respuestas = caso.respuestas;
-    guion_->configure_falla = caso.reconfigure_falla;
-    nuevo_.reset();
-    if (caso.hay_nuevo) {
-      nuevo_ = std::make_shared<Guion>();
-      nuevo_->configure_falla = caso.nuevo_configure_falla;
-      nuevo_->respuestas = caso.nuevo_respuestas;
-    }
-    std::expected<Frame, SurfaceError> frame = std::unexpected(SurfaceError{});
-    const auto aviso = capturar_stderr([&] { frame = surface->acquire(); });
-    EXPECT_EQ(aviso, caso.aviso);
-    if (caso.error) {
-      ASSERT_FALSE(frame);
-      EXPECT_EQ(frame.error().kind, *caso.error);
-    } else {
-      ASSERT_TRUE(frame) << frame.error().display();
-      EXPECT_EQ(frame->width, 24u);
-      EXPECT_EQ(frame->height, 16u);
-    }
-  }
+  prueba::probar_escalera(casos, guion_, nuevo_, [&](const std::shared_ptr<Guion>& guion) {
+    return RawSurface::from_surface(hal_, plat::gpu::Surface(guion), HANDLES, 24, 16);
+  });
 }
 
 TEST_F(Capa, PresentBlitsAndPresentsEvenAfterADeviceLoss) {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "nivora_hal/nivora_hal.hpp"
+#include "plat/testing/testing.hpp"
 
 namespace prueba {
 
@@ -23,40 +24,13 @@ inline const bool driver_chosen = [] {
 }();
 
 // Sets (or unsets, with nullopt) a variable for the guard's lifetime.
-class Entorno {
- public:
-  Entorno(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) setenv(name, value->c_str(), 1);
-    else unsetenv(name);
-  }
-  ~Entorno() {
-    if (old_) setenv(name_, old_->c_str(), 1);
-    else unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using Entorno = plat::testing::ScopedEnv;
 
 // Everything written to file descriptor 2 while `run` runs.
 inline std::string capturar_stderr(const std::function<void()>& run) {
-  std::fflush(stderr);
-  const int saved = dup(2);
-  std::FILE* file = std::tmpfile();
-  dup2(fileno(file), 2);
+  plat::testing::StderrCapture capture;
   run();
-  std::fflush(stderr);
-  dup2(saved, 2);
-  close(saved);
-  std::string text;
-  std::rewind(file);
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-  std::fclose(file);
-  return text;
+  return capture.finish();
 }
 
 // Runs `child` in a forked process and returns its exit status (for state
@@ -75,7 +49,7 @@ class ConGpu : public ::testing::Test {
   void SetUp() override {
     Entorno sin_backend("NIVORA_GPU_BACKEND", std::nullopt);
     auto hal = nivora_hal::Hal::new_inner();
-    if (!hal) GTEST_SKIP() << "no GPU adapter here (" << hal.error().display() << "): no GL context can be had";
+    REQUIRE_OR_SKIP(hal.has_value(), "no GPU adapter here (" << hal.error().display() << "): no GL context can be had");
     hal_ = *std::move(hal);
     nivora_hal::DEVICE_PERDIDO_GLOBAL.store(false);
   }

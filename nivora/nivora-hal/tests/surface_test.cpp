@@ -1,5 +1,6 @@
 #include <deque>
 
+#include "escalera.hpp"
 #include "guion.hpp"
 #include "support.hpp"
 
@@ -10,6 +11,7 @@ using plat::gpu::SurfaceStatus;
 using plat::gpu::TextureFormat;
 using prueba::capturar_stderr;
 using prueba::Entorno;
+using prueba::CasoAcquire;
 using prueba::Guion;
 
 class Superficie : public prueba::ConGpu {
@@ -61,17 +63,6 @@ TEST_F(Superficie, NoFormatsAndRefusedConfigurationFailCreation) {
   EXPECT_EQ(error.display(), "create_surface failed: Validation Error: guion: rechazo");
 }
 
-struct CasoAcquire {
-  const char* nombre;
-  std::deque<SurfaceStatus> respuestas;
-  std::deque<bool> reconfigure_falla;
-  bool hay_nuevo;                      // the instance can make a new surface
-  std::deque<bool> nuevo_configure_falla;
-  std::deque<SurfaceStatus> nuevo_respuestas;
-  std::optional<SurfaceError::Kind> error;  // nullopt: a frame
-  std::string aviso;
-};
-
 TEST_F(Superficie, AcquireRecoveryLadder) {
   using K = SurfaceError::Kind;
   const std::vector<CasoAcquire> casos = {
@@ -101,31 +92,9 @@ TEST_F(Superficie, AcquireRecoveryLadder) {
        "nivora-hal: reconfigurar tras Outdated falló (Validation Error: guion: rechazo); recrear también falló "
        "(Validation Error: guion: rechazo) → DeviceLost\n"},
   };
-  for (const auto& caso : casos) {
-    SCOPED_TRACE(caso.nombre);
-    guion_ = std::make_shared<Guion>();
-    auto surface = WindowSurface::from_surface(hal_, window_, plat::gpu::Surface(guion_));
-    ASSERT_TRUE(surface);
-    guion_->respuestas = caso.respuestas;
-    guion_->configure_falla = caso.reconfigure_falla;
-    nuevo_.reset();
-    if (caso.hay_nuevo) {
-      nuevo_ = std::make_shared<Guion>();
-      nuevo_->configure_falla = caso.nuevo_configure_falla;
-      nuevo_->respuestas = caso.nuevo_respuestas;
-    }
-    std::expected<Frame, SurfaceError> frame = std::unexpected(SurfaceError{});
-    const auto aviso = capturar_stderr([&] { frame = surface->acquire(); });
-    EXPECT_EQ(aviso, caso.aviso);
-    if (caso.error) {
-      ASSERT_FALSE(frame);
-      EXPECT_EQ(frame.error().kind, *caso.error);
-    } else {
-      ASSERT_TRUE(frame) << frame.error().display();
-      EXPECT_EQ(frame->width, 24u);
-      EXPECT_EQ(frame->height, 16u);
-    }
-  }
+  prueba::probar_escalera(casos, guion_, nuevo_, [&](const std::shared_ptr<Guion>& guion) {
+    return WindowSurface::from_surface(hal_, window_, plat::gpu::Surface(guion));
+  });
 }
 
 TEST_F(Superficie, ValidationAnswerIsReportedByItsDebugName) {

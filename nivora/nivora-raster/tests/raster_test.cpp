@@ -7,6 +7,7 @@
 #include "plat/geom/geom.hpp"
 #include "plat/raster/raster.hpp"
 #include "plat/scene/scene.hpp"
+#include "plat/testing/testing.hpp"
 
 namespace {
 
@@ -96,7 +97,7 @@ class ConGpu : public ::testing::Test {
   void SetUp() override {
     unsetenv("NIVORA_GPU_BACKEND");
     auto hal = nivora_hal::Hal::new_inner();
-    if (!hal) GTEST_SKIP() << "no GPU adapter here (" << hal.error().display() << "): no GL context can be had";
+    REQUIRE_OR_SKIP(hal.has_value(), "no GPU adapter here (" << hal.error().display() << "): no GL context can be had");
     hal_ = *std::move(hal);
   }
   nivora_hal::Hal hal_;

@@ -177,9 +177,15 @@ Layout Typesetter::layout_clamped(std::string_view text, float size, std::option
   key.font_variations = font_variations;
   key.width = width;
 
+  return layout_clamped(std::move(key), max_lines, ellipsis);
+}
+
+Layout Typesetter::layout_clamped(ShapeKey key, std::optional<std::uint32_t> max_lines, bool ellipsis) {
   Layout full = layout_inner(key);
   if (!max_lines || *max_lines == 0 || full.lines.size() <= *max_lines) return full;
 
+  const std::string whole = std::move(key.text);
+  const std::string_view text = whole;
   const std::size_t line_end = full.lines[*max_lines - 1].text_range.end;
   std::string_view kept = trim_end(text.substr(0, back_to_boundary(text, std::min(text.size(), line_end))));
   if (!ellipsis) {

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unicode/uchar.h>
 
 #include <fstream>
 #include <sstream>
@@ -8,6 +7,7 @@
 
 #include "nivora_text/emoji.hpp"
 #include "plat/base/utf8.hpp"
+#include "plat/unicode/properties.hpp"
 
 namespace nivora_text {
 namespace {
@@ -57,7 +57,7 @@ TEST(PresentacionEmoji, TableIsSortedAndApart) {
 
 TEST(PresentacionEmoji, AgreesWithIcuForEveryCodePoint) {
   for (char32_t c = 0; c <= 0x10FFFF; ++c) {
-    const bool icu = u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_EMOJI_PRESENTATION) != 0;
+    const bool icu = plat::unicode::is_emoji_presentation(c);
     ASSERT_EQ(emoji::presentacion_emoji(c), icu) << std::hex << static_cast<std::uint32_t>(c);
   }
 }

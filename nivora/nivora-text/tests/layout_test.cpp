@@ -4,7 +4,7 @@
 
 #include <array>
 #include <cmath>
-#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <thread>
@@ -12,6 +12,7 @@
 #include "fixture.hpp"
 #include "nivora_text/measure.hpp"
 #include "plat/fonts/selection.hpp"
+#include "plat/testing/testing.hpp"
 
 namespace nivora_text {
 namespace {
@@ -27,13 +28,9 @@ class LayoutTest : public ::testing::Test {
 // Sum of x advances reported by HarfBuzz's own command-line shaper, in font
 // units (it shapes at the font's units per em by default).
 double hb_shape_advance(const std::string& font_file, const std::string& text) {
-  const std::string command = "hb-shape --no-glyph-names --no-clusters '" + font_file + "' '" + text + "'";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return -1;
-  std::string out;
-  std::array<char, 4096> chunk{};
-  while (std::fgets(chunk.data(), chunk.size(), pipe) != nullptr) out += chunk.data();
-  if (pclose(pipe) != 0) return -1;
+  const auto shaped = plat::testing::run_tool({"hb-shape", "--no-glyph-names", "--no-clusters", font_file, text});
+  if (shaped.exit_code != 0) return -1;
+  const std::string& out = shaped.out;
   // "[12=0+1234|...]": each glyph's advance follows its '+'.
   double total = 0;
   for (std::size_t plus = out.find('+'); plus != std::string::npos; plus = out.find('+', plus + 1)) {

@@ -1,4 +1,5 @@
 #include "plat/base/invariant.hpp"
+#include "plat/base/stderr.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -6,8 +7,9 @@
 namespace plat::base {
 
 void invariant_failed(const char* what, const char* condition, const char* file, int line) noexcept {
-  std::fprintf(stderr, "invariant broken: %s (%s at %s:%d)\n", what, condition, file, line);
-  std::fflush(stderr);
+  char line_text[1024];
+  std::snprintf(line_text, sizeof line_text, "invariant broken: %s (%s at %s:%d)", what, condition, file, line);
+  (void)write_stderr_line(line_text);
   std::abort();
 }
 

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "plat/base/base.hpp"
+#include "plat/testing/testing.hpp"
 
 namespace {
 
@@ -117,6 +121,43 @@ TEST(Saturating, UnsignedAddAndSubtractStopAtTheEnds) {
   EXPECT_EQ(plat::base::saturating_add(std::size_t{2}, std::size_t{3}), 5u);
   EXPECT_EQ(plat::base::saturating_sub(std::size_t{2}, std::size_t{3}), 0u);
   EXPECT_EQ(plat::base::saturating_sub(max, max), 0u);
+}
+
+TEST(Stable64, EqualInputsGiveEqualValuesAndFieldsDoNotRunTogether) {
+  auto hash = [](auto feed) {
+    plat::base::Stable64 h;
+    feed(h);
+    return h.finish();
+  };
+  const auto ab_c = hash([](auto& h) { h.bytes("ab"), h.bytes("c"); });
+  EXPECT_EQ(ab_c, hash([](auto& h) { h.bytes("ab"), h.bytes("c"); }));
+  EXPECT_NE(ab_c, hash([](auto& h) { h.bytes("a"), h.bytes("bc"); }));
+  // Floats by their bits: NaN equals itself, -0 differs from 0.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_EQ(hash([&](auto& h) { h.f32(nan); }), hash([&](auto& h) { h.f32(nan); }));
+  EXPECT_NE(hash([](auto& h) { h.f32(0.0f); }), hash([](auto& h) { h.f32(-0.0f); }));
+  // Byte strings longer than a word, and their tails, count in full.
+  EXPECT_NE(hash([](auto& h) { h.bytes("0123456789"); }), hash([](auto& h) { h.bytes("0123456788"); }));
+  EXPECT_NE(hash([](auto& h) { h.u64(1); }), hash([](auto& h) { h.u64(2); }));
+}
+
+TEST(Hex, EncodesLowerCaseAndParsesEitherCase) {
+  const std::vector<std::uint8_t> bytes{0x00, 0x9f, 0xa0, 0xff};
+  EXPECT_EQ(plat::base::to_hex(bytes), "009fa0ff");
+  EXPECT_EQ(plat::base::parse_hex("009FA0ff"), bytes);
+  for (const std::string_view bad : {"0", "0g", " 00", "00 "}) EXPECT_FALSE(plat::base::parse_hex(bad)) << bad;
+  std::array<std::uint8_t, 2> two{};
+  EXPECT_TRUE(plat::base::parse_hex_into("beef", two));
+  EXPECT_EQ(two[0], 0xbe);
+  EXPECT_FALSE(plat::base::parse_hex_into("bee", two));
+  EXPECT_FALSE(plat::base::parse_hex_into("beefee", two));
+}
+
+TEST(StderrLine, WritesTheTextAndOneNewline) {
+  plat::testing::StderrCapture cap;
+  EXPECT_EQ(plat::base::write_stderr_line("aviso: uno"), 0);
+  EXPECT_EQ(plat::base::write_stderr_line(""), 0);
+  EXPECT_EQ(cap.finish(), "aviso: uno\n\n");
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -9,20 +7,13 @@
 #include <vector>
 
 #include "plat/blake3/blake3.hpp"
+#include "plat/testing/testing.hpp"
 
 namespace {
 
 using plat::blake3::Digest;
 
-std::string hex(const Digest& d) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (auto b : d) {
-    out += digits[b >> 4];
-    out += digits[b & 15];
-  }
-  return out;
-}
+using plat::testing::hex;
 
 std::vector<std::uint8_t> pattern(std::size_t n) {
   std::vector<std::uint8_t> v(n);
@@ -71,23 +62,17 @@ TEST(Blake3, FinalizeLeavesStateUsable) {
 
 // Outside check: the b3sum command shares no code with this wrapper's callers.
 TEST(Blake3, AgreesWithB3sumOnEdges) {
-  if (std::system("command -v b3sum >/dev/null 2>&1") != 0) GTEST_SKIP() << "b3sum not installed (scripts/setup)";
-  const auto dir = std::filesystem::temp_directory_path() / ("blake3-test-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  REQUIRE_OR_SKIP(plat::testing::have_tool("b3sum"), "b3sum not installed (scripts/setup)");
+  const plat::testing::TempDir dir("blake3-test");
   for (std::size_t n : kEdgeSizes) {
     SCOPED_TRACE(n);
     const auto input = pattern(n);
     const auto file = dir / ("in-" + std::to_string(n));
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(input.data()), input.size());
-    const std::string command = "b3sum --no-names '" + file.string() + "'";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    char line[128] = {};
-    ASSERT_NE(std::fgets(line, sizeof line, pipe), nullptr);
-    ::pclose(pipe);
-    EXPECT_EQ(std::string(line).substr(0, 64), hex(plat::blake3::hash(input)));
+    const auto r = plat::testing::run_tool({"b3sum", "--no-names", file.string()});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, 64), hex(plat::blake3::hash(input)));
   }
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine.hpp"
+#include "plat/base/invariant.hpp"
 
 namespace plat::flexgrid {
 
@@ -35,6 +36,7 @@ Tree::Node* Tree::find(NodeId id) noexcept {
 const Tree::Node* Tree::find(NodeId id) const noexcept { return const_cast<Tree*>(this)->find(id); }
 
 NodeId Tree::new_leaf(Style style) {
+  INVARIANT(!computing_, "a measure callback changed the layout tree");
   std::uint32_t slot;
   if (!free_slots_.empty()) {
     slot = free_slots_.back();
@@ -58,6 +60,7 @@ NodeId Tree::new_leaf(Style style) {
 }
 
 std::expected<NodeId, Error> Tree::new_with_children(Style style, std::span<const NodeId> children) {
+  INVARIANT(!computing_, "a measure callback changed the layout tree");
   // Each accepted child is claimed through its parent link as the list is
   // checked, so a repeated child meets a parent like any adopted node does:
   // one pass, whatever the number of siblings. A refusal gives the claims back.
@@ -83,11 +86,13 @@ std::expected<NodeId, Error> Tree::new_with_children(Style style, std::span<cons
 }
 
 void Tree::set_rounding(bool on) noexcept {
+  INVARIANT(!computing_, "a measure callback changed the layout tree");
   if (on != rounding_) layout_changed_ = true;
   rounding_ = on;
 }
 
 void Tree::clear() {
+  INVARIANT(!computing_, "a measure callback changed the layout tree");
   free_slots_.clear();
   free_slots_.reserve(nodes_.size());
   for (std::size_t i = nodes_.size(); i-- > 0;) {
@@ -111,6 +116,7 @@ std::expected<const Style*, Error> Tree::style(NodeId node) const {
 }
 
 std::expected<void, Error> Tree::set_style(NodeId node, Style style) {
+  INVARIANT(!computing_, "a measure callback changed the layout tree");
   Node* n = find(node);
   if (n == nullptr) return std::unexpected(invalid(node));
   n->style = std::move(style);
@@ -120,6 +126,7 @@ std::expected<void, Error> Tree::set_style(NodeId node, Style style) {
 }
 
 std::expected<void, Error> Tree::mark_dirty(NodeId node) {
+  INVARIANT(!computing_, "a measure callback changed the layout tree");
   if (find(node) == nullptr) return std::unexpected(invalid(node));
   mark_dirty_from(slot_of(node));
   return {};
@@ -184,6 +191,14 @@ std::expected<Layout, Error> Tree::unrounded_layout(NodeId node) const {
 }
 
 std::expected<void, Error> Tree::compute_layout(NodeId root, Size<AvailableSpace> available, MeasureFn measure) {
+  INVARIANT(!computing_, "a measure callback started another layout of its own tree");
+  // The engine walks slots and cached results it read before calling
+  // measure; a callback that changed the tree would leave them dangling.
+  computing_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{computing_};
   Node* r = find(root);
   if (r == nullptr) return std::unexpected(invalid(root));
   // An unusable frame size (NaN or infinite) leaves the root unconstrained; a

@@ -17,6 +17,7 @@
 
 #include "fixture.hpp"
 #include "html.hpp"
+#include "plat/testing/testing.hpp"
 
 namespace {
 using namespace flexgrid_test;
@@ -292,35 +293,30 @@ std::vector<Case> grid_cases() {
 }
 
 std::string chromium_binary() {
-  for (const char* name : {"chromium", "chromium-browser"}) {
-    const std::string probe = std::string("command -v ") + name + " >/dev/null 2>&1";
-    if (std::system(probe.c_str()) == 0) return name;
-  }
+  for (const char* name : {"chromium", "chromium-browser"})
+    if (plat::testing::have_tool(name)) return name;
   return {};
 }
 
 using Rects = std::map<std::pair<int, int>, std::array<float, 4>>;
 
 Rects browser_rects(const std::vector<const Fx*>& fixtures, const std::string& chromium) {
-  const auto dir = std::filesystem::temp_directory_path() / ("flexgrid-ref-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const plat::testing::TempDir dir("flexgrid-ref");
   const auto file = dir / "page.html";
   std::ofstream(file) << page(fixtures);
-  const std::string command = "timeout 120 " + chromium +
-                              " --headless --no-sandbox --disable-gpu --no-first-run --user-data-dir=" +
-                              (dir / "profile").string() + " --dump-dom file://" + file.string() + " 2>/dev/null";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
+  const auto dumped = plat::testing::run_tool({"timeout", "120", chromium, "--headless", "--no-sandbox", "--disable-gpu",
+                                               "--no-first-run", "--user-data-dir=" + (dir / "profile").string(),
+                                               "--dump-dom", "file://" + file.string()});
   Rects rects;
-  if (!pipe) return rects;
-  std::array<char, 512> line{};
-  while (std::fgets(line.data(), line.size(), pipe.get()) != nullptr) {
-    const char* p = std::strstr(line.data(), "R ");
-    if (p == nullptr) continue;
+  std::istringstream lines(dumped.out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const std::size_t at = line.find("R ");
+    if (at == std::string::npos) continue;
     int f, n;
     float x, y, w, h;
-    if (std::sscanf(p, "R %d %d %f %f %f %f", &f, &n, &x, &y, &w, &h) == 6) rects[{f, n}] = {x, y, w, h};
+    if (std::sscanf(line.c_str() + at, "R %d %d %f %f %f %f", &f, &n, &x, &y, &w, &h) == 6) rects[{f, n}] = {x, y, w, h};
   }
-  std::filesystem::remove_all(dir);
   return rects;
 }
 
@@ -333,7 +329,7 @@ void hidden_flags(const Fx& fx, bool hidden, std::vector<bool>& out) {
 
 TEST(FlexgridBrowserReference, FixturesMatchChromium) {
   const std::string chromium = chromium_binary();
-  if (chromium.empty()) GTEST_SKIP() << "chromium is not installed: the browser reference layouts cannot be made";
+  REQUIRE_OR_SKIP(!chromium.empty(), "chromium is not installed: the browser reference layouts cannot be made");
   std::vector<Case> cases = flexbox_cases();
   for (Case& g : grid_cases()) cases.push_back(std::move(g));
   std::vector<const Fx*> fixtures;

@@ -270,3 +270,28 @@ TEST(FlexgridTree, RootWithAutomaticSize) {
 }
 
 }  // namespace
+
+namespace {
+
+// A measure callback holds the tree mid-walk: changing it there would leave
+// the engine on stale slots, so the program stops instead.
+TEST(FlexgridTreeDeathTest, AMeasureCallbackMustNotChangeTheTree) {
+  auto change_in_measure = [](auto change) {
+    Tree tree;
+    const NodeId leaf = tree.new_leaf(S());
+    const NodeId root = *tree.new_with_children(S().size(px(50), px(50)), std::vector<NodeId>{leaf});
+    auto measure = [&](Size<std::optional<float>>, Size<AvailableSpace>, NodeId n) {
+      change(tree, n);
+      return Size<float>{1, 1};
+    };
+    (void)tree.compute_layout(root, definite(50, 50), measure);
+  };
+  EXPECT_DEATH(change_in_measure([](Tree& t, NodeId n) { (void)t.mark_dirty(n); }), "measure callback changed");
+  EXPECT_DEATH(change_in_measure([](Tree& t, NodeId) { (void)t.new_leaf(S()); }), "measure callback changed");
+  EXPECT_DEATH(change_in_measure([](Tree& t, NodeId n) { (void)t.compute_layout(n, definite(1, 1)); }),
+               "another layout");
+  // Reading is fine.
+  change_in_measure([](Tree& t, NodeId n) { EXPECT_TRUE(t.style(n).has_value()); });
+}
+
+}  // namespace

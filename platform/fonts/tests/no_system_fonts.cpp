@@ -1,10 +1,7 @@
 // Every test of this binary runs without the machine's fonts: fontconfig reads
 // an empty configuration, and tests that need more families inject them.
-#include <cstdlib>
+#include "plat/testing/fonts.hpp"
 
 namespace {
-const bool kNoSystemFonts = [] {
-  setenv("FONTCONFIG_FILE", LIBRARY_SOURCE_DIR "/tests/data/empty-fonts.conf", 1);
-  return true;
-}();
+const bool kNoSystemFonts = (plat::testing::use_no_system_fonts(), true);
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "plat/base/numeric.hpp"
 #include "plat/geom/bez_path.hpp"
 
 namespace plat::geom {
@@ -10,8 +11,11 @@ namespace plat::geom {
 void append_arc(BezPath& path, Point center, Vec2 radii, double x_rotation, double start, double sweep) {
   if (sweep == 0.0 || !std::isfinite(sweep)) return;
   // One cubic per quarter turn at most: the radial error stays below 3e-4 of
-  // the radius.
-  const int n = std::max(1, static_cast<int>(std::ceil(std::abs(sweep) / (std::numbers::pi / 2) - 1e-9)));
+  // the radius. A sweep of many turns only retraces the ellipse, so the count
+  // is capped: an absurd sweep costs a bounded path, not a hang.
+  constexpr int kMaxCubics = 1024;
+  const int n = std::clamp(
+      plat::base::saturate_cast<int>(std::ceil(std::abs(sweep) / (std::numbers::pi / 2) - 1e-9)), 1, kMaxCubics);
   const double step = sweep / n;
   const double k = 4.0 / 3.0 * std::tan(step / 4.0);
   const double cr = std::cos(x_rotation), sr = std::sin(x_rotation);

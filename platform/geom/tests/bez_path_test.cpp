@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -138,6 +139,22 @@ TEST(BezPathShapes, RoundedRectRadiiShrinkTogetherAndTransformsApply) {
   EXPECT_EQ(moved.bounding_box(), (Rect{5, 6, 7, 8}));
   EXPECT_FALSE(to_path(Line{{0, 0}, {std::nan(""), 1}}).is_finite());
   EXPECT_TRUE(to_path(Line{{0, 0}, {1, 1}}).is_finite());
+}
+
+// A huge sweep once cast its segment count unchecked (undefined behaviour
+// the float-cast-overflow sanitizer stops on) and would have looped for ever.
+TEST(BezPathShapes, ArcSweepsOfAnySizeGiveABoundedPath) {
+  for (const double sweep : {1e12, -1e300, 3 * std::numbers::pi}) {
+    SCOPED_TRACE(sweep);
+    BezPath p;
+    p.move_to({1, 0});
+    append_arc(p, {0, 0}, {1, 1}, 0, 0, sweep);
+    EXPECT_GE(p.size(), 2u);
+    EXPECT_LE(p.size(), 1025u);
+  }
+  BezPath none;
+  append_arc(none, {0, 0}, {1, 1}, 0, 0, std::numeric_limits<double>::infinity());
+  EXPECT_EQ(none.size(), 0u);
 }
 
 TEST(BezPathSvg, WrittenDataParsesBackToTheSamePath) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "plat/gpu/gpu.hpp"
+#include "plat/testing/testing.hpp"
 
 namespace {
 
@@ -18,7 +19,7 @@ class Gpu : public ::testing::Test {
  protected:
   void SetUp() override {
     auto adapter = Instance(InstanceDescriptor{Backends::all(), nullptr}).request_adapter({});
-    if (!adapter) GTEST_SKIP() << "no OpenGL 3.3 context can be had here (no display and no offscreen driver)";
+    REQUIRE_OR_SKIP(adapter.has_value(), "no OpenGL 3.3 context can be had here (no display and no offscreen driver)");
     adapter_ = *adapter;
     auto pair = adapter_.request_device({"test", Limits::defaults(), MemoryHints::Performance});
     ASSERT_TRUE(pair) << pair.error();

@@ -12,6 +12,7 @@
 #include "plat/geom/geom.hpp"
 #include "plat/raster/raster.hpp"
 #include "plat/scene/scene.hpp"
+#include "plat/testing/testing.hpp"
 
 namespace {
 using namespace plat::scene;
@@ -327,8 +328,8 @@ std::uint32_t glyph_id(const std::vector<std::uint8_t>& font, char32_t ch) {
 TEST(RasterGlyphs, OutlineAndColourGlyphsAreDrawn) {
   const char* sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   const char* emoji = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
-  if (!std::filesystem::exists(sans) || !std::filesystem::exists(emoji))
-    GTEST_SKIP() << "fonts-dejavu-core or fonts-noto-color-emoji is not installed (scripts/setup)";
+  REQUIRE_OR_SKIP(std::filesystem::exists(sans) && std::filesystem::exists(emoji),
+                  "fonts-dejavu-core or fonts-noto-color-emoji is not installed (scripts/setup)");
   const FontData font{Blob(read_file(sans)), 0};
   const std::uint32_t h = glyph_id(read_file(sans), U'H');
   ASSERT_NE(h, 0u);

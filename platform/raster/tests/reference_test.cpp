@@ -12,6 +12,7 @@
 #include "plat/geom/geom.hpp"
 #include "plat/raster/raster.hpp"
 #include "plat/scene/scene.hpp"
+#include "plat/testing/testing.hpp"
 #include "support.hpp"
 
 namespace {
@@ -43,9 +44,9 @@ std::string svg_document(const std::string& body) {
 }
 
 void check_against_svg(const ReferenceCase& c) {
-  if (raster_test::find_tool("rsvg-convert").empty() || raster_test::find_tool("compare").empty())
-    GTEST_SKIP() << "rsvg-convert or ImageMagick compare is not installed (scripts/setup)";
-  const auto dir = raster_test::scratch_dir(c.name);
+  REQUIRE_OR_SKIP(raster_test::reference_tools_present(),
+                  "rsvg-convert or ImageMagick compare is not installed (scripts/setup)");
+  plat::testing::TempDir dir("plat-raster-test-" + std::string(c.name));
   Scene scene;
   c.record(scene);
   Rasterizer raster;
@@ -57,8 +58,8 @@ void check_against_svg(const ReferenceCase& c) {
   ASSERT_TRUE(value) << c.name;
   ::testing::Test::RecordProperty(std::string(c.name) + "_psnr", std::to_string(*value));
   std::printf("  %-28s PSNR %.2f dB\n", c.name, *value);
-  EXPECT_GE(*value, c.min_psnr) << c.name << ": files kept in " << dir;
-  if (*value >= c.min_psnr) std::filesystem::remove_all(dir);
+  EXPECT_GE(*value, c.min_psnr) << c.name << ": files kept in " << dir.path();
+  if (*value < c.min_psnr) dir.keep();
 }
 
 const Color kRed{0.9f, 0.1f, 0.1f, 1.0f};
@@ -342,12 +343,12 @@ std::vector<ReferenceCase> all_cases() {
 // The comparison must be able to fail: our source-in against the reference's
 // source-out falls far below the threshold.
 TEST(RasterMatchesSvgControl, AWrongOperatorIsCaught) {
-  if (raster_test::find_tool("rsvg-convert").empty() || raster_test::find_tool("compare").empty())
-    GTEST_SKIP() << "rsvg-convert or ImageMagick compare is not installed (scripts/setup)";
+  REQUIRE_OR_SKIP(raster_test::reference_tools_present(),
+                  "rsvg-convert or ImageMagick compare is not installed (scripts/setup)");
   const auto cases = compose_cases();
   ReferenceCase mixed = cases[0];  // source-in
   mixed.svg_body = cases[1].svg_body;  // source-out
-  const auto dir = raster_test::scratch_dir("control");
+  const plat::testing::TempDir dir("plat-raster-test-control");
   Scene scene;
   mixed.record(scene);
   Rasterizer raster;
@@ -358,7 +359,6 @@ TEST(RasterMatchesSvgControl, AWrongOperatorIsCaught) {
   const auto value = raster_test::psnr(dir / "ours.png", dir / "reference.png");
   ASSERT_TRUE(value);
   EXPECT_LT(*value, 20.0);
-  std::filesystem::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drawings, RasterMatchesSvg, ::testing::ValuesIn(all_cases()),

@@ -1,28 +1,14 @@
 #include "support.hpp"
 
 #include <cairo.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <fstream>
 #include <limits>
-#include <sstream>
 
-extern char** environ;
+#include "plat/testing/testing.hpp"
 
 namespace raster_test {
-
-std::filesystem::path scratch_dir(const std::string& name) {
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("plat-raster-test-" + name + "-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
-}
 
 void write_png(const plat::raster::RgbaImage& image, const std::filesystem::path& path, bool over_white) {
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(image.width),
@@ -77,63 +63,22 @@ std::optional<plat::raster::RgbaImage> read_png(const std::filesystem::path& pat
   return out;
 }
 
-std::string find_tool(const std::string& name) {
-  for (const char* dir : {"/usr/bin", "/bin"}) {
-    const std::filesystem::path p = std::filesystem::path(dir) / name;
-    if (::access(p.c_str(), X_OK) == 0) return p.string();
-  }
-  if (const char* path = std::getenv("PATH")) {
-    std::stringstream dirs(path);
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-      const std::filesystem::path p = std::filesystem::path(dir) / name;
-      if (!dir.empty() && ::access(p.c_str(), X_OK) == 0) return p.string();
-    }
-  }
-  return {};
-}
-
-RunResult run(const std::vector<std::string>& argv) {
-  RunResult result;
-  char err_name[] = "/tmp/plat-raster-stderr-XXXXXX";
-  const int err_fd = ::mkstemp(err_name);
-  if (err_fd < 0) return result;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, err_fd, STDERR_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) == 0) {
-    int status = 0;
-    if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.status = WEXITSTATUS(status);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(err_fd);
-  std::ifstream in(err_name);
-  result.err.assign(std::istreambuf_iterator<char>(in), {});
-  ::unlink(err_name);
-  return result;
+bool reference_tools_present() {
+  return plat::testing::have_tool("rsvg-convert") && plat::testing::have_tool("compare");
 }
 
 bool render_svg(const std::string& svg, int width, int height, const std::filesystem::path& png) {
-  const std::string tool = find_tool("rsvg-convert");
-  if (tool.empty()) return false;
   const auto svg_path = std::filesystem::path(png).replace_extension(".svg");
   std::ofstream(svg_path) << svg;
-  const RunResult r = run({tool, "--width", std::to_string(width), "--height", std::to_string(height), "--output",
-                           png.string(), svg_path.string()});
-  return r.status == 0 && std::filesystem::exists(png);
+  const auto r = plat::testing::run_tool({"rsvg-convert", "--width", std::to_string(width), "--height",
+                                          std::to_string(height), "--output", png.string(), svg_path.string()});
+  return r.exit_code == 0 && std::filesystem::exists(png);
 }
 
 std::optional<double> psnr(const std::filesystem::path& a, const std::filesystem::path& b) {
-  const std::string tool = find_tool("compare");
-  if (tool.empty()) return std::nullopt;
   // compare exits 1 when the images differ at all; the measure goes to stderr.
-  const RunResult r = run({tool, "-metric", "PSNR", a.string(), b.string(), "null:"});
-  if (r.status != 0 && r.status != 1) return std::nullopt;
+  const auto r = plat::testing::run_tool({"compare", "-metric", "PSNR", a.string(), b.string(), "null:"});
+  if (r.exit_code != 0 && r.exit_code != 1) return std::nullopt;
   if (r.err.rfind("inf", 0) == 0) return std::numeric_limits<double>::infinity();
   try {
     return std::stod(r.err);

@@ -12,26 +12,14 @@
 
 namespace raster_test {
 
-// A fresh directory for one test's files (the caller removes it when the
-// files are of no more use).
-std::filesystem::path scratch_dir(const std::string& name);
-
 // Writes `image` (premultiplied RGBA8) as a PNG, composited over opaque white
 // when `over_white`.
 void write_png(const plat::raster::RgbaImage& image, const std::filesystem::path& path, bool over_white = false);
 // Reads a PNG into premultiplied RGBA8.
 std::optional<plat::raster::RgbaImage> read_png(const std::filesystem::path& path);
 
-// Absolute path of an outside tool, looked up in /usr/bin first so that a
-// stand-in earlier on PATH is not taken; empty when missing.
-std::string find_tool(const std::string& name);
-
-// Runs argv (no shell); returns the exit status and what it wrote to stderr.
-struct RunResult {
-  int status = -1;
-  std::string err;
-};
-RunResult run(const std::vector<std::string>& argv);
+// Whether rsvg-convert and ImageMagick's compare are both installed.
+bool reference_tools_present();
 
 // rsvg-convert renders `svg` at width × height into `png`. False when it fails.
 bool render_svg(const std::string& svg, int width, int height, const std::filesystem::path& png);

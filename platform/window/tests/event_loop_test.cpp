@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "plat/testing/testing.hpp"
 #include "plat/window/window.hpp"
 
 namespace {
@@ -185,7 +186,7 @@ namespace {
 
 TEST(SdlLoop, DeliversPostsFromAnotherThreadAndRefusesASecondLoop) {
   auto created = plat::window::EventLoop<int>::create();
-  if (!created) GTEST_SKIP() << "no event loop here: " << created.error();
+  REQUIRE_OR_SKIP(created.has_value(), "no event loop here: " << created.error());
   auto second = plat::window::EventLoop<int>::create();
   ASSERT_FALSE(second);
   EXPECT_EQ(second.error(), "an event loop was already created in this process");

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "plat/window/window.hpp"
+#include "plat/testing/testing.hpp"
 
 namespace {
 
@@ -16,7 +17,7 @@ const bool driver_chosen = [] {
 
 TEST(Window, ReportsItsDrawableSizeAndTitle) {
   auto window = plat::window::Window::create({.title = "prueba · ventana", .width = 64, .height = 48, .visible = false});
-  if (!window) GTEST_SKIP() << "no window can be created here: " << window.error();
+  REQUIRE_OR_SKIP(window.has_value(), "no window can be created here: " << window.error());
   const auto size = (*window)->inner_size();
   EXPECT_EQ(size.width, 64u);
   EXPECT_EQ(size.height, 48u);
@@ -28,7 +29,7 @@ TEST(Window, ReportsItsDrawableSizeAndTitle) {
 
 TEST(Window, TwoWindowsShareTheVideoSubsystem) {
   auto first = plat::window::Window::create({.title = "a", .width = 8, .height = 8, .visible = false});
-  if (!first) GTEST_SKIP() << "no window can be created here: " << first.error();
+  REQUIRE_OR_SKIP(first.has_value(), "no window can be created here: " << first.error());
   auto second = plat::window::Window::create({.title = "b", .width = 8, .height = 8, .visible = false});
   ASSERT_TRUE(second) << second.error();
   EXPECT_NE((*first)->id(), (*second)->id());

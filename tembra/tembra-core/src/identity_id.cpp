@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "format/cable.hpp"
+#include "plat/base/hex.hpp"
 
 namespace tembra_core {
 
@@ -11,13 +12,7 @@ IdentityId IdentityId::from_public_key(std::span<const std::uint8_t, 32> public_
 }
 
 std::string to_string(const IdentityId& id) {
-  static constexpr char DIGITS[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(IDENTITY_ID_DISPLAY_BYTES);
-  for (std::size_t i = 0; i < 6; ++i) {
-    out.push_back(DIGITS[id.bytes[i] >> 4]);
-    out.push_back(DIGITS[id.bytes[i] & 0x0F]);
-  }
+  std::string out = plat::base::to_hex(std::span(id.bytes).first(6));
   out += "\u2026";
   return out;
 }

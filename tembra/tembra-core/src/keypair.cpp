@@ -6,7 +6,7 @@
 #include <ostream>
 
 #include "plat/base/invariant.hpp"
-#include "sodium.hpp"
+#include "tembra_core/sodium.hpp"
 
 namespace tembra_core {
 
@@ -16,7 +16,7 @@ static_assert(crypto_sign_SECRETKEYBYTES == SEED_BYTES + PUBLIC_KEY_BYTES);
 static_assert(crypto_sign_BYTES == SIGNATURE_BYTES);
 
 Keypair Keypair::from_seed(std::span<const std::uint8_t, SEED_BYTES> seed) noexcept {
-  detail::ensure_sodium();
+  start();
   Keypair pair;
   // libsodium expands the seed into the secret-key buffer and overwrites the
   // expansion with seed || public key once the point is computed, so the

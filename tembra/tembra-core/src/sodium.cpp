@@ -1,15 +1,20 @@
-#include "sodium.hpp"
+#include "tembra_core/sodium.hpp"
 
 #include <sodium.h>
 
 #include "plat/base/invariant.hpp"
 
-namespace tembra_core::detail {
+namespace tembra_core {
 
-void ensure_sodium() noexcept {
+void start() noexcept {
   // sodium_init is thread-safe and idempotent; the static only spares the call.
   static const bool ready = sodium_init() >= 0;
-  INVARIANT(ready, "libsodium could not be initialised");
+  INVARIANT(ready, "libsodium could not be initialised (no secure random source)");
 }
 
-}  // namespace tembra_core::detail
+void random_bytes(std::span<std::uint8_t> out) noexcept {
+  start();
+  randombytes_buf(out.data(), out.size());
+}
+
+}  // namespace tembra_core

@@ -3,7 +3,7 @@
 #include <sodium.h>
 
 #include "edwards.hpp"
-#include "sodium.hpp"
+#include "tembra_core/sodium.hpp"
 
 namespace tembra_core {
 
@@ -11,7 +11,7 @@ std::expected<void, TembraError> verify_signature(std::span<const std::uint8_t, 
                                                   std::span<const std::uint8_t> message,
                                                   std::span<const std::uint8_t, SIGNATURE_BYTES> signature) noexcept {
   if (!detail::decodes_to_curve_point(public_key)) return std::unexpected(TembraError::InvalidKey);
-  detail::ensure_sodium();
+  start();
   static constexpr std::uint8_t EMPTY = 0;
   // libsodium refuses S >= L, small-order keys and R, and non-canonical keys;
   // every one of those is a signature this system does not accept.

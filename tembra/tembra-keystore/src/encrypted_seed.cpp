@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "sodium_ready.hpp"
+#include "tembra_core/sodium.hpp"
 
 namespace tembra_keystore {
 namespace {
@@ -58,7 +58,7 @@ std::array<std::uint8_t, EncryptedSeed::kSize> EncryptedSeed::to_bytes() const n
 }
 
 std::expected<DerivedKey, Error> derive_key(std::string_view passphrase, const Salt& salt) {
-  detail::ensure_sodium();
+  tembra_core::start();
   DerivedKey key;
   errno = 0;
   const int rc = crypto_pwhash(key.bytes().data(), key.bytes().size(), passphrase.data(), passphrase.size(), salt.data(), kPasses,
@@ -72,11 +72,11 @@ std::expected<DerivedKey, Error> derive_key(std::string_view passphrase, const S
 }
 
 std::expected<EncryptedSeed, Error> encrypt_seed(const Seed& seed, std::string_view passphrase) {
-  detail::ensure_sodium();
+  tembra_core::start();
   Salt salt;
   Nonce nonce;
-  randombytes_buf(salt.data(), salt.size());
-  randombytes_buf(nonce.data(), nonce.size());
+  tembra_core::random_bytes(salt);
+  tembra_core::random_bytes(nonce);
   return encrypt_seed_with(seed, passphrase, salt, nonce);
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "plat/files/files.hpp"
+#include "plat/base/hex.hpp"
 
 namespace tembra_keystore {
 namespace {
@@ -27,13 +28,6 @@ std::unexpected<Error> io_error(std::string_view step, int code) {
   return io_error(plat::files::Error{code, step});
 }
 
-int hex_value(char c) noexcept {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 char ascii_lower(char c) noexcept { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) noexcept {
@@ -45,12 +39,7 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) noexcept 
 std::optional<IdentityId> parse_key_file_name(std::string_view name) {
   if (name.size() != kNameLength || !name.ends_with(kExtension)) return std::nullopt;
   std::array<std::uint8_t, 32> bytes{};
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const int high = hex_value(name[2 * i]);
-    const int low = hex_value(name[2 * i + 1]);
-    if (high < 0 || low < 0) return std::nullopt;
-    bytes[i] = static_cast<std::uint8_t>(high << 4 | low);
-  }
+  if (!plat::base::parse_hex_into(name.substr(0, kHexDigits), bytes)) return std::nullopt;
   return IdentityId{bytes};
 }
 
@@ -119,13 +108,7 @@ EnvLookup process_environment() {
 }
 
 std::string key_file_name(const IdentityId& id) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string name;
-  name.reserve(kNameLength);
-  for (const std::uint8_t b : id.bytes) {
-    name.push_back(kDigits[b >> 4]);
-    name.push_back(kDigits[b & 0x0f]);
-  }
+  std::string name = plat::base::to_hex(id.bytes);
   name.append(kExtension);
   return name;
 }

@@ -1,16 +1,10 @@
 #include "tolvex_garuna_cli/hex.hpp"
+#include "plat/base/hex.hpp"
 
 #include <array>
 
 namespace tolvex_garuna_cli {
 namespace {
-
-int valor_hex(char c) noexcept {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // Unicode White_Space (PropList.txt).
 bool es_blanco(char32_t c) noexcept {
@@ -65,16 +59,7 @@ std::size_t largo_al_final(std::string_view s) noexcept {
 
 }  // namespace
 
-std::string hex(std::span<const std::uint8_t> bytes) {
-  static constexpr char kDigitos[] = "0123456789abcdef";
-  std::string texto;
-  texto.reserve(2 * bytes.size());
-  for (const std::uint8_t b : bytes) {
-    texto.push_back(kDigitos[b >> 4]);
-    texto.push_back(kDigitos[b & 0x0F]);
-  }
-  return texto;
-}
+std::string hex(std::span<const std::uint8_t> bytes) { return plat::base::to_hex(bytes); }
 
 std::string_view recortar(std::string_view texto) noexcept {
   while (!texto.empty()) {
@@ -95,14 +80,9 @@ std::string_view recortar(std::string_view texto) noexcept {
 std::optional<Semilla> de_hex(std::string_view texto) {
   constexpr std::size_t semilla_bytes = tembra_core::SEED_BYTES;
   const std::string_view digitos = recortar(texto);
-  if (digitos.size() != 2 * semilla_bytes) return std::nullopt;
   Semilla semilla;
-  for (std::size_t i = 0; i < semilla_bytes; ++i) {
-    const int alto = valor_hex(digitos[2 * i]);
-    const int bajo = valor_hex(digitos[2 * i + 1]);
-    if (alto < 0 || bajo < 0) return std::nullopt;
-    semilla.bytes()[i] = static_cast<std::uint8_t>(alto << 4 | bajo);
-  }
+  if (!plat::base::parse_hex_into(digitos, std::span<std::uint8_t>(semilla.bytes().data(), semilla_bytes)))
+    return std::nullopt;
   return semilla;
 }
 

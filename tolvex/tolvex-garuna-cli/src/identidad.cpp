@@ -1,15 +1,13 @@
 #include "tolvex_garuna_cli/identidad.hpp"
 
-#include <sodium.h>
-
 #include <algorithm>
 #include <string>
 
 #include "aviso_linea.hpp"
 #include "identidad_local.hpp"
-#include "plat/base/invariant.hpp"
-#include "texto_secreto.hpp"
+#include "tembra_core/sodium.hpp"
 #include "tembra_keystore/keystore.hpp"
+#include "texto_secreto.hpp"
 
 namespace tolvex_garuna_cli {
 namespace {
@@ -48,10 +46,8 @@ std::optional<IdentityId> elegir(const std::vector<IdentityId>& ids, const Entor
 }
 
 Semilla semilla_al_azar() {
-  static const bool lista = sodium_init() >= 0;
-  INVARIANT(lista, "libsodium could not be initialised (no secure random source)");
   Semilla semilla;
-  randombytes_buf(semilla.bytes().data(), semilla.bytes().size());
+  tembra_core::random_bytes(semilla.bytes());
   return semilla;
 }
 

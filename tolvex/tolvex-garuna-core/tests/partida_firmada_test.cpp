@@ -15,6 +15,8 @@
 #include "tolvex_garuna_core/juego/generador.hpp"
 #include "tolvex_garuna_core/partida/partida_firmada.hpp"
 #include "tolvex_garuna_core/partida/sesion.hpp"
+#include "plat/base/hex.hpp"
+#include "plat/testing/testing.hpp"
 
 namespace {
 
@@ -207,34 +209,11 @@ TEST(PartidaFirmada, ReproducirGanaPisoTrasPisoYDaElMismoArchivo) {
 
 class ArchivoTemporal : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("partida-test-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  static std::string hex(std::span<const std::uint8_t> b) {
-    static const char* d = "0123456789abcdef";
-    std::string s;
-    for (auto x : b) {
-      s += d[x >> 4];
-      s += d[x & 15];
-    }
-    return s;
-  }
   void escribir(const std::filesystem::path& ruta, std::span<const std::uint8_t> b) {
     std::ofstream(ruta, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), b.size());
   }
-  static std::string ejecutar(const std::string& orden) {
-    FILE* tubo = ::popen(orden.c_str(), "r");
-    std::string salida;
-    char linea[512];
-    while (tubo && std::fgets(linea, sizeof linea, tubo)) salida += linea;
-    const int estado = tubo ? ::pclose(tubo) : -1;
-    return estado == 0 ? salida : "ERROR: " + salida;
-  }
 
-  std::filesystem::path dir_;
+  plat::testing::TempDir dir_{"partida-test"};
 };
 
 TEST_F(ArchivoTemporal, GuardarReemplazaElArchivoEntero) {
@@ -252,9 +231,8 @@ TEST_F(ArchivoTemporal, GuardarReemplazaElArchivoEntero) {
 // recomputed by b3sum, every signature verified by openssl under the file's
 // own author key, and that key compared with the identity seed's.
 TEST_F(ArchivoTemporal, ComprobacionExterna) {
-  if (std::system("command -v b3sum >/dev/null 2>&1 && command -v openssl >/dev/null 2>&1") != 0) {
-    GTEST_SKIP() << "b3sum or openssl missing (scripts/setup installs them)";
-  }
+  REQUIRE_OR_SKIP(plat::testing::have_tool("b3sum") && plat::testing::have_tool("openssl"),
+                  "b3sum or openssl missing (scripts/setup installs them)");
   const PartidaFirmada p = tres_esperas();
   EXPECT_EQ(p.autor, tembra_core::Keypair::from_seed(semilla_identidad()).public_key());
 
@@ -273,19 +251,20 @@ TEST_F(ArchivoTemporal, ComprobacionExterna) {
     entrada.insert(entrada.end(), e.payload.begin(), e.payload.end());
     const auto datos = dir_ / "entrada.bin";
     escribir(datos, entrada);
-    const std::string resumen_hex = ejecutar("b3sum --no-names '" + datos.string() + "'").substr(0, 64);
-    ASSERT_EQ(resumen_hex.size(), 64u);
+    const auto b3sum = plat::testing::run_tool({"b3sum", "--no-names", datos.string()});
+    ASSERT_EQ(b3sum.exit_code, 0) << b3sum.err;
     std::array<std::uint8_t, 32> resumen{};
-    for (std::size_t i = 0; i < 32; ++i) resumen[i] = static_cast<std::uint8_t>(std::stoul(resumen_hex.substr(2 * i, 2), nullptr, 16));
+    ASSERT_TRUE(plat::base::parse_hex_into(std::string_view(b3sum.out).substr(0, 64), resumen)) << b3sum.out;
 
     const auto mensaje = dir_ / "resumen.bin";
     const auto firma = dir_ / "firma.bin";
     escribir(mensaje, resumen);
     escribir(firma, e.firma);
-    const std::string salida =
-        ejecutar("openssl pkeyutl -verify -pubin -inkey '" + clave.string() + "' -keyform DER -rawin -in '" +
-                 mensaje.string() + "' -sigfile '" + firma.string() + "' 2>&1");
-    EXPECT_NE(salida.find("Signature Verified Successfully"), std::string::npos) << salida;
+    const auto openssl = plat::testing::run_tool({"openssl", "pkeyutl", "-verify", "-pubin", "-inkey", clave.string(),
+                                                  "-keyform", "DER", "-rawin", "-in", mensaje.string(), "-sigfile",
+                                                  firma.string()});
+    EXPECT_NE((openssl.out + openssl.err).find("Signature Verified Successfully"), std::string::npos)
+        << openssl.out << openssl.err;
     previo = resumen;
   }
 }

@@ -45,7 +45,7 @@ Modelo abrir_mundo(Modelo viejo, std::uint64_t garuna) {
   auto sesion = SesionGaruna::con_garuna(viejo.fecha, viejo.identidad.bytes(), garuna);
   Modelo m = detalle::armar(std::move(sesion), viejo.fecha, std::move(viejo.identidad),
                             archivo_del_mundo(viejo.fecha, garuna), std::move(viejo.historial),
-                            std::move(viejo.ruta_historial));
+                            std::move(viejo.ruta_historial), std::move(viejo.portapapeles));
   conservar_ajustes(m, viejo);
   m.historial.empezar(garuna, m.fecha, m.motor().actual);
   m.anotar_mundos();
@@ -154,7 +154,8 @@ Modelo deshacer(Modelo viejo) {
     INVARIANT(r == Resultado::Aceptada, "every kept move to replay as it was first accepted");
   }
   Modelo m = detalle::armar(std::move(sesion), viejo.fecha, std::move(viejo.identidad), std::move(viejo.salida),
-                            std::move(viejo.historial), std::move(viejo.ruta_historial));
+                            std::move(viejo.historial), std::move(viejo.ruta_historial),
+                            std::move(viejo.portapapeles));
   m.jugadas = std::move(viejo.jugadas);
   conservar_ajustes(m, viejo);
   m.caja_garuna = std::move(viejo.caja_garuna);
@@ -208,6 +209,22 @@ struct Manejador {
   }
   Modelo operator()(const Msg::Foco& f) {
     m.foco = f.activo;
+    return std::move(m);
+  }
+  Modelo operator()(const Msg::Caja& c) {
+    namespace ev = nivora_widget_text_input::event;
+    if (const auto* derecho = std::get_if<ev::RightClick>(&c.evento)) {
+      m.menu_abierto = true;
+      m.ancla_menu = {derecho->x, derecho->y};
+      return std::move(m);
+    }
+    if (std::holds_alternative<ev::Click>(c.evento)) m.foco = true;
+    (void)m.caja_garuna.handle(c.evento, m.portapapeles);
+    return std::move(m);
+  }
+  Modelo operator()(const Msg::MenuEdicion& e) {
+    m.menu_abierto = false;
+    (void)nivora_widget_edit_menu::apply(m.caja_garuna, e.accion, m.portapapeles);
     return std::move(m);
   }
   Modelo operator()(const Msg::CerrarMenu&) {

@@ -13,10 +13,12 @@ namespace tolvex_garuna_nivora {
 namespace detalle {
 
 Modelo armar(SesionGaruna sesion, std::uint32_t fecha, Semilla identidad, std::filesystem::path salida,
-             Historial historial, std::filesystem::path ruta_historial) {
+             Historial historial, std::filesystem::path ruta_historial,
+             nivora_clipboard::SystemClipboard portapapeles) {
   // The author field of the match record is the log's public key.
   std::string autor = tolvex_garuna_cli::hex(sesion.escritor.log().clave).substr(0, 16);
-  std::string caja = std::to_string(sesion.garuna);
+  nivora_widget_text_input::TextInputState caja;
+  caja.set_text(std::to_string(sesion.garuna));
   return Modelo{
       .caja_garuna = std::move(caja),
       .sesion = std::move(sesion),
@@ -26,6 +28,7 @@ Modelo armar(SesionGaruna sesion, std::uint32_t fecha, Semilla identidad, std::f
       .ruta_historial = std::move(ruta_historial),
       .identidad = std::move(identidad),
       .fecha = fecha,
+      .portapapeles = std::move(portapapeles),
   };
 }
 
@@ -35,7 +38,7 @@ Modelo Modelo::con_sesion(SesionGaruna sesion, std::uint32_t fecha, Semilla iden
   std::filesystem::path ruta = Historial::ruta();
   Historial historial = Historial::cargar_de(ruta);
   return detalle::armar(std::move(sesion), fecha, std::move(identidad), std::move(salida), std::move(historial),
-                        std::move(ruta));
+                        std::move(ruta), nivora_clipboard::SystemClipboard{});
 }
 
 Modelo Modelo::con_garuna(std::uint32_t fecha, Semilla identidad, std::uint64_t garuna) {
@@ -72,8 +75,8 @@ bool Modelo::perdido() const { return sesion.motor.terminado || !sesion.motor.av
 
 std::string Modelo::garuna() const { return std::to_string(sesion.garuna); }
 
-std::string_view texto_de_caja(const Modelo& modelo) noexcept { return modelo.caja_garuna; }
+std::string texto_de_caja(const Modelo& modelo) { return modelo.caja_garuna.text(); }
 
-void poner_texto_de_caja(Modelo& modelo, std::string texto) { modelo.caja_garuna = std::move(texto); }
+void poner_texto_de_caja(Modelo& modelo, std::string_view texto) { modelo.caja_garuna.set_text(texto); }
 
 }  // namespace tolvex_garuna_nivora

@@ -20,8 +20,10 @@ constexpr std::uint8_t REINICIAR = 5;
 std::optional<Msg> con_foco(const KeyEvent& evento) {
   if (evento.key == TeclaNombrada::Escape) return Msg::Foco{false};
   if (evento.key == TeclaNombrada::Enter) return Msg::Generar{};
-  // Every other key edits the seed box, which takes its own events.
-  return std::nullopt;
+  // Every other key edits the seed box.
+  KeyEvent copia = evento;
+  copia.released = false;
+  return Msg::Caja{nivora_widget_text_input::event::Key{std::move(copia)}};
 }
 
 std::optional<Msg> de_letra(char letra, const Camara& referencia, bool vista_iso) {
@@ -72,6 +74,11 @@ std::optional<Msg> on_key(const Modelo& modelo, const KeyEvent& evento) {
   const char primero = evento.text->front();
   if (static_cast<unsigned char>(primero) >= 0x80) return std::nullopt;
   return de_letra(primero, referencia, modelo.vista_iso);
+}
+
+std::optional<Msg> on_ime(const Modelo& modelo, const ImeEvent& evento) {
+  if (!modelo.foco) return std::nullopt;
+  return Msg::Caja{nivora_widget_text_input::event::Ime{evento}};
 }
 
 }  // namespace tolvex_garuna_nivora

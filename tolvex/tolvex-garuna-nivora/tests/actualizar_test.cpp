@@ -143,7 +143,7 @@ TEST_F(Modelos, UndoReplaysAndResignsWithoutTouchingTheFile) {
   m.camara.zoom = 2.0;
   m.traje = 2;
   m.foco = true;
-  m.caja_garuna = "12345";
+  poner_texto_de_caja(m, "12345");
 
   m = enviar(std::move(m), Msg::Deshacer{});
   EXPECT_EQ(leer("partida.obj"), archivo);  // the undo itself writes nothing
@@ -520,6 +520,54 @@ TEST_F(Modelos, QuitSavesAndPrintsTheSummary) {
                                       "verificalo con: tolvex-garuna-verify partida.obj\n");
   // Without a save line only the score is printed.
   EXPECT_EQ(resumen_de_salida(del_dia()), "pisos ganados 0   puntaje 0\n");
+}
+
+namespace ev = nivora_widget_text_input::event;
+using nivora_widget_edit_menu::EditAction;
+
+Msg::Caja tecla_en_caja(std::string texto) {
+  return Msg::Caja{ev::Key{nivora_entrada::KeyEvent{.key = nivora_entrada::Tecla::caracter_de(texto), .text = texto}}};
+}
+
+TEST_F(Modelos, TheSeedBoxIsEditedAndOpensTheTypedWorld) {
+  Modelo m = del_dia();
+  // A click in the box takes the focus and places the caret.
+  m = enviar(std::move(m), Msg::Caja{ev::Click{0.0f}});
+  EXPECT_TRUE(m.foco);
+  m = enviar(std::move(m), Msg::MenuEdicion{EditAction::SelectAll});
+  for (const char* c : {"4", "2"}) m = enviar(std::move(m), tecla_en_caja(c));
+  EXPECT_EQ(texto_de_caja(m), "42");
+  EXPECT_FALSE(std::filesystem::exists(historial()));  // editing writes nothing
+  m = enviar(std::move(m), Msg::Caja{ev::Ime{nivora_entrada::ime::Commit{"7"}}});
+  EXPECT_EQ(texto_de_caja(m), "427");
+  m = enviar(std::move(m), Msg::Generar{});
+  EXPECT_EQ(m.sesion.garuna, 427u);
+  EXPECT_FALSE(m.foco);
+  EXPECT_EQ(texto_de_caja(m), "427");
+  EXPECT_EQ(Historial::cargar_de(historial()).intentos.front().garuna, 427u);
+}
+
+TEST_F(Modelos, TheEditMenuOpensAtTheRightClickAndCarriesOutItsAction) {
+  Modelo m = del_dia();
+  const std::string antes = texto_de_caja(m);
+  m = enviar(std::move(m), Msg::Caja{ev::RightClick{120.0f, 340.0f}});
+  EXPECT_TRUE(m.menu_abierto);
+  EXPECT_EQ(m.ancla_menu.x, 120.0f);
+  EXPECT_EQ(m.ancla_menu.y, 340.0f);
+  EXPECT_FALSE(m.foco);  // a right click is not passed to the box
+  EXPECT_EQ(texto_de_caja(m), antes);
+  m = enviar(std::move(m), Msg::MenuEdicion{EditAction::SelectAll});
+  EXPECT_FALSE(m.menu_abierto);
+  m = enviar(std::move(m), Msg::MenuEdicion{EditAction::Delete});
+  EXPECT_EQ(texto_de_caja(m), "");
+  m = enviar(std::move(m), Msg::MenuEdicion{EditAction::Undo});
+  EXPECT_EQ(texto_de_caja(m), antes);
+  // An emptied box asks for the next world.
+  m = enviar(std::move(m), Msg::MenuEdicion{EditAction::SelectAll});
+  m = enviar(std::move(m), Msg::MenuEdicion{EditAction::Delete});
+  const std::uint64_t dia = m.sesion.garuna;
+  m = enviar(std::move(m), Msg::Generar{});
+  EXPECT_EQ(m.sesion.garuna, garuna_siguiente(dia));
 }
 
 }  // namespace

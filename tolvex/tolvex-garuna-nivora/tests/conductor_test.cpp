@@ -66,5 +66,25 @@ TEST_F(Conductores, APlayedMatchIsSignedSavedAndScored) {
   EXPECT_NE(c.impreso().find(" · " + std::to_string(partida->entradas.size()) + " jugadas · "), std::string::npos);
 }
 
+TEST_F(Conductores, TypingASeedWithTheFocusOpensThatWorld) {
+  Conductor c(FECHA, "partida.obj", identidad());
+  c.enviar(Msg::Foco{true});
+  c.enviar(Msg::MenuEdicion{nivora_widget_edit_menu::EditAction::SelectAll});
+  for (const char* t : {"9", "q", "9"}) c.tecla(letra(t));  // "q" is typed, not quit
+  EXPECT_FALSE(c.termino());
+  EXPECT_EQ(texto_de_caja(c.modelo()), "9q9");
+  c.tecla(KeyEvent{.key = TeclaNombrada::Enter});
+  EXPECT_EQ(c.modelo().sesion.garuna, garuna_del_dia(FECHA));  // not a number: nothing happens
+  c.tecla(KeyEvent{.key = TeclaNombrada::Backspace});
+  c.tecla(KeyEvent{.key = TeclaNombrada::Backspace});
+  c.tecla(KeyEvent{.key = TeclaNombrada::Enter});
+  EXPECT_EQ(c.modelo().sesion.garuna, 9u);
+  EXPECT_FALSE(c.modelo().foco);
+  c.tecla(letra("q"));
+  EXPECT_TRUE(c.termino());
+  EXPECT_NE(c.impreso().find("verificalo con: tolvex-garuna-verify tolvex-garuna-20250101-9.obj\n"),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace tolvex_garuna_nivora

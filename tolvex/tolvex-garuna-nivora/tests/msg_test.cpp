@@ -29,10 +29,11 @@ constexpr bool en_orden() {
 static_assert(std::copy_constructible<Msg>, "the toolkit clones the messages stored on view nodes");
 static_assert(std::move_constructible<Modelo> && !std::copy_constructible<Modelo>,
               "a model owns its match and its signing key");
-static_assert(indice<Msg::Jugar>() == 0 && indice<Msg::Tick>() == 7 && indice<Msg::Foco>() == 8);
+static_assert(indice<Msg::Jugar>() == 0 && indice<Msg::Tick>() == 7 && indice<Msg::Caja>() == 9 &&
+              indice<Msg::Salir>() == 22);
 static_assert(en_orden<Msg::Jugar, Msg::Traje, Msg::Vista, Msg::Girar, Msg::Orbitar, Msg::Tocar, Msg::Acercar,
-                       Msg::Tick, Msg::Foco, Msg::CerrarMenu, Msg::Niveles, Msg::ElegirNivel, Msg::CerrarNiveles,
-                       Msg::Diente, Msg::ElegirMundo, Msg::Costado, Msg::Generar, Msg::Siguiente, Msg::Deshacer,
+                       Msg::Tick, Msg::Foco, Msg::Caja, Msg::MenuEdicion, Msg::CerrarMenu, Msg::Niveles,
+                       Msg::ElegirNivel, Msg::CerrarNiveles, Msg::Diente, Msg::ElegirMundo, Msg::Costado, Msg::Generar, Msg::Siguiente, Msg::Deshacer,
                        Msg::Centrar, Msg::Salir>());
 static_assert(std::is_same_v<std::variant_alternative_t<std::variant_size_v<Msg::Variante> - 1, Msg::Variante>,
                              Msg::Salir>);

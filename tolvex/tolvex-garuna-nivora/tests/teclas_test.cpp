@@ -136,15 +136,34 @@ TEST_F(Teclas, TheFocusedSeedBoxKeepsItsKeys) {
   m().foco = true;
   EXPECT_EQ(on_key(m(), nombrada(TeclaNombrada::Escape)), Msg(Msg::Foco{false}));
   EXPECT_EQ(on_key(m(), nombrada(TeclaNombrada::Enter)), Msg(Msg::Generar{}));
-  // Nothing that would quit, play or turn.
+  // Every other key goes to the box, as it came.
+  KeyEvent con_ctrl = letra("v");
+  con_ctrl.modifiers.ctrl = true;
+  KeyEvent repetida = nombrada(TeclaNombrada::Backspace);
+  repetida.repeat = true;
   for (const KeyEvent& e : {letra("q"), letra("w"), letra("g"), nombrada(TeclaNombrada::ArrowUp),
-                            nombrada(TeclaNombrada::Space, " ")}) {
+                            nombrada(TeclaNombrada::Space, " "), con_ctrl, repetida}) {
     const auto msg = on_key(m(), e);
-    EXPECT_FALSE(msg && (msg->es<Msg::Salir>() || msg->es<Msg::Jugar>() || msg->es<Msg::Girar>()));
+    ASSERT_TRUE(msg && msg->es<Msg::Caja>());
+    const auto* tecla = std::get_if<nivora_widget_text_input::event::Key>(&msg->como<Msg::Caja>()->evento);
+    ASSERT_NE(tecla, nullptr);
+    EXPECT_EQ(tecla->key, e);
   }
   KeyEvent suelta = nombrada(TeclaNombrada::Escape);
   suelta.released = true;
   EXPECT_EQ(on_key(m(), suelta), std::nullopt);
+}
+
+TEST_F(Teclas, InputMethodEventsGoToTheFocusedBoxOnly) {
+  using namespace nivora_entrada;
+  const ImeEvent eventos[] = {ime::Enabled{}, ime::Preedit{"ni", std::pair<std::size_t, std::size_t>{2, 2}},
+                              ime::Commit{"4"}, ime::Disabled{}};
+  for (const auto& e : eventos) {
+    m().foco = false;
+    EXPECT_EQ(on_ime(m(), e), std::nullopt);
+    m().foco = true;
+    EXPECT_EQ(on_ime(m(), e), Msg(Msg::Caja{nivora_widget_text_input::event::Ime{e}}));
+  }
 }
 
 }  // namespace

@@ -18,13 +18,14 @@
 #include <atomic>
 #include <cstddef>
 #include <iterator>
+#include <string_view>
 #include <utility>
 
 namespace nivora_hal::aviso {
 
 namespace detail {
 extern std::atomic<bool> ENMUDECIDO;
-void emitir(const char* linea, std::size_t longitud) noexcept;
+void emitir(std::string_view linea) noexcept;
 }  // namespace detail
 
 template <typename... Args>
@@ -33,8 +34,7 @@ void escribir(fmt::format_string<Args...> plantilla, Args&&... args) noexcept {
   try {
     fmt::memory_buffer linea;
     fmt::format_to(std::back_inserter(linea), plantilla, std::forward<Args>(args)...);
-    linea.push_back('\n');
-    detail::emitir(linea.data(), linea.size());
+    detail::emitir(std::string_view(linea.data(), linea.size()));
   } catch (...) {
     // A notice that cannot even be formatted (out of memory) is lost.
   }

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <expected>
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,8 @@ struct HalError {
   [[nodiscard]] std::string display() const;
   [[nodiscard]] std::string_view debug_name() const;
 };
+[[nodiscard]] inline std::string to_string(const HalError& error) { return error.display(); }
+inline std::ostream& operator<<(std::ostream& out, const HalError& error) { return out << to_string(error); }
 
 enum class ObjetivoColor : std::uint8_t { Srgb8, Rgb10, Float16 };
 // "srgb8", "rgb10", "float16"

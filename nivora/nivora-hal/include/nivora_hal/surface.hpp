@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <span>
@@ -36,6 +37,8 @@ struct SurfaceError {
   [[nodiscard]] std::string_view debug_name() const;
   friend bool operator==(const SurfaceError&, const SurfaceError&) = default;
 };
+[[nodiscard]] inline std::string to_string(const SurfaceError& error) { return error.display(); }
+inline std::ostream& operator<<(std::ostream& out, const SurfaceError& error) { return out << to_string(error); }
 
 // One acquired frame; consumed by `present`.
 struct Frame {

@@ -21,6 +21,7 @@ struct LayoutError {
   friend bool operator==(const LayoutError&, const LayoutError&) = default;
 };
 
+[[nodiscard]] inline std::string to_string(const LayoutError& error) { return error.to_string(); }
 inline std::ostream& operator<<(std::ostream& os, const LayoutError& e) { return os << e.to_string(); }
 
 }  // namespace nivora_layout

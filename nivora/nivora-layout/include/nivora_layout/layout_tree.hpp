@@ -5,6 +5,8 @@
 // Ids are valid only in the tree that issued them and until `clear`; any other
 // id is refused with the engine's invalid-node message. Pixel rounding is on.
 // Single-threaded: trees, results and measure callbacks stay on the UI thread.
+// A measure callback reads; it must not change the tree it measures (the
+// engine stops the program when it does).
 #pragma once
 
 #include <cstddef>

@@ -14,22 +14,14 @@
 #include <utility>
 #include <vector>
 
+#include "plat/base/hash.hpp"
 #include "plat/scene/encoding.hpp"
 
 namespace nivora_raster::huella {
 
 // A folded-multiply hasher with a fixed seed: each value is mixed in as an
 // unsigned 64-bit integer.
-class Hasher {
- public:
-  void write(std::uint64_t value) noexcept;
-  void write_f32(float value) noexcept;
-  void write_f64(double value) noexcept;
-  [[nodiscard]] std::uint64_t finish() const noexcept;
-
- private:
-  std::uint64_t state_ = 0x243f6a8885a308d3ull;
-};
+using Hasher = plat::base::Stable64;
 
 // Always present.
 [[nodiscard]] std::optional<std::uint64_t> huella_escena(const plat::scene::Encoding& encoding) noexcept;

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ struct RasterError {
   [[nodiscard]] std::string display() const;
   [[nodiscard]] std::string_view debug_name() const { return kind == Kind::Init ? "Init" : "Render"; }
 };
+[[nodiscard]] inline std::string to_string(const RasterError& error) { return error.display(); }
+inline std::ostream& operator<<(std::ostream& out, const RasterError& error) { return out << to_string(error); }
 
 // Red, green, blue, alpha (straight) filling the target before the scene.
 using BaseColor = std::array<float, 4>;

@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -29,6 +30,13 @@ using Layout = plat::fonts::Layout;
 
 // Every input of a cached layout. Floats compare and hash by their bits: 0.0
 // and -0.0 are two keys, and a NaN matches only the same NaN.
+//
+// The text settings are listed once, in kShapeSettings (every field but
+// max_width, the one that depends on where the text is laid out): equality,
+// the cache hash and copies from other records walk that table, so a new
+// setting is a new member plus one entry there. A record that carries the
+// same settings (the compositor's TextSpec) lists its members in the same
+// order and gets its key from shape_key_of.
 struct ShapeKey {
   std::string text;
   float size = 16;
@@ -49,6 +57,35 @@ struct ShapeKey {
 
   friend bool operator==(const ShapeKey& a, const ShapeKey& b) noexcept;
 };
+
+inline constexpr auto kShapeSettings =
+    std::make_tuple(&ShapeKey::text, &ShapeKey::size, &ShapeKey::align, &ShapeKey::line_height, &ShapeKey::italic,
+                    &ShapeKey::family, &ShapeKey::weight, &ShapeKey::underline, &ShapeKey::strikethrough,
+                    &ShapeKey::letter_spacing, &ShapeKey::word_spacing, &ShapeKey::break_anywhere,
+                    &ShapeKey::font_features, &ShapeKey::font_variations, &ShapeKey::width);
+
+// Copies the text settings between two records whose tables name, in
+// kShapeSettings' order, their members of the same types (copy assignment,
+// so strings reuse their storage).
+template <class To, class... ToMembers, class From, class... FromMembers>
+void copy_shape_settings(To& to, const std::tuple<ToMembers...>& to_settings, const From& from,
+                         const std::tuple<FromMembers...>& from_settings) {
+  static_assert(sizeof...(ToMembers) == std::tuple_size_v<decltype(kShapeSettings)> &&
+                    sizeof...(FromMembers) == sizeof...(ToMembers),
+                "a record's table lists every text setting of ShapeKey");
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    ((to.*std::get<I>(to_settings) = from.*std::get<I>(from_settings)), ...);
+  }(std::index_sequence_for<ToMembers...>{});
+}
+
+// The key of a record with such a table, laid out at `max_width`.
+template <class Record, class Settings>
+[[nodiscard]] ShapeKey shape_key_of(const Record& record, const Settings& settings, std::optional<float> max_width) {
+  ShapeKey key;
+  copy_shape_settings(key, kShapeSettings, record, settings);
+  key.max_width = max_width;
+  return key;
+}
 
 struct ShapeKeyHash {
   std::uint64_t seed = 0;
@@ -103,6 +140,8 @@ class Typesetter {
 
   // The entry point behind every cached layout and the measuring functions.
   [[nodiscard]] Layout layout_inner(const ShapeKey& key);
+  // layout_inner limited to `max_lines` lines, as layout_clamped.
+  [[nodiscard]] Layout layout_clamped(ShapeKey key, std::optional<std::uint32_t> max_lines, bool ellipsis);
 
   [[nodiscard]] bool hay_familia(std::string_view name) const;
   [[nodiscard]] bool hay_fuente_de_emoji() const;

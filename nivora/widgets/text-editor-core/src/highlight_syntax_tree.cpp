@@ -34,13 +34,16 @@ const TSLanguage* grammar_of(Language language) {
 }
 
 // The old tree `owner` may parse with, taken from the cache; a tree of another
-// editor (or of a later revision than the one asked for) leaves the cache.
+// editor (or of a later revision than the one asked for) leaves the cache. No
+// editor (id 0) has no history its text could share with a cached tree.
 std::optional<SyntaxTree> old_tree_for(Language language, TreeOwner owner) {
   auto cache = TREE_CACHE::borrow();
   const auto found = cache->find(language);
   if (found == cache->end()) return std::nullopt;
   const TreeOwner& cached = found->second.owner;
-  if (cached.editor == owner.editor && cached.revision <= owner.revision) return found->second.tree;
+  if (owner.editor != 0 && cached.editor == owner.editor && cached.revision <= owner.revision) {
+    return found->second.tree;
+  }
   cache->erase(found);
   return std::nullopt;
 }
@@ -48,6 +51,25 @@ std::optional<SyntaxTree> old_tree_for(Language language, TreeOwner owner) {
 void store_tree(Language language, const SyntaxTree& tree, TreeOwner owner) {
   auto cache = TREE_CACHE::borrow();
   cache->insert_or_assign(language, CachedTree{tree, owner});
+}
+
+// The tree-sitter runtime we build on (0.20.7) wraps the child count of an
+// error node at 65,536 while recovering from a long run of unclosed brackets,
+// and then frees memory it does not own when the tree is released. Such a run
+// needs tens of thousands of open brackets; code never nests a few thousand
+// deep, so deeper texts are not parsed at all (their highlight is plain).
+constexpr std::size_t kMaxBracketDepth = 4096;
+
+bool too_deeply_nested(std::string_view text) {
+  std::size_t depth = 0;
+  for (char c : text) {
+    if (c == '(' || c == '[' || c == '{' || c == '<') {
+      if (++depth > kMaxBracketDepth) return true;
+    } else if ((c == ')' || c == ']' || c == '}' || c == '>') && depth > 0) {
+      --depth;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -97,6 +119,7 @@ bool Parser::has_language() const { return ts_parser_language(parser_) != nullpt
 
 std::optional<SyntaxTree> Parser::parse(std::string_view text, const SyntaxTree* old) {
   if (!has_language() || text.size() > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+  if (too_deeply_nested(text)) return std::nullopt;
   TSTree* tree = ts_parser_parse_string(parser_, old != nullptr ? old->get() : nullptr, text.data(),
                                         static_cast<std::uint32_t>(text.size()));
   if (tree == nullptr) return std::nullopt;

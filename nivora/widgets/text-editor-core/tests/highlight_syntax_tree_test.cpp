@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "nivora_widget_text_editor_core/highlight/syntax_tree.hpp"
+#include "tree_point.hpp"
 
 namespace {
 
@@ -31,24 +32,12 @@ std::string cached(Language language, std::string_view text, TreeOwner owner) {
 
 // The edit that inserts `inserted` at byte `at` of `before`.
 InputEdit insertion(std::string_view before, std::size_t at, std::string_view inserted) {
-  auto point_at = [](std::string_view text, std::size_t offset) {
-    TSPoint point{0, 0};
-    for (std::size_t i = 0; i < offset; ++i) {
-      if (text[i] == '\n') {
-        ++point.row;
-        point.column = 0;
-      } else {
-        ++point.column;
-      }
-    }
-    return point;
-  };
   std::string after(before);
   after.insert(at, inserted);
-  const TSPoint start = point_at(before, at);
+  const TSPoint start = tree_point(before, at);
   return InputEdit{static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(at),
                    static_cast<std::uint32_t>(at + inserted.size()), start, start,
-                   point_at(after, at + inserted.size())};
+                   tree_point(after, at + inserted.size())};
 }
 
 // A grammar of a newer ABI than the runtime reads would fail here, and every

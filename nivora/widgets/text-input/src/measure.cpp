@@ -13,20 +13,6 @@
 namespace nivora_widget_text_input {
 using detail::char_count;
 
-namespace {
-
-float measured(nivora_text::Typesetter& typesetter, std::string_view text, float size,
-               const std::optional<std::string>& family) {
-  nivora_text::TextBlock block;
-  if (family) block.family = *family;
-  block.text = text;
-  block.size = size;
-  block.line_height = 1.2F;
-  return nivora_text::measure(typesetter, block).first;
-}
-
-}  // namespace
-
 namespace detail {
 
 std::string_view first_chars(std::string_view text, std::size_t n) {
@@ -50,10 +36,23 @@ float prefix_with(const std::function<float(std::string_view)>& measure, std::st
 
 }  // namespace detail
 
+float medir_con(nivora_text::Typesetter& typesetter, std::string_view text, const Metricas& metricas) {
+  nivora_text::TextBlock block;
+  if (metricas.family) block.family = *metricas.family;
+  block.text = text;
+  block.size = metricas.size;
+  block.line_height = 1.2F;
+  return nivora_text::measure(typesetter, block).first;
+}
+
+float measure_prefix(nivora_text::Typesetter& typesetter, std::string_view text, std::size_t n,
+                     const Metricas& metricas) {
+  return detail::prefix_with([&](std::string_view t) { return medir_con(typesetter, t, metricas); }, text, n);
+}
+
 float medir_crudo(std::string_view text, const Metricas& metricas) {
-  return nivora_text::with_measure_ts([&](nivora_text::Typesetter& typesetter) {
-    return measured(typesetter, text, metricas.size, metricas.family);
-  });
+  return nivora_text::with_measure_ts(
+      [&](nivora_text::Typesetter& typesetter) { return medir_con(typesetter, text, metricas); });
 }
 
 float prefix_width_m(std::string_view text, std::size_t n, const Metricas& metricas) {
@@ -88,7 +87,7 @@ std::size_t col_from_x_pad_m(std::string_view text, float x, float pad, const Me
 }
 
 float ancho_con_ts(nivora_text::Typesetter& typesetter, std::string_view text) {
-  return measured(typesetter, text, 13.0F, std::nullopt);
+  return medir_con(typesetter, text, Metricas{.family = std::nullopt, .size = 13.0F});
 }
 
 }  // namespace nivora_widget_text_input

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <system_error>
 
@@ -35,5 +36,7 @@ struct ConfigError {
 
   bool operator==(const ConfigError&) const = default;
 };
+[[nodiscard]] inline std::string to_string(const ConfigError& error) { return error.to_string(); }
+inline std::ostream& operator<<(std::ostream& out, const ConfigError& error) { return out << to_string(error); }
 
 }  // namespace dulox_config

@@ -84,6 +84,7 @@ class Fallo {
   std::string_view texto_;
 };
 
+[[nodiscard]] inline std::string to_string(Fallo fallo) { return std::string(fallo.texto()); }
 inline std::ostream& operator<<(std::ostream& out, Fallo fallo) { return out << fallo.texto(); }
 
 template <class T>

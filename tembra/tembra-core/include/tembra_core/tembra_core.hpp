@@ -1,6 +1,7 @@
 // Umbrella header of the identity core: identifiers, Ed25519 key pairs,
 // signature checks, identity records, the identity error, multi-signatures,
-// claims and key lifecycle.
+// claims, key lifecycle, and the start-up and random source of the
+// cryptographic library.
 #pragma once
 
 #include "tembra_core/bytes.hpp"
@@ -12,4 +13,5 @@
 #include "tembra_core/lifecycle.hpp"
 #include "tembra_core/multisig.hpp"
 #include "tembra_core/secret.hpp"
+#include "tembra_core/sodium.hpp"
 #include "tembra_core/verify.hpp"

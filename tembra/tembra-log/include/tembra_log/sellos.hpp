@@ -79,6 +79,7 @@ struct ErrorPublicacion {
   friend bool operator==(const ErrorPublicacion&, const ErrorPublicacion&) = default;
 };
 
+[[nodiscard]] inline std::string to_string(const ErrorPublicacion& error) { return error.mensaje(); }
 std::ostream& operator<<(std::ostream& out, const ErrorPublicacion& error);
 
 }  // namespace tembra_log

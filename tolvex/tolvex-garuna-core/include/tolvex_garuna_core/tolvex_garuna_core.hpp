@@ -9,7 +9,7 @@
 #include "tolvex_garuna_core/juego/nonograma.hpp"
 #include "tolvex_garuna_core/juego/piso.hpp"
 #include "tolvex_garuna_core/partida/genesis.hpp"
-#include "tolvex_garuna_core/partida/motor.hpp"
+#include "tolvex_garuna_core/partida/contrato_motor.hpp"
 #include "tolvex_garuna_core/partida/partida_firmada.hpp"
 #include "tolvex_garuna_core/partida/prueba.hpp"
 #include "tolvex_garuna_core/partida/sesion.hpp"

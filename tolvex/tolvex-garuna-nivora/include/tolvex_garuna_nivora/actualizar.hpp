@@ -8,8 +8,9 @@
 //   - the history file, after a world is opened (Msg::Generar and the
 //     messages that lead to it), after an accepted restart, and after an
 //     accepted move that raised the best count of floors won.
-// Refusals, strolls, undo, camera, suit, view and panel messages write
-// nothing. Every animation clock advances by exactly PASO per Msg::Tick,
+// Refusals, strolls, undo, camera, suit, view, panel and seed box messages
+// write nothing. The seed box's events and edit-menu actions edit its text
+// with the model's clipboard. Every animation clock advances by exactly PASO per Msg::Tick,
 // whatever the real interval. Runs on the UI thread.
 #pragma once
 

@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "nivora_clipboard/system_clipboard.hpp"
+#include "nivora_widget_text_input/state.hpp"
 #include "tolvex_garuna_cli/hex.hpp"
 #include "tolvex_garuna_cli/historial.hpp"
 #include "tolvex_garuna_core/juego/motor.hpp"
@@ -57,10 +59,8 @@ struct AnclaMenu {
 };
 
 struct Modelo {
-  // The seed box: the text the player edits, the world seed in decimal. Read
-  // and written only through texto_de_caja / poner_texto_de_caja, so that its
-  // editing state (cursor, selection, input method) has one place to join.
-  std::string caja_garuna;
+  // The seed box: a single-line input whose text is the world seed in decimal.
+  nivora_widget_text_input::TextInputState caja_garuna;
   SesionGaruna sesion;
   std::filesystem::path salida;  // where the signed match is written
   std::string autor;             // first 16 hex digits of the match's signing key
@@ -89,6 +89,9 @@ struct Modelo {
   bool identidad_local = true;  // the identity came from TOLVEX_ID or the local file
   std::optional<Celda> descanso;  // where the figure stands after its last stroll
   bool foco = false;              // the seed box has the keyboard focus
+  // The system clipboard, lent to the seed box for cut, copy and paste.
+  // Copies share the one clipboard, so a rebuilt model keeps the handle.
+  nivora_clipboard::SystemClipboard portapapeles;
   bool costado_abierto = true;
   std::uint8_t diente = 0;  // selected tab of the side rail
 
@@ -115,9 +118,8 @@ struct Modelo {
   [[nodiscard]] std::string garuna() const;
 };
 
-// The seed box's text, and replacing it (the whole text; the box keeps no
-// selection of the old text).
-[[nodiscard]] std::string_view texto_de_caja(const Modelo& modelo) noexcept;
-void poner_texto_de_caja(Modelo& modelo, std::string texto);
+// The seed box's text, and replacing it whole.
+[[nodiscard]] std::string texto_de_caja(const Modelo& modelo);
+void poner_texto_de_caja(Modelo& modelo, std::string_view texto);
 
 }  // namespace tolvex_garuna_nivora

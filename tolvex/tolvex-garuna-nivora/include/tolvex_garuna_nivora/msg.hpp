@@ -14,6 +14,9 @@
 #include <utility>
 #include <variant>
 
+#include "nivora_widget_edit_menu/action.hpp"
+#include "nivora_widget_text_input/state.hpp"
+
 namespace tolvex_garuna_nivora {
 
 struct Msg {
@@ -54,8 +57,14 @@ struct Msg {
     bool activo = false;
     friend constexpr bool operator==(const Foco&, const Foco&) = default;
   };
-  // The seed box's own events and its edit menu take the two places after
-  // Foco when the single-line text input joins the build.
+  struct Caja {  // an event for the seed box
+    nivora_widget_text_input::TextInputEvent evento;
+    friend bool operator==(const Caja& a, const Caja& b);
+  };
+  struct MenuEdicion {  // an entry of the seed box's edit menu was chosen
+    nivora_widget_edit_menu::EditAction accion = nivora_widget_edit_menu::EditAction::Undo;
+    friend constexpr bool operator==(const MenuEdicion&, const MenuEdicion&) = default;
+  };
   struct CerrarMenu {  // close the seed box's edit menu
     friend constexpr bool operator==(const CerrarMenu&, const CerrarMenu&) = default;
   };
@@ -99,9 +108,9 @@ struct Msg {
     friend constexpr bool operator==(const Salir&, const Salir&) = default;
   };
 
-  using Variante = std::variant<Jugar, Traje, Vista, Girar, Orbitar, Tocar, Acercar, Tick, Foco, CerrarMenu, Niveles,
-                                ElegirNivel, CerrarNiveles, Diente, ElegirMundo, Costado, Generar, Siguiente, Deshacer,
-                                Centrar, Salir>;
+  using Variante = std::variant<Jugar, Traje, Vista, Girar, Orbitar, Tocar, Acercar, Tick, Foco, Caja, MenuEdicion,
+                                CerrarMenu, Niveles, ElegirNivel, CerrarNiveles, Diente, ElegirMundo, Costado, Generar,
+                                Siguiente, Deshacer, Centrar, Salir>;
 
   Variante valor;
 
@@ -119,7 +128,7 @@ struct Msg {
     return std::get_if<T>(&valor);
   }
 
-  friend constexpr bool operator==(const Msg&, const Msg&) = default;
+  friend bool operator==(const Msg&, const Msg&) = default;
 };
 
 }  // namespace tolvex_garuna_nivora

@@ -8,7 +8,8 @@
 // left or right on screen under the current camera (on the flat board, under
 // the default camera, so up means up). Letters are read from the key's text,
 // case-sensitively: only "G" has an upper-case meaning. Repeats are played
-// like presses.
+// like presses. Input-method events go to the seed box while it has the
+// focus and are dropped otherwise.
 //
 //   Escape, q          quit            Space, " ", "."   wait
 //   r                  restart         t                 next suit
@@ -17,14 +18,17 @@
 
 #include <optional>
 
+#include "nivora_entrada/ime_event.hpp"
 #include "nivora_entrada/key_event.hpp"
 #include "tolvex_garuna_nivora/modelo.hpp"
 #include "tolvex_garuna_nivora/msg.hpp"
 
 namespace tolvex_garuna_nivora {
 
+using nivora_entrada::ImeEvent;
 using nivora_entrada::KeyEvent;
 
 [[nodiscard]] std::optional<Msg> on_key(const Modelo& modelo, const KeyEvent& evento);
+[[nodiscard]] std::optional<Msg> on_ime(const Modelo& modelo, const ImeEvent& evento);
 
 }  // namespace tolvex_garuna_nivora

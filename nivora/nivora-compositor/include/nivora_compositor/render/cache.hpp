@@ -27,28 +27,14 @@
 #include "nivora_compositor/render/montaje.hpp"
 #include "nivora_layout/computed_layout.hpp"
 #include "nivora_text/typesetter.hpp"
+#include "plat/base/hash.hpp"
 #include "plat/scene/recording.hpp"
 
 namespace nivora_compositor::render::cache {
 
-// A 64-bit streaming hash with a fixed seed (not cryptographic). Values are
-// fed by their bytes; floats by their bit patterns, so 0.0 and −0.0 differ.
-class BoundaryHasher {
- public:
-  void u8(std::uint8_t v) noexcept { mix(v); }
-  void u32(std::uint32_t v) noexcept { mix(v); }
-  void u64(std::uint64_t v) noexcept { mix(v); }
-  void f32(float v) noexcept;
-  void f64(double v) noexcept;
-  void presence(bool present) noexcept { u8(present ? 1 : 0); }
-  // The length, then the bytes.
-  void bytes(std::string_view data) noexcept;
-  [[nodiscard]] std::uint64_t finish() const noexcept;
-
- private:
-  void mix(std::uint64_t word) noexcept;
-  std::uint64_t state_ = 0x6e69766f72612d63ULL;  // fixed seed
-};
+// The boundary hash is the code base's stable hasher: fixed seed, floats by
+// their bit patterns (0.0 and −0.0 differ).
+using BoundaryHasher = plat::base::Stable64;
 
 // Feeds red, green, blue, alpha as f32 bit patterns, in that order.
 void hash_color(const view::Color& colour, BoundaryHasher& hasher) noexcept;

@@ -85,6 +85,13 @@ struct TextMeasure {
   void assign(const view::TextSpec& spec);
 };
 
+// TextMeasure's text settings in nivora_text::kShapeSettings' order.
+inline constexpr auto kTextMeasureShapeSettings = std::make_tuple(
+    &TextMeasure::text, &TextMeasure::size, &TextMeasure::align, &TextMeasure::line_height, &TextMeasure::italic,
+    &TextMeasure::family, &TextMeasure::weight, &TextMeasure::underline, &TextMeasure::strikethrough,
+    &TextMeasure::letter_spacing, &TextMeasure::word_spacing, &TextMeasure::break_anywhere,
+    &TextMeasure::font_features, &TextMeasure::font_variations, &TextMeasure::width);
+
 struct IntrinsicSize {
   float width = 0;
   float height = 0;

@@ -1,12 +1,13 @@
 // The body of mount_recursive, generic over the layout tree it writes to
 // (LayoutTree, or a wrapper that observes what the mount does to it).
-// Included by montaje.hpp; LayoutTree's instance is compiled once, in the
+// Included by montaje.hpp (and includes it, to stand alone); LayoutTree's instance is compiled once, in the
 // library.
 #pragma once
 
 #include <span>
 #include <utility>
 
+#include "nivora_compositor/render/montaje.hpp"
 #include "plat/base/invariant.hpp"
 
 namespace nivora_compositor::render::montaje {

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -62,6 +63,14 @@ struct TextSpec {
 
   friend bool operator==(const TextSpec&, const TextSpec&) = default;
 };
+
+// TextSpec's text settings in nivora_text::kShapeSettings' order: the layout
+// key, the measure record and their copies are made by walking it.
+inline constexpr auto kTextSpecShapeSettings =
+    std::make_tuple(&TextSpec::text, &TextSpec::size, &TextSpec::align, &TextSpec::line_height, &TextSpec::italic,
+                    &TextSpec::family, &TextSpec::weight, &TextSpec::underline, &TextSpec::strikethrough,
+                    &TextSpec::letter_spacing, &TextSpec::word_spacing, &TextSpec::break_anywhere,
+                    &TextSpec::font_features, &TextSpec::font_variations, &TextSpec::width);
 
 // Whether both ends of `range` are character boundaries of `text` (ends
 // beyond the text count as boundaries: those ranges are ignored later, when

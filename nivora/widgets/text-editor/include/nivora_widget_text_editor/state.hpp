@@ -290,6 +290,13 @@ class EditorState {
   };
   [[nodiscard]] PendingTreeWork take_pending_edits();
 
+  // --- highlighting
+  // One span list per line of the text in `language`, from the highlight
+  // cache when it holds this revision in this language; otherwise the waiting
+  // tree edits go to the syntax-tree cache, the whole text is highlighted and
+  // the result cached. Plain text gives an empty list and leaves the cache.
+  [[nodiscard]] std::vector<std::vector<core::highlight::Span>> highlighted_spans(core::highlight::Language language);
+
   [[nodiscard]] std::uint64_t editor_id() const noexcept { return editor_id_.value(); }
 
   // --- fields

@@ -27,6 +27,13 @@ namespace nivora_widget_text_input {
 // The column of `text` nearest to x, the text starting `pad` px in: a point
 // on a character's middle goes after it.
 [[nodiscard]] std::size_t col_from_x_pad_m(std::string_view text, float x, float pad, const Metricas& metricas);
+// Width of `text` with the given typesetter: the metrics' size and family,
+// line height 1.2, weight 400, unwrapped.
+[[nodiscard]] float medir_con(nivora_text::Typesetter& typesetter, std::string_view text, const Metricas& metricas);
+// Width of the first `n` characters with the given typesetter, trailing
+// blanks counted.
+[[nodiscard]] float measure_prefix(nivora_text::Typesetter& typesetter, std::string_view text, std::size_t n,
+                                   const Metricas& metricas);
 // Width of `text` at size 13 in the default face with the given typesetter.
 [[nodiscard]] float ancho_con_ts(nivora_text::Typesetter& typesetter, std::string_view text);
 

@@ -40,12 +40,17 @@ struct Key {
 struct Ime {
   nivora_entrada::ImeEvent ime;
 };
+// Positions are relative to the input's box. The single-line input reads
+// only the horizontal components; the multi-line area reads both.
 struct Click {
   float x = 0;  // from the left edge of the input's box
+  float y = 0;  // from its top edge
 };
 struct Drag {
   float x = 0;   // the press position
   float dx = 0;  // movement since the previous drag event
+  float y = 0;
+  float dy = 0;
 };
 struct DragEnd {};
 struct RightClick {

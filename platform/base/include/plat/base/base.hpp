@@ -1,7 +1,11 @@
-// Umbrella header of platform-base: invariants, TRY, numeric and UTF-8 helpers.
+// Umbrella header of platform-base: invariants, TRY, numeric and UTF-8 helpers,
+// the stable hasher, the hex codec and the stderr line writer.
 #pragma once
 
+#include "plat/base/hash.hpp"
+#include "plat/base/hex.hpp"
 #include "plat/base/invariant.hpp"
 #include "plat/base/numeric.hpp"
+#include "plat/base/stderr.hpp"
 #include "plat/base/try.hpp"
 #include "plat/base/utf8.hpp"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string_view>
 
 namespace plat::compact {
@@ -28,5 +29,6 @@ enum class Error : std::uint8_t {
   }
   return "error desconocido";
 }
+inline std::ostream& operator<<(std::ostream& out, Error e) { return out << to_string(e); }
 
 }  // namespace plat::compact

@@ -10,12 +10,16 @@
 //
 // Single-threaded; the measure callback is called synchronously, on the
 // computing thread, only for childless nodes whose size the algorithm needs.
+// It may read the tree but must not change it (no new nodes, styles, dirty
+// marks, clear or nested compute_layout): the computation holds slots and
+// cached results across the call. A change there stops the program.
 // Trees deeper than `max_depth` levels are refused by `compute_layout` with
 // Error::TooDeep rather than exhausting the stack.
 #pragma once
 
 #include <cstdint>
 #include <expected>
+#include <iosfwd>
 #include <optional>
 #include <span>
 #include <string>
@@ -43,6 +47,8 @@ struct Error {
   [[nodiscard]] std::string message() const;
   friend bool operator==(const Error&, const Error&) = default;
 };
+[[nodiscard]] inline std::string to_string(const Error& error) { return error.message(); }
+inline std::ostream& operator<<(std::ostream& out, const Error& error) { return out << to_string(error); }
 
 // Where a node is, relative to its parent's border-box corner, and its
 // border-box size.
@@ -161,6 +167,9 @@ class Tree {
   std::optional<NodeId> rounded_root_;
   bool layout_changed_ = true;
   std::uint64_t revision_ = 0;
+  // Set while compute_layout runs, so that a measure callback changing the
+  // tree is caught instead of corrupting the walk.
+  bool computing_ = false;
 };
 
 template <class Visit>

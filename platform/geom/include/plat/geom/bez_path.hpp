@@ -130,7 +130,7 @@ concept Shape = requires(const T& shape) {
 // Appends to `path` the cubics of an elliptical arc centred at `center` with
 // `radii`, x axis turned by `x_rotation`, from angle `start` sweeping `sweep`
 // radians (in the ellipse's own frame). The path must already be at the arc's
-// start point.
+// start point. At most 1024 cubics are appended, whatever the sweep.
 void append_arc(BezPath& path, Point center, Vec2 radii, double x_rotation, double start, double sweep);
 
 }  // namespace plat::geom

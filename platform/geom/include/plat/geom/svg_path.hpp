@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,8 @@ struct SvgPathError {
   // "svg path: expected a number at byte 7"
   [[nodiscard]] std::string message() const;
 };
+[[nodiscard]] inline std::string to_string(const SvgPathError& error) { return error.message(); }
+inline std::ostream& operator<<(std::ostream& out, const SvgPathError& error) { return out << to_string(error); }
 
 [[nodiscard]] std::expected<BezPath, SvgPathError> parse_svg_path(std::string_view data);
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -87,6 +88,8 @@ struct Error {
   std::string message;
   [[nodiscard]] std::string display() const;
 };
+[[nodiscard]] inline std::string to_string(const Error& error) { return error.display(); }
+inline std::ostream& operator<<(std::ostream& out, const Error& error) { return out << to_string(error); }
 
 enum class DeviceLostReason : std::uint8_t { Unknown, Destroyed };
 [[nodiscard]] std::string_view name(DeviceLostReason value);

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <iosfwd>
 #include <memory>
 #include <span>
 #include <string>
@@ -61,6 +62,8 @@ struct RasterError {
 
   [[nodiscard]] const std::string& message() const { return text; }
 };
+[[nodiscard]] inline std::string to_string(const RasterError& error) { return error.text; }
+inline std::ostream& operator<<(std::ostream& out, const RasterError& error) { return out << to_string(error); }
 
 inline constexpr std::uint32_t kMaxTargetSide = 32767;
 

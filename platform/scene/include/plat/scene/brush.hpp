@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <iosfwd>
 #include <string>
 #include <variant>
 #include <vector>
@@ -94,6 +95,7 @@ enum class ImageError : std::uint8_t {
   TooLarge = 1,      // a side above kMaxImageSide
 };
 [[nodiscard]] std::string to_string(ImageError error);
+inline std::ostream& operator<<(std::ostream& out, ImageError error) { return out << to_string(error); }
 
 inline constexpr std::uint32_t kMaxImageSide = 32767;
 

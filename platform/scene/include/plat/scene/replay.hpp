@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <iosfwd>
 #include <optional>
 #include <span>
 #include <string>
@@ -92,6 +93,8 @@ using Command = std::variant<DrawCommand, BeginLayerCommand, EndLayerCommand, Bl
 struct DecodeError {
   std::string what;  // "scene encoding: ..."
 };
+[[nodiscard]] inline std::string to_string(const DecodeError& error) { return error.what; }
+inline std::ostream& operator<<(std::ostream& out, const DecodeError& error) { return out << to_string(error); }
 
 [[nodiscard]] std::expected<void, DecodeError> replay(const Encoding& encoding,
                                                       const std::function<void(const Command&)>& visit);

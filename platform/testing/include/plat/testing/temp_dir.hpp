@@ -1,5 +1,6 @@
 // A fresh private directory under the system's temporary folder, removed with
-// everything in it when the TempDir goes away.
+// everything in it when the TempDir goes away (unless keep() was called, for
+// a failing test whose files are the evidence).
 #pragma once
 
 #include <filesystem>
@@ -19,11 +20,14 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
 
   [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+  // Leaves the directory in place when the TempDir goes away.
+  void keep() noexcept { keep_ = true; }
   // path() / name.
   [[nodiscard]] std::filesystem::path operator/(const std::filesystem::path& name) const { return path_ / name; }
 
  private:
   std::filesystem::path path_;
+  bool keep_ = false;
 };
 
 }  // namespace plat::testing

@@ -20,6 +20,10 @@ namespace plat::unicode {
 // Alphabetic or numeric, as word motions and word completion read words.
 [[nodiscard]] inline bool is_alphanumeric(char32_t c) noexcept { return is_alphabetic(c) || is_numeric(c); }
 
+// The Emoji_Presentation property: shown as an emoji without a variation
+// selector.
+[[nodiscard]] bool is_emoji_presentation(char32_t c) noexcept;
+
 // The White_Space property (TAB, LF, VT, FF, CR, space, NEL, no-break space,
 // the other Unicode spaces, LS, PS).
 [[nodiscard]] bool is_white_space(char32_t c) noexcept;

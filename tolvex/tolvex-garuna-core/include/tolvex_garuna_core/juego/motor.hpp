@@ -19,7 +19,7 @@
 #include "tolvex_garuna_core/juego/generador.hpp"
 #include "tolvex_garuna_core/juego/nonograma.hpp"
 #include "tolvex_garuna_core/juego/piso.hpp"
-#include "tolvex_garuna_core/partida/motor.hpp"
+#include "tolvex_garuna_core/partida/contrato_motor.hpp"
 
 namespace tolvex_garuna_core::juego::motor {
 

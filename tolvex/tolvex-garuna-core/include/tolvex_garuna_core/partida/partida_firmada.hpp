@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <iosfwd>
 #include <optional>
 #include <span>
 #include <string>
@@ -48,6 +49,8 @@ struct ErrorLectura {
   // "partida: entrada truncada en el byte 12"
   [[nodiscard]] std::string texto() const;
 };
+[[nodiscard]] inline std::string to_string(const ErrorLectura& error) { return error.texto(); }
+inline std::ostream& operator<<(std::ostream& out, const ErrorLectura& error) { return out << to_string(error); }
 
 // Why a record does not check: the log fault (with the index of the entry
 // that failed, when the log got that far), as verification reports it.
@@ -55,6 +58,8 @@ struct FalloComprobacion {
   tembra_log::ErrorLog error = tembra_log::ErrorLog::FirmaInvalida;
   [[nodiscard]] std::string texto() const;
 };
+[[nodiscard]] inline std::string to_string(const FalloComprobacion& error) { return error.texto(); }
+inline std::ostream& operator<<(std::ostream& out, const FalloComprobacion& error) { return out << to_string(error); }
 
 struct PartidaFirmada {
   std::uint16_t version = 1;

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tolvex_garuna_core/partida/motor.hpp"
+#include "tolvex_garuna_core/partida/contrato_motor.hpp"
 
 namespace tolvex_garuna_core::prueba {
 

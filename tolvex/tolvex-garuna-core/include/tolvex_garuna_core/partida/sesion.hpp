@@ -22,7 +22,7 @@
 #include "tolvex_garuna_core/azar.hpp"
 #include "tolvex_garuna_core/juego/motor.hpp"
 #include "tolvex_garuna_core/partida/genesis.hpp"
-#include "tolvex_garuna_core/partida/motor.hpp"
+#include "tolvex_garuna_core/partida/contrato_motor.hpp"
 
 namespace tolvex_garuna_core::partida {
 

@@ -70,7 +70,9 @@ class Parser {
   [[nodiscard]] bool set_language(const TSLanguage* language);
   [[nodiscard]] bool has_language() const;
   // Parses the whole UTF-8 `text`, reusing `old` (edited to match `text`)
-  // where it can. None without a grammar, or for a text of 4 GiB or more.
+  // where it can. None without a grammar, for a text of 4 GiB or more, or for
+  // one whose brackets nest more than 4,096 deep (which the runtime cannot
+  // release safely).
   [[nodiscard]] std::optional<SyntaxTree> parse(std::string_view text, const SyntaxTree* old);
 
  private:
@@ -81,8 +83,9 @@ class Parser {
 // Python; none for any other language, or when the grammar cannot be set.
 [[nodiscard]] std::optional<Parser> make_ts_parser(Language language);
 
-// Whose text a tree was parsed from. Each editor text has an id of its own;
-// its revision grows with every change.
+// Whose text a tree was parsed from. Each editor text has an id of its own
+// (not 0); its revision grows with every change. The default, editor 0, is a
+// text of no editor (a one-shot highlight): it never reuses a cached tree.
 struct TreeOwner {
   std::uint64_t editor = 0;
   std::uint64_t revision = 0;

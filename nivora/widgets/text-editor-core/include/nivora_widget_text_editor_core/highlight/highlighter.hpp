@@ -1,0 +1,44 @@
+// The highlighter's entry point: a whole text and its language in, one
+// gap-filled span list per line out (lines as `iterate_lines` splits them:
+// spans in column order, without overlap or holes, from column 0 to the end
+// of the line; columns count characters).
+//
+// Each language goes to its tokenizer: Text to plain lines, Rust and Python
+// to the syntax-tree walk, WAT to the WebAssembly text tokenizer, the data
+// formats, Markdown, markup and CSS to their hand-written tokenizers, every
+// other language to the table-driven scanner with its descriptor. Every call
+// tokenizes the whole text and keeps nothing; the only state is the per-thread
+// parser pool and tree cache of the syntax-tree walk, whose cached tree is
+// reused only for the same `owner` (an editor's text at an equal or later
+// revision; one-shot callers leave it at its default). Nothing fails: a text
+// that is not valid UTF-8 is read with each bad byte as one character, and a
+// Rust or Python text that cannot be parsed gives plain lines.
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "nivora_widget_text_editor_core/highlight/language.hpp"
+#include "nivora_widget_text_editor_core/highlight/span.hpp"
+#include "nivora_widget_text_editor_core/highlight/syntax_tree.hpp"
+#include "nivora_widget_text_editor_core/highlight/treesitter.hpp"
+
+namespace nivora_widget_text_editor_core::highlight {
+
+class Highlighter {
+ public:
+  Highlighter() = delete;
+
+  [[nodiscard]] static std::vector<std::vector<Span>> highlight(Language language, std::string_view text,
+                                                                TreeOwner owner = {});
+
+  // The syntax-tree walk: parse (reusing the cached tree where `owner`
+  // allows), classify every leaf with `classify`, and spread multi-line
+  // leaves over their lines. Rust comments and string, character and raw
+  // string literals are one span each. Plain lines when parsing fails.
+  [[nodiscard]] static std::vector<std::vector<Span>> highlight_treesitter(Language language, std::string_view text,
+                                                                           Classifier classify, TreeOwner owner = {});
+};
+
+}  // namespace nivora_widget_text_editor_core::highlight

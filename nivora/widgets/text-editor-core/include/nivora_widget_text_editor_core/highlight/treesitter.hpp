@@ -1,0 +1,58 @@
+// Syntax-tree highlighting for Rust and Python: the tree walk and the two
+// classifiers that turn a node (its kind, its parent's kind, its field name in
+// the parent and its text) into a token kind.
+//
+// The walk goes depth first in text order with a tree cursor (no recursion,
+// every node visited once; field names come from the cursor, which names the
+// right child also when comments sit among the children). Node kinds and
+// field names are the grammar's static strings and outlive every call.
+#pragma once
+
+#include <tree_sitter/api.h>
+
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "nivora_widget_text_editor_core/highlight/span.hpp"
+
+namespace nivora_widget_text_editor_core::highlight {
+
+// (node kind, parent kind, field name in the parent, node text) -> a token
+// kind, or none when the node makes no span.
+using Classifier = std::optional<TokenKind> (*)(std::string_view kind, std::string_view parent,
+                                                std::optional<std::string_view> field, std::string_view text);
+
+[[nodiscard]] std::optional<TokenKind> rust_kind(std::string_view kind, std::string_view parent,
+                                                 std::optional<std::string_view> field, std::string_view text);
+[[nodiscard]] std::optional<TokenKind> python_kind(std::string_view kind, std::string_view parent,
+                                                   std::optional<std::string_view> field, std::string_view text);
+
+// Punctuation node kinds: "#", brackets, ",", ".", ":", ";", "::", "->" and
+// "=>" are Punctuation, any other run of ASCII punctuation is an Operator,
+// and anything else (empty, a word such as "ERROR") has no kind.
+[[nodiscard]] std::optional<TokenKind> simbolo(std::string_view kind);
+
+// Whether the first character is an ASCII capital or a non-ASCII uppercase
+// letter; false for the empty text.
+[[nodiscard]] bool empieza_en_mayuscula(std::string_view text);
+
+// One node as the walk meets it; `parent` is empty for the root. Valid only
+// during the visit.
+struct VisitedNode {
+  TSNode node;
+  std::string_view kind;
+  std::string_view parent;
+  const TSTreeCursor* cursor;
+
+  // The node's field name in its parent, if any. Looked up on demand: it
+  // climbs through the hidden nodes above, which costs more than the rest of
+  // the visit.
+  [[nodiscard]] std::optional<std::string_view> field() const;
+};
+
+// Visits every node under and including `root` in text order; `visit`
+// returns whether to go into the node's children.
+void walk_tree(TSNode root, const std::function<bool(const VisitedNode&)>& visit);
+
+}  // namespace nivora_widget_text_editor_core::highlight

@@ -1,0 +1,5 @@
+@echo off
+rem comment line
+REM not a comment
+:: label comment
+set X=%PATH% & goto :eof

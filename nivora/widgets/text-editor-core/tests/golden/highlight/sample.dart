@@ -1,0 +1,3 @@
+@override
+Future<void> main() async { late final x = '''a
+b'''; print(null); }

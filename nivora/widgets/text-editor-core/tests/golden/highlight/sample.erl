@@ -1,0 +1,2 @@
+-module(m).
+start() -> receive ok -> error; _ -> undefined end. % comment

@@ -1,0 +1,6 @@
+defmodule Greeter do
+  @moduledoc """
+  Docs
+  """
+  def hello?(name), do: IO.puts("hi #{name}") # x
+end

@@ -1,0 +1,5 @@
+module Main where
+{- block
+   comment -}
+main :: IO ()
+main = print (Just x') -- done

@@ -1,0 +1,4 @@
+#= block
+comment =# function f(x::Int)
+    s = """multi"""; return nothing
+end # done

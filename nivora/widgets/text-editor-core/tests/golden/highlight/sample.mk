@@ -1,0 +1,4 @@
+CC := gcc # compiler
+SRCS = $(wildcard *.c)
+all: $(SRCS)
+	@$(CC) -o $@ $^

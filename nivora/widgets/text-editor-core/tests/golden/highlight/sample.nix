@@ -1,0 +1,2 @@
+{ pkgs ? import <nixpkgs> {} }: # args
+pkgs.stdenv.mkDerivation { name = "x"; src = ./.; /* note */ buildInputs = [ ]; }

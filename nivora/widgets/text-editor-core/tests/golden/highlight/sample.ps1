@@ -1,0 +1,3 @@
+<# block
+comment #>
+function Get-Item($Path) { if ($Path -eq $null) { return $true } } # x

@@ -1,0 +1,4 @@
+@main def run(): Unit =
+  val s = """multi
+line""" + "x"
+  given Ordering[Int] = summon

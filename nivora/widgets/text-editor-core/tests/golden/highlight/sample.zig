@@ -1,0 +1,3 @@
+const std = @import("std");
+pub fn main() !void { comptime var x: u8 = 0; errdefer unreachable; }
+// end
