@@ -10,6 +10,7 @@
 #include "tolvex_garuna_nivora/caras.hpp"
 #include "tolvex_garuna_nivora/conductor.hpp"
 #include "tolvex_garuna_nivora/figuras.hpp"
+#include "tolvex_garuna_nivora/juego.hpp"
 #include "tolvex_garuna_nivora/modelo.hpp"
 #include "tolvex_garuna_nivora/mosaico.hpp"
 #include "tolvex_garuna_nivora/msg.hpp"
