@@ -1,7 +1,8 @@
 # project_library(<name> [NAMESPACE_DIR] DEPS <targets...> [PRIVATE_DEPS <targets...>]
 #                 [TEST_DEPS <targets...>] [BENCH_DEPS <targets...>]
 #                 [TEST_PROPERTIES <ctest properties...>]
-#                 [SERIAL_TESTS <Suite.Test...>])
+#                 [SERIAL_TESTS <Suite.Test...>]
+#                 [UNITY_EXCLUDE <tests/file.cpp...>])
 #
 # One directory, one library: sources from src/ (and its folders, which mirror
 # the header folders of include/), public headers from include/, GoogleTest
@@ -10,6 +11,10 @@
 # dependency named must be a target (checked by project_check_dependencies).
 # SERIAL_TESTS names the tests whose premise is a wall-clock cadence: ctest
 # runs each of them with no other test at the same time.
+# The test sources of a library compile in batches (unity build,
+# PROJECT_TEST_UNITY): the headers they share are parsed once per batch.
+# UNITY_EXCLUDE names the test files that cannot share a batch and compile on
+# their own.
 # Designated initializers that leave members to their defaults are the point
 # of designated initializers; g++ 12 still warns about them.
 set(PROJECT_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
@@ -19,7 +24,7 @@ function(project_apply_flags target)
 endfunction()
 
 function(project_library name)
-  cmake_parse_arguments(PL "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;BENCH_DEPS;EXTRA_SOURCES;TEST_PROPERTIES;SERIAL_TESTS" ${ARGN})
+  cmake_parse_arguments(PL "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;BENCH_DEPS;EXTRA_SOURCES;TEST_PROPERTIES;SERIAL_TESTS;UNITY_EXCLUDE" ${ARGN})
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/src/*.c"
        "${CMAKE_CURRENT_SOURCE_DIR}/src/*.S")
@@ -53,6 +58,19 @@ function(project_library name)
         PROJECT_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         LIBRARY_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
       project_apply_flags(${name}-tests)
+      if(PROJECT_TEST_UNITY)
+        set_target_properties(${name}-tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+                              UNITY_BUILD_BATCH_SIZE ${PROJECT_TEST_UNITY_BATCH})
+        list(TRANSFORM PL_UNITY_EXCLUDE PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
+        foreach(file IN LISTS PL_UNITY_EXCLUDE)
+          if(NOT file IN_LIST _tests)
+            message(FATAL_ERROR "project_library(${name}): UNITY_EXCLUDE names no test source: ${file}")
+          endif()
+        endforeach()
+        if(PL_UNITY_EXCLUDE)
+          set_source_files_properties(${PL_UNITY_EXCLUDE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        endif()
+      endif()
       if(TARGET project-test-pch)
         target_precompile_headers(${name}-tests REUSE_FROM project-test-pch)
         if(CCACHE_PROGRAM)

@@ -12,6 +12,9 @@ if(PROJECT_TESTS)
   add_executable(tolvex-garuna-cerrar-ventana "${CMAKE_CURRENT_LIST_DIR}/cerrar_ventana.cpp")
   target_link_libraries(tolvex-garuna-cerrar-ventana PRIVATE sys::x11fixes)
   target_sources(tolvex-garuna-nivora-tests PRIVATE "${CMAKE_CURRENT_LIST_DIR}/juego_e2e_test.cpp")
+  # Its helpers share names with those of the library's tests: it compiles
+  # outside their unity batches.
+  set_source_files_properties("${CMAKE_CURRENT_LIST_DIR}/juego_e2e_test.cpp" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   target_include_directories(tolvex-garuna-nivora-tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
   add_dependencies(tolvex-garuna-nivora-tests tolvex-garuna-nivora-juego tolvex-garuna-cerrar-ventana)
   target_compile_definitions(tolvex-garuna-nivora-tests PRIVATE
