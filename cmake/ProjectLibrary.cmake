@@ -2,6 +2,8 @@
 #                 [TEST_DEPS <targets...>] [BENCH_DEPS <targets...>]
 #                 [TEST_PROPERTIES <ctest properties...>]
 #                 [SERIAL_TESTS <Suite.Test...>]
+#                 [SHARED_PROCESS_SUITES <Suite...>]
+#                 [CHILD_TESTS <Suite.Test...>]
 #                 [UNITY_EXCLUDE <tests/file.cpp...>])
 #
 # One directory, one library: sources from src/ (and its folders, which mirror
@@ -11,6 +13,14 @@
 # dependency named must be a target (checked by project_check_dependencies).
 # SERIAL_TESTS names the tests whose premise is a wall-clock cadence: ctest
 # runs each of them with no other test at the same time.
+# Each test runs in a process of its own, except the tests of
+# SHARED_PROCESS_SUITES: one process, and one ctest test, per suite. There the
+# start of the process (sanitizer runtime, the GL driver, the first context)
+# costs far more than a test; the suite's tests must hold when run one after
+# another, and a test that needs a fresh process stays in a suite of its own.
+# CHILD_TESTS are helpers a test runs in a child process of its own binary
+# (with the environment that gives them their premise): ctest does not run
+# them by themselves.
 # The test sources of a library compile in batches (unity build,
 # PROJECT_TEST_UNITY): the headers they share are parsed once per batch.
 # UNITY_EXCLUDE names the test files that cannot share a batch and compile on
@@ -24,7 +34,7 @@ function(project_apply_flags target)
 endfunction()
 
 function(project_library name)
-  cmake_parse_arguments(PL "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;BENCH_DEPS;EXTRA_SOURCES;TEST_PROPERTIES;SERIAL_TESTS;UNITY_EXCLUDE" ${ARGN})
+  cmake_parse_arguments(PL "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;BENCH_DEPS;EXTRA_SOURCES;TEST_PROPERTIES;SERIAL_TESTS;SHARED_PROCESS_SUITES;CHILD_TESTS;UNITY_EXCLUDE" ${ARGN})
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/src/*.c"
        "${CMAKE_CURRENT_SOURCE_DIR}/src/*.S")
@@ -79,9 +89,27 @@ function(project_library name)
       endif()
       # Listing the tests runs the binary when ctest starts; on a busy machine
       # that can take longer than the default five seconds.
-      gtest_discover_tests(${name}-tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+      set(_not_alone ${PL_CHILD_TESTS})
+      foreach(suite IN LISTS PL_SHARED_PROCESS_SUITES)
+        list(APPEND _not_alone "${suite}.*")
+      endforeach()
+      set(_filter)
+      if(_not_alone)
+        list(JOIN _not_alone ":" _filter)
+        set(_filter "-${_filter}")
+      endif()
+      gtest_discover_tests(${name}-tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_FILTER "${_filter}"
         WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
         PROPERTIES ENVIRONMENT "PROJECT_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${PL_TEST_PROPERTIES})
+      list(JOIN PL_CHILD_TESTS ":" _children)
+      foreach(suite IN LISTS PL_SHARED_PROCESS_SUITES)
+        add_test(NAME "${suite}.*" COMMAND ${name}-tests "--gtest_filter=${suite}.*-${_children}"
+                 WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+        # A misspelt suite would run nothing and pass.
+        set_tests_properties("${suite}.*" PROPERTIES ENVIRONMENT "PROJECT_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+                             FAIL_REGULAR_EXPRESSION "Running 0 tests" SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
+                             ${PL_TEST_PROPERTIES})
+      endforeach()
       if(PL_SERIAL_TESTS)
         # The tests exist only once ctest has listed them: their properties are
         # set by a script ctest reads after the listing.

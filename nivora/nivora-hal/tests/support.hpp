@@ -13,6 +13,7 @@
 #include <string>
 
 #include "nivora_hal/nivora_hal.hpp"
+#include "plat/gpu_testing/gpu_testing.hpp"
 #include "plat/testing/testing.hpp"
 
 namespace prueba {
@@ -51,6 +52,7 @@ class ConGpu : public ::testing::Test {
     auto hal = nivora_hal::Hal::new_inner();
     REQUIRE_OR_SKIP(hal.has_value(), "no GPU adapter here (" << hal.error().display() << "): no GL context can be had");
     hal_ = *std::move(hal);
+    plat::gpu_testing::keep_gl_context_open();
     nivora_hal::DEVICE_PERDIDO_GLOBAL.store(false);
   }
   void TearDown() override { nivora_hal::DEVICE_PERDIDO_GLOBAL.store(false); }

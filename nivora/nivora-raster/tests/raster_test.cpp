@@ -5,6 +5,7 @@
 #include "nivora_hal/nivora_hal.hpp"
 #include "nivora_raster/nivora_raster.hpp"
 #include "plat/geom/geom.hpp"
+#include "plat/gpu_testing/gpu_testing.hpp"
 #include "plat/raster/raster.hpp"
 #include "plat/scene/scene.hpp"
 #include "plat/testing/testing.hpp"
@@ -99,6 +100,7 @@ class ConGpu : public ::testing::Test {
     auto hal = nivora_hal::Hal::new_inner();
     REQUIRE_OR_SKIP(hal.has_value(), "no GPU adapter here (" << hal.error().display() << "): no GL context can be had");
     hal_ = *std::move(hal);
+    plat::gpu_testing::keep_gl_context_open();
   }
   nivora_hal::Hal hal_;
 };

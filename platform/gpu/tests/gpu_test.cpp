@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "plat/gpu/gpu.hpp"
+#include "plat/gpu_testing/gpu_testing.hpp"
 #include "plat/testing/testing.hpp"
 
 namespace {
@@ -21,6 +22,7 @@ class Gpu : public ::testing::Test {
     auto adapter = Instance(InstanceDescriptor{Backends::all(), nullptr}).request_adapter({});
     REQUIRE_OR_SKIP(adapter.has_value(), "no OpenGL 3.3 context can be had here (no display and no offscreen driver)");
     adapter_ = *adapter;
+    plat::gpu_testing::keep_gl_context_open();
     auto pair = adapter_.request_device({"test", Limits::defaults(), MemoryHints::Performance});
     ASSERT_TRUE(pair) << pair.error();
     device_ = pair->first;
