@@ -87,8 +87,12 @@ function(project_library name)
           target_compile_options(${name}-tests PRIVATE -fpch-preprocess)
         endif()
       endif()
-      # Listing the tests runs the binary when ctest starts; on a busy machine
-      # that can take longer than the default five seconds.
+      foreach(test IN LISTS PL_SERIAL_TESTS)
+        string(REGEX REPLACE "\\..*" "" _suite "${test}")
+        if(_suite IN_LIST PL_SHARED_PROCESS_SUITES)
+          message(FATAL_ERROR "project_library(${name}): ${test} runs alone (SERIAL_TESTS), so its suite cannot share a process")
+        endif()
+      endforeach()
       set(_not_alone ${PL_CHILD_TESTS})
       foreach(suite IN LISTS PL_SHARED_PROCESS_SUITES)
         list(APPEND _not_alone "${suite}.*")
@@ -98,6 +102,8 @@ function(project_library name)
         list(JOIN _not_alone ":" _filter)
         set(_filter "-${_filter}")
       endif()
+      # Listing the tests runs the binary when ctest starts; on a busy machine
+      # that can take longer than the default five seconds.
       gtest_discover_tests(${name}-tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_FILTER "${_filter}"
         WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
         PROPERTIES ENVIRONMENT "PROJECT_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${PL_TEST_PROPERTIES})
