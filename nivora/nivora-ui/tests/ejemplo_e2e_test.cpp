@@ -58,6 +58,12 @@ Entorno con_rasterizador_sin_hilos(Entorno env) {
   return env;
 }
 
+// Quit keys go as a press alone: the program ends on the press, and a release
+// sent after it would find no window. The display itself still holds the key
+// down then, and every later window would be told on focus that it is
+// pressed: let it go there once the program has ended.
+void soltar(const char* key) { (void)plat::testing::run_tool({"xdotool", "keyup", key}); }
+
 void requerir_x11() {
   REQUIRE_OR_SKIP(prueba::have_display(), "needs an X display (run under xvfb-run)");
   REQUIRE_OR_SKIP(plat::testing::have_tool("xdotool") && plat::testing::have_tool("xwininfo"),
@@ -98,6 +104,7 @@ TEST(Ejemplo, OpensItsTitledWindowAtItsSizeAndEndsWithZeroOnItsQuitKey) {
 
   ASSERT_EQ(plat::testing::run_tool({"xdotool", "keydown", "--window", window, "q"}).exit_code, 0);
   const auto result = ejemplo.esperar(20s);
+  soltar("q");
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(result.out, "msg: incrementar\nmsg: salir\nejemplo: contador=1\n");
 
@@ -142,6 +149,7 @@ TEST(Ejemplo, RunCalledTwiceEndsWithThreeAndTheNotice) {
   ASSERT_FALSE(window.empty());
   ASSERT_EQ(plat::testing::run_tool({"xdotool", "keydown", "--window", window, "Escape"}).exit_code, 0);
   const auto result = ejemplo.esperar(20s);
+  soltar("Escape");
   EXPECT_EQ(result.exit_code, 3);
   EXPECT_EQ(result.out, "msg: salir\nejemplo: contador=0\nejemplo: segunda vez\n");
   EXPECT_NE(result.err.find(kNoDisplayStart + "an event loop was already created in this process" + kNoDisplayEnd +
@@ -205,6 +213,7 @@ TEST(Ejemplo, ItsFramesMatchTheirGoldensAtTwoSizes) {
   comparar_con_golden(window, "ejemplo_tras_clic.png");
   EXPECT_EQ(plat::testing::run_tool({"xdotool", "keydown", "--window", window, "q"}).exit_code, 0);
   const auto result = ejemplo.esperar(20s);
+  soltar("q");
   EXPECT_EQ(result.exit_code, 0) << result.err;
 }
 
@@ -260,6 +269,7 @@ TEST(Ejemplo, InputFromTheDisplayReachesItAsTheExpectedMessages) {
   pausa();
   xdo({"keydown", "--window", w, "q"});
   const auto result = ejemplo.esperar(20s);
+  soltar("q");
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(result.out,
             "msg: tecla a\n"
