@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <vector>
 
 #include "tembra_log/tembra_log.hpp"
@@ -17,6 +18,17 @@ using tembra_log::Escritor;
 constexpr std::array<std::uint8_t, 32> SEMILLA{0x5E, 0xED, 1, 2, 3};
 constexpr tembra_log::Hash RAIZ{0x0A, 0x0B};
 constexpr std::size_t ENTRADAS = 10'000;
+
+// CPU time of the calling thread, as a std::chrono clock.
+struct RelojDeCpu {
+  using duration = std::chrono::nanoseconds;
+  using time_point = std::chrono::time_point<RelojDeCpu>;
+  static time_point now() noexcept {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return time_point(std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec));
+  }
+};
 
 // A match of 10,000 moves: one signature and two digests per entry.
 void BM_Anexar10000EntradasDeUnByte(benchmark::State& state) {
@@ -44,11 +56,11 @@ BENCHMARK(BM_Verificar10000Entradas)->Unit(benchmark::kMillisecond);
 
 // The log's verification per entry against libsodium's bare verification of
 // the same entries' signatures over their digests, timed in turns on a
-// 1,000-entry log so that both see the same machine; razon is the median of
-// the iterations' ratios (a busy machine disturbs single turns). Goal:
-// razon <= 1.03.
+// 1,000-entry log so that both see the same machine, in the thread's CPU time
+// (time spent waiting for a core on a busy machine is not either's); razon is
+// the median of the iterations' ratios. Goal: razon <= 1.03.
 void BM_VerificarFrenteASodium(benchmark::State& state) {
-  using Reloj = std::chrono::steady_clock;
+  using Reloj = RelojDeCpu;
   constexpr std::size_t kEntradas = 1'000;
   auto escritor = *Escritor::desde_garuna_estandar_con_raiz(SEMILLA, RAIZ);
   for (std::size_t i = 0; i < kEntradas; ++i) escritor.anexar({static_cast<std::uint8_t>(i % 6)});
