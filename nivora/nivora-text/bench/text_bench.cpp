@@ -36,6 +36,8 @@ void BM_CacheMiss40(benchmark::State& state) {
 BENCHMARK(BM_CacheMiss40);
 
 // text_width on a thread that has never measured: creates its typesetter.
+// The work runs on the new thread, so the figure is wall-clock time (the
+// benchmark thread's own CPU time is only the start and the join).
 void BM_TextWidthColdThread(benchmark::State& state) {
   for (auto _ : state) {
     float width = 0;
@@ -43,7 +45,7 @@ void BM_TextWidthColdThread(benchmark::State& state) {
     benchmark::DoNotOptimize(width);
   }
 }
-BENCHMARK(BM_TextWidthColdThread)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextWidthColdThread)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_EmojiScan(benchmark::State& state) {
   std::string text;
