@@ -48,6 +48,39 @@ TEST(ShapeKey, EverySettingTellsKeysApart) {
   EXPECT_EQ(hash(nan), hash(ShapeKey(nan)));
 }
 
+// The cache hash of fixed keys: a change to the order or the encoding of
+// the settings shows here first.
+TEST(ShapeKey, HashValuesStayTheSame) {
+  ShapeKey every;
+  every.text = "Texto fijo de prueba";
+  every.size = 13.5f;
+  every.max_width = 240.0f;
+  every.align = TextAlign::Justify;
+  every.line_height = 1.35f;
+  every.italic = true;
+  every.family = "Liberation Mono";
+  every.weight = 650;
+  every.underline = true;
+  every.strikethrough = true;
+  every.letter_spacing = 0.25f;
+  every.word_spacing = -1.5f;
+  every.break_anywhere = true;
+  every.font_features = "liga=0";
+  every.font_variations = "wght=500";
+  every.width = 87.5f;
+  const struct {
+    const char* name;
+    ShapeKey key;
+    std::uint64_t seed;
+    std::size_t hash;
+  } cases[] = {
+      {"defaults", ShapeKey{}, 0, 2233772582322834403u},
+      {"defaults, seeded", ShapeKey{}, 7, 14538212097182641963u},
+      {"every setting", every, 7, 7149753475551715683u},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ShapeKeyHash{c.seed}(c.key), c.hash) << c.name;
+}
+
 // A record listing its settings in the table's order gives the same key as
 // one filled by hand.
 TEST(ShapeKey, RecordsWithASettingsTableGiveTheirKey) {
