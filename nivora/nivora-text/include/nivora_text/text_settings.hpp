@@ -90,6 +90,29 @@ inline constexpr auto kTextSettingFields = std::make_tuple(
     TextField{"font_variations", &TextSettings::font_variations, {.key = 13, .measure = 14, .paint = 18}},
     TextField{"width", &TextSettings::width, {.key = 14, .measure = 15, .paint = 7}});
 
+namespace detail {
+// The number of direct members of an aggregate (a base counts as one): how
+// many initialisers its braces take.
+struct AnyField {
+  template <class T>
+  operator T() const;  // never called: only asked about in requires-expressions
+};
+template <class T, std::size_t... I>
+constexpr bool takes_initialisers(std::index_sequence<I...>) {
+  return requires { T{(void(I), AnyField{})...}; };
+}
+template <class T, std::size_t N = 0>
+constexpr std::size_t member_count() {
+  if constexpr (takes_initialisers<T>(std::make_index_sequence<N + 1>{}))
+    return member_count<T, N + 1>();
+  else
+    return N;
+}
+}  // namespace detail
+
+static_assert(detail::member_count<TextSettings>() == std::tuple_size_v<decltype(kTextSettingFields)>,
+              "every member of TextSettings has a row in kTextSettingFields");
+
 // The rows of `Table` that `Column` takes, by index, in the column's order.
 // Places must be 0, 1, 2, … with none twice; anything else fails to compile.
 template <const auto& Table, int HashPlaces::*Column>

@@ -63,6 +63,11 @@ inline constexpr auto kTextSpecFields = std::tuple_cat(
                     nivora_text::TextField{"runs", &TextSpec::runs, {.paint = 19}},
                     nivora_text::TextField{"spans", &TextSpec::spans, {.paint = 20}}));
 
+static_assert(nivora_text::detail::member_count<TextSpec>() ==
+                  1 + std::tuple_size_v<decltype(kTextSpecFields)> -
+                      std::tuple_size_v<decltype(nivora_text::kTextSettingFields)>,
+              "every member of TextSpec has a row in kTextSpecFields");
+
 // Whether both ends of `range` are character boundaries of `text` (ends
 // beyond the text count as boundaries: those ranges are ignored later, when
 // they are laid out, like every range out of bounds).
