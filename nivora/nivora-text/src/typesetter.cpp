@@ -48,6 +48,27 @@ std::size_t back_to_boundary(std::string_view text, std::size_t at) {
   return at;
 }
 
+// The key of the positional plain-text calls; the settings they do not take
+// keep their defaults.
+ShapeKey plain_key(std::string_view text, float size, std::optional<float> max_width, TextAlign align,
+                   float line_height, bool italic, std::optional<std::string_view> family, float weight,
+                   bool underline, bool strikethrough, float letter_spacing, float word_spacing) {
+  ShapeKey key;
+  key.text = text;
+  key.size = size;
+  key.max_width = max_width;
+  key.align = align;
+  key.line_height = line_height;
+  key.italic = italic;
+  if (family) key.family = std::string(*family);
+  key.weight = weight;
+  key.underline = underline;
+  key.strikethrough = strikethrough;
+  key.letter_spacing = letter_spacing;
+  key.word_spacing = word_spacing;
+  return key;
+}
+
 }  // namespace
 
 plat::fonts::Brush to_brush(const RunBrush& b) noexcept { return {b.red, b.green, b.blue, b.alpha}; }
@@ -98,20 +119,8 @@ std::string Typesetter::stack_for(std::string_view family) const {
 Layout Typesetter::layout(std::string_view text, float size, std::optional<float> max_width, TextAlign align,
                           float line_height, bool italic, std::optional<std::string_view> family, float weight,
                           bool underline, bool strikethrough, float letter_spacing, float word_spacing) {
-  ShapeKey key;
-  key.text = text;
-  key.size = size;
-  key.max_width = max_width;
-  key.align = align;
-  key.line_height = line_height;
-  key.italic = italic;
-  if (family) key.family = std::string(*family);
-  key.weight = weight;
-  key.underline = underline;
-  key.strikethrough = strikethrough;
-  key.letter_spacing = letter_spacing;
-  key.word_spacing = word_spacing;
-  return layout_inner(key);
+  return layout_inner(plain_key(text, size, max_width, align, line_height, italic, family, weight, underline,
+                                strikethrough, letter_spacing, word_spacing));
 }
 
 void Typesetter::retire_generation() {
@@ -159,24 +168,12 @@ Layout Typesetter::layout_clamped(std::string_view text, float size, std::option
                                   std::optional<std::uint32_t> max_lines, bool ellipsis, bool underline,
                                   bool strikethrough, float letter_spacing, float word_spacing, bool break_anywhere,
                                   std::string_view font_features, std::string_view font_variations, float width) {
-  ShapeKey key;
-  key.text = text;
-  key.size = size;
-  key.max_width = max_width;
-  key.align = align;
-  key.line_height = line_height;
-  key.italic = italic;
-  if (family) key.family = std::string(*family);
-  key.weight = weight;
-  key.underline = underline;
-  key.strikethrough = strikethrough;
-  key.letter_spacing = letter_spacing;
-  key.word_spacing = word_spacing;
+  ShapeKey key = plain_key(text, size, max_width, align, line_height, italic, family, weight, underline,
+                           strikethrough, letter_spacing, word_spacing);
   key.break_anywhere = break_anywhere;
   key.font_features = font_features;
   key.font_variations = font_variations;
   key.width = width;
-
   return layout_clamped(std::move(key), max_lines, ellipsis);
 }
 

@@ -126,12 +126,9 @@ std::optional<RippleHit> ripple_hit_from_cache(const RenderCache& cache, float x
 
 nivora_text::Layout build_selectable_layout(nivora_text::Typesetter& typesetter,
                                             const nivora_compositor::view::TextSpec& t, float width) {
-  const std::optional<std::string_view> family = t.family ? std::optional<std::string_view>(*t.family) : std::nullopt;
   // The painter wraps a node's text one pixel wider than the node.
-  return typesetter.layout_clamped(t.text, t.size, t.nowrap ? std::nullopt : std::optional<float>(width + 1), t.align,
-                                   t.line_height, t.italic, family, t.weight, t.max_lines, t.ellipsis, t.underline,
-                                   t.strikethrough, t.letter_spacing, t.word_spacing, t.break_anywhere,
-                                   t.font_features, t.font_variations, t.width);
+  const std::optional<float> limit = t.nowrap ? std::nullopt : std::optional<float>(width + 1);
+  return typesetter.layout_clamped(nivora_text::shape_key_of(t, limit), t.max_lines, t.ellipsis);
 }
 
 std::optional<std::string> texto_seleccionado(const TextSelection& selection,

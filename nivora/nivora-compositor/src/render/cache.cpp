@@ -115,49 +115,43 @@ void hash_optional_bool(BoundaryHasher& h, const std::optional<bool>& v) {
   optional_field(h, v, [&](bool x) { h.flag(x); });
 }
 
+// A text's settings as the boundary hash takes them: the common encoding,
+// plus colours and the brushes of runs and spans.
+void hash_painted(BoundaryHasher& h, const view::Color& colour) { hash_color(colour, h); }
+void hash_painted(BoundaryHasher& h, const std::vector<view::TextRun>& runs) {
+  h.u64(runs.size());
+  for (const auto& [span, brush] : runs) {
+    h.u64(span.start);
+    h.u64(span.end);
+    hash_brush(h, brush);
+  }
+}
+void hash_painted(BoundaryHasher& h, const std::vector<view::TextSpan>& spans) {
+  h.u64(spans.size());
+  for (const view::TextSpan& s : spans) {
+    h.u64(s.range.start);
+    h.u64(s.range.end);
+    optional_field(h, s.family, [&](const std::string& f) { h.bytes(f); });
+    hash_optional_f32(h, s.size);
+    hash_optional_f32(h, s.weight);
+    optional_field(h, s.brush, [&](const view::RunBrush& b) { hash_brush(h, b); });
+    hash_optional_bool(h, s.italic);
+    hash_optional_bool(h, s.underline);
+    hash_optional_bool(h, s.strikethrough);
+  }
+}
+template <class T>
+void hash_painted(BoundaryHasher& h, const T& value) {
+  nivora_text::hash_setting(h, value);
+}
+template <class T>
+void hash_painted(BoundaryHasher& h, const std::optional<T>& value) {
+  optional_field(h, value, [&](const T& v) { hash_painted(h, v); });
+}
+
 void hash_text(BoundaryHasher& h, const view::TextSpec& t) {
-  h.bytes(t.text);
-  h.f32(t.size);
-  hash_color(t.colour, h);
-  h.f32(t.weight);
-  h.f32(t.line_height);
-  h.flag(t.italic);
-  h.u8(static_cast<std::uint8_t>(t.align));
-  // Everything else the text layout reads.
-  h.f32(t.width);
-  h.f32(t.letter_spacing);
-  h.f32(t.word_spacing);
-  h.flag(t.underline);
-  h.flag(t.strikethrough);
-  h.flag(t.nowrap);
-  h.flag(t.break_anywhere);
-  optional_field(h, t.max_lines, [&](std::uint32_t v) { h.u32(v); });
-  h.flag(t.ellipsis);
-  optional_field(h, t.family, [&](const std::string& f) { h.bytes(f); });
-  h.bytes(t.font_features);
-  h.bytes(t.font_variations);
-  optional_field(h, t.runs, [&](const std::vector<view::TextRun>& runs) {
-    h.u64(runs.size());
-    for (const auto& [span, brush] : runs) {
-      h.u64(span.start);
-      h.u64(span.end);
-      hash_brush(h, brush);
-    }
-  });
-  optional_field(h, t.spans, [&](const std::vector<view::TextSpan>& spans) {
-    h.u64(spans.size());
-    for (const view::TextSpan& s : spans) {
-      h.u64(s.range.start);
-      h.u64(s.range.end);
-      optional_field(h, s.family, [&](const std::string& f) { h.bytes(f); });
-      hash_optional_f32(h, s.size);
-      hash_optional_f32(h, s.weight);
-      optional_field(h, s.brush, [&](const view::RunBrush& b) { hash_brush(h, b); });
-      hash_optional_bool(h, s.italic);
-      hash_optional_bool(h, s.underline);
-      hash_optional_bool(h, s.strikethrough);
-    }
-  });
+  nivora_text::walk_column<view::kTextSpecFields, &nivora_text::HashPlaces::paint>(
+      t, [&](const auto&, const auto& value) { hash_painted(h, value); });
 }
 
 // Attributes beyond the classic list that the painter also reads: a change

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "nivora_text/typesetter.hpp"
 #include "plat/base/invariant.hpp"
 
 namespace nivora_compositor::render::montaje {
@@ -50,10 +49,10 @@ Mounted mount(LayoutTree& tree, view::NodePtr view) {
 }
 
 void TextMeasure::assign(const view::TextSpec& spec) {
-  nivora_text::copy_shape_settings(*this, kTextMeasureShapeSettings, spec, view::kTextSpecShapeSettings);
-  ellipsis = spec.ellipsis;
+  static_cast<nivora_text::TextSettings&>(*this) = spec;
   nowrap = spec.nowrap;
   max_lines = spec.max_lines;
+  ellipsis = spec.ellipsis;
   if (!spec.spans)
     spans.reset();
   else if (spans)

@@ -28,8 +28,7 @@ nivora_layout::Size<float> measure_text_node(nivora_text::Typesetter& typesetter
     layout = typesetter.layout_spans(m.text, m.size, nivora_text::RunBrush{0, 0, 0, 1}, m.weight, m.line_height,
                                      m.italic, family, m.underline, m.strikethrough, *m.spans, limit, m.align);
   } else {
-    layout = typesetter.layout_clamped(nivora_text::shape_key_of(m, kTextMeasureShapeSettings, limit), m.max_lines,
-                                       m.ellipsis);
+    layout = typesetter.layout_clamped(nivora_text::shape_key_of(m, limit), m.max_lines, m.ellipsis);
   }
   return {limit ? layout.width : layout.full_width, layout.height};
 }

@@ -296,8 +296,7 @@ class RangePainter {
       runs = true;
     } else if (!t.runs) {
       const std::optional<float> limit = t.nowrap ? std::nullopt : std::optional<float>(max_width);
-      laid = typesetter_.layout_clamped(nivora_text::shape_key_of(t, view::kTextSpecShapeSettings, limit), t.max_lines,
-                                        t.ellipsis);
+      laid = typesetter_.layout_clamped(nivora_text::shape_key_of(t, limit), t.max_lines, t.ellipsis);
     } else {
       laid = typesetter_.layout_runs(t.text, t.size, brush, *t.runs, t.align, t.line_height, t.weight, t.underline,
                                      t.strikethrough, family);

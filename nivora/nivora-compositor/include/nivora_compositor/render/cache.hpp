@@ -42,7 +42,8 @@ void hash_color(const view::Color& colour, BoundaryHasher& hasher) noexcept;
 // Content hash of nodes [start, end): the node count, then per node its
 // rectangle relative to (ox, oy) and every attribute the range painter reads
 // except the hover and drop-hover colours (a hovered boundary is painted
-// directly). An index at or past `count` is a program fault.
+// directly); a text as the `paint` column of TextSpec's field table. An index
+// at or past `count` is a program fault.
 [[nodiscard]] std::uint64_t boundary_hash(std::span<const montaje::MountedNode> nodes, std::size_t count,
                                           const nivora_layout::ComputedLayout& layout, std::size_t start,
                                           std::size_t end, float ox, float oy);

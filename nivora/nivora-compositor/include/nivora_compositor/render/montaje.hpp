@@ -60,37 +60,15 @@ struct MountedNode : view::NodeAttributes {
 
 // What the measure callback needs of a text leaf: its TextSpec without
 // colour and runs.
-struct TextMeasure {
-  std::string text;
-  float size = 16;
-  float line_height = 1.2f;
-  float weight = 400;
-  float letter_spacing = 0;
-  float word_spacing = 0;
-  float width = 100;
-  bool italic = false;
-  bool ellipsis = false;
-  bool underline = false;
-  bool strikethrough = false;
+struct TextMeasure : nivora_text::TextSettings {
   bool nowrap = false;
-  bool break_anywhere = false;
-  view::TextAlign align = view::TextAlign::Start;
   std::optional<std::uint32_t> max_lines;
-  std::optional<std::string> family;
-  std::string font_features;
-  std::string font_variations;
+  bool ellipsis = false;
   std::optional<std::vector<view::TextSpan>> spans;
 
   // Overwrites every field from `spec`, reusing this record's storage.
   void assign(const view::TextSpec& spec);
 };
-
-// TextMeasure's text settings in nivora_text::kShapeSettings' order.
-inline constexpr auto kTextMeasureShapeSettings = std::make_tuple(
-    &TextMeasure::text, &TextMeasure::size, &TextMeasure::align, &TextMeasure::line_height, &TextMeasure::italic,
-    &TextMeasure::family, &TextMeasure::weight, &TextMeasure::underline, &TextMeasure::strikethrough,
-    &TextMeasure::letter_spacing, &TextMeasure::word_spacing, &TextMeasure::break_anywhere,
-    &TextMeasure::font_features, &TextMeasure::font_variations, &TextMeasure::width);
 
 struct IntrinsicSize {
   float width = 0;
