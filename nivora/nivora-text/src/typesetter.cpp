@@ -23,7 +23,9 @@ std::uint64_t fresh_seed() {
   return (std::uint64_t{device()} << 32) ^ device();
 }
 
-ShapeCache::Map empty_generation() { return ShapeCache::Map(0, ShapeKeyHash{fresh_seed()}); }
+// Buckets for a whole generation up front: growing would hash every key again
+// at each step (the map keeps no hash codes).
+ShapeCache::Map empty_generation() { return ShapeCache::Map(ShapeCache::kLimit, ShapeKeyHash{fresh_seed()}); }
 
 std::uint64_t next_font_epoch() {
   static std::atomic<std::uint64_t> last{0};

@@ -89,6 +89,7 @@ struct LayoutContext::Scratch {
   };
   std::map<std::pair<const Face*, std::string>, Varied> varied;
   // Lists of one build, kept for their storage.
+  std::vector<Item> items;
   std::vector<std::uint32_t> breaks;  // line-break opportunities of one paragraph
   std::vector<BreakUnit> units;
   std::vector<Span> spans;
@@ -272,7 +273,7 @@ class Builder {
   std::vector<bool>& justifiable_ = scratch_.justifiable;  // per line: not the last line of its paragraph
   std::vector<std::uint32_t>& content_end_ = scratch_.content_end;  // per line: where its trailing white space starts
   // Per paragraph scratch.
-  std::vector<Item> items_;
+  std::vector<Item>& items_ = scratch_.items;
   std::vector<BreakUnit>& units_ = scratch_.units;
   std::vector<Span>& spans_ = scratch_.spans;  // of one line
 };
@@ -676,7 +677,7 @@ void Builder::emit_line(const Paragraph& p, std::uint32_t first, std::uint32_t l
   line.first_run = static_cast<std::uint32_t>(layout_.runs.size());
   float x = 0, above = 0, below = 0, trailing = 0;
   for (const Span& span : spans) {
-    const Item& item = items_[units_[span.first].item];
+    Item& item = items_[units_[span.first].item];
     const SegmentInfo& segment = segments_[item.segment];
     GlyphRun run;
     run.face = item.face;
@@ -698,12 +699,21 @@ void Builder::emit_line(const Paragraph& p, std::uint32_t first, std::uint32_t l
       if (i >= content_end) trailing += units_[i].advance;
     }
     float pen = 0;
-    if (g0 != UINT32_MAX) run.glyphs.reserve(g1 - g0);
-    for (std::uint32_t k = g0; k < g1 && g0 != UINT32_MAX; ++k) {
-      Glyph glyph = item.glyphs[k];
-      glyph.x += pen;
-      pen += glyph.advance;
-      run.glyphs.push_back(glyph);
+    if (g0 == 0 && g1 == item.glyphs.size()) {
+      // The run has all of the item's glyphs, and no other run needs them.
+      run.glyphs = std::move(item.glyphs);
+      for (Glyph& glyph : run.glyphs) {
+        glyph.x += pen;
+        pen += glyph.advance;
+      }
+    } else if (g0 != UINT32_MAX) {
+      run.glyphs.reserve(g1 - g0);
+      for (std::uint32_t k = g0; k < g1; ++k) {
+        Glyph glyph = item.glyphs[k];
+        glyph.x += pen;
+        pen += glyph.advance;
+        run.glyphs.push_back(glyph);
+      }
     }
     run.advance = pen;
     x += pen;

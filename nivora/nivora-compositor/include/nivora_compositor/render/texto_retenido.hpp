@@ -8,7 +8,8 @@
 // text and every setting that shapes it except the decorations), underline,
 // strikethrough, the wrap width (by its bits) and the typesetter's font
 // epoch. A layout is reused only while all of them hold, so an entry found
-// under a key it was not made for is either right or replaced.
+// under a key it was not made for (nodes the mount did not create, such as
+// memoised content, carry keys of their own) is either right or replaced.
 //
 // The retained re-mount notes each plain text node's signature here once per
 // frame; painting and measuring read it. UI thread only.
@@ -45,10 +46,10 @@ class RetainedTexts {
  public:
   // Starts a frame: signatures noted before no longer count.
   void begin_frame() noexcept { ++frame_; }
-  // Forgets which key had which text (the layout tree was cleared); the
-  // layouts stay in their slots, found again only by a matching shaping.
-  void forget_keys() noexcept {
-    entries_.clear();
+  // Drops every entry: the layout tree was cleared, so no key lives on, and
+  // the store never holds more than the current tree's texts.
+  void forget_keys() {
+    entries_ = LeafMap<Entry>{};
     begin_frame();
   }
   // This frame's measure signature of the plain text node under `key`.
