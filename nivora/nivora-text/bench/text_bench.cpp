@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -64,25 +64,30 @@ void BM_HarfBuzzShape40(benchmark::State& state) {
 }
 BENCHMARK(BM_HarfBuzzShape40);
 
-// Both side by side on every text, timed apart: `ratio` is the miss's time
-// over bare shaping's (goal: at most 1.2). The iteration time is the miss's.
+// Both side by side on every text, each timed by the thread's CPU clock (a
+// busy machine's preemptions do not count): `ratio` is the miss's time over
+// bare shaping's (goal: at most 1.2). The iteration time is the miss's.
+double thread_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 void BM_MissOverHarfBuzz40(benchmark::State& state) {
-  using Clock = std::chrono::steady_clock;
   Typesetter ts;
   BareShaper bare(ts);
   std::uint64_t n = 0;
   double bare_seconds = 0, miss_seconds = 0;
   for (auto _ : state) {
     const std::string text = label_text(n++);
-    const auto t0 = Clock::now();
+    const double t0 = thread_seconds();
     benchmark::DoNotOptimize(bare.shape(text));
-    const auto t1 = Clock::now();
+    const double t1 = thread_seconds();
     benchmark::DoNotOptimize(label(ts, text));
-    const auto t2 = Clock::now();
-    const double miss = std::chrono::duration<double>(t2 - t1).count();
-    bare_seconds += std::chrono::duration<double>(t1 - t0).count();
-    miss_seconds += miss;
-    state.SetIterationTime(miss);
+    const double t2 = thread_seconds();
+    bare_seconds += t1 - t0;
+    miss_seconds += t2 - t1;
+    state.SetIterationTime(t2 - t1);
   }
   if (ts.cache().misses != n) state.SkipWithError("a label was served from the cache");
   state.counters["bare_us"] = benchmark::Counter(bare_seconds * 1e6, benchmark::Counter::kAvgIterations);

@@ -24,16 +24,20 @@ namespace {
 struct SegmentInfo {
   ByteRange range;
   TextStyle style;
-  std::vector<std::string> families;  // generic keywords expanded
+  // Family names with generic keywords expanded: the context's own list when
+  // the stack is one generic keyword (or none), else `listed`.
+  const std::vector<std::string>* generic = nullptr;
+  std::vector<std::string> listed;
   std::vector<hb_feature_t> features;
   std::vector<hb_variation_t> variations;  // weight and width axes first, then the settings
   FaceQuery query;
   // Faces of `families`, matched on first use during one build.
   mutable std::vector<std::optional<FaceRef>> faces;
 
+  [[nodiscard]] const std::vector<std::string>& families() const { return generic ? *generic : listed; }
   const FaceRef& face(FontContext& fonts, std::size_t index) const {
-    if (faces.size() != families.size()) faces.resize(families.size());
-    if (!faces[index]) faces[index] = fonts.match(families[index], query);
+    if (faces.size() != families().size()) faces.resize(families().size());
+    if (!faces[index]) faces[index] = fonts.match(families()[index], query);
     return *faces[index];
   }
 };
@@ -123,20 +127,23 @@ SegmentInfo describe(FontContext& fonts, const RangedBuilder::Segment& segment) 
   SegmentInfo info;
   info.range = segment.range;
   info.style = sanitised(segment.style);
-  auto add_generic = [&](const std::string& keyword) {
-    for (const std::string& family : fonts.generic_families(keyword)) info.families.push_back(family);
-  };
   const auto names = parse_family_list(info.style.font_stack);
-  for (const FamilyName& name : names) {
-    if (name.generic) add_generic(name.name);
-    else info.families.push_back(name.name);
+  if (names.empty()) {
+    info.generic = &fonts.generic_families("sans-serif");
+  } else if (names.size() == 1 && names.front().generic) {
+    info.generic = &fonts.generic_families(names.front().name);
+  } else {
+    for (const FamilyName& name : names) {
+      if (!name.generic) info.listed.push_back(name.name);
+      else for (const std::string& family : fonts.generic_families(name.name)) info.listed.push_back(family);
+    }
   }
-  if (names.empty()) add_generic("sans-serif");
   if (auto features = parse_features(info.style.features)) {
     for (const FeatureSetting& f : *features) {
       info.features.push_back({f.tag, f.value, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END});
     }
   }
+  info.variations.reserve(2);
   info.variations.push_back({HB_TAG('w', 'g', 'h', 't'), info.style.weight});
   info.variations.push_back({HB_TAG('w', 'd', 't', 'h'), info.style.width * 100});
   if (auto variations = parse_variations(info.style.variations)) {
@@ -181,7 +188,7 @@ bool covers(const Face& face, std::string_view text, std::uint32_t start, std::u
 FaceRef resolve_face(FontContext& fonts, const SegmentInfo& segment, std::string_view text, const Grapheme& g,
                      UScriptCode script) {
   FaceRef first;
-  for (std::size_t i = 0; i < segment.families.size(); ++i) {
+  for (std::size_t i = 0; i < segment.families().size(); ++i) {
     const FaceRef& face = segment.face(fonts, i);
     if (!face) continue;
     if (!first) first = face;
@@ -414,7 +421,7 @@ bool Builder::one_item(const Paragraph& p) {
   if (segment_at(p.content_end - 1) != segment) return false;
   const SegmentInfo& info = segments_[segment];
   FaceRef face;
-  for (std::size_t i = 0; i < info.families.size() && !face; ++i) face = info.face(fonts_, i);
+  for (std::size_t i = 0; i < info.families().size() && !face; ++i) face = info.face(fonts_, i);
   if (!face) return false;
   UScriptCode script = USCRIPT_INVALID_CODE;
   for (std::uint32_t at = p.start; at < p.content_end;) {
@@ -553,7 +560,8 @@ void Builder::paragraph(const Paragraph& p) {
     for (std::uint32_t at = unit.start; at < unit.end && white;) {
       const Decoded d = decode_at(text_, at);
       at += d.length;
-      white = is_white_space(d.code_point);
+      white = d.code_point < 0x80 ? d.code_point == ' ' || (d.code_point >= 0x09 && d.code_point <= 0x0D)
+                                  : is_white_space(d.code_point);
     }
     unit.white = white && unit.end > unit.start;
   }
@@ -614,7 +622,7 @@ void Builder::empty_line(const Paragraph& p) {
   const float size = segment.style.font_size;
   const float line_height = segment.style.line_height * size;
   float ascent = size * 0.8f, descent = size * 0.2f;
-  for (const std::string& family : segment.families) {
+  for (const std::string& family : segment.families()) {
     if (FaceRef face = fonts_.match(family, segment.query)) {
       const float scale = size / face->metrics().units_per_em;
       ascent = face->metrics().ascent * scale;
