@@ -95,7 +95,9 @@ class Typesetter {
                                    std::optional<std::string_view> family);
 
   // The entry point behind every cached layout and the measuring functions.
+  // A key handed over as an rvalue moves into the cache on a miss.
   [[nodiscard]] Layout layout_inner(const ShapeKey& key);
+  [[nodiscard]] Layout layout_inner(ShapeKey&& key);
   // layout_inner limited to `max_lines` lines, as layout_clamped.
   [[nodiscard]] Layout layout_clamped(ShapeKey key, std::optional<std::uint32_t> max_lines, bool ellipsis);
 
@@ -108,9 +110,18 @@ class Typesetter {
 
   [[nodiscard]] const std::string& monospace_stack() const noexcept { return monospace_stack_; }
   [[nodiscard]] const ShapeCache& cache() const noexcept { return cache_; }
+  // Names this typesetter's fonts as they are: no two typesetters share a
+  // value, and font_context_mut moves to a new one. Layouts kept outside the
+  // cache are reusable while it stays the same.
+  [[nodiscard]] std::uint64_t font_epoch() const noexcept { return font_epoch_; }
 
  private:
   [[nodiscard]] std::string stack_for(std::string_view family) const;
+  // The cached layout of `key` (moved into `current` when found in
+  // `previous`), counting a hit; null on a miss, which is not counted.
+  [[nodiscard]] const Layout* cached(const ShapeKey& key);
+  // Counts a miss, lays the key out and stores a copy under it.
+  [[nodiscard]] Layout shape_and_store(ShapeKey&& key);
   void retire_generation();
 
   plat::fonts::FontContext fonts_;
@@ -118,6 +129,7 @@ class Typesetter {
   std::unique_ptr<plat::fonts::LayoutContext> rich_;
   std::string monospace_stack_;
   ShapeCache cache_;
+  std::uint64_t font_epoch_;
 };
 
 // Conversions between the toolkit's style records and the text library's.

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "nivora_compositor/render/leaf_map.hpp"
+#include "nivora_compositor/render/texto_retenido.hpp"
 #include "nivora_compositor/view/node.hpp"
 #include "nivora_compositor/view/view.hpp"
 #include "nivora_layout/layout_tree.hpp"
@@ -80,6 +81,10 @@ struct Mounted {
   LeafMap<TextMeasure> text_measures;          // text leaves only
   LeafMap<IntrinsicSize> intrinsic_sizes;      // leaves that declare one
   LayoutKey root{};
+  // Laid-out plain texts kept across frames by the retained re-mount; the
+  // measure callback and the painter fill and reuse them (hence mutable: a
+  // cache of what the nodes already determine).
+  mutable texto::RetainedTexts texts;
 };
 
 // Scratch storage of a mount, owned by the caller and recycled between
