@@ -1,6 +1,6 @@
 // What the frame statistics add to every full frame: the redraw's measurer
 // through all its phase marks and the sample's hand-over, with statistics off
-// (goal: nothing measurable) and on with the default interval of 60, the
+// (goal: nothing measurable; run with NIVORA_PERF unset) and on with the default interval of 60, the
 // report of every 60th frame included (goal: under 5 µs per frame). The
 // report lines go to standard error: run with 2>/dev/null.
 #include <benchmark/benchmark.h>
@@ -12,8 +12,7 @@
 
 namespace {
 
-void un_cuadro(std::optional<std::size_t> n, const nivora_compositor::view::Node& vista) {
-  nivora_ui::eventloop::perf::Medidor medidor(n);
+void un_cuadro(nivora_ui::eventloop::perf::Medidor& medidor, const nivora_compositor::view::Node& vista) {
   medidor.adquirido();
   medidor.vistas(vista);
   medidor.montado(true, true, true);
@@ -25,18 +24,28 @@ void un_cuadro(std::optional<std::size_t> n, const nivora_compositor::view::Node
   medidor.presentado(500, 10, 2);
 }
 
-void PerFrame(benchmark::State& state) {
-  const std::optional<std::size_t> n =
-      state.range(0) == 0 ? std::nullopt : std::optional<std::size_t>(static_cast<std::size_t>(state.range(0)));
-  using V = nivora_ui::View<int>;
+using V = nivora_ui::View<int>;
+
+// As the redraw makes it, reading the switch (unset here).
+void PerFrameOff(benchmark::State& state) {
   const V vista = V{}.child(V{}).child(V{});
   for (auto _ : state) {
-    un_cuadro(n, vista.node());
+    nivora_ui::eventloop::perf::Medidor medidor;
+    un_cuadro(medidor, vista.node());
     benchmark::ClobberMemory();
   }
-  state.SetLabel(n ? "statistics on, N=60" : "statistics off");
 }
-BENCHMARK(PerFrame)->Arg(0)->Arg(60);
+BENCHMARK(PerFrameOff);
+
+void PerFrameOn(benchmark::State& state) {
+  const V vista = V{}.child(V{}).child(V{});
+  for (auto _ : state) {
+    nivora_ui::eventloop::perf::Medidor medidor(std::optional<std::size_t>(60));
+    un_cuadro(medidor, vista.node());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(PerFrameOn);
 
 // The baseline of "nothing measurable": an empty frame loop.
 void EmptyFrame(benchmark::State& state) {

@@ -11,16 +11,17 @@ std::uint64_t menos(std::uint64_t a, std::uint64_t b) { return a > b ? a - b : 0
 
 }  // namespace
 
-void Medidor::empezar() {
+void Medidor::empezar(std::size_t n) {
+  datos_.emplace().n = n;
   marcar(Antes);
-  muestra_.entre_us = FIN_PREVIO ? std::chrono::duration<double, std::micro>(instantes_[Antes] - *FIN_PREVIO).count()
-                                 : 0.0;
+  datos_->muestra.entre_us =
+      FIN_PREVIO ? std::chrono::duration<double, std::micro>(datos_->instantes[Antes] - *FIN_PREVIO).count() : 0.0;
 }
 
 void Medidor::marcar(Fase fase) {
-  instantes_[fase] = Clock::now();
-  marcado_[fase] = true;
-  cuentas_[fase] = {alloc::ASIGNACIONES.load(std::memory_order_relaxed), alloc::BYTES.load(std::memory_order_relaxed)};
+  datos_->instantes[fase] = Clock::now();
+  datos_->marcado[fase] = true;
+  datos_->cuentas[fase] = {alloc::ASIGNACIONES.load(std::memory_order_relaxed), alloc::BYTES.load(std::memory_order_relaxed)};
   if (fase == Adquirido) set_tam_view(sizeof(nivora_compositor::view::Node));
 }
 
@@ -34,13 +35,13 @@ void Medidor::vistas_hechas(const nivora_compositor::view::Node& main) {
 }
 
 double Medidor::us(Fase from, Fase to) const {
-  if (!marcado_[from] || !marcado_[to]) return 0;
-  return std::chrono::duration<double, std::micro>(instantes_[to] - instantes_[from]).count();
+  if (!datos_->marcado[from] || !datos_->marcado[to]) return 0;
+  return std::chrono::duration<double, std::micro>(datos_->instantes[to] - datos_->instantes[from]).count();
 }
 
 void Medidor::cerrar(std::uint64_t nodes, std::uint64_t boundary_hits, std::uint64_t boundary_misses) {
   marcar(Fin);
-  FrameSample s = muestra_;
+  FrameSample s = datos_->muestra;
   s.view_us = us(Adquirido, Vistas);
   s.mount_us = us(Vistas, Montado);
   s.layout_us = us(Montado, Medido);
@@ -53,14 +54,13 @@ void Medidor::cerrar(std::uint64_t nodes, std::uint64_t boundary_hits, std::uint
   s.total_us = us(Adquirido, Fin);
   s.eventos_us = OTROS;
   OTROS = 0;
-  FIN_PREVIO = instantes_[Fin];
+  FIN_PREVIO = datos_->instantes[Fin];
   s.nodes = nodes;
   s.boundary_hits = boundary_hits;
   s.boundary_misses = boundary_misses;
-  const auto allocs = [this](Fase from, Fase to) {
-    return menos(cuentas_[to].asignaciones, cuentas_[from].asignaciones);
-  };
-  const auto bytes = [this](Fase from, Fase to) { return menos(cuentas_[to].bytes, cuentas_[from].bytes); };
+  const auto& cuentas = datos_->cuentas;
+  const auto allocs = [&](Fase from, Fase to) { return menos(cuentas[to].asignaciones, cuentas[from].asignaciones); };
+  const auto bytes = [&](Fase from, Fase to) { return menos(cuentas[to].bytes, cuentas[from].bytes); };
   s.allocs_total = allocs(Adquirido, Fin);
   s.allocs_view = allocs(Adquirido, Vistas);
   s.allocs_mount = allocs(Vistas, Montado);
@@ -71,7 +71,7 @@ void Medidor::cerrar(std::uint64_t nodes, std::uint64_t boundary_hits, std::uint
   s.bytes_mount = bytes(Vistas, Montado);
   s.bytes_layout = bytes(Montado, Medido);
   s.bytes_paint = bytes(Medido, Pintado);
-  submit(s, *n_);
+  submit(s, datos_->n);
 }
 
 }  // namespace nivora_ui::eventloop::perf
