@@ -20,6 +20,7 @@
 #include "nivora_ui/eventloop/medidor.hpp"
 #include "nivora_ui/nivora_ui.hpp"
 #include "plat/testing/testing.hpp"
+#include "support.hpp"
 
 namespace {
 
@@ -27,12 +28,7 @@ namespace perf = nivora_ui::eventloop::perf;
 namespace alloc = nivora_ui::alloc;
 using perf::FrameSample;
 
-template <class F>
-std::string en_hilo_nuevo(F&& f) {
-  plat::testing::StderrCapture capture;
-  std::thread(std::forward<F>(f)).join();
-  return capture.finish();
-}
+using prueba::en_hilo_nuevo;
 
 TEST(PerfSwitch, ReadsAnUnsignedIntervalOfAtLeastTwoOrTheDefault) {
   struct Case {

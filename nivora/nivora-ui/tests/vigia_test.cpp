@@ -12,6 +12,7 @@
 
 #include "nivora_ui/nivora_ui.hpp"
 #include "plat/testing/testing.hpp"
+#include "support.hpp"
 
 namespace {
 
@@ -20,14 +21,7 @@ namespace vigia = nivora_ui::eventloop::vigia;
 
 constexpr double kUmbralView = 1000.0 / 60.0;
 
-// Per-thread registry and first-view flag: each scenario runs on a fresh
-// thread and answers what it wrote to standard error.
-template <class F>
-std::string en_hilo_nuevo(F&& f) {
-  plat::testing::StderrCapture capture;
-  std::thread(std::forward<F>(f)).join();
-  return capture.finish();
-}
+using prueba::en_hilo_nuevo;
 
 TEST(Umbral, OnlyAWholeDecimalNumberReplacesTheDefault) {
   using vigia::parse_umbral;
