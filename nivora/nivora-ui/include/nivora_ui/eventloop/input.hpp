@@ -187,6 +187,7 @@ void Runtime<A>::handle_primary_window_event(Loop& loop, plat::window::WindowEve
           st.window->request_redraw();
         } else if constexpr (std::is_same_v<T, ev::RedrawRequested>) {
           eventloop::redraw::handle_redraw<A>(st, handle);
+          if (st.gpu_rebuild_pending) rebuild_gpu_after_device_loss();
         }
       },
       std::move(event));
@@ -283,26 +284,9 @@ void Runtime<A>::handle_cursor_moved(Loop& loop, double px, double py) {
   if (st.pending_click && distance(st.pending_click->point) > input::kToleranciaClic) st.pending_click.reset();
 
   if (st.drag) {
-    DragState& drag = *st.drag;
-    const float dx = static_cast<float>(px - drag.last.first);
-    const float dy = static_cast<float>(py - drag.last.second);
-    drag.last = {px, py};
-    if (dx != 0 || dy != 0) {
-      OptMsg msg = std::visit(
-          [&]<class H>(H& h) -> OptMsg {
-            if constexpr (std::is_same_v<H, DragState::Plain>) return h.handler(false, dx, dy);
-            else if constexpr (std::is_same_v<H, DragState::At>) return h.handler(false, dx, dy, h.origin_x, h.origin_y);
-            else {
-              drag.samples.push_back({loop.now(), dx, dy});
-              while (drag.samples.size() > 8) drag.samples.pop_front();
-              return h.handler(false, dx, dy, 0, 0);
-            }
-          },
-          drag.handler);
-      if (msg) {
-        input::aplicar_conservando<A>(st, std::move(*msg), handle);
-        st.window->request_redraw();
-      }
+    if (OptMsg msg = mover_arrastre(*st.drag, px, py, loop.now())) {
+      input::aplicar_conservando<A>(st, std::move(*msg), handle);
+      st.window->request_redraw();
     }
     if (st.drag && st.drag->payload && st.render_cache) {
       const auto target = hit::hit_test_pred(st.render_cache->mounted, st.render_cache->layout, x, y, hit::IsDropTarget{});
@@ -350,13 +334,7 @@ void Runtime<A>::end_drag_on_focus_loss() {
   if (!st.drag) return;
   DragState drag = std::move(*st.drag);
   st.drag.reset();
-  OptMsg msg = std::visit(
-      []<class H>(H& h) -> OptMsg {
-        if constexpr (std::is_same_v<H, DragState::Plain>) return h.handler(true, 0, 0);
-        else if constexpr (std::is_same_v<H, DragState::At>) return h.handler(true, 0, 0, h.origin_x, h.origin_y);
-        else return h.handler(true, 0, 0, 0, 0);
-      },
-      drag.handler);
+  OptMsg msg = terminar_arrastre(drag, {0, 0});
   if (msg) eventloop::input::aplicar_conservando<A>(st, std::move(*msg), handle);
   st.invalidar_render();
   st.window->request_redraw();
@@ -533,16 +511,7 @@ void Runtime<A>::handle_left_release(Instant now) {
       if (auto msg = on_drop(*drag.payload)) eventloop::input::aplicar_conservando<A>(st, std::move(*msg), handle);
     }
   }
-  OptMsg msg = std::visit(
-      [&]<class H>(H& h) -> OptMsg {
-        if constexpr (std::is_same_v<H, DragState::Plain>) return h.handler(true, 0, 0);
-        else if constexpr (std::is_same_v<H, DragState::At>) return h.handler(true, 0, 0, h.origin_x, h.origin_y);
-        else {
-          const auto [vx, vy] = compute_drag_velocity(drag.samples, now);
-          return h.handler(true, 0, 0, vx, vy);
-        }
-      },
-      drag.handler);
+  OptMsg msg = terminar_arrastre(drag, compute_drag_velocity(drag.samples, now));
   if (msg) eventloop::input::aplicar_conservando<A>(st, std::move(*msg), handle);
   st.invalidar_render();
   st.window->request_redraw();
