@@ -153,9 +153,11 @@ void BM_PressQuestions(benchmark::State& state) {
     if (state.range(0) == 0) {
       sum += ask<hit::IsClickTarget>(t, x, y) + hit::hit_test_focusable(t.mounted, t.layout, x, y).value_or(0) +
              ask<hit::IsSelectableText>(t, x, y) + ask<hit::IsDoubleTapTarget>(t, x, y) +
-             ask<hit::IsLongPressTarget>(t, x, y) + ask<hit::IsRippleTarget>(t, x, y) + ask<hit::IsClickTarget>(t, x, y);
+             ask<hit::IsLongPressTarget>(t, x, y) + ask<hit::IsRippleTarget>(t, x, y) +
+             ask<hit::IsClickTarget>(t, x, y);
     } else {
-      const auto answers = hit::hit_test_questions(t.mounted, t.layout, x, y, press, state.range(0) == 2 ? &index : nullptr);
+      const auto answers =
+          hit::hit_test_questions(t.mounted, t.layout, x, y, press, state.range(0) == 2 ? &index : nullptr);
       sum += answers[Q::Click].value_or(0) + answers[Q::Ripple].value_or(0);
     }
     benchmark::DoNotOptimize(sum);
@@ -227,9 +229,7 @@ void BM_ClickTarget(benchmark::State& state) {
   }
   state.counters["nodes"] = static_cast<double>(t.mounted.nodes.size());
 }
-BENCHMARK(BM_ClickTarget)
-    ->ArgsProduct({{2'000, 10'000, 100'000}, {0, 1}})
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ClickTarget)->ArgsProduct({{2'000, 10'000, 100'000}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 void BM_HitIndexBuild(benchmark::State& state) {
   const Tree t = large_tree(static_cast<std::size_t>(state.range(0)));

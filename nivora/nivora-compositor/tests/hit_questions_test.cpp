@@ -34,20 +34,27 @@ LoneWalk lone() {
 }
 const std::vector<std::pair<Q, LoneWalk>>& lone_walks() {
   static const std::vector<std::pair<Q, LoneWalk>> walks = {
-      {Q::Click, lone<hit::IsClickTarget>()},           {Q::MiddleClick, lone<hit::IsMiddleClickTarget>()},
-      {Q::RightClick, lone<hit::IsRightClickTarget>()}, {Q::DoubleTap, lone<hit::IsDoubleTapTarget>()},
-      {Q::LongPress, lone<hit::IsLongPressTarget>()},   {Q::Hover, lone<hit::IsHoverTarget>()},
-      {Q::PointerMove, lone<hit::IsPointerMoveTarget>()}, {Q::Drop, lone<hit::IsDropTarget>()},
-      {Q::Pinch, lone<hit::IsPinchTarget>()},           {Q::Rotate, lone<hit::IsRotateTarget>()},
-      {Q::Selectable, lone<hit::IsSelectableText>()},   {Q::Ripple, lone<hit::IsRippleTarget>()},
-      {Q::Cursor, lone<hit::RequestsCursor>()},         {Q::Focusable, lone<hit::IsFocusable>()},
+      {Q::Click, lone<hit::IsClickTarget>()},
+      {Q::MiddleClick, lone<hit::IsMiddleClickTarget>()},
+      {Q::RightClick, lone<hit::IsRightClickTarget>()},
+      {Q::DoubleTap, lone<hit::IsDoubleTapTarget>()},
+      {Q::LongPress, lone<hit::IsLongPressTarget>()},
+      {Q::Hover, lone<hit::IsHoverTarget>()},
+      {Q::PointerMove, lone<hit::IsPointerMoveTarget>()},
+      {Q::Drop, lone<hit::IsDropTarget>()},
+      {Q::Pinch, lone<hit::IsPinchTarget>()},
+      {Q::Rotate, lone<hit::IsRotateTarget>()},
+      {Q::Selectable, lone<hit::IsSelectableText>()},
+      {Q::Ripple, lone<hit::IsRippleTarget>()},
+      {Q::Cursor, lone<hit::RequestsCursor>()},
+      {Q::Focusable, lone<hit::IsFocusable>()},
   };
   return walks;
 }
 
 hit::HitQuestions every_question() {
-  return {Q::Click, Q::MiddleClick, Q::RightClick, Q::DoubleTap, Q::LongPress, Q::Hover,      Q::PointerMove,
-          Q::Drop,  Q::Pinch,       Q::Rotate,     Q::Selectable, Q::Ripple, Q::Cursor, Q::Focusable};
+  return {Q::Click, Q::MiddleClick, Q::RightClick, Q::DoubleTap,  Q::LongPress, Q::Hover,  Q::PointerMove,
+          Q::Drop,  Q::Pinch,       Q::Rotate,     Q::Selectable, Q::Ripple,    Q::Cursor, Q::Focusable};
 }
 
 class TreeGenerator {
@@ -75,7 +82,7 @@ class TreeGenerator {
       const int kind = between(0, 4);
       Affine m = kind == 0   ? Affine::translate(grid(-10, 10), grid(-10, 10))
                  : kind == 1 ? Affine::rotate(uniform(-3.2, 3.2))
-                 : kind == 2 ? Affine::scale(chance(0.5) ? 0.0 : 3e-5, 1.0)  // flat, or nearly
+                 : kind == 2 ? Affine::scale(chance(0.5) ? 0.0 : 3e-5, 1.0)       // flat, or nearly
                  : kind == 3 ? Affine::from_coeffs({1, 0, grid(-4, 4), 1, 0, 0})  // a shear
                              : Affine::scale(grid(1, 4) / 2.0, grid(1, 4) / 2.0);
       n.rare.make().transform = m;
@@ -92,7 +99,8 @@ class TreeGenerator {
 
   void attributes(MountedNode& n) {
     const auto pos = view::PositionFn([](float, float, float, float) -> view::OptMsg { return std::nullopt; });
-    const auto gesture = view::GestureFn([](std::uint8_t, float, float, float) -> view::OptMsg { return std::nullopt; });
+    const auto gesture =
+        view::GestureFn([](std::uint8_t, float, float, float) -> view::OptMsg { return std::nullopt; });
     if (chance(0.3)) n.on_click = view::AnyMsg(1);
     if (chance(0.3)) n.hover_background = view::Color{1, 1, 1, 1};
     if (chance(0.1)) n.rare.make().on_middle_click = view::AnyMsg(2);
@@ -136,7 +144,8 @@ TEST(HitQuestions, OneWalkAndCulledWalksAnswerAsOneWalkPerQuestion) {
       for (const auto& [q, walk] : lone_walks()) {
         const auto want = walk(t, x, y, nullptr);
         answered += want.has_value();
-        ASSERT_EQ(together[q], want) << "seed " << seed << " question " << static_cast<int>(q) << " at " << x << "," << y;
+        ASSERT_EQ(together[q], want) << "seed " << seed << " question " << static_cast<int>(q) << " at " << x << ","
+                                     << y;
         ASSERT_EQ(culled[q], want) << "seed " << seed << " question " << static_cast<int>(q) << " at " << x << "," << y;
         ASSERT_EQ(walk(t, x, y, &index), want) << "seed " << seed << " question " << static_cast<int>(q);
       }
@@ -173,7 +182,10 @@ TEST(HitIndex, BoxesHoldEverythingThatCanBeHit) {
   };
   const std::vector<Case> cases = {
       {"a child outside its leaf parent's rectangle: passed over",
-       [](TreeBuilder& t) { t.leaf(R{0, 0, 10, 10}); }, 50, 50, false},
+       [](TreeBuilder& t) {
+         t.leaf(R{0, 0, 10, 10});
+       },
+       50, 50, false},
       {"a child sticking out of its parent is kept",
        [](TreeBuilder& t) {
          t.open(R{0, 0, 10, 10});
@@ -188,7 +200,11 @@ TEST(HitIndex, BoxesHoldEverythingThatCanBeHit) {
          t.close();
        },
        50, 50, false},
-      {"a right edge is in the box (the walk decides)", [](TreeBuilder& t) { t.leaf(R{0, 0, 50, 50}); }, 50, 50, true},
+      {"a right edge is in the box (the walk decides)",
+       [](TreeBuilder& t) {
+         t.leaf(R{0, 0, 50, 50});
+       },
+       50, 50, true},
       {"a parent without a rectangle holds its children",
        [](TreeBuilder& t) {
          t.open(std::nullopt);
@@ -203,7 +219,11 @@ TEST(HitIndex, BoxesHoldEverythingThatCanBeHit) {
          t.close();
        },
        50, 50, false},
-      {"an inverted rectangle holds nothing", [](TreeBuilder& t) { t.leaf(R{60, 60, -20, -20}); }, 50, 50, false},
+      {"an inverted rectangle holds nothing",
+       [](TreeBuilder& t) {
+         t.leaf(R{60, 60, -20, -20});
+       },
+       50, 50, false},
       {"a transformed child leaves its parent's box unbounded",
        [](TreeBuilder& t) {
          t.open(R{0, 0, 10, 10});

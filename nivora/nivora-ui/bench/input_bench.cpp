@@ -55,8 +55,10 @@ Montado montar(nivora_text::Typesetter& ts, std::optional<nivora_compositor::ren
 }
 
 nivora_ui::RenderCache cache_de(Montado m) {
-  return nivora_ui::RenderCache{
-      .drop_hover = std::nullopt, .overlay = std::nullopt, .mounted = std::move(m.mounted), .layout = std::move(m.layout)};
+  return nivora_ui::RenderCache{.drop_hover = std::nullopt,
+                                .overlay = std::nullopt,
+                                .mounted = std::move(m.mounted),
+                                .layout = std::move(m.layout)};
 }
 
 void PointerMove(benchmark::State& state) {

@@ -8,8 +8,8 @@
 
 namespace nivora_compositor::render::hit {
 
-view::CursorKind hit_test_cursor(const Mounted& mounted, const nivora_layout::ComputedLayout& layout, float x,
-                                 float y, const HitIndex* index) {
+view::CursorKind hit_test_cursor(const Mounted& mounted, const nivora_layout::ComputedLayout& layout, float x, float y,
+                                 const HitIndex* index) {
   const std::optional<std::size_t> i = hit_test_pred(mounted, layout, x, y, RequestsCursor{}, index);
   return i ? mounted.nodes[*i].rare->cursor : view::CursorKind::NoRequest;
 }

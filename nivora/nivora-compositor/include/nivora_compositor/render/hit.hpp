@@ -48,8 +48,9 @@ using montaje::MountedNode;
 // pre-order, except that one inside an over-layer subtree beats every node
 // outside over layers. `pred` tests the node's own fields only.
 template <class Pred>
-[[nodiscard]] std::optional<std::size_t> hit_test_pred(const Mounted& mounted, const nivora_layout::ComputedLayout& layout,
-                                                       float x, float y, Pred&& pred, const HitIndex* index = nullptr) {
+[[nodiscard]] std::optional<std::size_t> hit_test_pred(const Mounted& mounted,
+                                                       const nivora_layout::ComputedLayout& layout, float x, float y,
+                                                       Pred&& pred, const HitIndex* index = nullptr) {
   std::optional<std::size_t> over_hit, ordinary_hit;
   walk_point(mounted, layout, index, x, y, pred,
              [&](std::size_t i, bool in_over_layer, bool) { (in_over_layer ? over_hit : ordinary_hit) = i; });
@@ -183,7 +184,9 @@ class HitAnswers {
   [[nodiscard]] std::optional<std::size_t> operator[](HitQuestion q) const noexcept {
     return winners_[static_cast<std::size_t>(q)];
   }
-  void set(HitQuestion q, std::optional<std::size_t> winner) noexcept { winners_[static_cast<std::size_t>(q)] = winner; }
+  void set(HitQuestion q, std::optional<std::size_t> winner) noexcept {
+    winners_[static_cast<std::size_t>(q)] = winner;
+  }
 
  private:
   std::array<std::optional<std::size_t>, kHitQuestionCount> winners_{};

@@ -95,8 +95,12 @@ void walk_point(const montaje::Mounted& mounted, const nivora_layout::ComputedLa
     if (!stack.empty() && stack.end() <= i) {
       while (!stack.empty() && stack.end() <= i) current = stack.pop();
       // A level the walk returns to was entered with a usable determinant.
-      if (stack.empty()) qx = px, qy = py;
-      else map_back(determinant());
+      if (stack.empty()) {
+        qx = px;
+        qy = py;
+      } else {
+        map_back(determinant());
+      }
     }
     const montaje::MountedNode& node = mounted.nodes[i];
     // A broken subtree_end must not stall or rewind the walk.

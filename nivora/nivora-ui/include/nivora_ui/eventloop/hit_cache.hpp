@@ -50,8 +50,8 @@ struct ClickHit {
 };
 
 // The topmost node with a click, drag or fling handler at (x, y).
-[[nodiscard]] std::optional<ClickHit> lookup_click_hit(const Mounted& mounted, const nivora_layout::ComputedLayout& layout,
-                                                       float x, float y,
+[[nodiscard]] std::optional<ClickHit> lookup_click_hit(const Mounted& mounted,
+                                                       const nivora_layout::ComputedLayout& layout, float x, float y,
                                                        const nivora_compositor::render::hit::HitIndex* index = nullptr);
 // The ClickHit of node `index`, a click target found in that tree.
 [[nodiscard]] ClickHit click_hit_of(const Mounted& mounted, const nivora_layout::ComputedLayout& layout,
@@ -128,8 +128,8 @@ struct RippleHit {
 // The same lookups for a target already found under (x, y) in the cache's
 // lookup tree (the winner of the matching question; none gives none).
 [[nodiscard]] std::optional<std::pair<GestureResolved, bool>> double_tap_of(const RenderCache& cache,
-                                                                            std::optional<std::size_t> target,
-                                                                            float x, float y);
+                                                                            std::optional<std::size_t> target, float x,
+                                                                            float y);
 [[nodiscard]] std::optional<GestureResolved> long_press_of(const RenderCache& cache, std::optional<std::size_t> target,
                                                            float x, float y);
 [[nodiscard]] std::optional<SelectableHit> selectable_of(const RenderCache& cache, std::optional<std::size_t> target);

@@ -336,8 +336,8 @@ void Runtime<A>::handle_cursor_moved(Loop& loop, double px, double py) {
         if (node.rare.has_value()) enter = node.rare->on_pointer_enter;
       }
       const auto cursor = (*answers)[hit::HitQuestion::Cursor];
-      st.window->set_cursor(
-          input::nombre_cursor(cursor ? arbol.mounted.nodes[*cursor].rare->cursor : nivora_compositor::view::CursorKind::NoRequest));
+      st.window->set_cursor(input::nombre_cursor(cursor ? arbol.mounted.nodes[*cursor].rare->cursor
+                                                        : nivora_compositor::view::CursorKind::NoRequest));
       st.hover = target;
       st.invalidar_render();
       st.window->request_redraw();

@@ -235,9 +235,11 @@ void handle_redraw(RuntimeState<A>& st, const Handle<typename A::Msg>& handle) {
   // The main tree's hover (unless an overlay takes the pointer) and drop
   // target (under a drag with a payload), in one walk.
   using render::hit::HitQuestion;
-  const render::hit::HitAnswers main_hits = render::hit::hit_test_questions(
-      mounted, layout, px, py,
-      render::hit::HitQuestions{}.with(HitQuestion::Hover, !overlay).with(HitQuestion::Drop, st.drag && st.drag->payload));
+  const render::hit::HitAnswers main_hits =
+      render::hit::hit_test_questions(mounted, layout, px, py,
+                                      render::hit::HitQuestions{}
+                                          .with(HitQuestion::Hover, !overlay)
+                                          .with(HitQuestion::Drop, st.drag && st.drag->payload));
   const std::optional<std::size_t> hover = main_hits[HitQuestion::Hover];
   const std::optional<std::size_t> drop_hover = main_hits[HitQuestion::Drop];
   const bool overlay_aparte = overlay && render::capas::has_gpu_painter(mounted);
