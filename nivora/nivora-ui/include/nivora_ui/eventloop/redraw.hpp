@@ -240,11 +240,16 @@ void handle_redraw(RuntimeState<A>& st, const Handle<typename A::Msg>& handle) {
                              std::nullopt, "layout overlay");
     overlay_hover = render::hit::hit_test_pred(overlay->mounted, overlay->layout, px, py, render::hit::IsHoverTarget{});
   }
-  const std::optional<std::size_t> hover =
-      overlay ? std::nullopt : render::hit::hit_test_pred(mounted, layout, px, py, render::hit::IsHoverTarget{});
-  const std::optional<std::size_t> drop_hover =
-      st.drag && st.drag->payload ? render::hit::hit_test_pred(mounted, layout, px, py, render::hit::IsDropTarget{})
-                                  : std::nullopt;
+  // The main tree's hover (unless an overlay takes the pointer) and drop
+  // target (under a drag with a payload), in one walk.
+  using render::hit::HitQuestion;
+  const render::hit::HitAnswers main_hits =
+      render::hit::hit_test_questions(mounted, layout, px, py,
+                                      render::hit::HitQuestions{}
+                                          .with(HitQuestion::Hover, !overlay)
+                                          .with(HitQuestion::Drop, st.drag && st.drag->payload));
+  const std::optional<std::size_t> hover = main_hits[HitQuestion::Hover];
+  const std::optional<std::size_t> drop_hover = main_hits[HitQuestion::Drop];
   const bool overlay_aparte = overlay && render::capas::has_gpu_painter(mounted);
 
   st.scene.reset();
