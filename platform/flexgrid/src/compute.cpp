@@ -64,7 +64,7 @@ Size<float> Engine::compute(std::uint32_t slot, const LayoutInput& given) {
     if (in.run == RunMode::PerformLayout) hide(slot);
     return {};
   }
-  NodeCache& cache = n.cache;
+  Tree::NodeCache& cache = caches_[slot];
   if (cache.final_layout.matches(in)) return cache.final_layout.result();
   if (in.run == RunMode::ComputeSize) {
     for (const CacheEntry& e : cache.measurements)
@@ -104,7 +104,7 @@ void Engine::hide(std::uint32_t slot) {
     laid_out_ = true;
     n.unrounded = {};
     // The children's positions were just lost: a later layout must redo them.
-    n.cache.final_layout.invalidate();
+    caches_[s].final_layout.invalidate();
     stack.insert(stack.end(), n.children.begin(), n.children.end());
   }
 }

@@ -108,7 +108,7 @@ class CacheEntry {
   std::uint16_t flags_ = 0;
 };
 
-struct NodeCache {
+struct Tree::NodeCache {
   CacheEntry final_layout;                 // the last PerformLayout: children placed for it
   std::array<CacheEntry, 12> measurements;  // ComputeSize results, replaced round-robin
   std::uint8_t next = 0;
@@ -159,7 +159,6 @@ struct Tree::Node {
   bool dirty = true;
   InputUse use;
   Style style;
-  NodeCache cache;
 };
 
 [[nodiscard]] inline NodeId make_id(std::uint32_t slot, std::uint32_t generation) noexcept {
