@@ -64,7 +64,7 @@ struct Window {
   // Time spent per phase, summed over frames (ms).
   double mount_ms = 0, layout_ms = 0, paint_ms = 0;
 
-  void frame(NodePtr view) {
+  void frame(NodePtr view, bool paint = true) {
     using Clock = std::chrono::steady_clock;
     auto ms = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
     const auto t0 = Clock::now();
@@ -78,8 +78,10 @@ struct Window {
     state = std::move(r.retained);
     last = std::move(r.mounted);
     const auto t2 = Clock::now();
-    scene.reset();
-    cache::paint_cached(scene, *last, *layout, ts, {}, {}, repaint);
+    if (paint) {
+      scene.reset();
+      cache::paint_cached(scene, *last, *layout, ts, {}, {}, repaint);
+    }
     const auto t3 = Clock::now();
     mount_ms += ms(t0, t1);
     layout_ms += ms(t1, t2);
@@ -112,6 +114,30 @@ void BM_FrameOneColour(benchmark::State& state) {
   state.counters["paint_ms"] = benchmark::Counter(window.paint_ms, avg);
   state.counters["cache_hits"] = static_cast<double>(window.repaint.hits());
 }
+// The frame after the tree's shape changed: every node mounted afresh into the
+// cleared layout tree and laid out with empty caches (the typesetter warm).
+void BM_FreshMountAndLayout(benchmark::State& state) {
+  const int nodes = static_cast<int>(state.range(0));
+  Window window;
+  window.frame(grid(nodes, -1, false).into_node());
+  window.mount_ms = window.layout_ms = window.paint_ms = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    NodePtr view = grid(nodes, -1, false).into_node();
+    window.state.reset();  // no retained state: a fresh mount
+    state.ResumeTiming();
+    window.frame(std::move(view), false);
+  }
+  const double n = static_cast<double>(window.last->nodes.size());
+  state.counters["nodes"] = n;
+  const auto per_node = [&](double ms) {
+    return benchmark::Counter(ms * 1e6 / n, benchmark::Counter::kAvgIterations);
+  };
+  state.counters["mount_ns_per_node"] = per_node(window.mount_ms);
+  state.counters["layout_ns_per_node"] = per_node(window.layout_ms);
+}
+BENCHMARK(BM_FreshMountAndLayout)->ArgName("nodes")->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_FrameOneColour)
     ->ArgNames({"nodes", "boundaries"})
     ->ArgsProduct({{1000, 2000, 10000, 100000}, {0, 1}})
