@@ -266,12 +266,6 @@ void hash_node(BoundaryHasher& h, const MountedNode& node, std::size_t i, std::s
   hash_painted_extras(h, node, rare);
 }
 
-struct Candidate {
-  std::size_t start = 0;
-  std::size_t end = 0;
-  std::uint64_t key = 0;
-};
-
 bool lies_in(std::optional<std::size_t> index, std::size_t start, std::size_t end) {
   return index && *index >= start && *index < end;
 }
@@ -328,7 +322,9 @@ bool has_live_attribute(const MountedNode& node) noexcept {
 }
 
 void RepaintCache::gc() {
-  std::erase_if(scenes_, [&](const auto& entry) { return !seen_.contains(entry.first); });
+  std::sort(seen_.begin(), seen_.end());
+  std::erase_if(scenes_,
+                [&](const auto& entry) { return !std::binary_search(seen_.begin(), seen_.end(), entry.first); });
 }
 
 void RepaintCache::clear() {
@@ -342,8 +338,10 @@ void paint_cached(plat::scene::Scene& scene, const montaje::Mounted& mounted, co
   const std::size_t n = mounted.nodes.size();
   cache.begin_frame();
 
-  std::vector<Candidate> candidates;
-  std::vector<std::size_t> layering;
+  std::vector<RepaintCache::Candidate>& candidates = cache.candidates_;
+  std::vector<std::size_t>& layering = cache.layering_;
+  candidates.clear();
+  layering.clear();
   for (std::size_t i = 0; i < n; ++i) {
     while (!layering.empty() && layering.back() <= i) layering.pop_back();
     const MountedNode& node = mounted.nodes[i];
@@ -362,7 +360,7 @@ void paint_cached(plat::scene::Scene& scene, const montaje::Mounted& mounted, co
   }
 
   std::size_t h = 0;
-  for (const Candidate& c : candidates) {
+  for (const RepaintCache::Candidate& c : candidates) {
     if (c.start < h) continue;
     if (h < c.start) paint_direct(scene, mounted, layout, typesetter, hover, drop_hover, h, c.start);
     const std::optional<nivora_layout::Rect> rect = layout.get(mounted.nodes[c.start].layout_id);
@@ -378,13 +376,16 @@ void paint_cached(plat::scene::Scene& scene, const montaje::Mounted& mounted, co
         ++cache.hits_;
       } else {
         ++cache.misses_;
-        plat::scene::Scene recorded;
+        // Re-recorded into the old recording's storage.
+        if (found == cache.scenes_.end()) found = cache.scenes_.try_emplace(c.key).first;
+        plat::scene::Scene& recorded = found->second.first;
+        recorded.reset();
         Affine transform = Affine::translate(-double{ox}, -double{oy});
         rango::paint_range(recorded, mounted, layout, typesetter, hover, drop_hover, c.start, c.end,
                            transform);
-        found = cache.scenes_.insert_or_assign(c.key, std::pair{std::move(recorded), hash}).first;
+        found->second.second = hash;
       }
-      cache.seen_.insert(c.key);
+      cache.seen_.push_back(c.key);
       scene.append(found->second.first, Affine::translate(double{ox}, double{oy}));
     }
     h = c.end;

@@ -13,8 +13,9 @@ namespace detail {
 // queued for mounting.
 void enter(view::NodePtr view, Mounted& out, MountStack& stack) {
   INVARIANT(view != nullptr, "view to mount");
-  const std::size_t index = out.nodes.size();
-  MountedNode& node = out.nodes.emplace_back();
+  const std::size_t index = stack.next++;
+  MountedNode& node = index < out.nodes.size() ? out.nodes[index] : out.nodes.emplace_back();
+  node.reset_mount_fields();
 
   std::optional<std::pair<float, float>> intrinsic;
   bool memo_placeholder = false;

@@ -57,6 +57,16 @@ struct MountedNode : view::NodeAttributes {
   std::shared_ptr<const plat::scene::Scene> underlay;
   bool has_layout_builder = false;  // the closure itself is released
   std::optional<std::uint64_t> memo;  // the memo key
+
+  // A node of an earlier mount about to be overwritten: the fields above back
+  // to their defaults (the attributes are assigned by the mount).
+  void reset_mount_fields() noexcept {
+    layout_id = {};
+    subtree_end = 0;
+    underlay.reset();
+    has_layout_builder = false;
+    memo.reset();
+  }
 };
 
 // What the measure callback needs of a text leaf: its TextSpec without
@@ -101,6 +111,12 @@ struct MountStack {
     std::optional<std::pair<float, float>> intrinsic_size;
   };
   std::vector<Frame> frames;
+  // Nodes of an earlier mount left at the end of the list by the caller: they
+  // are overwritten in place, in order, before any node is appended, so a
+  // steady frame neither builds nor drops a node record only to replace it.
+  // The mount removes those it did not reach and sets this back to 0.
+  std::size_t stale = 0;
+  std::size_t next = 0;  // index of the node being entered
 };
 
 // Fresh mount of `view` into `tree`. The caller clears the tree first when it

@@ -100,8 +100,9 @@ Remount mount_incremental_reciclando(Tree& tree, view::NodePtr view, std::option
 
   Mounted& m = out.mounted;
   if (previous) {
+    // Overwritten in place by the mount.
     m.nodes = std::move(previous->nodes);
-    m.nodes.clear();
+    state.child_stack.stale = m.nodes.size();
     m.text_measures = std::move(previous->text_measures);
     m.text_measures.clear();
     m.intrinsic_sizes = std::move(previous->intrinsic_sizes);
