@@ -7,10 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <tuple>
 
 extern char** environ;
@@ -53,7 +55,7 @@ std::optional<std::filesystem::path> find_tool(std::string_view name) {
 
 bool have_tool(std::string_view name) { return find_tool(name).has_value(); }
 
-ToolResult run_tool(std::vector<std::string> argv, std::string_view stdin_text) {
+ToolResult run_tool(std::vector<std::string> argv, std::string_view stdin_text, std::chrono::milliseconds limit) {
   ToolResult result;
   if (argv.empty()) {
     result.err = "run_tool: no program given";
@@ -100,9 +102,16 @@ ToolResult run_tool(std::vector<std::string> argv, std::string_view stdin_text) 
   ::fcntl(in[1], F_SETFL, ::fcntl(in[1], F_GETFL) | O_NONBLOCK);
   if (stdin_text.empty()) close_fd(in[1]);
   char buffer[65536];
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  bool timed_out = false;
   while (out[0] >= 0 || err[0] >= 0) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      timed_out = true;
+      break;
+    }
     std::array<pollfd, 3> fds{pollfd{out[0], POLLIN, 0}, pollfd{err[0], POLLIN, 0}, pollfd{in[1], POLLOUT, 0}};
-    if (::poll(fds.data(), fds.size(), -1) < 0) {
+    if (::poll(fds.data(), fds.size(), static_cast<int>(std::min<long long>(left.count(), 60'000))) < 0) {
       if (errno == EINTR) continue;
       break;
     }
@@ -120,7 +129,11 @@ ToolResult run_tool(std::vector<std::string> argv, std::string_view stdin_text) 
       else if (n == 0 || errno != EINTR) close_fd(*fd);
     }
   }
-  close_fd(in[1]);
+  if (timed_out) {
+    ::kill(pid, SIGKILL);
+    result.err += "run_tool: " + argv[0] + " killed after " + std::to_string(limit.count()) + " ms\n";
+  }
+  for (int* fd : {&in[1], &out[0], &err[0]}) close_fd(*fd);
   ::sigaction(SIGPIPE, &previous, nullptr);
 
   int status = 0;

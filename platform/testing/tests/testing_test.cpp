@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <csignal>
 #include <unistd.h>
 
 #include <cmath>
@@ -56,6 +58,14 @@ TEST(RunTool, FeedsStandardInputLargerThanAPipe) {
   EXPECT_EQ(r.out.size(), text.size());
   // A tool that ignores its input does not hang or kill the caller.
   EXPECT_EQ(run_tool({"true"}, text).exit_code, 0);
+}
+
+TEST(RunTool, AToolPastItsTimeLimitIsKilledAndSaysSo) {
+  using namespace std::chrono_literals;
+  const auto r = run_tool({"sh", "-c", "printf started; exec sleep 30"}, {}, 300ms);
+  EXPECT_EQ(r.exit_code, 128 + SIGKILL);
+  EXPECT_EQ(r.out, "started");
+  EXPECT_NE(r.err.find("sh killed after 300 ms"), std::string::npos) << r.err;
 }
 
 TEST(RunTool, MissingToolIsReportedNotRun) {

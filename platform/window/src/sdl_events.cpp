@@ -107,11 +107,13 @@ void note_modifiers(WindowId id, Uint16 mod, TranslationState& state,
 }
 
 // The text of the SDL_TEXTINPUT queued right behind a key press, taken off
-// the queue: SDL reports a key and the text it typed as two events.
-std::optional<std::string> take_paired_text(WindowId id) {
+// the queue: SDL reports a key and the text it typed as two events. With
+// `only`, just that text is taken (a named key's own text, Space's " ").
+std::optional<std::string> take_paired_text(WindowId id, std::optional<std::string_view> only = std::nullopt) {
   SDL_Event next;
   if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1) return std::nullopt;
   if (next.type != SDL_TEXTINPUT || next.text.windowID != id) return std::nullopt;
+  if (only && std::string_view(next.text.text) != *only) return std::nullopt;
   if (SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) != 1) return std::nullopt;
   std::string text(next.text.text);
   if (text.empty()) return std::nullopt;
@@ -146,6 +148,9 @@ void translate_key(const SDL_KeyboardEvent& key, TranslationState& state,
     if (*named == NamedKey::Enter) input.text = "\r";
     else if (*named == NamedKey::Tab) input.text = "\t";
     else if (*named == NamedKey::Space) input.text = " ";
+    // The text SDL queues behind the key is this key's own: one press, one
+    // event (else Space would arrive twice, once named and once as " ").
+    if (pressed && input.text) take_paired_text(id, *input.text);
   } else if (auto typed = pressed ? take_paired_text(id) : std::nullopt) {
     // What the layout made of the key (Shift, AltGr, dead keys composed).
     input.logical_key = key::Character{*typed};

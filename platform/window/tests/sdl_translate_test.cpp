@@ -81,6 +81,22 @@ TEST_F(Traduccion, AKeyPressTakesTheTextQueuedBehindIt) {
   EXPECT_FALSE(tecla(out[1]).text.has_value());
 }
 
+TEST_F(Traduccion, ANamedKeyTakesItsOwnTextOnlySoSpaceArrivesOnce) {
+  key(SDL_KEYDOWN, SDLK_SPACE);
+  text(" ");
+  key(SDL_KEYUP, SDLK_SPACE);
+  key(SDL_KEYDOWN, SDLK_RETURN);
+  text("x");  // not Enter's text: it stays an event of its own
+  const auto out = traducir();
+  ASSERT_EQ(out.size(), 5u);
+  EXPECT_EQ(tecla(out[0]).logical_key, LogicalKey(key::Named{NamedKey::Space}));
+  EXPECT_EQ(tecla(out[0]).text, " ");
+  EXPECT_EQ(tecla(out[1]).state, ElementState::Released);
+  EXPECT_EQ(tecla(out[2]).logical_key, LogicalKey(key::Named{NamedKey::Enter}));
+  EXPECT_EQ(tecla(out[3]).logical_key, LogicalKey(key::Character{"x"}));
+  EXPECT_EQ(tecla(out[4]).state, ElementState::Released);
+}
+
 TEST_F(Traduccion, WithoutTextTheKeysymGivesTheCharacterUpperCasedWithShift) {
   key(SDL_KEYDOWN, SDLK_a, KMOD_LSHIFT);
   key(SDL_KEYDOWN, SDLK_c, KMOD_LCTRL);

@@ -537,26 +537,35 @@ TEST_F(JuegoE2E, SelectAllInTheSeedBoxMenuThenCopyPutsTheSeedOnTheClipboard) {
   const float cy = caja.y + caja.h / 2;
   ASSERT_TRUE(v.clic(cx, cy, 3));
 
-  // The menu the model shows after the same right click.
+  // The menu the model shows after the same right click: its row `texto`.
   m.menu_abierto = true;
   m.ancla_menu = {cx, cy};
-  auto capa = overlay(m, 1080, 760);
-  ASSERT_TRUE(capa);
-  nivora_widget_testing::Montaje menu(std::move(*capa), 1080, 760);
-  const auto todo = menu.find([](const auto& n) { return n.text && n.text->text == "Seleccionar todo"; });
-  ASSERT_FALSE(todo.empty());
-  const auto fila = menu.rect(todo.front());
+  const auto fila = [&](std::string_view texto) -> std::optional<nivora_widget_testing::Rect> {
+    auto capa = overlay(m, 1080, 760);
+    if (!capa) return std::nullopt;
+    nivora_widget_testing::Montaje menu(std::move(*capa), 1080, 760);
+    const auto hallados = menu.find([&](const auto& n) { return n.text && n.text->text == texto; });
+    if (hallados.empty()) return std::nullopt;
+    return menu.rect(hallados.front());
+  };
+  const auto todo = fila("Seleccionar todo");
+  ASSERT_TRUE(todo);
   std::this_thread::sleep_for(300ms);
-  ASSERT_TRUE(v.clic(fila.x + fila.w / 2, fila.y + fila.h / 2));
+  ASSERT_TRUE(v.clic(todo->x + todo->w / 2, todo->y + todo->h / 2));
   std::this_thread::sleep_for(300ms);
-  ASSERT_TRUE(v.tecla("ctrl+c"));
+
+  // The box keeps no focus from the menu: the copy is the menu's own row.
+  ASSERT_TRUE(v.clic(cx, cy, 3));
+  const auto copiar = fila("Copiar");
+  ASSERT_TRUE(copiar);
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(v.clic(copiar->x + copiar->w / 2, copiar->y + copiar->h / 2));
   std::string portapapeles;
   for (int i = 0; i < 50 && portapapeles != m.garuna(); ++i) {
     std::this_thread::sleep_for(100ms);
     portapapeles = run_tool({"xclip", "-o", "-selection", "clipboard"}).out;
   }
   EXPECT_EQ(portapapeles, m.garuna());
-  ASSERT_TRUE(v.tecla("Escape"));  // the box loses the focus
   EXPECT_EQ(salir(*juego, v).estado, 0);
 }
 

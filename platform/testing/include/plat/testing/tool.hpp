@@ -3,6 +3,7 @@
 // argv[0] without a slash is looked up in PATH.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -19,9 +20,16 @@ struct ToolResult {
   std::string err;
 };
 
+// How long a tool may run before it is killed. A tool stuck on the display
+// (a screenshot of a window that vanished, say) then fails its test with a
+// message instead of holding the whole run until ctest's own timeout.
+inline constexpr std::chrono::seconds kToolTimeLimit{120};
+
 // Runs the tool to completion, feeding it `stdin_text` and collecting both
-// output streams.
-[[nodiscard]] ToolResult run_tool(std::vector<std::string> argv, std::string_view stdin_text = {});
+// output streams. A tool still running after `limit` is killed: exit_code is
+// then 128 + SIGKILL and err ends with a line that says so.
+[[nodiscard]] ToolResult run_tool(std::vector<std::string> argv, std::string_view stdin_text = {},
+                                  std::chrono::milliseconds limit = kToolTimeLimit);
 
 // The executable `name` on PATH, absent when missing.
 [[nodiscard]] std::optional<std::filesystem::path> find_tool(std::string_view name);
