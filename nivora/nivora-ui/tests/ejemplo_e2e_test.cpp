@@ -337,6 +337,7 @@ TEST(Ejemplo, WithADeviceLossEveryThirdFrameItKeepsDrawingTheSameFrames) {
   std::this_thread::sleep_for(500ms);
   xdo({"keydown", "--window", window, "q"});
   const auto result = ejemplo.esperar(20s);
+  soltar("q");
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(result.out, "msg: incrementar\nmsg: salir\nejemplo: contador=1\n");
   const auto lines = avisos(result.err);
@@ -376,6 +377,7 @@ TEST(Ejemplo, SecondaryWindowsShowBlackShareTheModelAndAreCountedInTheRebuild) {
   EXPECT_TRUE(buscar_ventana_llamada(ejemplo, "secundaria", 10).empty());
   xdo({"keydown", "--window", main_window, "q"});
   const auto result = ejemplo.esperar(20s);
+  soltar("q");
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(result.out,
             "msg: abrir ventana 320x240\nmsg: incrementar\nmsg: cerrar ventana\nmsg: abrir ventana 20000x50\n"

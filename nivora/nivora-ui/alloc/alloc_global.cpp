@@ -1,6 +1,6 @@
 // With NIVORA_UI_PERF_ALLOC the counting allocator replaces the global
-// operator new and delete of the whole program: the linker takes these
-// definitions from the toolkit's archive before the C++ runtime's.
+// operator new and delete of the whole program (linked into every program
+// as an object file, so its definitions come before any runtime library's).
 #if defined(NIVORA_UI_PERF_ALLOC)
 
 #include <cstddef>
