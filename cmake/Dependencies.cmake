@@ -36,4 +36,6 @@ if(PROJECT_TESTS)
 endif()
 if(PROJECT_BENCH)
   find_package(benchmark REQUIRED)
+  # The key-latency benchmark sends its keys to the window through Xlib.
+  system_dependency(x11 x11)
 endif()

@@ -132,8 +132,11 @@ void BM_PaintRange(benchmark::State& state) {
 BENCHMARK(BM_PaintRange)->Unit(benchmark::kMicrosecond);
 
 // One whole frame of the game's shape: a fresh view tree mounted, laid out,
-// painted and rasterised into a 1080 × 760 target.
-void BM_FrameChain(benchmark::State& state) {
+// painted and rasterised into a 1080 × 760 target. `typesetter_nuevo`: each
+// frame starts with an empty typesetter, as a window's first frame does, and
+// shapes every label; otherwise the typesetter stays warm across frames, as
+// in a running window, and its cache serves the labels.
+void frame_chain(benchmark::State& state, bool typesetter_nuevo) {
   Frame frame;
   plat::scene::Scene scene;
   plat::raster::Rasterizer raster;
@@ -141,6 +144,11 @@ void BM_FrameChain(benchmark::State& state) {
   const plat::raster::TargetView target{pixels, 1080, 760, 1080 * 4};
   std::uint64_t mallocs = 0;
   for (auto _ : state) {
+    if (typesetter_nuevo) {
+      state.PauseTiming();
+      frame.typesetter = nivora_text::Typesetter{};
+      state.ResumeTiming();
+    }
     const std::uint64_t before = g_mallocs.load();
     frame.build();
     scene.reset();
@@ -153,6 +161,9 @@ void BM_FrameChain(benchmark::State& state) {
   state.counters["nodes"] = static_cast<double>(frame.mounted.nodes.size());
   state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(mallocs), benchmark::Counter::kAvgIterations);
 }
+void BM_FrameChain(benchmark::State& state) { frame_chain(state, false); }
+void BM_FrameChainTypesetterNuevo(benchmark::State& state) { frame_chain(state, true); }
 BENCHMARK(BM_FrameChain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameChainTypesetterNuevo)->Unit(benchmark::kMillisecond);
 
 }  // namespace

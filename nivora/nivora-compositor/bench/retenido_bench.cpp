@@ -11,6 +11,7 @@
 
 #include "nivora_compositor/nivora_compositor.hpp"
 #include "nivora_text/typesetter.hpp"
+#include "rejilla.hpp"
 
 std::uint64_t bench_malloc_count();
 
@@ -24,22 +25,7 @@ using plat::flexgrid::px;
 using V = View<int>;
 
 // 1 root + 40 rows × (1 row + 49 cells) = 2,001 nodes, a third of them text.
-V grid(int variant) {
-  std::vector<V> rows;
-  rows.reserve(40);
-  for (int r = 0; r < 40; ++r) {
-    std::vector<V> cells;
-    cells.reserve(49);
-    for (int c = 0; c < 49; ++c) {
-      if (c % 3 == 0)
-        cells.push_back(V{}.text_aligned("celda " + std::to_string(r * 100 + c), 12, Color::kBlack, TextAlign::Start));
-      else
-        cells.push_back(V{}.size(px(20), px(20)).background(Color::kWhite).on_click(r * 100 + c + variant));
-    }
-    rows.push_back(V{}.row().wrap().gap(2, 2).children(std::move(cells)));
-  }
-  return V{}.column().size(px(1080), px(760)).children(std::move(rows));
-}
+V grid(int variant) { return bench_rejilla::rejilla({.filas = 40, .variante = variant}); }
 
 struct Frame {
   nivora_text::Typesetter ts{std::make_shared<plat::fonts::InstalledFonts>()};

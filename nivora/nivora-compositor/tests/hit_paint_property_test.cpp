@@ -171,6 +171,7 @@ TEST(HitAgainstPaint, RandomTreesHitWhatIsDrawn) {
     const TreeBuilder t = TreeGenerator(seed).build();
     const auto image = paint(t);
     const auto quads = drawn_quads(t);
+    const hit::HitIndex index = hit::HitIndex::build(t.mounted, t.layout);
     std::mt19937 points(seed * 7919);
     for (int s = 0; s < 250; ++s) {
       ++sampled;
@@ -187,6 +188,7 @@ TEST(HitAgainstPaint, RandomTreesHitWhatIsDrawn) {
         over_hits += n.over_layer;
       }
       ASSERT_EQ(got, want) << "seed " << seed << " at (" << x << ", " << y << ")";
+      ASSERT_EQ(hit::hit_test_pred(t.mounted, t.layout, x, y, painted, &index), want) << "culled, seed " << seed;
     }
   }
   // The comparison must not have been emptied by the edge margin, and must

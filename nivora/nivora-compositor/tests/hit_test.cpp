@@ -28,8 +28,16 @@ MountedNode& clickable(MountedNode& n) {
   return n;
 }
 
+// The click target, asked alone; asking it with every other question in one
+// walk, and culling with the tree's index, must find the same.
 std::optional<std::size_t> click_at(const TreeBuilder& t, float x, float y) {
-  return hit::hit_test_pred(t.mounted, t.layout, x, y, hit::IsClickTarget{});
+  const auto alone = hit::hit_test_pred(t.mounted, t.layout, x, y, hit::IsClickTarget{});
+  const hit::HitIndex index = hit::HitIndex::build(t.mounted, t.layout);
+  const hit::HitQuestions every{hit::HitQuestion::Click, hit::HitQuestion::Hover, hit::HitQuestion::Focusable};
+  EXPECT_EQ(hit::hit_test_pred(t.mounted, t.layout, x, y, hit::IsClickTarget{}, &index), alone);
+  EXPECT_EQ(hit::hit_test_questions(t.mounted, t.layout, x, y, every)[hit::HitQuestion::Click], alone);
+  EXPECT_EQ(hit::hit_test_questions(t.mounted, t.layout, x, y, every, &index)[hit::HitQuestion::Click], alone);
+  return alone;
 }
 
 struct Probe {

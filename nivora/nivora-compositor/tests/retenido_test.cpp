@@ -260,6 +260,44 @@ TEST_F(Retained, MemoPlaceholderCountsAsALeaf) {
   EXPECT_TRUE(frame(tree_with(true)));
 }
 
+// The previous frame's node records are overwritten in place: nothing of
+// theirs (attributes, memo key, builder flag, exit-ghost underlay) survives
+// into a frame that does not set it, whether the tree keeps, loses or gains
+// nodes.
+TEST_F(Retained, RecycledNodesCarryNothingOver) {
+  auto busy = [] {
+    return V{}.background(kRed).children(
+        V{}.memo(7, 1, [] { return V{}; }),
+        V{}.layout_builder([](float, float) { return V{}; }).radius(3).repaint_boundary(2),
+        text_view("hola", kRed));
+  };
+  auto plain = [](int children) {
+    std::vector<V> kids;
+    for (int i = 0; i < children; ++i) kids.push_back(V{});
+    return V{}.children(std::move(kids));
+  };
+  struct Step {
+    const char* name;
+    int children;
+  };
+  for (const Step step : {Step{"same shape", 3}, Step{"fewer nodes", 1}, Step{"more nodes", 5}}) {
+    state.reset();
+    last.reset();
+    frame(busy());
+    last->nodes[3].underlay = std::make_shared<const plat::scene::Scene>();
+    frame(plain(step.children));
+    ASSERT_EQ(last->nodes.size(), static_cast<std::size_t>(step.children) + 1) << step.name;
+    for (std::size_t i = 0; i < last->nodes.size(); ++i) {
+      const montaje::MountedNode& n = last->nodes[i];
+      EXPECT_EQ(n.subtree_end, i == 0 ? last->nodes.size() : i + 1) << step.name << " " << i;
+      EXPECT_FALSE(n.text || n.background || n.memo || n.underlay || n.has_layout_builder || n.rare ||
+                   n.radius != 0)
+          << step.name << " " << i;
+    }
+    EXPECT_TRUE(last->text_measures.empty()) << step.name;
+  }
+}
+
 TEST_F(Retained, NodeListCapacityFollowsTheTree) {
   auto wide = [](int n) {
     std::vector<V> kids;

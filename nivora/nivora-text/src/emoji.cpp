@@ -57,8 +57,9 @@ bool has_presentation_char(std::string_view text, std::uint32_t start, std::uint
 
 std::vector<ByteSpan> rangos_emoji(std::string_view text) {
   std::vector<ByteSpan> ranges;
-  // No emoji cluster is pure ASCII (keycaps need U+FE0F or U+20E3).
-  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+  // An emoji cluster holds U+FE0F or a character with emoji presentation
+  // (U+231A and above): both start with a byte of at least 0xE2.
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0xE2; })) {
     return ranges;
   }
   using plat::fonts::Presentation;

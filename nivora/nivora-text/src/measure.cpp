@@ -44,7 +44,7 @@ Layout layout_block(Typesetter& typesetter, const TextBlock& block) {
   key.line_height = block.line_height;
   key.italic = block.italic;
   if (block.family) key.family = std::string(*block.family);
-  return typesetter.layout_inner(key);
+  return typesetter.layout_inner(std::move(key));
 }
 
 std::pair<float, float> measure(Typesetter& typesetter, const TextBlock& block) {

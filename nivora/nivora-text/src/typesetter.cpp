@@ -1,6 +1,7 @@
 #include "nivora_text/typesetter.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <random>
 
@@ -22,7 +23,14 @@ std::uint64_t fresh_seed() {
   return (std::uint64_t{device()} << 32) ^ device();
 }
 
-ShapeCache::Map empty_generation() { return ShapeCache::Map(0, ShapeKeyHash{fresh_seed()}); }
+// Buckets for a whole generation up front: growing would hash every key again
+// at each step (the map keeps no hash codes).
+ShapeCache::Map empty_generation() { return ShapeCache::Map(ShapeCache::kLimit, ShapeKeyHash{fresh_seed()}); }
+
+std::uint64_t next_font_epoch() {
+  static std::atomic<std::uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 std::uint32_t clip(std::size_t offset) { return static_cast<std::uint32_t>(offset); }
 
@@ -48,6 +56,27 @@ std::size_t back_to_boundary(std::string_view text, std::size_t at) {
   return at;
 }
 
+// The key of the positional plain-text calls; the settings they do not take
+// keep their defaults.
+ShapeKey plain_key(std::string_view text, float size, std::optional<float> max_width, TextAlign align,
+                   float line_height, bool italic, std::optional<std::string_view> family, float weight,
+                   bool underline, bool strikethrough, float letter_spacing, float word_spacing) {
+  ShapeKey key;
+  key.text = text;
+  key.size = size;
+  key.max_width = max_width;
+  key.align = align;
+  key.line_height = line_height;
+  key.italic = italic;
+  if (family) key.family = std::string(*family);
+  key.weight = weight;
+  key.underline = underline;
+  key.strikethrough = strikethrough;
+  key.letter_spacing = letter_spacing;
+  key.word_spacing = word_spacing;
+  return key;
+}
+
 }  // namespace
 
 plat::fonts::Brush to_brush(const RunBrush& b) noexcept { return {b.red, b.green, b.blue, b.alpha}; }
@@ -58,7 +87,8 @@ plat::fonts::Alignment to_alignment(TextAlign align) noexcept {
 
 Typesetter::Typesetter() : Typesetter(plat::fonts::system_fonts()) {}
 
-Typesetter::Typesetter(std::shared_ptr<const plat::fonts::InstalledFonts> installed) : fonts_(std::move(installed)) {
+Typesetter::Typesetter(std::shared_ptr<const plat::fonts::InstalledFonts> installed)
+    : fonts_(std::move(installed)), font_epoch_(next_font_epoch()) {
   namespace embedded = plat::fonts::embedded;
   // Inter heads the sans-serif family, so it is the face of every text
   // without a family.
@@ -98,20 +128,8 @@ std::string Typesetter::stack_for(std::string_view family) const {
 Layout Typesetter::layout(std::string_view text, float size, std::optional<float> max_width, TextAlign align,
                           float line_height, bool italic, std::optional<std::string_view> family, float weight,
                           bool underline, bool strikethrough, float letter_spacing, float word_spacing) {
-  ShapeKey key;
-  key.text = text;
-  key.size = size;
-  key.max_width = max_width;
-  key.align = align;
-  key.line_height = line_height;
-  key.italic = italic;
-  if (family) key.family = std::string(*family);
-  key.weight = weight;
-  key.underline = underline;
-  key.strikethrough = strikethrough;
-  key.letter_spacing = letter_spacing;
-  key.word_spacing = word_spacing;
-  return layout_inner(key);
+  return layout_inner(plain_key(text, size, max_width, align, line_height, italic, family, weight, underline,
+                                strikethrough, letter_spacing, word_spacing));
 }
 
 void Typesetter::retire_generation() {
@@ -119,17 +137,31 @@ void Typesetter::retire_generation() {
   cache_.current = empty_generation();
 }
 
-Layout Typesetter::layout_inner(const ShapeKey& key) {
+const Layout* Typesetter::cached(const ShapeKey& key) {
   if (auto hit = cache_.current.find(key); hit != cache_.current.end()) {
     ++cache_.hits;
-    return hit->second;
+    return &hit->second;
   }
   if (auto node = cache_.previous.extract(key)) {
     // Promoted without the size check: a generation may pass the limit a little.
     ++cache_.hits;
     auto placed = cache_.current.insert(std::move(node));
-    return placed.position->second;
+    return &placed.position->second;
   }
+  return nullptr;
+}
+
+Layout Typesetter::layout_inner(const ShapeKey& key) {
+  if (const Layout* hit = cached(key)) return *hit;
+  return shape_and_store(ShapeKey(key));
+}
+
+Layout Typesetter::layout_inner(ShapeKey&& key) {
+  if (const Layout* hit = cached(key)) return *hit;
+  return shape_and_store(std::move(key));
+}
+
+Layout Typesetter::shape_and_store(ShapeKey&& key) {
   ++cache_.misses;
 
   RangedBuilder builder(key.text);
@@ -150,7 +182,7 @@ Layout Typesetter::layout_inner(const ShapeKey& key) {
 
   Layout result = plain_->build(fonts_, builder, key.max_width, to_alignment(key.align));
   if (cache_.current.size() >= cache_.limit) retire_generation();
-  cache_.current.emplace(key, result);
+  cache_.current.emplace(std::move(key), result);
   return result;
 }
 
@@ -159,28 +191,17 @@ Layout Typesetter::layout_clamped(std::string_view text, float size, std::option
                                   std::optional<std::uint32_t> max_lines, bool ellipsis, bool underline,
                                   bool strikethrough, float letter_spacing, float word_spacing, bool break_anywhere,
                                   std::string_view font_features, std::string_view font_variations, float width) {
-  ShapeKey key;
-  key.text = text;
-  key.size = size;
-  key.max_width = max_width;
-  key.align = align;
-  key.line_height = line_height;
-  key.italic = italic;
-  if (family) key.family = std::string(*family);
-  key.weight = weight;
-  key.underline = underline;
-  key.strikethrough = strikethrough;
-  key.letter_spacing = letter_spacing;
-  key.word_spacing = word_spacing;
+  ShapeKey key = plain_key(text, size, max_width, align, line_height, italic, family, weight, underline,
+                           strikethrough, letter_spacing, word_spacing);
   key.break_anywhere = break_anywhere;
   key.font_features = font_features;
   key.font_variations = font_variations;
   key.width = width;
-
   return layout_clamped(std::move(key), max_lines, ellipsis);
 }
 
 Layout Typesetter::layout_clamped(ShapeKey key, std::optional<std::uint32_t> max_lines, bool ellipsis) {
+  if (!max_lines || *max_lines == 0) return layout_inner(std::move(key));
   Layout full = layout_inner(key);
   if (!max_lines || *max_lines == 0 || full.lines.size() <= *max_lines) return full;
 
@@ -190,7 +211,7 @@ Layout Typesetter::layout_clamped(ShapeKey key, std::optional<std::uint32_t> max
   std::string_view kept = trim_end(text.substr(0, back_to_boundary(text, std::min(text.size(), line_end))));
   if (!ellipsis) {
     key.text = kept;
-    return layout_inner(key);
+    return layout_inner(std::move(key));
   }
   while (true) {
     key.text = std::string(kept) + "\u2026";
@@ -262,6 +283,7 @@ std::vector<std::string> Typesetter::familias_disponibles() const {
 plat::fonts::FontContext& Typesetter::font_context_mut() {
   cache_.current.clear();
   cache_.previous.clear();
+  font_epoch_ = next_font_epoch();
   return fonts_;
 }
 

@@ -1,10 +1,13 @@
 // The layout cache's key: every text setting takes part in equality and in
-// the hash, floats by their bits.
+// the hash, floats by their bits; the field tables' columns that drive them.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "nivora_text/typesetter.hpp"
@@ -48,38 +51,72 @@ TEST(ShapeKey, EverySettingTellsKeysApart) {
   EXPECT_EQ(hash(nan), hash(ShapeKey(nan)));
 }
 
-// A record listing its settings in the table's order gives the same key as
-// one filled by hand.
-TEST(ShapeKey, RecordsWithASettingsTableGiveTheirKey) {
-  struct Settings {
-    std::string text = "Hola";
-    float size = 20;
-    TextAlign align = TextAlign::End;
-    float line_height = 1.4f;
-    bool italic = true;
-    std::optional<std::string> family = "Liberation Mono";
-    float weight = 600;
-    bool underline = true;
-    bool strikethrough = false;
-    float letter_spacing = 0.5f;
-    float word_spacing = 2;
-    bool break_anywhere = true;
-    std::string font_features = "kern=0";
-    std::string font_variations;
-    float width = 90;
+// The cache hash of fixed keys: a change to the order or the encoding of
+// the settings shows here first.
+TEST(ShapeKey, HashValuesStayTheSame) {
+  ShapeKey every;
+  every.text = "Texto fijo de prueba";
+  every.size = 13.5f;
+  every.max_width = 240.0f;
+  every.align = TextAlign::Justify;
+  every.line_height = 1.35f;
+  every.italic = true;
+  every.family = "Liberation Mono";
+  every.weight = 650;
+  every.underline = true;
+  every.strikethrough = true;
+  every.letter_spacing = 0.25f;
+  every.word_spacing = -1.5f;
+  every.break_anywhere = true;
+  every.font_features = "liga=0";
+  every.font_variations = "wght=500";
+  every.width = 87.5f;
+  const struct {
+    const char* name;
+    ShapeKey key;
+    std::uint64_t seed;
+    std::size_t hash;
+  } cases[] = {
+      {"defaults", ShapeKey{}, 0, 2233772582322834403u},
+      {"defaults, seeded", ShapeKey{}, 7, 14538212097182641963u},
+      {"every setting", every, 7, 7149753475551715683u},
   };
-  constexpr auto table = std::make_tuple(
-      &Settings::text, &Settings::size, &Settings::align, &Settings::line_height, &Settings::italic, &Settings::family,
-      &Settings::weight, &Settings::underline, &Settings::strikethrough, &Settings::letter_spacing,
-      &Settings::word_spacing, &Settings::break_anywhere, &Settings::font_features, &Settings::font_variations,
-      &Settings::width);
-  const ShapeKey key = shape_key_of(Settings{}, table, 120.0f);
-  ShapeKey expected;
-  expected.text = "Hola", expected.size = 20, expected.align = TextAlign::End, expected.line_height = 1.4f;
-  expected.italic = true, expected.family = "Liberation Mono", expected.weight = 600, expected.underline = true;
-  expected.letter_spacing = 0.5f, expected.word_spacing = 2, expected.break_anywhere = true;
-  expected.font_features = "kern=0", expected.width = 90, expected.max_width = 120.0f;
-  EXPECT_TRUE(key == expected);
+  for (const auto& c : cases) EXPECT_EQ(ShapeKeyHash{c.seed}(c.key), c.hash) << c.name;
+}
+
+// The key of a record's settings is those settings plus the wrap width.
+TEST(ShapeKey, KeyOfSettingsAddsTheWrapWidth) {
+  TextSettings settings;
+  settings.text = "Hola";
+  settings.family = "Liberation Mono";
+  settings.font_features = "kern=0";
+  const ShapeKey key = shape_key_of(settings, 120.0f);
+  EXPECT_EQ(static_cast<const TextSettings&>(key), settings);
+  EXPECT_EQ(key.max_width, 120.0f);
+}
+
+struct Pair {
+  int first = 1;
+  int second = 2;
+  int third = 3;
+};
+constexpr auto kPairFields = std::make_tuple(TextField{"first", &Pair::first, {.key = 1, .paint = 0}},
+                                             TextField{"second", &Pair::second, {.key = 0}},
+                                             TextField{"third", &Pair::third, {.key = 2, .paint = 1}});
+
+// A column visits the fields it takes in its own order, with their values.
+TEST(TextFields, ColumnsWalkTheirFieldsInPlaceOrder) {
+  const auto walked = [](auto column) {
+    std::vector<std::pair<std::string_view, int>> seen;
+    walk_column<kPairFields, decltype(column)::value>(
+        Pair{}, [&](const auto& field, int value) { seen.emplace_back(field.name, value); });
+    return seen;
+  };
+  using Seen = std::vector<std::pair<std::string_view, int>>;
+  EXPECT_EQ(walked(std::integral_constant<int HashPlaces::*, &HashPlaces::key>{}),
+            (Seen{{"second", 2}, {"first", 1}, {"third", 3}}));
+  EXPECT_EQ(walked(std::integral_constant<int HashPlaces::*, &HashPlaces::paint>{}), (Seen{{"first", 1}, {"third", 3}}));
+  EXPECT_TRUE(walked(std::integral_constant<int HashPlaces::*, &HashPlaces::measure>{}).empty());
 }
 
 }  // namespace

@@ -1,7 +1,12 @@
 // Pointer input on a 2,000-node tree (1080 × 760), without a window:
-//   PointerMove      the questions one pointer move asks of the last frame's
-//                    hit data: hover target, cursor, pointer-move handler
-//                    (goal: under 20 µs)
+//   PointerMove      what the runtime asks of the last frame's hit data on a
+//                    pointer move: hover target, cursor and pointer-move
+//                    handler in one walk, culled by the hit data's index
+//                    (every move after the first on the same hit data; goal:
+//                    under 20 µs)
+//   PointerMoveFirst the first move on new hit data: the same walk, plain
+//   PointerMove3     the same three questions one walk each, unculled (how
+//                    a move asked them before)
 //   HitCacheRebuild  the hit data rebuilt from the view as a press after an
 //                    update does: incremental mount against the previous
 //                    tree, fresh layout (goal: at most 1.2 × FreshMount)
@@ -49,7 +54,40 @@ Montado montar(nivora_text::Typesetter& ts, std::optional<nivora_compositor::ren
   return {std::move(remount.mounted), *std::move(layout)};
 }
 
+nivora_ui::RenderCache cache_de(Montado m) {
+  return nivora_ui::RenderCache{.drop_hover = std::nullopt,
+                                .overlay = std::nullopt,
+                                .mounted = std::move(m.mounted),
+                                .layout = std::move(m.layout)};
+}
+
 void PointerMove(benchmark::State& state) {
+  namespace input = nivora_ui::eventloop::input;
+  nivora_text::Typesetter ts;
+  const nivora_ui::RenderCache cache = cache_de(montar(ts, std::nullopt));
+  float x = 0;
+  for (auto _ : state) {
+    x = x > 1000 ? 0 : x + 7;
+    benchmark::DoNotOptimize(input::arbol_de(cache).preguntar(x, 300, input::kPreguntasMovimiento));
+  }
+}
+BENCHMARK(PointerMove)->Unit(benchmark::kMicrosecond);
+
+void PointerMoveFirst(benchmark::State& state) {
+  namespace input = nivora_ui::eventloop::input;
+  nivora_text::Typesetter ts;
+  const nivora_ui::RenderCache cache = cache_de(montar(ts, std::nullopt));
+  float x = 0;
+  for (auto _ : state) {
+    x = x > 1000 ? 0 : x + 7;
+    const nivora_ui::LazyHitIndex fresh;
+    const input::Arbol arbol{cache.mounted, cache.layout, fresh};
+    benchmark::DoNotOptimize(arbol.preguntar(x, 300, input::kPreguntasMovimiento));
+  }
+}
+BENCHMARK(PointerMoveFirst)->Unit(benchmark::kMicrosecond);
+
+void PointerMove3(benchmark::State& state) {
   namespace hit = nivora_compositor::render::hit;
   nivora_text::Typesetter ts;
   const Montado m = montar(ts, std::nullopt);
@@ -61,7 +99,7 @@ void PointerMove(benchmark::State& state) {
     benchmark::DoNotOptimize(hit::hit_test_pred(m.mounted, m.layout, x, 300, hit::IsPointerMoveTarget{}));
   }
 }
-BENCHMARK(PointerMove)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PointerMove3)->Unit(benchmark::kMicrosecond);
 
 void HitCacheRebuild(benchmark::State& state) {
   nivora_text::Typesetter ts;

@@ -4,6 +4,10 @@
 //   IdleWakeups          loop passes in 5 s with nothing pending (goal: 0)
 //   Flood                user events handled per second while 4 threads post
 //                        as fast as they can; none may be lost
+//   KeyPressToUpdate     time from a key press sent to the window through the
+//                        X display to the application's `update`: the
+//                        windowing library, the shell's key translation, the
+//                        runtime's key steps and `on_key`
 // One event loop per process: the three phases run in one session, started
 // by the first benchmark; each benchmark reports its phase's figures.
 #include <benchmark/benchmark.h>
@@ -17,6 +21,7 @@
 #include <vector>
 
 #include "nivora_ui/nivora_ui.hpp"
+#include "teclas_x11.hpp"
 
 namespace {
 
@@ -28,12 +33,17 @@ struct Sello {
   Clock::time_point enviado;
 };
 struct Carga {};
+struct Tecla {};
 }  // namespace msg
-using Msg = std::variant<msg::Sello, msg::Carga>;
+using Msg = std::variant<msg::Sello, msg::Carga, msg::Tecla>;
 
 std::vector<double> latencias_us;
 std::atomic<std::uint64_t> sellos_vistos{0};
 std::atomic<std::uint64_t> cargas_vistas{0};
+// When the control thread sent the last key press, and what the update saw.
+std::atomic<Clock::rep> tecla_enviada{0};
+std::vector<double> latencias_tecla_us;
+std::atomic<std::uint64_t> teclas_vistas{0};
 
 struct BenchApp {
   using Msg = ::Msg;
@@ -44,6 +54,10 @@ struct BenchApp {
     if (const auto* sello = std::get_if<msg::Sello>(&m)) {
       latencias_us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sello->enviado).count());
       sellos_vistos.fetch_add(1, std::memory_order_release);
+    } else if (std::holds_alternative<msg::Tecla>(m)) {
+      const Clock::time_point enviada{Clock::duration{tecla_enviada.load(std::memory_order_acquire)}};
+      latencias_tecla_us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - enviada).count());
+      teclas_vistas.fetch_add(1, std::memory_order_release);
     } else {
       cargas_vistas.fetch_add(1, std::memory_order_relaxed);
     }
@@ -51,7 +65,10 @@ struct BenchApp {
   }
   static nivora_ui::View<Msg> view(const Model&) { return {}; }
   static std::optional<nivora_ui::View<Msg>> view_overlay(const Model&) { return std::nullopt; }
-  static std::optional<Msg> on_key(const Model&, const nivora_ui::KeyEvent&) { return std::nullopt; }
+  static std::optional<Msg> on_key(const Model&, const nivora_ui::KeyEvent& key) {
+    if (key.released) return std::nullopt;
+    return msg::Tecla{};
+  }
   static std::optional<Msg> on_ime(const Model&, const nivora_ui::ImeEvent&) { return std::nullopt; }
 };
 
@@ -88,7 +105,43 @@ struct Resultados {
   std::uint64_t pasadas_ociosas = 0;
   double eventos_por_segundo = 0;
   std::uint64_t enviados = 0, recibidos = 0;
+  std::string error_teclas;  // empty when the key phase ran
+  double tecla_mediana_us = 0, tecla_p99_us = 0;
+  std::uint64_t teclas = 0;
 };
+
+// The key phase: one press at a time, the next after the last was handled
+// and its frame drawn; fills the key figures of `r` or its key error.
+void fase_teclas(Resultados& r, const std::atomic<std::uint64_t>& pasadas) {
+  auto teclado = TecladoX11::abrir();
+  if (!teclado) {
+    r.error_teclas = teclado.error();
+    return;
+  }
+  std::this_thread::sleep_for(200ms);
+  constexpr int kMuestras = 1000;
+  for (int i = 0; i < kMuestras; ++i) {
+    const auto antes = teclas_vistas.load(std::memory_order_acquire);
+    const auto pasadas_antes = pasadas.load();
+    tecla_enviada.store(Clock::now().time_since_epoch().count(), std::memory_order_release);
+    teclado->enviar(true);
+    const auto limite = Clock::now() + 2s;
+    while (teclas_vistas.load(std::memory_order_acquire) == antes && Clock::now() < limite) std::this_thread::yield();
+    if (teclas_vistas.load(std::memory_order_acquire) == antes) {
+      r.error_teclas = "a key press did not reach update";
+      break;
+    }
+    while (pasadas.load() < pasadas_antes + 1) std::this_thread::sleep_for(50us);
+    teclado->enviar(false);
+    std::this_thread::sleep_for(2ms);  // the release handled and its pass over
+  }
+  std::sort(latencias_tecla_us.begin(), latencias_tecla_us.end());
+  r.teclas = latencias_tecla_us.size();
+  if (!latencias_tecla_us.empty()) {
+    r.tecla_mediana_us = latencias_tecla_us[latencias_tecla_us.size() / 2];
+    r.tecla_p99_us = latencias_tecla_us[latencias_tecla_us.size() * 99 / 100];
+  }
+}
 
 Resultados sesion() {
   Resultados r;
@@ -136,6 +189,7 @@ Resultados sesion() {
     const double segundos = std::chrono::duration<double>(Clock::now() - t0).count();
     r.recibidos = cargas_vistas.load();
     r.eventos_por_segundo = static_cast<double>(r.recibidos) / segundos;
+    fase_teclas(r, contador.pasadas);
     (void)proxy.post(nivora_ui::evento::Quit{});
   });
   auto ran = loop->run_app(contador);
@@ -183,8 +237,19 @@ void Flood(benchmark::State& state) {
   state.counters["lost"] = static_cast<double>(r.enviados - r.recibidos);
 }
 
+void KeyPressToUpdate(benchmark::State& state) {
+  const auto& r = resultados();
+  if (!r.ok) return state.SkipWithError(r.error.c_str());
+  if (!r.error_teclas.empty()) return state.SkipWithError(r.error_teclas.c_str());
+  for (auto _ : state) benchmark::DoNotOptimize(r.tecla_mediana_us);
+  state.counters["median_us"] = r.tecla_mediana_us;
+  state.counters["p99_us"] = r.tecla_p99_us;
+  state.counters["samples"] = static_cast<double>(r.teclas);
+}
+
 BENCHMARK(PostToUpdateLatency)->Iterations(1);
 BENCHMARK(IdleWakeups)->Iterations(1);
 BENCHMARK(Flood)->Iterations(1);
+BENCHMARK(KeyPressToUpdate)->Iterations(1);
 
 }  // namespace

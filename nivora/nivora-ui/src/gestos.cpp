@@ -36,4 +36,32 @@ std::pair<float, float> compute_drag_velocity(const std::deque<DragState::Sample
   return {static_cast<float>(sx) / dt, static_cast<float>(sy) / dt};
 }
 
+OptMsg mover_arrastre(DragState& drag, double x, double y, Instant now) {
+  const float dx = static_cast<float>(x - drag.last.first);
+  const float dy = static_cast<float>(y - drag.last.second);
+  drag.last = {x, y};
+  if (dx == 0 && dy == 0) return std::nullopt;
+  return std::visit(
+      [&]<class H>(H& h) -> OptMsg {
+        if constexpr (std::is_same_v<H, DragState::Plain>) return h.handler(false, dx, dy);
+        else if constexpr (std::is_same_v<H, DragState::At>) return h.handler(false, dx, dy, h.origin_x, h.origin_y);
+        else {
+          drag.samples.push_back({now, dx, dy});
+          while (drag.samples.size() > 8) drag.samples.pop_front();
+          return h.handler(false, dx, dy, 0, 0);
+        }
+      },
+      drag.handler);
+}
+
+OptMsg terminar_arrastre(DragState& drag, std::pair<float, float> velocity) {
+  return std::visit(
+      [&]<class H>(H& h) -> OptMsg {
+        if constexpr (std::is_same_v<H, DragState::Plain>) return h.handler(true, 0, 0);
+        else if constexpr (std::is_same_v<H, DragState::At>) return h.handler(true, 0, 0, h.origin_x, h.origin_y);
+        else return h.handler(true, 0, 0, velocity.first, velocity.second);
+      },
+      drag.handler);
+}
+
 }  // namespace nivora_ui

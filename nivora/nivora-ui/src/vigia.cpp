@@ -1,9 +1,13 @@
 #include "nivora_ui/eventloop/vigia.hpp"
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 
+#include "nivora_hal/aviso.hpp"
 
 namespace nivora_ui::eventloop::vigia {
 namespace {
@@ -42,5 +46,93 @@ double umbral_view_ms() {
   static const double value = parse_umbral(variable("NIVORA_UI_SLOW_VIEW_MS"), 1000.0 / 60.0);
   return value;
 }
+
+std::string_view nombre_corto(std::string_view path) {
+  constexpr std::string_view kRaiz = "nivora-ui/";
+  const std::size_t at = path.rfind(kRaiz);
+  if (at == std::string_view::npos) return path;
+  return path.substr(at + kRaiz.size());
+}
+
+std::optional<bool> Vigia::contar(const std::string& clave, double ms, double thr) {
+  if (thr <= 0 || ms < thr) return std::nullopt;
+  Registro& registro = sitios_[clave];
+  const bool primero = registro.veces == 0;
+  ++registro.veces;
+  if (primero) {
+    registro.peor = ms;
+    return true;
+  }
+  if (ms <= registro.peor) return std::nullopt;
+  registro.peor = ms;
+  return false;
+}
+
+std::optional<std::string> Vigia::registrar(const std::string& sitio, double ms, double thr) {
+  const std::optional<bool> primero = contar(sitio, ms, thr);
+  if (!primero) return std::nullopt;
+  if (*primero)
+    return fmt::format(
+        "nivora: update bloqueó el hilo de UI {:.0f} ms ({}) — el trabajo pesado va a un worker (ver "
+        "COMPUTO-FUERA-DEL-HILO-UI.md)",
+        ms, sitio);
+  return fmt::format("nivora: update bloqueó el hilo de UI {:.0f} ms ({}) — peor de {} veces en este sitio", ms, sitio,
+                     sitios_[sitio].veces);
+}
+
+std::optional<std::string> Vigia::registrar_vista(const std::string& nombre, double ms, double thr) {
+  const std::optional<bool> primero = contar(nombre, ms, thr);
+  if (!primero) return std::nullopt;
+  const double fps = 1000 / std::max(ms, 0.000000001);
+  if (*primero)
+    return fmt::format(
+        "nivora: {} tardó {:.1f} ms y corre en CADA cuadro — si la ventana repinta en continuo, eso es un techo de "
+        "{:.0f} fps; el trabajo pesado se precomputa en `update` o va a un worker (ver COMPUTO-FUERA-DEL-HILO-UI.md)",
+        nombre, ms, fps);
+  return fmt::format("nivora: {} tardó {:.1f} ms (techo {:.0f} fps) — peor de {} cuadros", nombre, ms, fps,
+                     sitios_[nombre].veces);
+}
+
+namespace {
+
+thread_local Vigia VIGIA;
+thread_local bool PRIMER_VIEW = true;
+
+void escribir(const std::optional<std::string>& texto) {
+  if (texto) nivora_hal::aviso::escribir("{}", *texto);
+}
+
+}  // namespace
+
+void avisar(const std::string& sitio, double ms, double thr) { escribir(VIGIA.registrar(sitio, ms, thr)); }
+
+void avisar_vista(const std::string& nombre, double ms, double thr) {
+  escribir(VIGIA.registrar_vista(nombre, ms, thr));
+}
+
+void avisar_vista_primera(std::string_view nombre, double ms) {
+  nivora_hal::aviso::escribir(
+      "nivora: el primer {} tardó {:.1f} ms — incluye cachés frías (fuentes), así que todavía no dice nada sobre el "
+      "régimen. Si se repite, se avisa de nuevo",
+      nombre, ms);
+}
+
+void juzgar_view(double ms, double thr) {
+  if (thr <= 0 || ms < thr) return;
+  if (PRIMER_VIEW) {
+    PRIMER_VIEW = false;
+    avisar_vista_primera("view()", ms);
+    return;
+  }
+  avisar_vista("view()", ms, thr);
+}
+
+namespace detail {
+
+void tras_update(const std::source_location& where, double ms, double thr) {
+  avisar(fmt::format("{}:{}", nombre_corto(where.file_name()), where.line()), ms, thr);
+}
+
+}  // namespace detail
 
 }  // namespace nivora_ui::eventloop::vigia

@@ -177,13 +177,15 @@ namespace {
 // Windows of other tests may cover it for a moment: raise it and look again.
 void comparar_con_golden(const std::string& window, const std::string& name) {
   const std::string golden = std::string(LIBRARY_SOURCE_DIR) + "/tests/golden/" + name;
+  const bool updating = std::getenv("NIVORA_UPDATE_GOLDEN") != nullptr;
+  ASSERT_TRUE(updating || ::access(golden.c_str(), R_OK) == 0) << "no golden " << golden;
   const std::string shot = "/tmp/nivora-ui-" + std::to_string(::getpid()) + "-" + name;
   long differing = -1;
   for (int attempt = 0; attempt < 20; ++attempt) {
     ASSERT_EQ(plat::testing::run_tool({"xdotool", "windowraise", window}).exit_code, 0);
     std::this_thread::sleep_for(150ms);
     ASSERT_EQ(plat::testing::run_tool({"import", "-window", window, shot}).exit_code, 0);
-    if (std::getenv("NIVORA_UPDATE_GOLDEN") != nullptr) {
+    if (updating) {
       ASSERT_EQ(plat::testing::run_tool({"cp", shot, golden}).exit_code, 0);
       differing = 0;
       break;
@@ -314,6 +316,109 @@ TEST(Ejemplo, InputFromTheDisplayReachesItAsTheExpectedMessages) {
             "msg: evento rueda -1 0\n"
             "msg: salir\n"
             "ejemplo: contador=0\n");
+}
+
+}  // namespace
+
+namespace {
+
+const std::string kReconstruido = "nivora-ui: stack GPU reconstruido tras DeviceLost (device+surface+renderer+compositores+";
+
+// Lines of the toolkit's notices ("nivora…" and "open_window: …") in `err`.
+std::vector<std::string> avisos(const std::string& err) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start < err.size()) {
+    const std::size_t end = std::min(err.find('\n', start), err.size());
+    const std::string line = err.substr(start, end - start);
+    if (line.starts_with("nivora") || line.starts_with("open_window: ")) out.push_back(line);
+    start = end + 1;
+  }
+  return out;
+}
+
+// The first visible window of `proceso` whose name matches `name`, looked
+// for up to `tries` times 50 ms.
+std::string buscar_ventana_llamada(const prueba::Proceso& proceso, const std::string& name, int tries = 200) {
+  for (int i = 0; i < tries; ++i) {
+    const auto found = plat::testing::run_tool(
+        {"xdotool", "search", "--all", "--pid", std::to_string(proceso.pid()), "--onlyvisible", "--name", name});
+    if (found.exit_code == 0 && !found.out.empty()) return found.out.substr(0, found.out.find('\n'));
+    std::this_thread::sleep_for(50ms);
+  }
+  return {};
+}
+
+// A lost device every third frame: each loss is answered by one rebuild, and
+// the frames drawn across them are the frames drawn without any.
+TEST(Ejemplo, WithADeviceLossEveryThirdFrameItKeepsDrawingTheSameFrames) {
+  requerir_x11();
+  REQUIRE_OR_SKIP(plat::testing::have_tool("import") && plat::testing::have_tool("compare"),
+                  "needs ImageMagick's import and compare");
+  prueba::Proceso ejemplo({EJEMPLO_BIN}, con_rasterizador_sin_hilos({{"NIVORA_SIMULATE_DEVICE_LOSS", "3"}}));
+  const std::string window = buscar_ventana(ejemplo);
+  ASSERT_FALSE(window.empty());
+  comparar_con_golden(window, "ejemplo_1080x760.png");
+  std::this_thread::sleep_for(1s);  // some thirty frames, ten losses
+  comparar_con_golden(window, "ejemplo_1080x760.png");
+  xdo({"key", "--window", window, "Up"});
+  EXPECT_TRUE(esperar_salida(ejemplo, "msg: incrementar\n"));
+  std::this_thread::sleep_for(500ms);
+  xdo({"keydown", "--window", window, "q"});
+  const auto result = ejemplo.esperar(20s);
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out, "msg: incrementar\nmsg: salir\nejemplo: contador=1\n");
+  const auto lines = avisos(result.err);
+  EXPECT_GE(lines.size(), 5u) << result.err;
+  for (const auto& line : lines) EXPECT_EQ(line, kReconstruido + "0 secundaria/s).");
+}
+
+// Secondary windows opened and closed by the example's keys (which post the
+// window commands): each shows the empty view, black; its keys reach the one
+// model; it is counted in the rebuild notices while open; and a window wider
+// than any texture is dropped with its notice (here the windowing library's
+// own, whose limit is the software driver's largest texture).
+TEST(Ejemplo, SecondaryWindowsShowBlackShareTheModelAndAreCountedInTheRebuild) {
+  requerir_x11();
+  REQUIRE_OR_SKIP(plat::testing::have_tool("import") && plat::testing::have_tool("compare"),
+                  "needs ImageMagick's import and compare");
+  prueba::Proceso ejemplo({EJEMPLO_BIN}, con_rasterizador_sin_hilos({{"NIVORA_SIMULATE_DEVICE_LOSS", "3"}}));
+  const std::string main_window = buscar_ventana(ejemplo);
+  ASSERT_FALSE(main_window.empty());
+  xdo({"key", "--window", main_window, "v"});
+  const std::string secondary = buscar_ventana_llamada(ejemplo, "secundaria 1");
+  ASSERT_FALSE(secondary.empty()) << "no secondary window appeared";
+  const auto info = plat::testing::run_tool({"xwininfo", "-id", secondary});
+  EXPECT_NE(info.out.find("Width: 320\n"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("Height: 240\n"), std::string::npos) << info.out;
+  comparar_con_golden(secondary, "secundaria_320x240.png");
+  xdo({"key", "--window", secondary, "Up"});
+  EXPECT_TRUE(esperar_salida(ejemplo, "msg: incrementar\n"));
+  std::this_thread::sleep_for(1s);  // losses while it is open
+  xdo({"key", "--window", main_window, "x"});
+  EXPECT_TRUE(esperar_salida(ejemplo, "msg: cerrar ventana\n"));
+  std::string still_open = "x";
+  for (int i = 0; i < 40 && !still_open.empty(); ++i) still_open = buscar_ventana_llamada(ejemplo, "secundaria", 1);
+  EXPECT_TRUE(still_open.empty());
+  xdo({"key", "--window", main_window, "g"});
+  EXPECT_TRUE(esperar_salida(ejemplo, "msg: abrir ventana 20000x50\n"));
+  EXPECT_TRUE(buscar_ventana_llamada(ejemplo, "secundaria", 10).empty());
+  xdo({"keydown", "--window", main_window, "q"});
+  const auto result = ejemplo.esperar(20s);
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out,
+            "msg: abrir ventana 320x240\nmsg: incrementar\nmsg: cerrar ventana\nmsg: abrir ventana 20000x50\n"
+            "msg: salir\nejemplo: contador=1\n");
+  int with_one = 0;
+  int too_wide = 0;
+  for (const auto& line : avisos(result.err)) {
+    if (line == kReconstruido + "1 secundaria/s).") ++with_one;
+    else if (line == "open_window: no pude crear la ventana: SDL window: Window is too large.")
+      ++too_wide;
+    else EXPECT_EQ(line, kReconstruido + "0 secundaria/s).");
+  }
+  EXPECT_GE(with_one, 3) << result.err;
+  EXPECT_EQ(too_wide, 1) << result.err;
 }
 
 }  // namespace

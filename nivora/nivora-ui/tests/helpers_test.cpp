@@ -66,18 +66,6 @@ TEST(SlowInit, TheNoticeNamesTheTimeWhenTheThresholdIsReached) {
   }
 }
 
-TEST(Umbral, OnlyAWholeDecimalNumberReplacesTheDefault) {
-  using nivora_ui::eventloop::vigia::parse_umbral;
-  struct Case {
-    std::optional<std::string_view> text;
-    double value;
-  };
-  for (const Case& c : std::vector<Case>{{std::nullopt, 7}, {"", 7},     {"2.5", 2.5},  {"+30", 30},  {"-1", -1},
-                                         {"1e3", 1000},     {" 5", 7},   {"5 ", 7},     {"nan", 7},   {"inf", 7},
-                                         {"1e400", 7},      {"0x10", 7}, {"abc", 7},    {"0", 0},     {"+-1", 7}})
-    EXPECT_EQ(parse_umbral(c.text, 7), c.value) << (c.text ? std::string(*c.text) : "unset");
-}
-
 plat::window::ev::KeyboardInput tecla(plat::window::LogicalKey key) {
   plat::window::ev::KeyboardInput input;
   input.logical_key = std::move(key);

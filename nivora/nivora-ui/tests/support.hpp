@@ -7,10 +7,23 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "plat/testing/stderr_capture.hpp"
+
 namespace prueba {
+
+// What `f` writes to standard error when run on a fresh thread, whose
+// thread-local state (the slow-call registry, the statistics buffers)
+// starts anew.
+template <class F>
+std::string en_hilo_nuevo(F&& f) {
+  plat::testing::StderrCapture capture;
+  std::thread(std::forward<F>(f)).join();
+  return capture.finish();
+}
 
 inline const bool driver_chosen = [] {
   const char* display = std::getenv("DISPLAY");

@@ -139,6 +139,20 @@ TEST(Stable64, EqualInputsGiveEqualValuesAndFieldsDoNotRunTogether) {
   // Byte strings longer than a word, and their tails, count in full.
   EXPECT_NE(hash([](auto& h) { h.bytes("0123456789"); }), hash([](auto& h) { h.bytes("0123456788"); }));
   EXPECT_NE(hash([](auto& h) { h.u64(1); }), hash([](auto& h) { h.u64(2); }));
+  // Words are loaded whole at run time and assembled byte by byte at compile
+  // time: both give the same value, tails included.
+  constexpr auto compile_time = [](std::string_view text) {
+    plat::base::Stable64 h;
+    h.bytes(text);
+    return h.finish();
+  };
+  constexpr std::array<std::pair<std::string_view, std::uint64_t>, 4> cases{{
+      {"", compile_time("")},
+      {"abc", compile_time("abc")},
+      {"01234567", compile_time("01234567")},
+      {"Partida del d\u00EDa, jugada 12", compile_time("Partida del d\u00EDa, jugada 12")},
+  }};
+  for (const auto& [text, expected] : cases) EXPECT_EQ(hash([&](auto& h) { h.bytes(text); }), expected) << text;
 }
 
 TEST(Hex, EncodesLowerCaseAndParsesEitherCase) {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,6 +47,12 @@ TEST(Chan, TimeoutAndClosedAreTold) {
   EXPECT_GE(std::chrono::steady_clock::now() - start, 30ms);
   { auto gone = std::move(tx); }
   EXPECT_EQ(rx.recv_for(10s).error(), RecvError::Closed);  // at once, not after 10 s
+}
+
+TEST(Chan, ErrorsReadAsText) {
+  std::ostringstream out;
+  out << RecvError::Timeout << " | " << RecvError::Closed;
+  EXPECT_EQ(out.str(), "channel: no message before the wait ended | channel: closed, every sender is gone");
 }
 
 TEST(Chan, BlockedReceiverWakesWhenTheLastSenderGoesAway) {

@@ -64,11 +64,11 @@ Size<float> Engine::compute(std::uint32_t slot, const LayoutInput& given) {
     if (in.run == RunMode::PerformLayout) hide(slot);
     return {};
   }
-  NodeCache& cache = n.cache;
-  if (cache.final_layout.matches(in)) return cache.final_layout.result;
+  Tree::NodeCache& cache = caches_[slot];
+  if (cache.final_layout.matches(in)) return cache.final_layout.result();
   if (in.run == RunMode::ComputeSize) {
     for (const CacheEntry& e : cache.measurements)
-      if (e.matches(in)) return e.result;
+      if (e.matches(in)) return e.result();
   }
   // Past the depth limit the whole computation is abandoned: return at once
   // rather than probing the remaining siblings and ancestors again.
@@ -104,7 +104,7 @@ void Engine::hide(std::uint32_t slot) {
     laid_out_ = true;
     n.unrounded = {};
     // The children's positions were just lost: a later layout must redo them.
-    n.cache.final_layout.valid = false;
+    caches_[s].final_layout.invalidate();
     stack.insert(stack.end(), n.children.begin(), n.children.end());
   }
 }

@@ -13,7 +13,8 @@ namespace plat::flexgrid {
 
 class Engine {
  public:
-  Engine(Tree& tree, MeasureFn measure) noexcept : tree_(tree), nodes_(tree.nodes_), measure_(measure) {}
+  Engine(Tree& tree, MeasureFn measure) noexcept
+      : tree_(tree), nodes_(tree.nodes_), caches_(tree.caches_), measure_(measure) {}
 
   // Computes (and, in PerformLayout, lays out) one node, through its cache.
   Size<float> compute(std::uint32_t slot, const LayoutInput& in);
@@ -43,6 +44,7 @@ class Engine {
 
   Tree& tree_;
   std::vector<Tree::Node>& nodes_;
+  std::vector<Tree::NodeCache>& caches_;
   MeasureFn measure_;
   std::uint32_t depth_ = 0;
   bool laid_out_ = false;

@@ -402,14 +402,14 @@ Size<float> Engine::compute_grid(std::uint32_t slot, const LayoutInput& in) {
   if (in.run == RunMode::ComputeSize && o.known.width && o.known.height) return {*o.known.width, *o.known.height};
 
   // Explicit grid.
-  int explicit_columns = static_cast<int>(style.grid_template_columns.size());
-  int explicit_rows = static_cast<int>(style.grid_template_rows.size());
-  for (const GridTemplateArea& a : style.grid_template_areas) {
+  int explicit_columns = static_cast<int>(style.grid->grid_template_columns.size());
+  int explicit_rows = static_cast<int>(style.grid->grid_template_rows.size());
+  for (const GridTemplateArea& a : style.grid->grid_template_areas) {
     explicit_columns = std::max(explicit_columns, a.column_end - 1);
     explicit_rows = std::max(explicit_rows, a.row_end - 1);
   }
-  const LineNames column_names{style.grid_template_column_names, style.grid_template_areas, false};
-  const LineNames row_names{style.grid_template_row_names, style.grid_template_areas, true};
+  const LineNames column_names{style.grid->grid_template_column_names, style.grid->grid_template_areas, false};
+  const LineNames row_names{style.grid->grid_template_row_names, style.grid->grid_template_areas, true};
 
   // Placement (section 8.5), in major/minor terms: with row flow the cursor
   // walks rows (major) and fills columns (minor).
@@ -428,8 +428,8 @@ Size<float> Engine::compute_grid(std::uint32_t slot, const LayoutInput& in) {
       continue;
     }
     if (cs.position == Position::Absolute) continue;
-    const Placement row = resolve_placement(cs.grid_row, explicit_rows, row_names);
-    const Placement column = resolve_placement(cs.grid_column, explicit_columns, column_names);
+    const Placement row = resolve_placement(cs.grid->grid_row, explicit_rows, row_names);
+    const Placement column = resolve_placement(cs.grid->grid_column, explicit_columns, column_names);
     pending.push_back({child, column_flow ? column : row, column_flow ? row : column});
   }
   int minor_count = column_flow ? explicit_rows : explicit_columns;
@@ -511,8 +511,8 @@ Size<float> Engine::compute_grid(std::uint32_t slot, const LayoutInput& in) {
   };
   const int column_count = column_flow ? major_count : minor_count;
   const int row_count = column_flow ? minor_count : major_count;
-  std::vector<Track> columns = make_tracks(style.grid_template_columns, style.grid_auto_columns, column_count);
-  std::vector<Track> rows = make_tracks(style.grid_template_rows, style.grid_auto_rows, row_count);
+  std::vector<Track> columns = make_tracks(style.grid->grid_template_columns, style.grid->grid_auto_columns, column_count);
+  std::vector<Track> rows = make_tracks(style.grid->grid_template_rows, style.grid->grid_auto_rows, row_count);
 
   const float column_gap = resolve::non_negative(style.gap.width, o.inner_known.width);
   const float row_gap = resolve::non_negative(style.gap.height, o.inner_known.height);

@@ -32,17 +32,18 @@ struct LayoutInput {
   bool height_definite = true;
 };
 
-struct CacheEntry {
-  bool valid = false;
-  SizingMode sizing = SizingMode::InherentSize;
-  Size<std::optional<float>> known{};
-  Size<std::optional<float>> parent{};
-  Size<AvailableSpace> available{};
-  bool height_definite = true;
-  Size<float> result{};
+// One cached result: the inputs it was computed for and the size found.
+// Every node carries thirteen of these, so presence bits and space kinds sit
+// in one word beside plain floats.
+class CacheEntry {
+ public:
+  [[nodiscard]] bool valid() const noexcept { return (flags_ & kValid) != 0; }
+  void invalidate() noexcept { flags_ = 0; }
+  [[nodiscard]] Size<float> result() const noexcept { return result_; }
 
   [[nodiscard]] bool matches(const LayoutInput& in) const noexcept {
-    if (!valid || sizing != in.sizing || parent != in.parent || height_definite != in.height_definite) return false;
+    if (!valid() || sizing() != in.sizing || parent() != in.parent || height_definite() != in.height_definite)
+      return false;
     // A dimension matches when asked the same way, or when it is now known
     // and equal to the size this entry found for it: a node sized to W
     // lays out the same as the node told that its size is W.
@@ -50,15 +51,64 @@ struct CacheEntry {
       if (k == k0) return k.has_value() || a == a0;
       return k.has_value() && !k0.has_value() && *k == r0;
     };
-    return axis(in.known.width, in.available.width, known.width, available.width, result.width) &&
-           axis(in.known.height, in.available.height, known.height, available.height, result.height);
+    return axis(in.known.width, in.available.width, known_width(), available_width(), result_.width) &&
+           axis(in.known.height, in.available.height, known_height(), available_height(), result_.height);
   }
   void store(const LayoutInput& in, Size<float> out) noexcept {
-    *this = {true, in.sizing, in.known, in.parent, in.available, in.height_definite, out};
+    flags_ = kValid;
+    if (in.sizing == SizingMode::InherentSize) flags_ |= kInherent;
+    if (in.height_definite) flags_ |= kHeightDefinite;
+    put(in.known.width, kKnownWidth, known_.width);
+    put(in.known.height, kKnownHeight, known_.height);
+    put(in.parent.width, kParentWidth, parent_.width);
+    put(in.parent.height, kParentHeight, parent_.height);
+    flags_ |= static_cast<std::uint16_t>(static_cast<unsigned>(in.available.width.kind) << kWidthKindShift);
+    flags_ |= static_cast<std::uint16_t>(static_cast<unsigned>(in.available.height.kind) << kHeightKindShift);
+    available_ = {in.available.width.value, in.available.height.value};
+    result_ = out;
   }
+
+ private:
+  static constexpr std::uint16_t kValid = 1u << 0;
+  static constexpr std::uint16_t kInherent = 1u << 1;
+  static constexpr std::uint16_t kHeightDefinite = 1u << 2;
+  static constexpr std::uint16_t kKnownWidth = 1u << 3;
+  static constexpr std::uint16_t kKnownHeight = 1u << 4;
+  static constexpr std::uint16_t kParentWidth = 1u << 5;
+  static constexpr std::uint16_t kParentHeight = 1u << 6;
+  static constexpr unsigned kWidthKindShift = 7;   // AvailableSpace::Kind, 2 bits
+  static constexpr unsigned kHeightKindShift = 9;
+
+  void put(std::optional<float> v, std::uint16_t bit, float& slot) noexcept {
+    if (v) flags_ |= bit;
+    slot = v.value_or(0.0f);
+  }
+  [[nodiscard]] std::optional<float> get(std::uint16_t bit, float v) const noexcept {
+    return (flags_ & bit) != 0 ? std::optional<float>(v) : std::nullopt;
+  }
+  [[nodiscard]] SizingMode sizing() const noexcept {
+    return (flags_ & kInherent) != 0 ? SizingMode::InherentSize : SizingMode::ContentSize;
+  }
+  [[nodiscard]] bool height_definite() const noexcept { return (flags_ & kHeightDefinite) != 0; }
+  [[nodiscard]] Size<std::optional<float>> parent() const noexcept {
+    return {get(kParentWidth, parent_.width), get(kParentHeight, parent_.height)};
+  }
+  [[nodiscard]] std::optional<float> known_width() const noexcept { return get(kKnownWidth, known_.width); }
+  [[nodiscard]] std::optional<float> known_height() const noexcept { return get(kKnownHeight, known_.height); }
+  [[nodiscard]] AvailableSpace space(unsigned shift, float v) const noexcept {
+    return {static_cast<AvailableSpace::Kind>((flags_ >> shift) & 3u), v};
+  }
+  [[nodiscard]] AvailableSpace available_width() const noexcept { return space(kWidthKindShift, available_.width); }
+  [[nodiscard]] AvailableSpace available_height() const noexcept { return space(kHeightKindShift, available_.height); }
+
+  Size<float> known_{};
+  Size<float> parent_{};
+  Size<float> available_{};
+  Size<float> result_{};
+  std::uint16_t flags_ = 0;
 };
 
-struct NodeCache {
+struct Tree::NodeCache {
   CacheEntry final_layout;                 // the last PerformLayout: children placed for it
   std::array<CacheEntry, 12> measurements;  // ComputeSize results, replaced round-robin
   std::uint8_t next = 0;
@@ -109,7 +159,6 @@ struct Tree::Node {
   bool dirty = true;
   InputUse use;
   Style style;
-  NodeCache cache;
 };
 
 [[nodiscard]] inline NodeId make_id(std::uint32_t slot, std::uint32_t generation) noexcept {

@@ -4,12 +4,9 @@
 
 namespace plat::flexgrid {
 
-bool operator==(const Dimension& a, const Dimension& b) noexcept {
-  return a.unit == b.unit && plat::base::same_bits(a.value, b.value);
-}
-
-bool operator==(const TrackBreadth& a, const TrackBreadth& b) noexcept {
-  return a.kind == b.kind && plat::base::same_bits(a.value, b.value);
+const GridStyle& GridStyle::defaults() noexcept {
+  static const GridStyle record;
+  return record;
 }
 
 TrackSize track_px(float v) noexcept { return {{TrackBreadth::Kind::Px, v}, {TrackBreadth::Kind::Px, v}}; }

@@ -21,7 +21,10 @@ std::string Error::message() const {
 }
 
 Tree::Tree() = default;
-Tree::Tree(std::size_t capacity) { nodes_.reserve(capacity); }
+Tree::Tree(std::size_t capacity) {
+  nodes_.reserve(capacity);
+  caches_.reserve(capacity);
+}
 Tree::~Tree() = default;
 Tree::Tree(Tree&&) noexcept = default;
 Tree& Tree::operator=(Tree&&) noexcept = default;
@@ -44,7 +47,9 @@ NodeId Tree::new_leaf(Style style) {
   } else {
     slot = static_cast<std::uint32_t>(nodes_.size());
     nodes_.emplace_back();
+    caches_.emplace_back();
   }
+  caches_[slot].clear();
   Node& n = nodes_[slot];
   const std::uint32_t generation = n.generation + 1;
   std::vector<std::uint32_t> children = std::move(n.children);  // keep the storage
@@ -136,7 +141,7 @@ void Tree::mark_dirty_from(std::uint32_t slot) noexcept {
   while (slot != no_slot) {
     Node& n = nodes_[slot];
     n.dirty = true;
-    n.cache.clear();
+    caches_[slot].clear();
     slot = n.parent;
     layout_changed_ = true;
   }

@@ -104,16 +104,17 @@ TEST(FlexgridStyle, EqualityFollowsTheStoredForm) {
       {"track lists of other lengths", S().columns({track_px(1)}), S().columns({track_px(1), track_px(1)}), false},
       {"placements", S().row(GridPlacement::line(2)), S().row(GridPlacement::span(2)), false},
       {"named placements", S().col(GridPlacement::named("a")), S().col(GridPlacement::named("a")), true},
+      {"a grid box holding the defaults equals none", S().columns({}), S(), true},
   };
   for (const Pair& p : pairs) EXPECT_EQ(p.a == p.b, p.equal) << p.name;
   Style areas = S();
-  areas.grid_template_areas = {{"cabeza", 1, 2, 1, 3}};
+  areas.grid.make().grid_template_areas = {{"cabeza", 1, 2, 1, 3}};
   Style other = areas;
   EXPECT_TRUE(areas == other);
-  other.grid_template_areas[0].column_end = 4;
+  other.grid.make().grid_template_areas[0].column_end = 4;
   EXPECT_FALSE(areas == other);
   other = areas;
-  other.grid_template_row_names = {{"arriba"}};
+  other.grid.make().grid_template_row_names = {{"arriba"}};
   EXPECT_FALSE(areas == other);
 }
 

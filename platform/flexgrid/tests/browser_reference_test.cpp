@@ -275,16 +275,16 @@ std::vector<Case> grid_cases() {
                           {node(S().h(px(20))), node(S().h(px(30)))})})});
   {
     Style areas = S().grid().size(px(300), px(200)).columns({track_px(80), track_fr(1)}).rows({track_px(40), track_fr(1), track_px(30)});
-    areas.grid_template_areas = {{"cabeza", 1, 2, 1, 3}, {"lado", 2, 4, 1, 2}, {"cuerpo", 2, 3, 2, 3}};
+    areas.grid.make().grid_template_areas = {{"cabeza", 1, 2, 1, 3}, {"lado", 2, 4, 1, 2}, {"cuerpo", 2, 3, 2, 3}};
     Style lado = S();
-    lado.grid_row = {GridPlacement::named("lado"), GridPlacement::named("lado")};
-    lado.grid_column = {GridPlacement::named("lado"), GridPlacement::named("lado")};
+    lado.grid.make().grid_row = {GridPlacement::named("lado"), GridPlacement::named("lado")};
+    lado.grid.make().grid_column = {GridPlacement::named("lado"), GridPlacement::named("lado")};
     Style cuerpo = S();
-    cuerpo.grid_row = {GridPlacement::named("cuerpo"), GridPlacement::named("cuerpo")};
-    cuerpo.grid_column = {GridPlacement::named("cuerpo"), GridPlacement::named("cuerpo")};
+    cuerpo.grid.make().grid_row = {GridPlacement::named("cuerpo"), GridPlacement::named("cuerpo")};
+    cuerpo.grid.make().grid_column = {GridPlacement::named("cuerpo"), GridPlacement::named("cuerpo")};
     Style cabeza = S();
-    cabeza.grid_row = {GridPlacement::named("cabeza"), GridPlacement::named("cabeza")};
-    cabeza.grid_column = {GridPlacement::named("cabeza"), GridPlacement::named("cabeza")};
+    cabeza.grid.make().grid_row = {GridPlacement::named("cabeza"), GridPlacement::named("cabeza")};
+    cabeza.grid.make().grid_column = {GridPlacement::named("cabeza"), GridPlacement::named("cabeza")};
     c.push_back({"named areas", node(areas, {node(lado), node(cuerpo), node(cabeza), node(S())})});
   }
   c.push_back({"absolute child of a grid", node(S().grid().size(px(200), px(100)).columns({track_fr(1)}).pad(10, 10, 10, 10),

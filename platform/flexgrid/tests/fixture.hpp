@@ -48,13 +48,13 @@ struct S {
   S& ratio(float r) { s.aspect_ratio = r; return *this; }
   S& overflow(Overflow x, Overflow y) { s.overflow = {x, y}; return *this; }
   S& grid() { s.display = Display::Grid; return *this; }
-  S& columns(std::vector<TrackSize> t) { s.grid_template_columns = std::move(t); return *this; }
-  S& rows(std::vector<TrackSize> t) { s.grid_template_rows = std::move(t); return *this; }
-  S& auto_rows(std::vector<TrackSize> t) { s.grid_auto_rows = std::move(t); return *this; }
-  S& auto_columns(std::vector<TrackSize> t) { s.grid_auto_columns = std::move(t); return *this; }
+  S& columns(std::vector<TrackSize> t) { s.grid.make().grid_template_columns = std::move(t); return *this; }
+  S& rows(std::vector<TrackSize> t) { s.grid.make().grid_template_rows = std::move(t); return *this; }
+  S& auto_rows(std::vector<TrackSize> t) { s.grid.make().grid_auto_rows = std::move(t); return *this; }
+  S& auto_columns(std::vector<TrackSize> t) { s.grid.make().grid_auto_columns = std::move(t); return *this; }
   S& flow(GridAutoFlow f) { s.grid_auto_flow = f; return *this; }
-  S& row(GridPlacement a, GridPlacement b = {}) { s.grid_row = {a, b}; return *this; }
-  S& col(GridPlacement a, GridPlacement b = {}) { s.grid_column = {a, b}; return *this; }
+  S& row(GridPlacement a, GridPlacement b = {}) { s.grid.make().grid_row = {a, b}; return *this; }
+  S& col(GridPlacement a, GridPlacement b = {}) { s.grid.make().grid_column = {a, b}; return *this; }
 };
 
 // Content that wraps like a run of `count` boxes of w × h: min-content is

@@ -135,18 +135,18 @@ inline std::string style_attribute(const Style& s, bool root) {
   o << "flex-wrap:" << wraps[static_cast<int>(s.flex_wrap)] << ';';
   o << "flex-basis:" << css(s.flex_basis) << ";flex-grow:" << css_number(s.flex_grow)
     << ";flex-shrink:" << css_number(s.flex_shrink) << ';';
-  if (!s.grid_template_columns.empty()) o << "grid-template-columns:" << css(s.grid_template_columns) << ';';
-  if (!s.grid_template_rows.empty()) o << "grid-template-rows:" << css(s.grid_template_rows) << ';';
-  if (!s.grid_auto_columns.empty()) o << "grid-auto-columns:" << css(s.grid_auto_columns) << ';';
-  if (!s.grid_auto_rows.empty()) o << "grid-auto-rows:" << css(s.grid_auto_rows) << ';';
+  if (!s.grid->grid_template_columns.empty()) o << "grid-template-columns:" << css(s.grid->grid_template_columns) << ';';
+  if (!s.grid->grid_template_rows.empty()) o << "grid-template-rows:" << css(s.grid->grid_template_rows) << ';';
+  if (!s.grid->grid_auto_columns.empty()) o << "grid-auto-columns:" << css(s.grid->grid_auto_columns) << ';';
+  if (!s.grid->grid_auto_rows.empty()) o << "grid-auto-rows:" << css(s.grid->grid_auto_rows) << ';';
   static const char* flows[] = {"row", "column", "row dense", "column dense"};
   o << "grid-auto-flow:" << flows[static_cast<int>(s.grid_auto_flow)] << ';';
-  o << "grid-row:" << css(s.grid_row.start) << " / " << css(s.grid_row.end) << ';';
-  o << "grid-column:" << css(s.grid_column.start) << " / " << css(s.grid_column.end) << ';';
-  if (!s.grid_template_areas.empty()) {
+  o << "grid-row:" << css(s.grid->grid_row.start) << " / " << css(s.grid->grid_row.end) << ';';
+  o << "grid-column:" << css(s.grid->grid_column.start) << " / " << css(s.grid->grid_column.end) << ';';
+  if (!s.grid->grid_template_areas.empty()) {
     // Cells of the named areas, "." elsewhere.
     int rows = 0, columns = 0;
-    for (const GridTemplateArea& a : s.grid_template_areas) {
+    for (const GridTemplateArea& a : s.grid->grid_template_areas) {
       rows = std::max(rows, a.row_end - 1);
       columns = std::max(columns, a.column_end - 1);
     }
@@ -155,7 +155,7 @@ inline std::string style_attribute(const Style& s, bool root) {
       o << '\'';
       for (int c = 1; c <= columns; ++c) {
         std::string cell = ".";
-        for (const GridTemplateArea& a : s.grid_template_areas)
+        for (const GridTemplateArea& a : s.grid->grid_template_areas)
           if (r >= a.row_start && r < a.row_end && c >= a.column_start && c < a.column_end) cell = a.name;
         o << cell << ' ';
       }

@@ -18,40 +18,26 @@
 
 namespace plat::fonts {
 
-struct LayoutContext::Scratch {
-  std::unique_ptr<icu::BreakIterator> line_breaker;
-  UText* utext = nullptr;
-  hb_buffer_t* buffer = nullptr;
-  // Fonts with variations applied, per face and settings.
-  struct Varied {
-    FaceRef face;
-    hb_font_t* font;
-  };
-  std::map<std::pair<const Face*, std::string>, Varied> varied;
-
-  ~Scratch() {
-    for (auto& [key, entry] : varied) hb_font_destroy(entry.font);
-    if (utext != nullptr) utext_close(utext);
-    hb_buffer_destroy(buffer);
-  }
-};
-
 namespace {
 
 // A style segment with its parsed inputs.
 struct SegmentInfo {
   ByteRange range;
   TextStyle style;
-  std::vector<std::string> families;  // generic keywords expanded
+  // Family names with generic keywords expanded: the context's own list when
+  // the stack is one generic keyword (or none), else `listed`.
+  const std::vector<std::string>* generic = nullptr;
+  std::vector<std::string> listed;
   std::vector<hb_feature_t> features;
   std::vector<hb_variation_t> variations;  // weight and width axes first, then the settings
   FaceQuery query;
   // Faces of `families`, matched on first use during one build.
   mutable std::vector<std::optional<FaceRef>> faces;
 
+  [[nodiscard]] const std::vector<std::string>& families() const { return generic ? *generic : listed; }
   const FaceRef& face(FontContext& fonts, std::size_t index) const {
-    if (faces.size() != families.size()) faces.resize(families.size());
-    if (!faces[index]) faces[index] = fonts.match(families[index], query);
+    if (faces.size() != families().size()) faces.resize(families().size());
+    if (!faces[index]) faces[index] = fonts.match(families()[index], query);
     return *faces[index];
   }
 };
@@ -78,6 +64,12 @@ struct Item {
   std::vector<std::int16_t> coords;
 };
 
+// Break units [first, last) of one item at one level: a run of a line.
+struct Span {
+  std::uint32_t first, last;
+  std::uint8_t level;
+};
+
 // A shaping cluster in logical order, the unit of line breaking.
 struct BreakUnit {
   std::uint32_t start, end;
@@ -87,6 +79,35 @@ struct BreakUnit {
   bool white;
   bool break_before;
 };
+
+}  // namespace
+
+struct LayoutContext::Scratch {
+  std::unique_ptr<icu::BreakIterator> line_breaker;
+  UText* utext = nullptr;
+  hb_buffer_t* buffer = nullptr;
+  // Fonts with variations applied, per face and settings.
+  struct Varied {
+    FaceRef face;
+    hb_font_t* font;
+  };
+  std::map<std::pair<const Face*, std::string>, Varied> varied;
+  // Lists of one build, kept for their storage.
+  std::vector<Item> items;
+  std::vector<std::uint32_t> breaks;  // line-break opportunities of one paragraph
+  std::vector<BreakUnit> units;
+  std::vector<Span> spans;
+  std::vector<bool> justifiable;
+  std::vector<std::uint32_t> content_end;
+
+  ~Scratch() {
+    for (auto& [key, entry] : varied) hb_font_destroy(entry.font);
+    if (utext != nullptr) utext_close(utext);
+    hb_buffer_destroy(buffer);
+  }
+};
+
+namespace {
 
 float finite_or(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
 
@@ -106,20 +127,23 @@ SegmentInfo describe(FontContext& fonts, const RangedBuilder::Segment& segment) 
   SegmentInfo info;
   info.range = segment.range;
   info.style = sanitised(segment.style);
-  auto add_generic = [&](const std::string& keyword) {
-    for (const std::string& family : fonts.generic_families(keyword)) info.families.push_back(family);
-  };
   const auto names = parse_family_list(info.style.font_stack);
-  for (const FamilyName& name : names) {
-    if (name.generic) add_generic(name.name);
-    else info.families.push_back(name.name);
+  if (names.empty()) {
+    info.generic = &fonts.generic_families("sans-serif");
+  } else if (names.size() == 1 && names.front().generic) {
+    info.generic = &fonts.generic_families(names.front().name);
+  } else {
+    for (const FamilyName& name : names) {
+      if (!name.generic) info.listed.push_back(name.name);
+      else for (const std::string& family : fonts.generic_families(name.name)) info.listed.push_back(family);
+    }
   }
-  if (names.empty()) add_generic("sans-serif");
   if (auto features = parse_features(info.style.features)) {
     for (const FeatureSetting& f : *features) {
       info.features.push_back({f.tag, f.value, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END});
     }
   }
+  info.variations.reserve(2);
   info.variations.push_back({HB_TAG('w', 'g', 'h', 't'), info.style.weight});
   info.variations.push_back({HB_TAG('w', 'd', 't', 'h'), info.style.width * 100});
   if (auto variations = parse_variations(info.style.variations)) {
@@ -134,13 +158,23 @@ std::string script_tag(UScriptCode script) {
   return name == nullptr ? std::string("Zyyy") : std::string(name);
 }
 
+// ASCII has no default-ignorable character: only its controls are skipped.
 bool ignorable(char32_t c) {
-  return c < 0x20 || c == 0x7F || u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+  if (c < 0x80) return c < 0x20 || c == 0x7F;
+  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+}
+
+// decode_utf8 with ASCII decoded in line: the loops over a text call it for
+// every character.
+Decoded decode_at(std::string_view text, std::size_t at) {
+  const auto byte = static_cast<unsigned char>(text[at]);
+  if (byte < 0x80) return {byte, 1};
+  return decode_utf8(text, at);
 }
 
 bool covers(const Face& face, std::string_view text, std::uint32_t start, std::uint32_t end) {
   for (std::uint32_t at = start; at < end;) {
-    const Decoded d = decode_utf8(text, at);
+    const Decoded d = decode_at(text, at);
     at += d.length;
     if (ignorable(d.code_point)) continue;
     if (!face.has_glyph(d.code_point)) return false;
@@ -154,7 +188,7 @@ bool covers(const Face& face, std::string_view text, std::uint32_t start, std::u
 FaceRef resolve_face(FontContext& fonts, const SegmentInfo& segment, std::string_view text, const Grapheme& g,
                      UScriptCode script) {
   FaceRef first;
-  for (std::size_t i = 0; i < segment.families.size(); ++i) {
+  for (std::size_t i = 0; i < segment.families().size(); ++i) {
     const FaceRef& face = segment.face(fonts, i);
     if (!face) continue;
     if (!first) first = face;
@@ -173,7 +207,7 @@ FaceRef resolve_face(FontContext& fonts, const SegmentInfo& segment, std::string
     if (FaceRef face = try_list(fonts.fallback_families("Zyyy"))) return face;
   }
   for (std::uint32_t at = g.start; at < g.end;) {
-    const Decoded d = decode_utf8(text, at);
+    const Decoded d = decode_at(text, at);
     at += d.length;
     if (ignorable(d.code_point)) continue;
     if (auto family = fonts.system_family_for(d.code_point)) {
@@ -200,7 +234,7 @@ struct Paragraph {
 
 }  // namespace
 
-LayoutContext::LayoutContext() : scratch_(new Scratch) {
+LayoutContext::LayoutContext(LayoutOptions options) : scratch_(new Scratch), options_(options) {
   UErrorCode status = U_ZERO_ERROR;
   scratch_->line_breaker.reset(icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), status));
   INVARIANT(U_SUCCESS(status) && scratch_->line_breaker, "ICU line-break rules");
@@ -214,13 +248,20 @@ namespace {
 class Builder {
  public:
   Builder(FontContext& fonts, LayoutContext::Scratch& scratch, std::string_view text, std::vector<SegmentInfo> segments,
-          std::optional<float> max_width)
-      : fonts_(fonts), scratch_(scratch), text_(text), segments_(std::move(segments)), max_width_(max_width) {}
+          std::optional<float> max_width, bool shortcuts)
+      : fonts_(fonts), scratch_(scratch), text_(text), segments_(std::move(segments)), max_width_(max_width),
+        shortcuts_(shortcuts) {
+    justifiable_.clear();
+    content_end_.clear();
+  }
 
   Layout run(Alignment alignment);
 
  private:
   void paragraph(const Paragraph& p);
+  [[nodiscard]] bool one_item(const Paragraph& p);
+  void itemise(const Paragraph& p, const std::vector<std::uint8_t>& levels);
+  void mark_breaks(const Paragraph& p);
   void shape(Item& item, const Paragraph& p);
   hb_font_t* font_for(const FaceRef& face, const SegmentInfo& segment);
   std::uint32_t segment_at(std::uint32_t offset) const;
@@ -233,13 +274,15 @@ class Builder {
   std::string_view text_;
   std::vector<SegmentInfo> segments_;
   std::optional<float> max_width_;
+  bool shortcuts_;
   Layout layout_;
   float y_ = 0;
-  std::vector<bool> justifiable_;  // per line: not the last line of its paragraph
-  std::vector<std::uint32_t> content_end_;  // per line: where its trailing white space starts
+  std::vector<bool>& justifiable_ = scratch_.justifiable;  // per line: not the last line of its paragraph
+  std::vector<std::uint32_t>& content_end_ = scratch_.content_end;  // per line: where its trailing white space starts
   // Per paragraph scratch.
-  std::vector<Item> items_;
-  std::vector<BreakUnit> units_;
+  std::vector<Item>& items_ = scratch_.items;
+  std::vector<BreakUnit>& units_ = scratch_.units;
+  std::vector<Span>& spans_ = scratch_.spans;  // of one line
 };
 
 std::uint32_t Builder::segment_at(std::uint32_t offset) const {
@@ -315,6 +358,122 @@ void Builder::shape(Item& item, const Paragraph& p) {
   }
 }
 
+// Clusters with their face, script and level, then items: maximal runs of
+// clusters with one segment, face, script and level.
+void Builder::itemise(const Paragraph& p, const std::vector<std::uint8_t>& levels) {
+  std::vector<Cluster> clusters;
+  GraphemeIterator graphemes(text_.substr(p.start, p.content_end - p.start));
+  Grapheme g;
+  UScriptCode last_script = USCRIPT_INVALID_CODE;
+  std::size_t leading_common = 0;
+  while (graphemes.next(g)) {
+    Grapheme abs{g.start + p.start, g.end + p.start, g.presentation};
+    UErrorCode status = U_ZERO_ERROR;
+    UScriptCode script = uscript_getScript(static_cast<UChar32>(decode_utf8(text_, abs.start).code_point), &status);
+    if (script == USCRIPT_COMMON || script == USCRIPT_INHERITED || script == USCRIPT_UNKNOWN || U_FAILURE(status)) {
+      script = last_script;
+    } else if (last_script == USCRIPT_INVALID_CODE) {
+      for (std::size_t k = 0; k < leading_common; ++k) clusters[k].script = script;
+      last_script = script;
+    } else {
+      last_script = script;
+    }
+    if (last_script == USCRIPT_INVALID_CODE) ++leading_common;
+    const std::uint32_t segment = segment_at(abs.start);
+    const std::uint8_t level = levels.empty() ? 0 : levels[g.start];
+    clusters.push_back({abs.start, abs.end, segment, nullptr, script, level});
+  }
+  for (Cluster& c : clusters) {
+    if (c.script == USCRIPT_INVALID_CODE) c.script = USCRIPT_COMMON;
+  }
+  // Faces: one lookup per cluster; a cluster of ignorable characters only
+  // (a lone joiner or selector) stays with the cluster before it.
+  FaceRef previous_face;
+  std::uint32_t previous_segment = UINT32_MAX;
+  for (Cluster& c : clusters) {
+    bool only_ignorable = true;
+    for (std::uint32_t at = c.start; at < c.end && only_ignorable;) {
+      const Decoded d = decode_at(text_, at);
+      at += d.length;
+      only_ignorable = ignorable(d.code_point);
+    }
+    FaceRef face = only_ignorable && previous_face && previous_segment == c.segment
+                       ? previous_face
+                       : resolve_face(fonts_, segments_[c.segment], text_, {c.start, c.end, {}}, c.script);
+    if (items_.empty() || items_.back().segment != c.segment || items_.back().face != face ||
+        items_.back().script != c.script || items_.back().level != c.level) {
+      items_.push_back({c.start, c.end, c.segment, face, c.script, c.level, {}, 0, false, {}});
+    } else {
+      items_.back().end = c.end;
+    }
+    previous_face = std::move(face);
+    previous_segment = c.segment;
+  }
+}
+
+// The common label: one style, one face that has every character, one script,
+// left to right, every character a cluster of its own. `itemise` would merge
+// all its clusters into one item; this gets the same item without segmenting
+// into clusters and resolving a face per cluster.
+bool Builder::one_item(const Paragraph& p) {
+  if (p.content_end == p.start) return false;
+  const std::uint32_t segment = segment_at(p.start);
+  if (segment_at(p.content_end - 1) != segment) return false;
+  const SegmentInfo& info = segments_[segment];
+  FaceRef face;
+  for (std::size_t i = 0; i < info.families().size() && !face; ++i) face = info.face(fonts_, i);
+  if (!face) return false;
+  UScriptCode script = USCRIPT_INVALID_CODE;
+  for (std::uint32_t at = p.start; at < p.content_end;) {
+    const Decoded d = decode_at(text_, at);
+    at += d.length;
+    const auto c = static_cast<UChar32>(d.code_point);
+    UScriptCode own = USCRIPT_COMMON;
+    if (c < 0x80) {
+      // ASCII: letters are Latin, the rest Common; every character breaks
+      // clusters on both sides (CR and LF end the paragraph before this).
+      if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') own = USCRIPT_LATIN;
+    } else {
+      const int gcb = u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK);
+      if (gcb != U_GCB_OTHER && gcb != U_GCB_CONTROL) return false;
+      UErrorCode status = U_ZERO_ERROR;
+      own = uscript_getScript(c, &status);
+      if (U_FAILURE(status)) own = USCRIPT_COMMON;
+    }
+    if (own != USCRIPT_COMMON && own != USCRIPT_INHERITED && own != USCRIPT_UNKNOWN) {
+      if (script == USCRIPT_INVALID_CODE) script = own;
+      else if (own != script) return false;
+    }
+    if (!ignorable(d.code_point) && !face->has_glyph(d.code_point)) return false;
+  }
+  items_.push_back({p.start, p.content_end, segment, std::move(face),
+                    script == USCRIPT_INVALID_CODE ? USCRIPT_COMMON : script, 0, {}, 0, false, {}});
+  return true;
+}
+
+// Line-break opportunities (UAX #14) of the paragraph, on its break units.
+void Builder::mark_breaks(const Paragraph& p) {
+  const std::string_view content = text_.substr(p.start, p.content_end - p.start);
+  std::vector<std::uint32_t>& breaks = scratch_.breaks;
+  breaks.clear();
+  if (!content.empty()) {
+    UErrorCode status = U_ZERO_ERROR;
+    scratch_.utext = utext_openUTF8(scratch_.utext, content.data(), static_cast<int64_t>(content.size()), &status);
+    if (U_SUCCESS(status)) {
+      scratch_.line_breaker->setText(scratch_.utext, status);
+      for (int32_t at = scratch_.line_breaker->next(); at != icu::BreakIterator::DONE;
+           at = scratch_.line_breaker->next()) {
+        breaks.push_back(static_cast<std::uint32_t>(at) + p.start);
+      }
+    }
+  }
+  std::size_t b = 0;
+  for (BreakUnit& unit : units_) {
+    while (b < breaks.size() && breaks[b] < unit.start) ++b;
+    unit.break_before = b < breaks.size() && breaks[b] == unit.start;
+  }
+}
+
 void Builder::paragraph(const Paragraph& p) {
   items_.clear();
   units_.clear();
@@ -357,72 +516,13 @@ void Builder::paragraph(const Paragraph& p) {
     ubidi_close(bidi);
   }
 
-  // Clusters with their face, script and level, then items.
-  std::vector<Cluster> clusters;
-  GraphemeIterator graphemes(content);
-  Grapheme g;
-  UScriptCode last_script = USCRIPT_INVALID_CODE;
-  std::size_t leading_common = 0;
-  while (graphemes.next(g)) {
-    Grapheme abs{g.start + p.start, g.end + p.start, g.presentation};
-    UErrorCode status = U_ZERO_ERROR;
-    UScriptCode script = uscript_getScript(static_cast<UChar32>(decode_utf8(text_, abs.start).code_point), &status);
-    if (script == USCRIPT_COMMON || script == USCRIPT_INHERITED || script == USCRIPT_UNKNOWN || U_FAILURE(status)) {
-      script = last_script;
-    } else if (last_script == USCRIPT_INVALID_CODE) {
-      for (std::size_t k = 0; k < leading_common; ++k) clusters[k].script = script;
-      last_script = script;
-    } else {
-      last_script = script;
-    }
-    if (last_script == USCRIPT_INVALID_CODE) ++leading_common;
-    const std::uint32_t segment = segment_at(abs.start);
-    const std::uint8_t level = levels.empty() ? 0 : levels[g.start];
-    clusters.push_back({abs.start, abs.end, segment, nullptr, script, level});
-  }
-  for (Cluster& c : clusters) {
-    if (c.script == USCRIPT_INVALID_CODE) c.script = USCRIPT_COMMON;
-  }
-  // Faces: one lookup per cluster; a cluster of ignorable characters only
-  // (a lone joiner or selector) stays with the cluster before it.
-  FaceRef previous_face;
-  std::uint32_t previous_segment = UINT32_MAX;
-  for (Cluster& c : clusters) {
-    bool only_ignorable = true;
-    for (std::uint32_t at = c.start; at < c.end && only_ignorable;) {
-      const Decoded d = decode_utf8(text_, at);
-      at += d.length;
-      only_ignorable = ignorable(d.code_point);
-    }
-    FaceRef face = only_ignorable && previous_face && previous_segment == c.segment
-                       ? previous_face
-                       : resolve_face(fonts_, segments_[c.segment], text_, {c.start, c.end, {}}, c.script);
-    if (items_.empty() || items_.back().segment != c.segment || items_.back().face != face ||
-        items_.back().script != c.script || items_.back().level != c.level) {
-      items_.push_back({c.start, c.end, c.segment, face, c.script, c.level, {}, 0, false, {}});
-    } else {
-      items_.back().end = c.end;
-    }
-    previous_face = std::move(face);
-    previous_segment = c.segment;
-  }
+  if (!(shortcuts_ && levels.empty() && one_item(p))) itemise(p, levels);
   for (Item& item : items_) shape(item, p);
 
-  // Line-break opportunities (UAX #14), as byte offsets into the paragraph.
-  std::vector<std::uint32_t> breaks;
-  if (!content.empty()) {
-    UErrorCode status = U_ZERO_ERROR;
-    scratch_.utext = utext_openUTF8(scratch_.utext, content.data(), static_cast<int64_t>(content.size()), &status);
-    if (U_SUCCESS(status)) {
-      scratch_.line_breaker->setText(scratch_.utext, status);
-      for (int32_t at = scratch_.line_breaker->next(); at != icu::BreakIterator::DONE;
-           at = scratch_.line_breaker->next()) {
-        breaks.push_back(static_cast<std::uint32_t>(at) + p.start);
-      }
-    }
-  }
-
   // Break units: shaping clusters in logical order.
+  std::size_t glyph_count = 0;
+  for (const Item& item : items_) glyph_count += std::max<std::size_t>(item.glyphs.size(), 1);
+  units_.reserve(glyph_count);
   for (std::uint32_t index = 0; index < items_.size(); ++index) {
     const Item& item = items_[index];
     const auto n = static_cast<std::uint32_t>(item.glyphs.size());
@@ -434,33 +534,36 @@ void Builder::paragraph(const Paragraph& p) {
     while (i < n) {
       std::uint32_t j = i + 1;
       while (j < n && item.glyphs[j].cluster == item.glyphs[i].cluster) ++j;
-      BreakUnit unit{item.glyphs[i].cluster, 0, index, i, j, 0, false, false};
-      for (std::uint32_t k = i; k < j; ++k) unit.advance += item.glyphs[k].advance;
-      units_.push_back(unit);
+      // Built in place: a unit assembled on the stack and copied stalls on
+      // the copy's wide load.
+      BreakUnit& unit = units_.emplace_back(BreakUnit{item.glyphs[i].cluster, 0, index, i, j, 0, false, false});
+      float advance = 0;
+      for (std::uint32_t k = i; k < j; ++k) advance += item.glyphs[k].advance;
+      unit.advance = advance;
       i = j;
     }
     // Order the item's units logically and give each its end.
     auto first = units_.end();
     while (first != units_.begin() && (first - 1)->item == index) --first;
-    std::sort(first, units_.end(), [](const BreakUnit& a, const BreakUnit& b) { return a.start < b.start; });
+    // Left-to-right items come in order already.
+    const auto before = [](const BreakUnit& a, const BreakUnit& b) { return a.start < b.start; };
+    if (std::adjacent_find(first, units_.end(), [](const BreakUnit& a, const BreakUnit& b) { return a.start >= b.start; }) !=
+        units_.end())
+      std::sort(first, units_.end(), before);
     for (auto it = first; it != units_.end(); ++it) {
       it->end = (it + 1 != units_.end()) ? (it + 1)->start : item.end;
       it->start = std::max(it->start, item.start);
     }
   }
-  {
-    std::size_t b = 0;
-    for (BreakUnit& unit : units_) {
-      bool white = true;
-      for (std::uint32_t at = unit.start; at < unit.end && white;) {
-        const Decoded d = decode_utf8(text_, at);
-        at += d.length;
-        white = is_white_space(d.code_point);
-      }
-      unit.white = white && unit.end > unit.start;
-      while (b < breaks.size() && breaks[b] < unit.start) ++b;
-      unit.break_before = b < breaks.size() && breaks[b] == unit.start;
+  for (BreakUnit& unit : units_) {
+    bool white = true;
+    for (std::uint32_t at = unit.start; at < unit.end && white;) {
+      const Decoded d = decode_at(text_, at);
+      at += d.length;
+      white = d.code_point < 0x80 ? d.code_point == ' ' || (d.code_point >= 0x09 && d.code_point <= 0x0D)
+                                  : is_white_space(d.code_point);
     }
+    unit.white = white && unit.end > unit.start;
   }
 
   if (units_.empty()) {
@@ -470,9 +573,13 @@ void Builder::paragraph(const Paragraph& p) {
 
   // Greedy line breaking. White space hangs past the edge and never forces a
   // break; a word wider than the line overflows unless breaking anywhere is
-  // allowed, in which case it breaks between clusters.
+  // allowed, in which case it breaks between clusters. Break opportunities
+  // are only looked up once a unit does not fit: a paragraph that fits its
+  // line never needs them.
   const bool wrap = max_width_.has_value();
   const float limit = wrap ? *max_width_ : 0;
+  bool breaks_marked = !shortcuts_;
+  if (breaks_marked) mark_breaks(p);
   std::uint32_t line_start = 0;
   float width = 0;  // advance of units [line_start, i)
   std::uint32_t last_break = 0;
@@ -480,6 +587,13 @@ void Builder::paragraph(const Paragraph& p) {
     const BreakUnit& unit = units_[i];
     if (i > line_start && unit.break_before) last_break = i;
     if (wrap && !unit.white && i > line_start && width + unit.advance > limit) {
+      if (!breaks_marked) {
+        // Until now line_start is 0: the last opportunity in (0, i].
+        mark_breaks(p);
+        breaks_marked = true;
+        for (std::uint32_t k = 1; k <= i; ++k)
+          if (units_[k].break_before) last_break = k;
+      }
       std::uint32_t cut = 0;
       if (last_break > line_start) cut = last_break;
       else if (segments_[items_[unit.item].segment].style.break_anywhere) cut = i;
@@ -508,7 +622,7 @@ void Builder::empty_line(const Paragraph& p) {
   const float size = segment.style.font_size;
   const float line_height = segment.style.line_height * size;
   float ascent = size * 0.8f, descent = size * 0.2f;
-  for (const std::string& family : segment.families) {
+  for (const std::string& family : segment.families()) {
     if (FaceRef face = fonts_.match(family, segment.query)) {
       const float scale = size / face->metrics().units_per_em;
       ascent = face->metrics().ascent * scale;
@@ -538,11 +652,8 @@ void Builder::emit_line(const Paragraph& p, std::uint32_t first, std::uint32_t l
 
   // Logical runs: break units of one item, with the trailing white space apart at
   // the paragraph's level (UAX #9 rule L1).
-  struct Span {
-    std::uint32_t first, last;
-    std::uint8_t level;
-  };
-  std::vector<Span> spans;
+  std::vector<Span>& spans = spans_;
+  spans.clear();
   for (std::uint32_t i = first; i < last; ++i) {
     const std::uint8_t level = i >= content_end ? base_level : items_[units_[i].item].level;
     if (!spans.empty() && units_[spans.back().last - 1].item == units_[i].item && spans.back().level == level) {
@@ -574,7 +685,7 @@ void Builder::emit_line(const Paragraph& p, std::uint32_t first, std::uint32_t l
   line.first_run = static_cast<std::uint32_t>(layout_.runs.size());
   float x = 0, above = 0, below = 0, trailing = 0;
   for (const Span& span : spans) {
-    const Item& item = items_[units_[span.first].item];
+    Item& item = items_[units_[span.first].item];
     const SegmentInfo& segment = segments_[item.segment];
     GlyphRun run;
     run.face = item.face;
@@ -596,11 +707,21 @@ void Builder::emit_line(const Paragraph& p, std::uint32_t first, std::uint32_t l
       if (i >= content_end) trailing += units_[i].advance;
     }
     float pen = 0;
-    for (std::uint32_t k = g0; k < g1 && g0 != UINT32_MAX; ++k) {
-      Glyph glyph = item.glyphs[k];
-      glyph.x += pen;
-      pen += glyph.advance;
-      run.glyphs.push_back(glyph);
+    if (g0 == 0 && g1 == item.glyphs.size()) {
+      // The run has all of the item's glyphs, and no other run needs them.
+      run.glyphs = std::move(item.glyphs);
+      for (Glyph& glyph : run.glyphs) {
+        glyph.x += pen;
+        pen += glyph.advance;
+      }
+    } else if (g0 != UINT32_MAX) {
+      run.glyphs.reserve(g1 - g0);
+      for (std::uint32_t k = g0; k < g1; ++k) {
+        Glyph glyph = item.glyphs[k];
+        glyph.x += pen;
+        pen += glyph.advance;
+        run.glyphs.push_back(glyph);
+      }
     }
     run.advance = pen;
     x += pen;
@@ -639,7 +760,7 @@ Layout Builder::run(Alignment alignment) {
   std::uint32_t start = 0;
   bool any = false;
   for (std::uint32_t at = 0; at < text_.size();) {
-    const Decoded d = decode_utf8(text_, at);
+    const Decoded d = decode_at(text_, at);
     if (is_hard_break(d.code_point)) {
       std::uint32_t end = at + d.length;
       if (d.code_point == '\r' && end < text_.size() && text_[end] == '\n') ++end;
@@ -726,7 +847,7 @@ Layout LayoutContext::build(FontContext& fonts, const RangedBuilder& builder, st
   for (const RangedBuilder::Segment& segment : builder.resolve()) segments.push_back(describe(fonts, segment));
   if (max_width && !std::isfinite(*max_width)) max_width.reset();
   if (max_width) max_width = std::max(0.0f, *max_width);
-  Builder b(fonts, *scratch_, builder.text(), std::move(segments), max_width);
+  Builder b(fonts, *scratch_, builder.text(), std::move(segments), max_width, options_.shortcuts);
   return b.run(alignment);
 }
 

@@ -49,6 +49,7 @@ void RangedBuilder::push(StyleProperty property, ByteRange range) {
 }
 
 std::vector<RangedBuilder::Segment> RangedBuilder::resolve() const {
+  if (ranged_.empty()) return {{{0, static_cast<std::uint32_t>(text_.size())}, defaults_}};
   std::vector<std::uint32_t> cuts{0, static_cast<std::uint32_t>(text_.size())};
   for (const auto& [range, property] : ranged_) {
     cuts.push_back(range.start);

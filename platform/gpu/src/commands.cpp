@@ -63,6 +63,11 @@ class Replay {
       target_ = nullptr;
       return;
     }
+    if (!detail::same_context(device_, target_->device)) {
+      fail("the colour attachment was made on another GL context");
+      target_ = nullptr;
+      return;
+    }
     if (target_->window != nullptr) {
       device_.context->make_current(target_->window);
       glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -108,6 +113,7 @@ class Replay {
   void operator()(const detail::Draw& draw) {
     if (target_ == nullptr) return;
     if (pipeline_ == nullptr || !pipeline_->valid) return fail("draw without a valid pipeline");
+    if (!detail::same_context(device_, pipeline_->device)) return fail("the pipeline was made on another GL context");
     glUseProgram(pipeline_->program);
     if (pipeline_->flip_location >= 0)
       glUniform1f(pipeline_->flip_location, target_->window != nullptr ? 1.0f : -1.0f);
@@ -132,6 +138,10 @@ class Replay {
         return fail(fmt::format("binding {} or {} holds no valid texture and sampler", texture.texture_binding,
                                 texture.sampler_binding));
       if (view->state().get() == target_) return fail("the colour attachment is also bound for sampling");
+      if (!detail::same_context(device_, view->state()->device) ||
+          !detail::same_context(device_, sampler->state()->device))
+        return fail(fmt::format("binding {} or {} was made on another GL context", texture.texture_binding,
+                                texture.sampler_binding));
       glActiveTexture(GL_TEXTURE0 + texture.texture_binding);
       glBindTexture(GL_TEXTURE_2D, view->state()->texture);
       glBindSampler(texture.texture_binding, sampler->state()->sampler);
@@ -141,6 +151,8 @@ class Replay {
       const auto* buffer = entry ? std::get_if<Buffer>(&entry->resource) : nullptr;
       if (buffer == nullptr || buffer->state() == nullptr || buffer->state()->buffer == 0)
         return fail(fmt::format("binding {} holds no valid uniform buffer", block.binding));
+      if (!detail::same_context(device_, buffer->state()->device))
+        return fail(fmt::format("binding {} was made on another GL context", block.binding));
       glBindBufferBase(GL_UNIFORM_BUFFER, block.binding, buffer->state()->buffer);
     }
     glBindVertexArray(device_.vertex_array);

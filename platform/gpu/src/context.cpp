@@ -8,9 +8,6 @@ namespace plat::gpu {
 namespace detail {
 namespace {
 
-std::mutex context_mutex;
-std::weak_ptr<ContextState> context_instance;
-
 void GLAPIENTRY on_debug_message(GLenum, GLenum type, GLuint, GLenum severity, GLsizei length,
                                  const GLchar* message, const void* user) {
   if (type != GL_DEBUG_TYPE_ERROR && severity != GL_DEBUG_SEVERITY_HIGH) return;
@@ -41,9 +38,7 @@ void ContextState::make_current(SDL_Window* window) {
     SDL_GL_MakeCurrent(wanted, context);
 }
 
-std::expected<std::shared_ptr<ContextState>, std::string> shared_context() {
-  std::lock_guard lock(context_mutex);
-  if (auto existing = context_instance.lock()) return existing;
+std::expected<std::shared_ptr<ContextState>, std::string> create_context() {
   auto video = window::VideoGuard::acquire();
   if (!video) return std::unexpected(video.error());
   auto state = std::make_shared<ContextState>();
@@ -76,7 +71,6 @@ std::expected<std::shared_ptr<ContextState>, std::string> shared_context() {
   limits.max_samplers_per_shader_stage = gl_integer(GL_MAX_TEXTURE_IMAGE_UNITS);
   limits.max_uniform_buffers_per_shader_stage = gl_integer(GL_MAX_FRAGMENT_UNIFORM_BLOCKS);
   state->limits = limits;
-  context_instance = state;
   return state;
 }
 
@@ -178,6 +172,15 @@ struct Instance::State {
   InstanceDescriptor descriptor;
   SurfaceFactory factory;
   RawSurfaceFactory raw_factory;
+  // This instance's GL context, made at its first need.
+  std::shared_ptr<detail::ContextState> context;
+
+  std::expected<std::shared_ptr<detail::ContextState>, std::string> gl_context() {
+    if (context) return context;
+    auto made = detail::create_context();
+    if (made) context = *made;
+    return made;
+  }
 };
 
 Instance::Instance(InstanceDescriptor descriptor) : state_(std::make_shared<State>()) {
@@ -198,7 +201,7 @@ std::expected<Surface, std::string> Instance::create_surface_unsafe(const RawSur
 std::optional<Adapter> Instance::request_adapter(const RequestAdapterOptions& options) const {
   // OpenGL is the only backend this layer has.
   if (!state_->descriptor.backends.contains(Backend::Gl)) return std::nullopt;
-  auto context = detail::shared_context();
+  auto context = state_->gl_context();
   if (!context) return std::nullopt;
   AdapterInfo info;
   info.name = (*context)->renderer;
@@ -215,7 +218,7 @@ std::optional<Adapter> Instance::request_adapter(const RequestAdapterOptions& op
 std::expected<Surface, std::string> Instance::create_surface(const std::shared_ptr<window::Window>& window) const {
   if (state_->factory) return state_->factory(window);
   if (window == nullptr) return std::unexpected(std::string("no window"));
-  auto context = detail::shared_context();
+  auto context = state_->gl_context();
   if (!context) return std::unexpected(context.error());
   return detail::make_window_surface(*context, window);
 }

@@ -378,6 +378,10 @@ std::vector<std::uint8_t> Device::read_texture(const Texture& texture) {
     state_->report({ErrorFilter::Validation, "read_texture: the texture is invalid or not readable"});
     return {};
   }
+  if (!detail::same_context(*state_, state->device)) {
+    state_->report({ErrorFilter::Validation, "read_texture: the texture was made on another GL context"});
+    return {};
+  }
   state_->context->make_current();
   const auto transfer = detail::pixel_transfer(state->format);
   std::vector<std::uint8_t> pixels(std::size_t{state->width} * state->height * bytes_per_texel(state->format));
@@ -399,6 +403,11 @@ void Queue::write_buffer(const Buffer& buffer, std::uint64_t offset, std::span<c
                                  data.size(), offset, state ? state->label : "", state ? state->size : 0)});
     return;
   }
+  if (!detail::same_context(*device_, state->device)) {
+    device_->report({ErrorFilter::Validation,
+                     fmt::format("write_buffer: buffer '{}' was made on another GL context", state->label)});
+    return;
+  }
   if (device_->lost.load()) return;
   device_->context->make_current();
   glBindBuffer(GL_UNIFORM_BUFFER, state->buffer);
@@ -417,6 +426,7 @@ void Queue::write_texture(const ImageCopyTexture& destination, std::span<const s
                      fmt::format("write_texture into '{}': {}", state ? state->label : std::string(), why)});
   };
   if (state == nullptr || !state->valid) return fail("the texture is invalid");
+  if (!detail::same_context(*device_, state->device)) return fail("the texture was made on another GL context");
   if (destination.mip_level != 0) return fail("only mip level 0 exists");
   if (width == 0 || height == 0) return;
   if (destination.x > state->width || width > state->width - destination.x || destination.y > state->height ||

@@ -19,7 +19,9 @@
 
 namespace plat::gpu::detail {
 
-// The one GL context of the process, made on a hidden helper window.
+// One GL context, made on a hidden helper window: the context of one
+// instance, shared by its adapter, devices and surfaces. Objects made on it
+// keep it alive and are deleted with it current.
 struct ContextState {
   std::shared_ptr<window::VideoGuard> video;
   SDL_Window* helper = nullptr;
@@ -35,8 +37,13 @@ struct ContextState {
   void make_current(SDL_Window* window = nullptr);
 };
 
-// Returns the process's context, making it on first use.
-[[nodiscard]] std::expected<std::shared_ptr<ContextState>, std::string> shared_context();
+// A new context of its own (for a new instance).
+[[nodiscard]] std::expected<std::shared_ptr<ContextState>, std::string> create_context();
+
+// Whether an object whose device is `owner` may be used on `device`: objects
+// of one GL context mean nothing on another. (No owner: a scripted test
+// texture, usable anywhere.)
+[[nodiscard]] inline bool same_context(const DeviceState& device, const std::shared_ptr<DeviceState>& owner);
 
 struct ErrorScope {
   ErrorFilter filter;
@@ -59,6 +66,10 @@ struct DeviceState {
   // Turns what the driver reported into device errors.
   void collect_driver_errors(const char* operation);
 };
+
+inline bool same_context(const DeviceState& device, const std::shared_ptr<DeviceState>& owner) {
+  return owner == nullptr || owner->context == device.context;
+}
 
 struct TextureState {
   std::shared_ptr<DeviceState> device;

@@ -103,6 +103,45 @@ TEST_F(Gpu, BlitterCopiesAndScissorLimitsAPass) {
   EXPECT_EQ(device_.read_texture(target), pixels);
 }
 
+// A second instance is a second GL context: after the first device is lost,
+// a new instance draws, and the objects of the lost one are refused by it
+// (never bound under the new context) and still released with their own.
+TEST_F(Gpu, ANewInstanceAfterALossDrawsAndRefusesTheObjectsOfTheOldContext) {
+  auto old_texture = texture(2, 2);
+  auto old_buffer = device_.create_buffer({"u", 16, usage::UNIFORM | usage::COPY_DST});
+  device_.destroy();
+
+  auto adapter = Instance(InstanceDescriptor{Backends::all(), nullptr}).request_adapter({});
+  ASSERT_TRUE(adapter);
+  auto pair = adapter->request_device({"nuevo", Limits::defaults(), MemoryHints::Performance});
+  ASSERT_TRUE(pair) << pair.error();
+  auto& [device, queue] = *pair;
+  std::vector<std::string> refused;
+  device.on_uncaptured_error([&](const Error& e) { refused.push_back(e.message); });
+
+  const std::vector<std::uint8_t> red = {255, 0, 0, 255};
+  queue.write_texture({old_texture}, red, {0, 4, 1}, 1, 1);
+  queue.write_buffer(old_buffer, 0, std::vector<std::uint8_t>(16, 1));
+  (void)device.read_texture(old_texture);
+  auto fresh = device.create_texture({"t", 2, 2, 1, 1, TextureFormat::Rgba8Unorm,
+                                      usage::TEXTURE_BINDING | usage::RENDER_ATTACHMENT | usage::COPY_DST, {}});
+  TextureBlitter blitter(device, TextureFormat::Rgba8Unorm);
+  for (const auto& [source, target] : {std::pair{old_texture, fresh}, std::pair{fresh, old_texture}}) {
+    auto encoder = device.create_command_encoder("blit");
+    blitter.copy(device, encoder, source.create_view(), target.create_view());
+    queue.submit(encoder.finish());
+  }
+  ASSERT_EQ(refused.size(), 5u);
+  for (const auto& message : refused) EXPECT_NE(message.find("another GL context"), std::string::npos) << message;
+
+  // The new context draws.
+  queue.write_texture({fresh}, red, {0, 4, 1}, 1, 1);
+  const auto pixels = device.read_texture(fresh);
+  ASSERT_EQ(pixels.size(), 16u);
+  EXPECT_EQ(std::vector<std::uint8_t>(pixels.begin(), pixels.begin() + 4), red);
+  EXPECT_EQ(refused.size(), 5u);
+}
+
 TEST(GpuInstance, RawHandlesNeedAFactoryThatCopiesShare) {
   Instance instance;
   int display = 0, window = 0;

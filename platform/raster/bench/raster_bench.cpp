@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../src/argb.hpp"
 #include "plat/geom/geom.hpp"
 #include "plat/raster/raster.hpp"
 #include "plat/scene/scene.hpp"
@@ -107,5 +108,21 @@ void BM_ShadowUncached(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ShadowUncached)->Unit(benchmark::kMicrosecond);
+
+// The last step of every frame: Cairo's ARGB words of a 1080 × 760 frame to
+// the RGBA8 bytes of the target.
+void BM_ArgbARgba8(benchmark::State& state) {
+  std::vector<std::uint32_t> in(std::size_t{kWidth} * kHeight);
+  for (std::size_t i = 0; i < in.size(); ++i) in[i] = static_cast<std::uint32_t>(i * 2654435761u) | 0xFF000000u;
+  std::vector<std::uint8_t> out(in.size() * 4);
+  for (auto _ : state) {
+    for (std::uint32_t y = 0; y < kHeight; ++y)
+      plat::raster::detail::argb32_a_rgba8(in.data() + std::size_t{y} * kWidth, out.data() + std::size_t{y} * kWidth * 4,
+                                           kWidth);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * out.size()));
+}
+BENCHMARK(BM_ArgbARgba8)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

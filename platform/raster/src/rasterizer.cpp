@@ -2,6 +2,7 @@
 // conversion of Cairo's pixels to RGBA8.
 #include "plat/raster/rasterizer.hpp"
 
+#include "argb.hpp"
 #include "internal.hpp"
 #include "plat/base/numeric.hpp"
 #include "plat/base/try.hpp"
@@ -66,21 +67,12 @@ std::expected<void, RasterError> Rasterizer::render(const scene::Scene& scene, T
   if (status != CAIRO_STATUS_SUCCESS)
     return std::unexpected(RasterError{RasterErrorKind::Backend, std::string("raster: ") + cairo_status_to_string(status)});
 
-  // Cairo's ARGB32 (premultiplied, one native-endian word per pixel) to RGBA8.
   cairo_surface_flush(impl.surface.get());
   const unsigned char* data = cairo_image_surface_get_data(impl.surface.get());
   const int stride = cairo_image_surface_get_stride(impl.surface.get());
-  for (std::uint32_t y = 0; y < target.height; ++y) {
-    const auto* in = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-    std::uint8_t* out = target.pixels.data() + std::size_t{y} * target.stride;
-    for (std::uint32_t x = 0; x < target.width; ++x, out += 4) {
-      const std::uint32_t p = in[x];
-      out[0] = static_cast<std::uint8_t>(p >> 16);
-      out[1] = static_cast<std::uint8_t>(p >> 8);
-      out[2] = static_cast<std::uint8_t>(p);
-      out[3] = static_cast<std::uint8_t>(p >> 24);
-    }
-  }
+  for (std::uint32_t y = 0; y < target.height; ++y)
+    argb32_a_rgba8(reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride),
+                   target.pixels.data() + std::size_t{y} * target.stride, target.width);
   return {};
 }
 

@@ -3,12 +3,14 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <numbers>
 
+#include "../src/argb.hpp"
 #include "plat/geom/geom.hpp"
 #include "plat/raster/raster.hpp"
 #include "plat/scene/scene.hpp"
@@ -392,6 +394,27 @@ TEST(RasterTargets, BadTargetsAreRefusedAndRowsRespected) {
   const Encoding before = s.encoding();
   ASSERT_TRUE(raster.render_image(s, 5, 5, Color::kWhite));
   EXPECT_EQ(s.encoding(), before);
+}
+
+// The vector steps and the tail of one row: every count from 0 to 13 pixels,
+// at an odd output offset, gives the bytes R, G, B, A of each word and
+// touches nothing past the row.
+TEST(RasterPixels, ArgbWordsBecomeRgbaBytes) {
+  std::vector<std::uint32_t> words;
+  for (std::uint32_t i = 0; i < 13; ++i) words.push_back(0x80000000u + i * 0x01030507u + (i % 3) * 0x00F000F0u);
+  for (std::size_t count = 0; count <= words.size(); ++count) {
+    std::vector<std::uint8_t> out(1 + 4 * count + 1, 0xAB);
+    plat::raster::detail::argb32_a_rgba8(words.data(), out.data() + 1, count);
+    EXPECT_EQ(out.front(), 0xAB);
+    EXPECT_EQ(out.back(), 0xAB);
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::uint32_t p = words[k];
+      const std::array<std::uint8_t, 4> rgba{static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
+                                             static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(p >> 24)};
+      EXPECT_EQ((std::array<std::uint8_t, 4>{out[1 + 4 * k], out[2 + 4 * k], out[3 + 4 * k], out[4 + 4 * k]}), rgba)
+          << count << " pixels, pixel " << k;
+    }
+  }
 }
 
 }  // namespace

@@ -54,6 +54,15 @@ TEST_P(VerifySignature, EachChangeIsRefusedForItsReason) {
   } else {
     EXPECT_TRUE(result.has_value());
   }
+
+  // The key decoded once answers alike, and keeps answering alike.
+  const auto decoded = tembra_core::VerifyingKey::decode(key);
+  const auto split = decoded ? decoded->verify(message, signature) : std::unexpected(decoded.error());
+  EXPECT_EQ(split, result);
+  if (decoded) {
+    EXPECT_EQ(decoded->public_key(), key);
+    EXPECT_EQ(decoded->verify(message, signature), result);
+  }
 }
 
 PublicKey key_with_low_byte(std::uint8_t low) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "tembra_log/tembra_log.hpp"
 
@@ -61,27 +62,31 @@ void BM_ObservarLogSinNovedad10000(benchmark::State& state) {
 }
 BENCHMARK(BM_ObservarLogSinNovedad10000)->Unit(benchmark::kMillisecond);
 
-// A kept log of 10,000 entries that grew by one: one signature checked, the
-// kept copy replaced. Each iteration starts from a witness holding the
-// shorter log (its setup is not timed).
+// A kept log of 10,000 entries that grew by one: 10,000 entries compared,
+// one signature checked, the kept copy replaced. Each iteration observes on a
+// copy of a witness that holds the shorter log, made and released outside the
+// timing (the witness that verified it is built once: verifying 10,000
+// signatures per iteration would make the run last hours). One item is the
+// one entry the log advanced by.
 void BM_ObservarLogAvanza10000(benchmark::State& state) {
-  const LogFirmado corto = log_de(ENTRADAS);
   const LogFirmado largo = log_de(ENTRADAS + 1);
+  Testigo preparado;
+  if (!std::holds_alternative<observacion_log::Nuevo>(preparado.observar_log(log_de(ENTRADAS))))
+    state.SkipWithError("el log corto no es Nuevo");
   for (auto _ : state) {
     state.PauseTiming();
-    Testigo testigo;
-    (void)testigo.observar_log(corto);
+    auto testigo = std::make_unique<Testigo>(preparado);
     state.ResumeTiming();
-    const auto respuesta = testigo.observar_log(largo);
-    if (!std::holds_alternative<observacion_log::Avanza>(respuesta)) state.SkipWithError("no es Avanza");
+    const auto respuesta = testigo->observar_log(largo);
+    if (respuesta != ObservacionLog{observacion_log::Avanza{1}}) state.SkipWithError("no es Avanza(1)");
     benchmark::DoNotOptimize(respuesta);
     state.PauseTiming();
-    testigo = Testigo{};  // released outside the timing
+    testigo.reset();
     state.ResumeTiming();
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * ENTRADAS));
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
-BENCHMARK(BM_ObservarLogAvanza10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ObservarLogAvanza10000)->Unit(benchmark::kMicrosecond);
 
 // A fork at the last of 10,000 entries: found, proven and handed back.
 void BM_ObservarLogFork10000(benchmark::State& state) {

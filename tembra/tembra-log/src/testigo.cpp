@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <ostream>
 
-#include "tembra_core/verify.hpp"
+#include "verificacion.hpp"
 
 namespace tembra_log {
 namespace {
@@ -26,17 +26,7 @@ std::size_t prefijo_identico(const LogFirmado& a, const LogFirmado& b) noexcept 
 // entries are known to verify (they equal those of a log that did, under the
 // same key): the same checks, in the same order, on the entries after them.
 std::expected<void, ErrorLog> verificar_tras(const LogFirmado& log, std::size_t desde) noexcept {
-  Hash esperado = desde == 0 ? RAIZ_CERO : log.entradas[desde - 1].hash();
-  for (std::size_t i = desde; i < log.entradas.size(); ++i) {
-    const EntradaFirmada& entrada = log.entradas[i];
-    if (entrada.seq != i) return std::unexpected(ErrorLog::SecuenciaRota);
-    if (entrada.prev != esperado) return std::unexpected(ErrorLog::PrevioRoto);
-    const Hash digest = entrada.hash();
-    if (!tembra_core::verify_signature(log.clave, digest, entrada.firma))
-      return std::unexpected(ErrorLog::FirmaInvalida);
-    esperado = digest;
-  }
-  return {};
+  return detail::verificar_entradas(log, desde, desde == 0 ? RAIZ_CERO : log.entradas[desde - 1].hash());
 }
 
 std::uint64_t aumento(const SelloEpoca& antes, const SelloEpoca& despues) noexcept {

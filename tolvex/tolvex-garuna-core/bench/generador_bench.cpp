@@ -1,4 +1,4 @@
-// Floor generation per level over 32 fixed seeds, the uniqueness search and
+// Floor generation per level over 300 fixed seeds, the uniqueness search and
 // one move. The generator runs on the UI thread whenever a floor is won and
 // for every floor of a replayed match, so its mean and worst case per floor
 // are what matter: a frame of the game's tick is 33 ms.
@@ -16,8 +16,12 @@ namespace {
 using namespace tolvex_garuna_core;
 using namespace tolvex_garuna_core::juego;
 
-std::array<std::uint64_t, 32> semillas() {
-  std::array<std::uint64_t, 32> s{};
+// Enough distinct floors for a 99th percentile that is not simply the
+// slowest one.
+constexpr std::size_t kPisos = 300;
+
+std::vector<std::uint64_t> semillas() {
+  std::vector<std::uint64_t> s(kPisos);
   azar::SplitMix64 azar{0x7a11e5};
   for (auto& x : s) x = azar.siguiente();
   return s;
@@ -31,39 +35,37 @@ double ms_de_cpu() {
   return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
-// One iteration generates the floors of all 32 seeds. Counters: the mean per
-// floor, the 99th percentile of all floors timed, the worst floor (each floor
-// at its best over the iterations, which filters out interruptions) and the
-// attempts per floor.
+// One iteration generates the 300 floors of one level, seconds of work, so
+// the iterations are two: each floor counts at the better of its two times
+// (which filters out interruptions). The counters are the mean, the 99th
+// percentile and the worst of those 300 times, and the attempts per floor.
 void BM_generar_piso(benchmark::State& state) {
   const auto& nivel = generador::nivel_de(static_cast<std::uint32_t>(state.range(0)));
   const auto lista = semillas();
-  std::vector<double> ms;
-  std::array<double, 32> mejor;
-  mejor.fill(1e30);
+  std::vector<double> mejor(lista.size(), 1e30);
   double intentos = 0;
+  std::int64_t generados = 0;
   for (auto _ : state) {
     for (std::size_t i = 0; i < lista.size(); ++i) {
       const double inicio = ms_de_cpu();
       auto g = generador::generar_piso(lista[i], 80, nivel);
       const double tiempo = ms_de_cpu() - inicio;
       benchmark::DoNotOptimize(g);
-      ms.push_back(tiempo);
       mejor[i] = std::min(mejor[i], tiempo);
       intentos += g.intentos;
+      ++generados;
     }
   }
-  std::sort(ms.begin(), ms.end());
+  std::sort(mejor.begin(), mejor.end());
   double total = 0;
-  for (double m : ms) total += m;
-  const auto p99 = ms[std::min(ms.size() - 1, static_cast<std::size_t>(0.99 * static_cast<double>(ms.size())))];
-  state.counters["ms_por_piso"] = total / static_cast<double>(ms.size());
-  state.counters["ms_p99"] = p99;
-  state.counters["ms_peor_piso"] = *std::max_element(mejor.begin(), mejor.end());
-  state.counters["intentos_por_piso"] = intentos / static_cast<double>(ms.size());
-  state.SetItemsProcessed(static_cast<std::int64_t>(ms.size()));
+  for (double m : mejor) total += m;
+  state.counters["ms_por_piso"] = total / static_cast<double>(mejor.size());
+  state.counters["ms_p99"] = mejor[static_cast<std::size_t>(0.99 * static_cast<double>(mejor.size()))];
+  state.counters["ms_peor_piso"] = mejor.back();
+  state.counters["intentos_por_piso"] = intentos / static_cast<double>(generados);
+  state.SetItemsProcessed(generados);
 }
-BENCHMARK(BM_generar_piso)->DenseRange(0, 4)->MinTime(2.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_generar_piso)->DenseRange(0, 4)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 // The uniqueness search on the clues of generated floors (one unique, the
 // rest of the sample as it comes from random figures).

@@ -56,19 +56,25 @@ void BM_ComprobarPartidaDeMil(benchmark::State& state) {
 }
 BENCHMARK(BM_ComprobarPartidaDeMil)->Unit(benchmark::kMillisecond);
 
-// The same without signature checks: encode, decode and replay only.
-void BM_CodificarYReproducirSinFirmas(benchmark::State& state) {
+// The record decoded and its moves replayed without any signature check. The
+// engine generates each next floor as one is won, so this is mostly floor
+// regeneration (see BM_generar_piso); decoding and applying the moves are a
+// small part.
+void BM_RegenerarPisosAlReproducirSinFirmas(benchmark::State& state) {
   const auto s = partida_de_mil();
   const auto registro = partida::PartidaFirmada::desde_log(kDia, s.garuna, s.escritor.log());
+  std::uint32_t pisos = 0;
   for (auto _ : state) {
     auto p = partida::PartidaFirmada::leer(registro.bytes());
     auto motor = juego::motor::Garuna::nuevo(p->garuna);
     for (const auto& e : p->entradas) {
       if (auto v = partida::PartidaFirmada::esquema_de(e.payload); v && *v < 6) (void)motor.aplicar(static_cast<Jugada>(*v));
     }
+    pisos = motor.piso + 1;
     benchmark::DoNotOptimize(motor);
   }
+  state.counters["pisos_generados"] = pisos;
 }
-BENCHMARK(BM_CodificarYReproducirSinFirmas)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegenerarPisosAlReproducirSinFirmas)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -115,49 +115,43 @@ void hash_optional_bool(BoundaryHasher& h, const std::optional<bool>& v) {
   optional_field(h, v, [&](bool x) { h.flag(x); });
 }
 
+// A text's settings as the boundary hash takes them: the common encoding,
+// plus colours and the brushes of runs and spans.
+void hash_painted(BoundaryHasher& h, const view::Color& colour) { hash_color(colour, h); }
+void hash_painted(BoundaryHasher& h, const std::vector<view::TextRun>& runs) {
+  h.u64(runs.size());
+  for (const auto& [span, brush] : runs) {
+    h.u64(span.start);
+    h.u64(span.end);
+    hash_brush(h, brush);
+  }
+}
+void hash_painted(BoundaryHasher& h, const std::vector<view::TextSpan>& spans) {
+  h.u64(spans.size());
+  for (const view::TextSpan& s : spans) {
+    h.u64(s.range.start);
+    h.u64(s.range.end);
+    optional_field(h, s.family, [&](const std::string& f) { h.bytes(f); });
+    hash_optional_f32(h, s.size);
+    hash_optional_f32(h, s.weight);
+    optional_field(h, s.brush, [&](const view::RunBrush& b) { hash_brush(h, b); });
+    hash_optional_bool(h, s.italic);
+    hash_optional_bool(h, s.underline);
+    hash_optional_bool(h, s.strikethrough);
+  }
+}
+template <class T>
+void hash_painted(BoundaryHasher& h, const T& value) {
+  nivora_text::hash_setting(h, value);
+}
+template <class T>
+void hash_painted(BoundaryHasher& h, const std::optional<T>& value) {
+  optional_field(h, value, [&](const T& v) { hash_painted(h, v); });
+}
+
 void hash_text(BoundaryHasher& h, const view::TextSpec& t) {
-  h.bytes(t.text);
-  h.f32(t.size);
-  hash_color(t.colour, h);
-  h.f32(t.weight);
-  h.f32(t.line_height);
-  h.flag(t.italic);
-  h.u8(static_cast<std::uint8_t>(t.align));
-  // Everything else the text layout reads.
-  h.f32(t.width);
-  h.f32(t.letter_spacing);
-  h.f32(t.word_spacing);
-  h.flag(t.underline);
-  h.flag(t.strikethrough);
-  h.flag(t.nowrap);
-  h.flag(t.break_anywhere);
-  optional_field(h, t.max_lines, [&](std::uint32_t v) { h.u32(v); });
-  h.flag(t.ellipsis);
-  optional_field(h, t.family, [&](const std::string& f) { h.bytes(f); });
-  h.bytes(t.font_features);
-  h.bytes(t.font_variations);
-  optional_field(h, t.runs, [&](const std::vector<view::TextRun>& runs) {
-    h.u64(runs.size());
-    for (const auto& [span, brush] : runs) {
-      h.u64(span.start);
-      h.u64(span.end);
-      hash_brush(h, brush);
-    }
-  });
-  optional_field(h, t.spans, [&](const std::vector<view::TextSpan>& spans) {
-    h.u64(spans.size());
-    for (const view::TextSpan& s : spans) {
-      h.u64(s.range.start);
-      h.u64(s.range.end);
-      optional_field(h, s.family, [&](const std::string& f) { h.bytes(f); });
-      hash_optional_f32(h, s.size);
-      hash_optional_f32(h, s.weight);
-      optional_field(h, s.brush, [&](const view::RunBrush& b) { hash_brush(h, b); });
-      hash_optional_bool(h, s.italic);
-      hash_optional_bool(h, s.underline);
-      hash_optional_bool(h, s.strikethrough);
-    }
-  });
+  nivora_text::walk_column<view::kTextSpecFields, &nivora_text::HashPlaces::paint>(
+      t, [&](const auto&, const auto& value) { hash_painted(h, value); });
 }
 
 // Attributes beyond the classic list that the painter also reads: a change
@@ -272,12 +266,6 @@ void hash_node(BoundaryHasher& h, const MountedNode& node, std::size_t i, std::s
   hash_painted_extras(h, node, rare);
 }
 
-struct Candidate {
-  std::size_t start = 0;
-  std::size_t end = 0;
-  std::uint64_t key = 0;
-};
-
 bool lies_in(std::optional<std::size_t> index, std::size_t start, std::size_t end) {
   return index && *index >= start && *index < end;
 }
@@ -334,7 +322,9 @@ bool has_live_attribute(const MountedNode& node) noexcept {
 }
 
 void RepaintCache::gc() {
-  std::erase_if(scenes_, [&](const auto& entry) { return !seen_.contains(entry.first); });
+  std::sort(seen_.begin(), seen_.end());
+  std::erase_if(scenes_,
+                [&](const auto& entry) { return !std::binary_search(seen_.begin(), seen_.end(), entry.first); });
 }
 
 void RepaintCache::clear() {
@@ -348,8 +338,10 @@ void paint_cached(plat::scene::Scene& scene, const montaje::Mounted& mounted, co
   const std::size_t n = mounted.nodes.size();
   cache.begin_frame();
 
-  std::vector<Candidate> candidates;
-  std::vector<std::size_t> layering;
+  std::vector<RepaintCache::Candidate>& candidates = cache.candidates_;
+  std::vector<std::size_t>& layering = cache.layering_;
+  candidates.clear();
+  layering.clear();
   for (std::size_t i = 0; i < n; ++i) {
     while (!layering.empty() && layering.back() <= i) layering.pop_back();
     const MountedNode& node = mounted.nodes[i];
@@ -368,7 +360,7 @@ void paint_cached(plat::scene::Scene& scene, const montaje::Mounted& mounted, co
   }
 
   std::size_t h = 0;
-  for (const Candidate& c : candidates) {
+  for (const RepaintCache::Candidate& c : candidates) {
     if (c.start < h) continue;
     if (h < c.start) paint_direct(scene, mounted, layout, typesetter, hover, drop_hover, h, c.start);
     const std::optional<nivora_layout::Rect> rect = layout.get(mounted.nodes[c.start].layout_id);
@@ -384,13 +376,16 @@ void paint_cached(plat::scene::Scene& scene, const montaje::Mounted& mounted, co
         ++cache.hits_;
       } else {
         ++cache.misses_;
-        plat::scene::Scene recorded;
+        // Re-recorded into the old recording's storage.
+        if (found == cache.scenes_.end()) found = cache.scenes_.try_emplace(c.key).first;
+        plat::scene::Scene& recorded = found->second.first;
+        recorded.reset();
         Affine transform = Affine::translate(-double{ox}, -double{oy});
         rango::paint_range(recorded, mounted, layout, typesetter, hover, drop_hover, c.start, c.end,
                            transform);
-        found = cache.scenes_.insert_or_assign(c.key, std::pair{std::move(recorded), hash}).first;
+        found->second.second = hash;
       }
-      cache.seen_.insert(c.key);
+      cache.seen_.push_back(c.key);
       scene.append(found->second.first, Affine::translate(double{ox}, double{oy}));
     }
     h = c.end;

@@ -1,26 +1,63 @@
 #include "nivora_compositor/render/hit.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "plat/base/invariant.hpp"
 
 namespace nivora_compositor::render::hit {
 
-view::CursorKind hit_test_cursor(const Mounted& mounted, const nivora_layout::ComputedLayout& layout, float x,
-                                 float y) {
-  const auto requests = [](const MountedNode& n) {
-    return n.rare.has_value() && n.rare->cursor != view::CursorKind::NoRequest;
-  };
-  const std::optional<std::size_t> i = hit_test_pred(mounted, layout, x, y, requests);
+view::CursorKind hit_test_cursor(const Mounted& mounted, const nivora_layout::ComputedLayout& layout, float x, float y,
+                                 const HitIndex* index) {
+  const std::optional<std::size_t> i = hit_test_pred(mounted, layout, x, y, RequestsCursor{}, index);
   return i ? mounted.nodes[*i].rare->cursor : view::CursorKind::NoRequest;
 }
 
 std::optional<std::uint64_t> hit_test_focusable(const Mounted& mounted, const nivora_layout::ComputedLayout& layout,
-                                                float x, float y) {
-  const auto focusable = [](const MountedNode& n) { return n.rare.has_value() && n.rare->focus_id.has_value(); };
-  const std::optional<std::size_t> i = hit_test_pred(mounted, layout, x, y, focusable);
+                                                float x, float y, const HitIndex* index) {
+  const std::optional<std::size_t> i = hit_test_pred(mounted, layout, x, y, IsFocusable{}, index);
   return i ? mounted.nodes[*i].rare->focus_id : std::nullopt;
+}
+
+std::uint32_t questions_of(const MountedNode& n, HitQuestions asked) noexcept {
+  std::uint32_t found = 0;
+  const auto test = [&](HitQuestion q, auto pred) {
+    if (asked.contains(q) && pred(n)) found |= HitQuestions::bit(q);
+  };
+  // The two attributes outside the rare box first: most nodes have no box.
+  test(HitQuestion::Click, IsClickTarget{});
+  test(HitQuestion::Hover, IsHoverTarget{});
+  if (!n.rare.has_value()) return found;
+  test(HitQuestion::MiddleClick, IsMiddleClickTarget{});
+  test(HitQuestion::RightClick, IsRightClickTarget{});
+  test(HitQuestion::DoubleTap, IsDoubleTapTarget{});
+  test(HitQuestion::LongPress, IsLongPressTarget{});
+  test(HitQuestion::PointerMove, IsPointerMoveTarget{});
+  test(HitQuestion::Drop, IsDropTarget{});
+  test(HitQuestion::Pinch, IsPinchTarget{});
+  test(HitQuestion::Rotate, IsRotateTarget{});
+  test(HitQuestion::Selectable, IsSelectableText{});
+  test(HitQuestion::Ripple, IsRippleTarget{});
+  test(HitQuestion::Cursor, RequestsCursor{});
+  test(HitQuestion::Focusable, IsFocusable{});
+  return found;
+}
+
+HitAnswers hit_test_questions(const Mounted& mounted, const nivora_layout::ComputedLayout& layout, float x, float y,
+                              HitQuestions asked, const HitIndex* index) {
+  if (asked.empty()) return {};
+  std::array<std::optional<std::size_t>, kHitQuestionCount> over_hit{}, ordinary_hit{};
+  walk_point(
+      mounted, layout, index, x, y, [&](const MountedNode& n) { return questions_of(n, asked); },
+      [&](std::size_t i, bool in_over_layer, std::uint32_t found) {
+        auto& hits = in_over_layer ? over_hit : ordinary_hit;
+        for (; found != 0; found &= found - 1) hits[static_cast<std::size_t>(std::countr_zero(found))] = i;
+      });
+  HitAnswers answers;
+  for (std::size_t q = 0; q < kHitQuestionCount; ++q)
+    answers.set(static_cast<HitQuestion>(q), over_hit[q] ? over_hit[q] : ordinary_hit[q]);
+  return answers;
 }
 
 std::vector<std::uint64_t> focus_order(const Mounted& mounted, const nivora_layout::ComputedLayout& layout) {
@@ -58,12 +95,12 @@ std::optional<std::uint64_t> next_focus(std::span<const std::uint64_t> order, st
 }
 
 std::vector<std::size_t> hit_test_scroll_chain(const Mounted& mounted, const nivora_layout::ComputedLayout& layout,
-                                               float x, float y) {
+                                               float x, float y, const HitIndex* index) {
   std::vector<std::size_t> chain;
   const auto scrolls = [](const MountedNode& n) {
     return n.rare.has_value() && (n.rare->on_scroll || n.rare->on_scroll_rest);
   };
-  walk_point(mounted, layout, x, y, scrolls, [&](std::size_t i, const MountedNode&, bool) { chain.push_back(i); });
+  walk_point(mounted, layout, index, x, y, scrolls, [&](std::size_t i, bool, bool) { chain.push_back(i); });
   std::reverse(chain.begin(), chain.end());
   return chain;
 }

@@ -1,6 +1,6 @@
 #include "nivora_compositor/render/medicion_firma.hpp"
 
-#include <string_view>
+#include <optional>
 
 #include "plat/base/hash.hpp"
 
@@ -10,26 +10,25 @@ namespace {
 
 using SigHasher = plat::base::Stable64;
 
+// The signature takes an optional setting as its presence and then its value,
+// the empty value when absent.
+template <class T>
+void feed(SigHasher& h, const T& value) {
+  nivora_text::hash_setting(h, value);
+}
+template <class T>
+void feed(SigHasher& h, const std::optional<T>& value) {
+  h.flag(value.has_value());
+  if (value)
+    nivora_text::hash_setting(h, *value);
+  else
+    nivora_text::hash_setting(h, T{});
+}
+
 std::uint64_t text_sig(const view::TextSpec& t) {
   SigHasher h;
-  h.bytes(t.text);
-  h.f32(t.size);
-  h.u64(static_cast<std::uint8_t>(t.align));
-  h.flag(t.italic);
-  h.f32(t.weight);
-  h.f32(t.line_height);
-  h.flag(t.max_lines.has_value());
-  h.u64(t.max_lines.value_or(0));
-  h.flag(t.ellipsis);
-  h.flag(t.family.has_value());
-  h.bytes(t.family ? std::string_view(*t.family) : std::string_view());
-  h.f32(t.letter_spacing);
-  h.f32(t.word_spacing);
-  h.flag(t.nowrap);
-  h.flag(t.break_anywhere);
-  h.bytes(t.font_features);
-  h.bytes(t.font_variations);
-  h.f32(t.width);
+  nivora_text::walk_column<view::kTextSpecFields, &nivora_text::HashPlaces::measure>(
+      t, [&](const auto&, const auto& value) { feed(h, value); });
   return h.finish();
 }
 

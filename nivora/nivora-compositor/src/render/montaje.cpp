@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "nivora_text/typesetter.hpp"
 #include "plat/base/invariant.hpp"
 
 namespace nivora_compositor::render::montaje {
@@ -14,8 +13,9 @@ namespace detail {
 // queued for mounting.
 void enter(view::NodePtr view, Mounted& out, MountStack& stack) {
   INVARIANT(view != nullptr, "view to mount");
-  const std::size_t index = out.nodes.size();
-  MountedNode& node = out.nodes.emplace_back();
+  const std::size_t index = stack.next++;
+  MountedNode& node = index < out.nodes.size() ? out.nodes[index] : out.nodes.emplace_back();
+  node.reset_mount_fields();
 
   std::optional<std::pair<float, float>> intrinsic;
   bool memo_placeholder = false;
@@ -50,10 +50,10 @@ Mounted mount(LayoutTree& tree, view::NodePtr view) {
 }
 
 void TextMeasure::assign(const view::TextSpec& spec) {
-  nivora_text::copy_shape_settings(*this, kTextMeasureShapeSettings, spec, view::kTextSpecShapeSettings);
-  ellipsis = spec.ellipsis;
+  static_cast<nivora_text::TextSettings&>(*this) = spec;
   nowrap = spec.nowrap;
   max_lines = spec.max_lines;
+  ellipsis = spec.ellipsis;
   if (!spec.spans)
     spans.reset();
   else if (spans)

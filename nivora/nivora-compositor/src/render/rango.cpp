@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "nivora_compositor/render/geometria.hpp"
+#include "nivora_compositor/render/medicion_firma.hpp"
 #include "nivora_compositor/render/pintado.hpp"
 #include "nivora_text/draw.hpp"
 #include "plat/base/invariant.hpp"
@@ -146,7 +147,7 @@ class RangePainter {
     draw_border(node, rare, r, rect);
     if (rare.image) draw_image(node, rare, r, rect);
     if (node.painter) run_painter(node, r);
-    if (node.text) draw_text(*node.text, r);
+    if (node.text) draw_text(node, r);
 
     if (node.clip && clip_depth_ < kMaxClipDepth) {
       if (auto shape = geometria::clip_shape(r, rare.clip_box_inset, rare.clip_svg_path, rare.clip_polygon,
@@ -282,34 +283,55 @@ class RangePainter {
     scene_.append(painter_scene_, current_);
   }
 
-  void draw_text(const view::TextSpec& t, const nivora_layout::Rect& r) {
+  void draw_text(const MountedNode& node, const nivora_layout::Rect& r) {
+    const view::TextSpec& t = *node.text;
     const std::optional<std::string_view> family =
         t.family ? std::optional<std::string_view>(*t.family) : std::nullopt;
     const view::RunBrush brush{t.colour.r, t.colour.g, t.colour.b, t.colour.a};
     const float max_width = r.w + 1;
     bool centre = t.align == view::TextAlign::Center;
     bool runs = false;
-    nivora_text::Layout laid;
+    nivora_text::Layout own;
+    const nivora_text::Layout* laid = &own;
     if (t.is_rich()) {
-      laid = typesetter_.layout_spans(t.text, t.size, brush, t.weight, t.line_height, t.italic, family, t.underline,
-                                      t.strikethrough, *t.spans, max_width, t.align);
+      own = typesetter_.layout_spans(t.text, t.size, brush, t.weight, t.line_height, t.italic, family, t.underline,
+                                     t.strikethrough, *t.spans, max_width, t.align);
       runs = true;
     } else if (!t.runs) {
-      const std::optional<float> limit = t.nowrap ? std::nullopt : std::optional<float>(max_width);
-      laid = typesetter_.layout_clamped(nivora_text::shape_key_of(t, view::kTextSpecShapeSettings, limit), t.max_lines,
-                                        t.ellipsis);
+      laid = &plain_layout(node, t.nowrap ? std::nullopt : std::optional<float>(max_width), own);
     } else {
-      laid = typesetter_.layout_runs(t.text, t.size, brush, *t.runs, t.align, t.line_height, t.weight, t.underline,
-                                     t.strikethrough, family);
+      own = typesetter_.layout_runs(t.text, t.size, brush, *t.runs, t.align, t.line_height, t.weight, t.underline,
+                                    t.strikethrough, family);
       runs = true;
       centre = false;  // coloured runs are never centred vertically
     }
     double y = r.y;
-    if (centre) y = r.y + std::max(0.0, (double{r.h} - laid.height) / 2);
+    if (centre) y = r.y + std::max(0.0, (double{r.h} - laid->height) / 2);
     const Affine at = current_ * Affine::translate(r.x, y);
     if (!usable(at)) return;
-    if (runs) nivora_text::draw_layout_runs_xf(scene_, laid, at);
-    else nivora_text::draw_layout_xf(scene_, laid, t.colour, at);
+    if (runs) nivora_text::draw_layout_runs_xf(scene_, *laid, at);
+    else nivora_text::draw_layout_xf(scene_, *laid, t.colour, at);
+  }
+
+  // A plain text's layout at `limit`: the one the tree keeps for the node
+  // while its signature, decorations, width and fonts hold (the mount notes
+  // the signature; nodes it did not mount, such as memoised content, hash
+  // their own), else the typesetter's, laid into `own`.
+  const nivora_text::Layout& plain_layout(const MountedNode& node, std::optional<float> limit,
+                                          nivora_text::Layout& own) {
+    const view::TextSpec& t = *node.text;
+    auto lay_out = [&] {
+      return typesetter_.layout_clamped(nivora_text::shape_key_of(t, limit), t.max_lines,
+                                        t.ellipsis);
+    };
+    std::optional<std::uint64_t> sig = mounted_.texts.noted(node.layout_id);
+    if (!sig) sig = medicion::measure_sig_of(node);
+    if (!sig) {
+      own = lay_out();
+      return own;
+    }
+    const texto::Shaping shaping{*sig, t.underline, t.strikethrough, limit, typesetter_.font_epoch()};
+    return mounted_.texts.laid(node.layout_id, shaping, lay_out);
   }
 
   Scene& scene_;

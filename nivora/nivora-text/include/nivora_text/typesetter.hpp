@@ -13,12 +13,12 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "nivora_text/style.hpp"
+#include "nivora_text/text_settings.hpp"
 #include "plat/fonts/context.hpp"
 #include "plat/fonts/layout.hpp"
 
@@ -28,63 +28,19 @@ namespace nivora_text {
 // width (widest line without trailing white space), full width and height.
 using Layout = plat::fonts::Layout;
 
-// Every input of a cached layout. Floats compare and hash by their bits: 0.0
-// and -0.0 are two keys, and a NaN matches only the same NaN.
-//
-// The text settings are listed once, in kShapeSettings (every field but
-// max_width, the one that depends on where the text is laid out): equality,
-// the cache hash and copies from other records walk that table, so a new
-// setting is a new member plus one entry there. A record that carries the
-// same settings (the compositor's TextSpec) lists its members in the same
-// order and gets its key from shape_key_of.
-struct ShapeKey {
-  std::string text;
-  float size = 16;
-  std::optional<float> max_width;
-  TextAlign align = TextAlign::Start;
-  float line_height = 1.2f;
-  bool italic = false;
-  std::optional<std::string> family;
-  float weight = 400;
-  bool underline = false;
-  bool strikethrough = false;
-  float letter_spacing = 0;
-  float word_spacing = 0;
-  bool break_anywhere = false;
-  std::string font_features;
-  std::string font_variations;
-  float width = 100;
+// Every input of a cached layout: the text settings and the wrap width.
+// Equality and the cache hash walk the settings' `key` column after the wrap
+// width; floats compare and hash by their bits, so 0.0 and -0.0 are two keys
+// and a NaN matches only the same NaN.
+struct ShapeKey : TextSettings {
+  std::optional<float> max_width;  // none: lines end only at hard breaks
 
   friend bool operator==(const ShapeKey& a, const ShapeKey& b) noexcept;
 };
 
-inline constexpr auto kShapeSettings =
-    std::make_tuple(&ShapeKey::text, &ShapeKey::size, &ShapeKey::align, &ShapeKey::line_height, &ShapeKey::italic,
-                    &ShapeKey::family, &ShapeKey::weight, &ShapeKey::underline, &ShapeKey::strikethrough,
-                    &ShapeKey::letter_spacing, &ShapeKey::word_spacing, &ShapeKey::break_anywhere,
-                    &ShapeKey::font_features, &ShapeKey::font_variations, &ShapeKey::width);
-
-// Copies the text settings between two records whose tables name, in
-// kShapeSettings' order, their members of the same types (copy assignment,
-// so strings reuse their storage).
-template <class To, class... ToMembers, class From, class... FromMembers>
-void copy_shape_settings(To& to, const std::tuple<ToMembers...>& to_settings, const From& from,
-                         const std::tuple<FromMembers...>& from_settings) {
-  static_assert(sizeof...(ToMembers) == std::tuple_size_v<decltype(kShapeSettings)> &&
-                    sizeof...(FromMembers) == sizeof...(ToMembers),
-                "a record's table lists every text setting of ShapeKey");
-  [&]<std::size_t... I>(std::index_sequence<I...>) {
-    ((to.*std::get<I>(to_settings) = from.*std::get<I>(from_settings)), ...);
-  }(std::index_sequence_for<ToMembers...>{});
-}
-
-// The key of a record with such a table, laid out at `max_width`.
-template <class Record, class Settings>
-[[nodiscard]] ShapeKey shape_key_of(const Record& record, const Settings& settings, std::optional<float> max_width) {
-  ShapeKey key;
-  copy_shape_settings(key, kShapeSettings, record, settings);
-  key.max_width = max_width;
-  return key;
+// The key of `settings` laid out at `max_width`.
+[[nodiscard]] inline ShapeKey shape_key_of(const TextSettings& settings, std::optional<float> max_width) {
+  return ShapeKey{settings, max_width};
 }
 
 struct ShapeKeyHash {
@@ -139,7 +95,9 @@ class Typesetter {
                                    std::optional<std::string_view> family);
 
   // The entry point behind every cached layout and the measuring functions.
+  // A key handed over as an rvalue moves into the cache on a miss.
   [[nodiscard]] Layout layout_inner(const ShapeKey& key);
+  [[nodiscard]] Layout layout_inner(ShapeKey&& key);
   // layout_inner limited to `max_lines` lines, as layout_clamped.
   [[nodiscard]] Layout layout_clamped(ShapeKey key, std::optional<std::uint32_t> max_lines, bool ellipsis);
 
@@ -152,9 +110,18 @@ class Typesetter {
 
   [[nodiscard]] const std::string& monospace_stack() const noexcept { return monospace_stack_; }
   [[nodiscard]] const ShapeCache& cache() const noexcept { return cache_; }
+  // Names this typesetter's fonts as they are: no two typesetters share a
+  // value, and font_context_mut moves to a new one. Layouts kept outside the
+  // cache are reusable while it stays the same.
+  [[nodiscard]] std::uint64_t font_epoch() const noexcept { return font_epoch_; }
 
  private:
   [[nodiscard]] std::string stack_for(std::string_view family) const;
+  // The cached layout of `key` (moved into `current` when found in
+  // `previous`), counting a hit; null on a miss, which is not counted.
+  [[nodiscard]] const Layout* cached(const ShapeKey& key);
+  // Counts a miss, lays the key out and stores a copy under it.
+  [[nodiscard]] Layout shape_and_store(ShapeKey&& key);
   void retire_generation();
 
   plat::fonts::FontContext fonts_;
@@ -162,6 +129,7 @@ class Typesetter {
   std::unique_ptr<plat::fonts::LayoutContext> rich_;
   std::string monospace_stack_;
   ShapeCache cache_;
+  std::uint64_t font_epoch_;
 };
 
 // Conversions between the toolkit's style records and the text library's.

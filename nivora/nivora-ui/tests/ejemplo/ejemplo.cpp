@@ -9,6 +9,9 @@ std::string describir(const Msg& m) {
         else if constexpr (std::is_same_v<T, msg::Incrementar>) return "incrementar";
         else if constexpr (std::is_same_v<T, msg::Salir>) return "salir";
         else if constexpr (std::is_same_v<T, msg::Evento>) return "evento " + value.descripcion;
+        else if constexpr (std::is_same_v<T, msg::AbrirVentana>)
+          return "abrir ventana " + std::to_string(value.ancho) + "x" + std::to_string(value.alto);
+        else if constexpr (std::is_same_v<T, msg::CerrarVentana>) return "cerrar ventana";
         else return "tecla " + value.descripcion;
       },
       m);

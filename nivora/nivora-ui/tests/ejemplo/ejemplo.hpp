@@ -12,6 +12,11 @@
 // drag and the wheel), and every key press reaches the log as "msg: tecla
 // <key>" (modifier keys alone excepted).
 //
+// Secondary windows: v opens one more (320 × 240, ids 1, 2, ...), x closes
+// the newest, g asks for one wider than the GPU's largest texture (it
+// fails and is dropped). They show the runtime's empty view; their keys reach `on_key`
+// and this one model like the main window's.
+//
 // EJEMPLO_INIT_FALLA set: `init` fails the way the game's does when no
 // identity results: it writes its notice, flushes, and ends the process with
 // status 2 at once, without static destructors (its tick thread may be
@@ -41,14 +46,25 @@ struct Tecla {
 struct Evento {
   std::string descripcion;  // a pointer gesture of the input area
 };
+struct AbrirVentana {
+  std::uint32_t ancho = 320;
+  std::uint32_t alto = 240;
+};
+struct CerrarVentana {};
 }  // namespace msg
-using Msg = std::variant<msg::Tick, msg::Incrementar, msg::Salir, msg::Tecla, msg::Evento>;
+using Msg =
+    std::variant<msg::Tick, msg::Incrementar, msg::Salir, msg::Tecla, msg::Evento, msg::AbrirVentana, msg::CerrarVentana>;
+
+// Wider than the largest 2D texture of the GPU device (and than any window
+// the windowing library makes).
+inline constexpr std::uint32_t kAnchoImposible = 20000;
 
 struct Modelo {
   int contador = 0;
   int ticks = 0;
   int teclas = 0;
   bool entrada = false;  // the input area is shown
+  std::uint64_t ventanas = 0;  // id of the newest secondary window asked for
 };
 
 [[nodiscard]] std::string describir(const Msg& m);
@@ -77,7 +93,13 @@ struct App {
     if (std::holds_alternative<msg::Tick>(m)) ++model.ticks;
     else if (std::holds_alternative<msg::Incrementar>(m)) ++model.contador;
     else if (std::holds_alternative<msg::Tecla>(m)) ++model.teclas;
-    else if (std::holds_alternative<msg::Salir>(m)) {
+    else if (const auto* abrir = std::get_if<msg::AbrirVentana>(&m)) {
+      ++model.ventanas;
+      enviar(handle, nivora_ui::evento::OpenWindow{"nivora · secundaria " + std::to_string(model.ventanas),
+                                                   model.ventanas, abrir->ancho, abrir->alto});
+    } else if (std::holds_alternative<msg::CerrarVentana>(m)) {
+      if (model.ventanas > 0) enviar(handle, nivora_ui::evento::CloseWindow{model.ventanas--});
+    } else if (std::holds_alternative<msg::Salir>(m)) {
       std::printf("ejemplo: contador=%d\n", model.contador);
       std::fflush(stdout);
       handle.quit();
@@ -96,6 +118,9 @@ struct App {
       return Msg(msg::Salir{});
     if (key.key == TeclaNombrada::ArrowUp || key.key.caracter() == std::optional<std::string_view>("+"))
       return Msg(msg::Incrementar{});
+    if (key.key.caracter() == std::optional<std::string_view>("v")) return Msg(msg::AbrirVentana{});
+    if (key.key.caracter() == std::optional<std::string_view>("x")) return Msg(msg::CerrarVentana{});
+    if (key.key.caracter() == std::optional<std::string_view>("g")) return Msg(msg::AbrirVentana{kAnchoImposible, 50});
     // Modifier keys alone are not logged: a message drops the hit data, and
     // Ctrl+C right behind Ctrl must find it to copy.
     const bool modificador = key.key == TeclaNombrada::Shift || key.key == TeclaNombrada::Control ||
@@ -108,6 +133,11 @@ struct App {
   [[nodiscard]] static std::string describir_tecla(const nivora_ui::KeyEvent& key);
 
   static std::optional<Msg> on_ime(const Model&, const nivora_ui::ImeEvent&) { return std::nullopt; }
+
+  // Posts a window command through the handle's loop (nothing without one).
+  static void enviar(const nivora_ui::Handle<Msg>& handle, nivora_ui::UserEvent<Msg> command) {
+    if (const auto* proxy = std::get_if<nivora_ui::Proxy<Msg>>(&handle.sender)) (void)proxy->post(std::move(command));
+  }
 };
 
 static_assert(nivora_ui::App<App>);

@@ -6,6 +6,10 @@
 // verification is libsodium's strict one: a non-canonical S (S >= L) and a
 // small-order key or R are refused as InvalidSignature. Keys and signatures
 // made by Keypair always verify. Pure and thread-safe.
+//
+// VerifyingKey is the same check split in two, for many signatures under one
+// key (a log's entries): the key is decoded once, then each signature is
+// verified without decoding it again. Its answers equal verify_signature's.
 #pragma once
 
 #include <cstdint>
@@ -20,5 +24,22 @@ namespace tembra_core {
 [[nodiscard]] std::expected<void, TembraError> verify_signature(std::span<const std::uint8_t, PUBLIC_KEY_BYTES> public_key,
                                                                 std::span<const std::uint8_t> message,
                                                                 std::span<const std::uint8_t, SIGNATURE_BYTES> signature) noexcept;
+
+class VerifyingKey {
+ public:
+  // InvalidKey when the bytes do not decode to a curve point.
+  [[nodiscard]] static std::expected<VerifyingKey, TembraError> decode(
+      std::span<const std::uint8_t, PUBLIC_KEY_BYTES> public_key) noexcept;
+
+  // Success or InvalidSignature, as verify_signature under this key.
+  [[nodiscard]] std::expected<void, TembraError> verify(std::span<const std::uint8_t> message,
+                                                        std::span<const std::uint8_t, SIGNATURE_BYTES> signature) const noexcept;
+
+  [[nodiscard]] const PublicKey& public_key() const noexcept { return key_; }
+
+ private:
+  explicit VerifyingKey(const PublicKey& key) noexcept : key_(key) {}
+  PublicKey key_;
+};
 
 }  // namespace tembra_core

@@ -21,8 +21,8 @@
 #include <span>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "nivora_compositor/render/montaje.hpp"
 #include "nivora_layout/computed_layout.hpp"
@@ -42,7 +42,8 @@ void hash_color(const view::Color& colour, BoundaryHasher& hasher) noexcept;
 // Content hash of nodes [start, end): the node count, then per node its
 // rectangle relative to (ox, oy) and every attribute the range painter reads
 // except the hover and drop-hover colours (a hovered boundary is painted
-// directly). An index at or past `count` is a program fault.
+// directly); a text as the `paint` column of TextSpec's field table. An index
+// at or past `count` is a program fault.
 [[nodiscard]] std::uint64_t boundary_hash(std::span<const montaje::MountedNode> nodes, std::size_t count,
                                           const nivora_layout::ComputedLayout& layout, std::size_t start,
                                           std::size_t end, float ox, float oy);
@@ -74,10 +75,21 @@ class RepaintCache {
                            nivora_text::Typesetter&, std::optional<std::size_t>, std::optional<std::size_t>,
                            RepaintCache&);
 
+  struct Candidate {
+    std::size_t start = 0;
+    std::size_t end = 0;
+    std::uint64_t key = 0;
+  };
+
   std::unordered_map<std::uint64_t, std::pair<plat::scene::Scene, std::uint64_t>> scenes_;
-  std::unordered_set<std::uint64_t> seen_;
+  // A flat set: a frame inserts each key once or a few times, and emptying
+  // it every frame must not free and allocate a node per key.
+  std::vector<std::uint64_t> seen_;
   std::uint64_t hits_ = 0;
   std::uint64_t misses_ = 0;
+  // Scratch of paint_cached, kept for its storage.
+  std::vector<Candidate> candidates_;
+  std::vector<std::size_t> layering_;
 };
 
 // Paints the whole tree into `scene` as the range painter would, appending

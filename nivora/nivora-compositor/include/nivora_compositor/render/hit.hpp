@@ -14,14 +14,21 @@
 // subtree under a transform whose determinant is below kMinDeterminant, a node
 // whose rectangle is missing or not finite (its descendants are still tested).
 //
+// An event that asks several questions at one point answers them all in one
+// walk (hit_test_questions). A caller that asks many questions of the same
+// tree can build its HitIndex once and pass it to every query: the walk then
+// passes over the subtrees its boxes rule out, with the same answers.
+//
 // Stateless, UI thread only; the tree and layout are borrowed for one call.
 // A query allocates nothing unless transforms nest more than
 // kInlineTransformDepth deep. Indices returned are valid only for the tree
 // that was walked.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <vector>
@@ -41,11 +48,12 @@ using montaje::MountedNode;
 // pre-order, except that one inside an over-layer subtree beats every node
 // outside over layers. `pred` tests the node's own fields only.
 template <class Pred>
-[[nodiscard]] std::optional<std::size_t> hit_test_pred(const Mounted& mounted, const nivora_layout::ComputedLayout& layout,
-                                                       float x, float y, Pred&& pred) {
+[[nodiscard]] std::optional<std::size_t> hit_test_pred(const Mounted& mounted,
+                                                       const nivora_layout::ComputedLayout& layout, float x, float y,
+                                                       Pred&& pred, const HitIndex* index = nullptr) {
   std::optional<std::size_t> over_hit, ordinary_hit;
-  walk_point(mounted, layout, x, y, pred,
-             [&](std::size_t i, const MountedNode&, bool in_over_layer) { (in_over_layer ? over_hit : ordinary_hit) = i; });
+  walk_point(mounted, layout, index, x, y, pred,
+             [&](std::size_t i, bool in_over_layer, bool) { (in_over_layer ? over_hit : ordinary_hit) = i; });
   return over_hit ? over_hit : ordinary_hit;
 }
 
@@ -101,15 +109,93 @@ struct IsRippleTarget {
   bool operator()(const MountedNode& n) const noexcept { return n.rare.has_value() && n.rare->ripple; }
 };
 
+struct RequestsCursor {
+  bool operator()(const MountedNode& n) const noexcept {
+    return n.rare.has_value() && n.rare->cursor != view::CursorKind::NoRequest;
+  }
+};
+struct IsFocusable {
+  bool operator()(const MountedNode& n) const noexcept { return n.rare.has_value() && n.rare->focus_id.has_value(); }
+};
+
 // The cursor of the topmost node that requests one; NoRequest (19) when none
 // under the point does.
 [[nodiscard]] view::CursorKind hit_test_cursor(const Mounted& mounted, const nivora_layout::ComputedLayout& layout,
-                                               float x, float y);
+                                               float x, float y, const HitIndex* index = nullptr);
 
 // The focus id of the topmost node that has one.
 [[nodiscard]] std::optional<std::uint64_t> hit_test_focusable(const Mounted& mounted,
                                                               const nivora_layout::ComputedLayout& layout, float x,
-                                                              float y);
+                                                              float y, const HitIndex* index = nullptr);
+
+// The questions one walk answers together: the twelve targets above, the
+// node that requests a cursor (RequestsCursor) and the focusable node
+// (IsFocusable).
+enum class HitQuestion : std::uint8_t {
+  Click,
+  MiddleClick,
+  RightClick,
+  DoubleTap,
+  LongPress,
+  Hover,
+  PointerMove,
+  Drop,
+  Pinch,
+  Rotate,
+  Selectable,
+  Ripple,
+  Cursor,
+  Focusable,
+};
+inline constexpr std::size_t kHitQuestionCount = 14;
+
+// A set of questions.
+class HitQuestions {
+ public:
+  constexpr HitQuestions() noexcept = default;
+  constexpr HitQuestions(std::initializer_list<HitQuestion> questions) noexcept {
+    for (const HitQuestion q : questions) bits_ |= bit(q);
+  }
+  [[nodiscard]] constexpr bool contains(HitQuestion q) const noexcept { return (bits_ & bit(q)) != 0; }
+  [[nodiscard]] constexpr bool empty() const noexcept { return bits_ == 0; }
+  // This set and `q` when `when` holds, else this set.
+  [[nodiscard]] constexpr HitQuestions with(HitQuestion q, bool when = true) const noexcept {
+    HitQuestions joined = *this;
+    if (when) joined.bits_ |= bit(q);
+    return joined;
+  }
+  [[nodiscard]] constexpr std::uint32_t bits() const noexcept { return bits_; }
+  [[nodiscard]] static constexpr std::uint32_t bit(HitQuestion q) noexcept {
+    return std::uint32_t{1} << static_cast<unsigned>(q);
+  }
+
+ private:
+  std::uint32_t bits_ = 0;
+};
+
+// The questions of `asked` that node `n` qualifies for, each by the
+// predicate that hit_test_pred uses for it.
+[[nodiscard]] std::uint32_t questions_of(const MountedNode& n, HitQuestions asked) noexcept;
+
+// The winner of every question asked, each exactly as a walk for that
+// question alone finds it; none for questions not asked.
+class HitAnswers {
+ public:
+  [[nodiscard]] std::optional<std::size_t> operator[](HitQuestion q) const noexcept {
+    return winners_[static_cast<std::size_t>(q)];
+  }
+  void set(HitQuestion q, std::optional<std::size_t> winner) noexcept {
+    winners_[static_cast<std::size_t>(q)] = winner;
+  }
+
+ private:
+  std::array<std::optional<std::size_t>, kHitQuestionCount> winners_{};
+};
+
+// All the questions one event asks at (x, y), in one walk (none for an
+// empty set).
+[[nodiscard]] HitAnswers hit_test_questions(const Mounted& mounted, const nivora_layout::ComputedLayout& layout,
+                                            float x, float y, HitQuestions asked, const HitIndex* index = nullptr);
 
 // Every focus id in tree order, of nodes that have a layout rectangle.
 [[nodiscard]] std::vector<std::uint64_t> focus_order(const Mounted& mounted, const nivora_layout::ComputedLayout& layout);
@@ -127,7 +213,7 @@ struct IsRippleTarget {
 // Over layers take no precedence here.
 [[nodiscard]] std::vector<std::size_t> hit_test_scroll_chain(const Mounted& mounted,
                                                              const nivora_layout::ComputedLayout& layout, float x,
-                                                             float y);
+                                                             float y, const HitIndex* index = nullptr);
 
 // Offers (dx, dy) to the chain's nodes in order and returns the messages they
 // produced. A node with on_scroll_rest passes on its rest, clamped by

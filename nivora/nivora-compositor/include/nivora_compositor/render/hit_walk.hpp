@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "nivora_compositor/render/geometria.hpp"
+#include "nivora_compositor/render/hit_index.hpp"
 #include "nivora_compositor/render/montaje.hpp"
 #include "nivora_compositor/render/pintado.hpp"
 #include "nivora_layout/computed_layout.hpp"
+#include "plat/base/invariant.hpp"
 #include "plat/geom/affine.hpp"
 
 namespace nivora_compositor::render::hit {
@@ -62,32 +64,57 @@ class TransformStack {
   std::size_t size_ = 0;
 };
 
-// Calls visit(index, node, in_over_layer) for every node under (x, y) for
-// which wanted(node) holds, in pre-order. `in_over_layer` says whether the
-// node lies in an over-layer subtree (its root included); an over layer
-// nested in another does not end the outer one early. Nodes that are not
-// wanted and neither clip nor transform their subtree are passed over without
-// looking their rectangle up.
+// Calls visit(index, in_over_layer, wanted(node)) for every node under
+// (x, y) for which wanted(node) holds (is non-zero), in pre-order.
+// `in_over_layer` says whether the node lies in an over-layer subtree (its
+// root included); an over layer nested in another does not end the outer one
+// early. Nodes that are not wanted and neither clip nor transform their
+// subtree are passed over without looking their rectangle up. With `index`
+// (built for this tree and layout), subtrees whose box misses the point are
+// passed over in one step; the visits are the same.
 template <class Wanted, class Visit>
-void walk_point(const montaje::Mounted& mounted, const nivora_layout::ComputedLayout& layout, float x, float y,
-                Wanted&& wanted, Visit&& visit) {
+void walk_point(const montaje::Mounted& mounted, const nivora_layout::ComputedLayout& layout, const HitIndex* index,
+                float x, float y, Wanted&& wanted, Visit&& visit) {
   using plat::geom::Affine;
   const std::size_t count = mounted.nodes.size();
+  INVARIANT(index == nullptr || index->size() == count, "hit index built for the tree walked");
   const double px = x, py = y;
   TransformStack stack;
   Affine current;
+  // The point mapped back through `current`; the same for every node until
+  // the stack changes.
+  double qx = px, qy = py;
+  const auto map_back = [&](double det) {
+    qx = (current.d * (px - current.e) - current.c * (py - current.f)) / det;
+    qy = (current.a * (py - current.f) - current.b * (px - current.e)) / det;
+  };
+  const auto determinant = [&] { return current.a * current.d - current.b * current.c; };
   std::size_t over_end = 0;
   std::size_t i = 0;
   while (i < count) {
-    while (!stack.empty() && stack.end() <= i) current = stack.pop();
+    if (!stack.empty() && stack.end() <= i) {
+      while (!stack.empty() && stack.end() <= i) current = stack.pop();
+      // A level the walk returns to was entered with a usable determinant.
+      if (stack.empty()) {
+        qx = px;
+        qy = py;
+      } else {
+        map_back(determinant());
+      }
+    }
     const montaje::MountedNode& node = mounted.nodes[i];
     // A broken subtree_end must not stall or rewind the walk.
     const std::size_t subtree_end = std::max(node.subtree_end, i + 1);
     if (node.over_layer && i >= over_end) over_end = subtree_end;
 
     const bool transforms = node.rare.has_value() && (node.rare->transform || node.rare->translate_fraction);
-    const bool is_wanted = wanted(node);
-    if (!is_wanted && !transforms && !node.clip) {
+    // A node without a transform of its own has its box in the current space.
+    if (index && !transforms && !index->may_hit(i, qx, qy)) {
+      i = subtree_end;
+      continue;
+    }
+    const auto want = wanted(node);
+    if (!want && !transforms && !node.clip) {
       ++i;
       continue;
     }
@@ -106,18 +133,17 @@ void walk_point(const montaje::Mounted& mounted, const nivora_layout::ComputedLa
       if (const auto m = pintado::resolve_node_transform(rare.transform, rare.translate_fraction, rare.transform_origin, r)) {
         stack.push(subtree_end, current);
         current = current * *m;
+        const double det = determinant();
+        if (std::fabs(det) < kMinDeterminant) {
+          i = subtree_end;
+          continue;
+        }
+        map_back(det);
       }
-    }
-
-    double qx = px, qy = py;
-    if (!stack.empty()) {
-      const double det = current.a * current.d - current.b * current.c;
-      if (std::fabs(det) < kMinDeterminant) {
+      if (index && !index->may_hit(i, qx, qy)) {
         i = subtree_end;
         continue;
       }
-      qx = (current.d * (px - current.e) - current.c * (py - current.f)) / det;
-      qy = (current.a * (py - current.f) - current.b * (px - current.e)) / det;
     }
 
     // The far edges are summed in f32, as the layout hands them to the painter.
@@ -127,7 +153,7 @@ void walk_point(const montaje::Mounted& mounted, const nivora_layout::ComputedLa
       i = subtree_end;
       continue;
     }
-    if (inside && is_wanted) visit(i, node, i < over_end);
+    if (inside && want) visit(i, i < over_end, want);
     ++i;
   }
 }

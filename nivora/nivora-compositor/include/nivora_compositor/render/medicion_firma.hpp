@@ -7,7 +7,9 @@
 // - text with spans (present, even empty): none, so the leaf is re-measured
 //   on every frame;
 // - otherwise a hash of the text and every setting that changes its measured
-//   size (colour, underline and strikethrough do not).
+//   size: the `measure` column of TextSpec's field table (colour, underline
+//   and strikethrough are not in it), an absent optional as its presence and
+//   the empty value.
 // A leaf's intrinsic size (its presence and the bit patterns of both sides)
 // is folded into the signature, so an image whose natural size changes is
 // measured again; a node without one keeps the signature above.

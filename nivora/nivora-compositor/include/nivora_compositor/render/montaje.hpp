@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "nivora_compositor/render/leaf_map.hpp"
+#include "nivora_compositor/render/texto_retenido.hpp"
 #include "nivora_compositor/view/node.hpp"
 #include "nivora_compositor/view/view.hpp"
 #include "nivora_layout/layout_tree.hpp"
@@ -56,41 +57,29 @@ struct MountedNode : view::NodeAttributes {
   std::shared_ptr<const plat::scene::Scene> underlay;
   bool has_layout_builder = false;  // the closure itself is released
   std::optional<std::uint64_t> memo;  // the memo key
+
+  // A node of an earlier mount about to be overwritten: the fields above back
+  // to their defaults (the attributes are assigned by the mount).
+  void reset_mount_fields() noexcept {
+    layout_id = {};
+    subtree_end = 0;
+    underlay.reset();
+    has_layout_builder = false;
+    memo.reset();
+  }
 };
 
 // What the measure callback needs of a text leaf: its TextSpec without
 // colour and runs.
-struct TextMeasure {
-  std::string text;
-  float size = 16;
-  float line_height = 1.2f;
-  float weight = 400;
-  float letter_spacing = 0;
-  float word_spacing = 0;
-  float width = 100;
-  bool italic = false;
-  bool ellipsis = false;
-  bool underline = false;
-  bool strikethrough = false;
+struct TextMeasure : nivora_text::TextSettings {
   bool nowrap = false;
-  bool break_anywhere = false;
-  view::TextAlign align = view::TextAlign::Start;
   std::optional<std::uint32_t> max_lines;
-  std::optional<std::string> family;
-  std::string font_features;
-  std::string font_variations;
+  bool ellipsis = false;
   std::optional<std::vector<view::TextSpan>> spans;
 
   // Overwrites every field from `spec`, reusing this record's storage.
   void assign(const view::TextSpec& spec);
 };
-
-// TextMeasure's text settings in nivora_text::kShapeSettings' order.
-inline constexpr auto kTextMeasureShapeSettings = std::make_tuple(
-    &TextMeasure::text, &TextMeasure::size, &TextMeasure::align, &TextMeasure::line_height, &TextMeasure::italic,
-    &TextMeasure::family, &TextMeasure::weight, &TextMeasure::underline, &TextMeasure::strikethrough,
-    &TextMeasure::letter_spacing, &TextMeasure::word_spacing, &TextMeasure::break_anywhere,
-    &TextMeasure::font_features, &TextMeasure::font_variations, &TextMeasure::width);
 
 struct IntrinsicSize {
   float width = 0;
@@ -102,6 +91,10 @@ struct Mounted {
   LeafMap<TextMeasure> text_measures;          // text leaves only
   LeafMap<IntrinsicSize> intrinsic_sizes;      // leaves that declare one
   LayoutKey root{};
+  // Laid-out plain texts kept across frames by the retained re-mount; the
+  // measure callback and the painter fill and reuse them (hence mutable: a
+  // cache of what the nodes already determine).
+  mutable texto::RetainedTexts texts;
 };
 
 // Scratch storage of a mount, owned by the caller and recycled between
@@ -118,6 +111,12 @@ struct MountStack {
     std::optional<std::pair<float, float>> intrinsic_size;
   };
   std::vector<Frame> frames;
+  // Nodes of an earlier mount left at the end of the list by the caller: they
+  // are overwritten in place, in order, before any node is appended, so a
+  // steady frame neither builds nor drops a node record only to replace it.
+  // The mount removes those it did not reach and sets this back to 0.
+  std::size_t stale = 0;
+  std::size_t next = 0;  // index of the node being entered
 };
 
 // Fresh mount of `view` into `tree`. The caller clears the tree first when it

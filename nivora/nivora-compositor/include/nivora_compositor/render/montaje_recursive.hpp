@@ -39,7 +39,7 @@ LayoutKey finish(Tree& tree, MountStack::Frame& frame, Mounted& out,
     // really changed may dirty the engine's caches.
     INVARIANT(frame.index < retained->size(), "layout node");
     key = (*retained)[frame.index];
-    INVARIANT(tree.is_live(key), "retained layout key live in the tree");
+    // A dead key has no style: the one lookup checks both.
     auto current = tree.style(key);
     INVARIANT(current.has_value(), "retained layout key live in the tree");
     if (!(**current == style)) {
@@ -51,7 +51,7 @@ LayoutKey finish(Tree& tree, MountStack::Frame& frame, Mounted& out,
 
   MountedNode& node = out.nodes[frame.index];
   node.layout_id = key;
-  node.subtree_end = out.nodes.size();
+  node.subtree_end = stack.next;
   if (pushed == 0) {
     if (frame.intrinsic_size)
       out.intrinsic_sizes.slot(key) = IntrinsicSize{frame.intrinsic_size->first, frame.intrinsic_size->second};
@@ -69,6 +69,10 @@ LayoutKey mount_recursive(Tree& tree, view::NodePtr view, Mounted& out,
   // Depth-first with an explicit stack: any depth mounts in constant C++ stack.
   const std::size_t base = stack.frames.size();
   const std::size_t base_keys = stack.child_keys.size();
+  if (base == 0) {
+    INVARIANT(stack.stale <= out.nodes.size(), "stale nodes within the list");
+    stack.next = out.nodes.size() - stack.stale;
+  }
   detail::enter(std::move(view), out, stack);
   LayoutKey root{};
   while (stack.frames.size() > base) {
@@ -86,6 +90,10 @@ LayoutKey mount_recursive(Tree& tree, view::NodePtr view, Mounted& out,
       root = key;
   }
   INVARIANT(stack.child_keys.size() == base_keys, "child key stack left as found");
+  if (base == 0) {
+    out.nodes.erase(out.nodes.begin() + static_cast<std::ptrdiff_t>(stack.next), out.nodes.end());
+    stack.stale = 0;
+  }
   return root;
 }
 

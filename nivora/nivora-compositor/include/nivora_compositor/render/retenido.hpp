@@ -100,13 +100,16 @@ Remount mount_incremental_reciclando(Tree& tree, view::NodePtr view, std::option
 
   Mounted& m = out.mounted;
   if (previous) {
+    // Overwritten in place by the mount.
     m.nodes = std::move(previous->nodes);
-    m.nodes.clear();
+    state.child_stack.stale = m.nodes.size();
     m.text_measures = std::move(previous->text_measures);
     m.text_measures.clear();
     m.intrinsic_sizes = std::move(previous->intrinsic_sizes);
     m.intrinsic_sizes.clear();
+    m.texts = std::move(previous->texts);
   }
+  m.texts.begin_frame();
   std::vector<std::optional<std::uint64_t>> sigs = std::move(state.spare_sigs);
   sigs.clear();
   sigs.reserve(state.ids.size());
@@ -116,6 +119,10 @@ Remount mount_incremental_reciclando(Tree& tree, view::NodePtr view, std::option
     if (!m.intrinsic_sizes.empty())
       if (const montaje::IntrinsicSize* s = m.intrinsic_sizes.find(node.layout_id)) intrinsic = *s;
     return medicion::measure_sig_of(node, intrinsic);
+  };
+  // Plain texts keep their layouts while this signature holds.
+  auto note_text = [&m](const montaje::MountedNode& node, const std::optional<std::uint64_t>& sig) {
+    if (sig && node.text && !node.text->runs && !node.text->is_rich()) m.texts.note(node.layout_id, *sig);
   };
 
   if (out.reused) {
@@ -128,15 +135,18 @@ Remount mount_incremental_reciclando(Tree& tree, view::NodePtr view, std::option
         auto marked = tree.mark_dirty(m.nodes[i].layout_id);
         INVARIANT(marked.has_value(), "retained layout key live in the tree");
       }
+      note_text(m.nodes[i], s);
       sigs.push_back(s);
     }
   } else {
     tree.clear();
+    m.texts.forget_keys();
     m.root = montaje::mount_recursive(tree, std::move(view), m, std::nullopt, state.child_stack);
     state.ids.clear();
     for (const montaje::MountedNode& node : m.nodes) {
       state.ids.push_back(node.layout_id);
       sigs.push_back(sig_of(node));
+      note_text(node, sigs.back());
     }
   }
 

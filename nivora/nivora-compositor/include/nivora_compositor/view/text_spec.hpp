@@ -20,6 +20,7 @@
 
 #include "nivora_compositor/view/types.hpp"
 #include "nivora_text/style.hpp"
+#include "nivora_text/text_settings.hpp"
 
 namespace nivora_compositor::view {
 
@@ -29,27 +30,13 @@ using RunBrush = nivora_text::RunBrush;
 using ByteSpan = nivora_text::ByteSpan;
 using TextRun = std::pair<ByteSpan, RunBrush>;
 
-struct TextSpec {
-  std::string text;
-  float size = 16;
+// The text settings of the layout (nivora_text::TextSettings) plus what
+// only painting and measuring read.
+struct TextSpec : nivora_text::TextSettings {
   Color colour = Color::kBlack;
-  TextAlign align = TextAlign::Start;
-  float weight = 400;
-  float line_height = 1.2f;  // multiple of the size
-  float width = 100;         // font width in percent
-  float letter_spacing = 0;
-  float word_spacing = 0;
-  bool italic = false;
-  bool underline = false;
-  bool strikethrough = false;
-  bool nowrap = false;          // one line whatever the available width
-  bool break_anywhere = false;  // lines may break inside words
+  bool nowrap = false;  // one line whatever the available width
   std::optional<std::uint32_t> max_lines;
   bool ellipsis = false;
-  // "Liberation Mono" stands for the monospace stack.
-  std::optional<std::string> family;
-  std::string font_features;    // empty = none
-  std::string font_variations;  // empty = none
   std::optional<std::vector<TextRun>> runs;
   std::optional<std::vector<TextSpan>> spans;
 
@@ -64,13 +51,22 @@ struct TextSpec {
   friend bool operator==(const TextSpec&, const TextSpec&) = default;
 };
 
-// TextSpec's text settings in nivora_text::kShapeSettings' order: the layout
-// key, the measure record and their copies are made by walking it.
-inline constexpr auto kTextSpecShapeSettings =
-    std::make_tuple(&TextSpec::text, &TextSpec::size, &TextSpec::align, &TextSpec::line_height, &TextSpec::italic,
-                    &TextSpec::family, &TextSpec::weight, &TextSpec::underline, &TextSpec::strikethrough,
-                    &TextSpec::letter_spacing, &TextSpec::word_spacing, &TextSpec::break_anywhere,
-                    &TextSpec::font_features, &TextSpec::font_variations, &TextSpec::width);
+// TextSpec's field table: the text settings' rows, then its own, with their
+// places in the measure signature and the boundary hash (numbered across
+// both parts; see nivora_text/text_settings.hpp).
+inline constexpr auto kTextSpecFields = std::tuple_cat(
+    nivora_text::kTextSettingFields,
+    std::make_tuple(nivora_text::TextField{"colour", &TextSpec::colour, {.paint = 2}},
+                    nivora_text::TextField{"nowrap", &TextSpec::nowrap, {.measure = 11, .paint = 12}},
+                    nivora_text::TextField{"max_lines", &TextSpec::max_lines, {.measure = 6, .paint = 14}},
+                    nivora_text::TextField{"ellipsis", &TextSpec::ellipsis, {.measure = 7, .paint = 15}},
+                    nivora_text::TextField{"runs", &TextSpec::runs, {.paint = 19}},
+                    nivora_text::TextField{"spans", &TextSpec::spans, {.paint = 20}}));
+
+static_assert(nivora_text::detail::member_count<TextSpec>() ==
+                  1 + std::tuple_size_v<decltype(kTextSpecFields)> -
+                      std::tuple_size_v<decltype(nivora_text::kTextSettingFields)>,
+              "every member of TextSpec has a row in kTextSpecFields");
 
 // Whether both ends of `range` are character boundaries of `text` (ends
 // beyond the text count as boundaries: those ranges are ignored later, when

@@ -113,4 +113,11 @@ struct LastTap {
 // when none is that recent or less than a millisecond passed.
 [[nodiscard]] std::pair<float, float> compute_drag_velocity(const std::deque<DragState::Sample>& samples, Instant now);
 
+// A pointer move to (x, y) during `drag`: the movement since its last
+// position (which takes (x, y)) goes to its handler, unless it is (0, 0); a
+// fling also records the sample at `now`, keeping the 8 latest.
+[[nodiscard]] OptMsg mover_arrastre(DragState& drag, double x, double y, Instant now);
+// The handler's final call when a drag ends; a fling gets `velocity`.
+[[nodiscard]] OptMsg terminar_arrastre(DragState& drag, std::pair<float, float> velocity);
+
 }  // namespace nivora_ui

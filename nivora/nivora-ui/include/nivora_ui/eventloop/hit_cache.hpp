@@ -12,6 +12,7 @@
 #include <optional>
 #include <utility>
 
+#include "nivora_compositor/render/hit.hpp"
 #include "nivora_compositor/render/montaje.hpp"
 #include "nivora_compositor/view/handlers.hpp"
 #include "nivora_compositor/view/text_spec.hpp"
@@ -49,15 +50,35 @@ struct ClickHit {
 };
 
 // The topmost node with a click, drag or fling handler at (x, y).
-[[nodiscard]] std::optional<ClickHit> lookup_click_hit(const Mounted& mounted, const nivora_layout::ComputedLayout& layout,
-                                                       float x, float y);
+[[nodiscard]] std::optional<ClickHit> lookup_click_hit(const Mounted& mounted,
+                                                       const nivora_layout::ComputedLayout& layout, float x, float y,
+                                                       const nivora_compositor::render::hit::HitIndex* index = nullptr);
+// The ClickHit of node `index`, a click target found in that tree.
+[[nodiscard]] ClickHit click_hit_of(const Mounted& mounted, const nivora_layout::ComputedLayout& layout,
+                                    std::size_t index);
 
-// The tree lookups answer from: the overlay's when one is cached.
+// A cached tree with its layout and its hit index.
 struct Arbol {
   const Mounted& mounted;
   const nivora_layout::ComputedLayout& layout;
+  const LazyHitIndex& hit_index;
+
+  // Every question asked at (x, y), in one walk.
+  [[nodiscard]] nivora_compositor::render::hit::HitAnswers preguntar(
+      float x, float y, nivora_compositor::render::hit::HitQuestions asked) const {
+    return nivora_compositor::render::hit::hit_test_questions(mounted, layout, x, y, asked,
+                                                              hit_index.of(mounted, layout));
+  }
+  // The winner of one question at (x, y).
+  [[nodiscard]] std::optional<std::size_t> preguntar(float x, float y,
+                                                     nivora_compositor::render::hit::HitQuestion asked) const {
+    return preguntar(x, y, nivora_compositor::render::hit::HitQuestions{asked})[asked];
+  }
 };
+// The tree lookups answer from: the overlay's when one is cached.
 [[nodiscard]] Arbol arbol_de(const RenderCache& cache);
+// The main tree, whatever the overlay (drop targets live there).
+[[nodiscard]] Arbol arbol_principal(const RenderCache& cache);
 
 }  // namespace nivora_ui::eventloop::input
 
@@ -103,6 +124,17 @@ struct RippleHit {
                                                               const nivora_layout::ComputedLayout& layout,
                                                               std::uint64_t key);
 [[nodiscard]] std::optional<RippleHit> ripple_hit_from_cache(const RenderCache& cache, float x, float y);
+
+// The same lookups for a target already found under (x, y) in the cache's
+// lookup tree (the winner of the matching question; none gives none).
+[[nodiscard]] std::optional<std::pair<GestureResolved, bool>> double_tap_of(const RenderCache& cache,
+                                                                            std::optional<std::size_t> target, float x,
+                                                                            float y);
+[[nodiscard]] std::optional<GestureResolved> long_press_of(const RenderCache& cache, std::optional<std::size_t> target,
+                                                           float x, float y);
+[[nodiscard]] std::optional<SelectableHit> selectable_of(const RenderCache& cache, std::optional<std::size_t> target);
+[[nodiscard]] std::optional<RippleHit> ripple_of(const RenderCache& cache, std::optional<std::size_t> target, float x,
+                                                 float y);
 
 // The spec's text laid out as the painter lays out a node `width` wide.
 [[nodiscard]] nivora_text::Layout build_selectable_layout(nivora_text::Typesetter& typesetter,

@@ -47,6 +47,14 @@ inline constexpr float kPixelesPorLinea = 20.0f;
 [[nodiscard]] std::uint8_t numero_fase(plat::window::TouchPhase phase);
 [[nodiscard]] float valor_pellizco(plat::window::TouchPhase phase, double delta);
 [[nodiscard]] float valor_giro(plat::window::TouchPhase phase, float degrees);
+// What a pointer move and a left press ask of the hit data, each in one walk.
+inline constexpr nivora_compositor::render::hit::HitQuestions kPreguntasMovimiento{
+    nivora_compositor::render::hit::HitQuestion::Hover, nivora_compositor::render::hit::HitQuestion::Cursor,
+    nivora_compositor::render::hit::HitQuestion::PointerMove};
+inline constexpr nivora_compositor::render::hit::HitQuestions kPreguntasPulsacion{
+    nivora_compositor::render::hit::HitQuestion::Click,      nivora_compositor::render::hit::HitQuestion::Focusable,
+    nivora_compositor::render::hit::HitQuestion::Selectable, nivora_compositor::render::hit::HitQuestion::DoubleTap,
+    nivora_compositor::render::hit::HitQuestion::LongPress,  nivora_compositor::render::hit::HitQuestion::Ripple};
 // The trace lines of a left press (when the trace is on).
 void trazar_clic(const RenderCache& cache, float x, float y, bool rebuilt);
 
@@ -111,7 +119,8 @@ void process_wheel(RuntimeState<A>& st, const Handle<typename A::Msg>& handle, f
     }
   }
   const Arbol arbol = arbol_de(*st.render_cache);
-  const auto chain = hit::hit_test_scroll_chain(arbol.mounted, arbol.layout, x, y);
+  const auto chain =
+      hit::hit_test_scroll_chain(arbol.mounted, arbol.layout, x, y, arbol.hit_index.of(arbol.mounted, arbol.layout));
   auto messages = hit::consume_scroll_chain(arbol.mounted, chain, dx, dy);
   if (messages.empty()) return;
   for (auto& msg : messages) aplicar_conservando<A>(st, std::move(msg), handle);
@@ -188,6 +197,7 @@ void Runtime<A>::handle_primary_window_event(Loop& loop, plat::window::WindowEve
           st.window->request_redraw();
         } else if constexpr (std::is_same_v<T, ev::RedrawRequested>) {
           eventloop::redraw::handle_redraw<A>(st, handle);
+          if (st.gpu_rebuild_pending) rebuild_gpu_after_device_loss();
         }
       },
       std::move(event));
@@ -291,30 +301,14 @@ void Runtime<A>::handle_cursor_moved(Loop& loop, double px, double py) {
     st.pending_long_press.reset();
   if (st.pending_click && distance(st.pending_click->point) > input::kToleranciaClic) st.pending_click.reset();
 
+  std::optional<hit::HitAnswers> answers;
   if (st.drag) {
-    DragState& drag = *st.drag;
-    const float dx = static_cast<float>(px - drag.last.first);
-    const float dy = static_cast<float>(py - drag.last.second);
-    drag.last = {px, py};
-    if (dx != 0 || dy != 0) {
-      OptMsg msg = std::visit(
-          [&]<class H>(H& h) -> OptMsg {
-            if constexpr (std::is_same_v<H, DragState::Plain>) return h.handler(false, dx, dy);
-            else if constexpr (std::is_same_v<H, DragState::At>) return h.handler(false, dx, dy, h.origin_x, h.origin_y);
-            else {
-              drag.samples.push_back({loop.now(), dx, dy});
-              while (drag.samples.size() > 8) drag.samples.pop_front();
-              return h.handler(false, dx, dy, 0, 0);
-            }
-          },
-          drag.handler);
-      if (msg) {
-        input::aplicar_conservando<A>(st, std::move(*msg), handle);
-        st.window->request_redraw();
-      }
+    if (OptMsg msg = mover_arrastre(*st.drag, px, py, loop.now())) {
+      input::aplicar_conservando<A>(st, std::move(*msg), handle);
+      st.window->request_redraw();
     }
     if (st.drag && st.drag->payload && st.render_cache) {
-      const auto target = hit::hit_test_pred(st.render_cache->mounted, st.render_cache->layout, x, y, hit::IsDropTarget{});
+      const auto target = input::arbol_principal(*st.render_cache).preguntar(x, y, hit::HitQuestion::Drop);
       if (target != st.render_cache->drop_hover) {
         st.render_cache->drop_hover = target;
         st.window->request_redraw();
@@ -322,7 +316,8 @@ void Runtime<A>::handle_cursor_moved(Loop& loop, double px, double py) {
     }
   } else if (st.render_cache) {
     const input::Arbol arbol = input::arbol_de(*st.render_cache);
-    const auto target = hit::hit_test_pred(arbol.mounted, arbol.layout, x, y, hit::IsHoverTarget{});
+    answers = arbol.preguntar(x, y, input::kPreguntasMovimiento);
+    const auto target = (*answers)[hit::HitQuestion::Hover];
     if (target != st.hover) {
       OptMsg leave, enter;
       if (st.hover && *st.hover < arbol.mounted.nodes.size()) {
@@ -333,7 +328,9 @@ void Runtime<A>::handle_cursor_moved(Loop& loop, double px, double py) {
         const auto& node = arbol.mounted.nodes[*target];
         if (node.rare.has_value()) enter = node.rare->on_pointer_enter;
       }
-      st.window->set_cursor(input::nombre_cursor(hit::hit_test_cursor(arbol.mounted, arbol.layout, x, y)));
+      const auto cursor = (*answers)[hit::HitQuestion::Cursor];
+      st.window->set_cursor(input::nombre_cursor(cursor ? arbol.mounted.nodes[*cursor].rare->cursor
+                                                        : nivora_compositor::view::CursorKind::NoRequest));
       st.hover = target;
       st.invalidar_render();
       st.window->request_redraw();
@@ -342,9 +339,11 @@ void Runtime<A>::handle_cursor_moved(Loop& loop, double px, double py) {
     }
   }
 
+  // The hover step's walk answered this too when it ran on the same cache.
   if (st.render_cache) {
     const input::Arbol arbol = input::arbol_de(*st.render_cache);
-    const auto target = hit::hit_test_pred(arbol.mounted, arbol.layout, x, y, hit::IsPointerMoveTarget{});
+    const auto target =
+        answers ? (*answers)[hit::HitQuestion::PointerMove] : arbol.preguntar(x, y, hit::HitQuestion::PointerMove);
     if (!target) return;
     const auto rect = arbol.layout.get(arbol.mounted.nodes[*target].layout_id);
     if (!rect) return;
@@ -359,13 +358,7 @@ void Runtime<A>::end_drag_on_focus_loss() {
   if (!st.drag) return;
   DragState drag = std::move(*st.drag);
   st.drag.reset();
-  OptMsg msg = std::visit(
-      []<class H>(H& h) -> OptMsg {
-        if constexpr (std::is_same_v<H, DragState::Plain>) return h.handler(true, 0, 0);
-        else if constexpr (std::is_same_v<H, DragState::At>) return h.handler(true, 0, 0, h.origin_x, h.origin_y);
-        else return h.handler(true, 0, 0, 0, 0);
-      },
-      drag.handler);
+  OptMsg msg = terminar_arrastre(drag, {0, 0});
   if (msg) eventloop::input::aplicar_conservando<A>(st, std::move(*msg), handle);
   st.invalidar_render();
   st.window->request_redraw();
@@ -386,25 +379,27 @@ void Runtime<A>::handle_left_press(Instant now) {
   if (rebuilt) input::build_hit_cache<A>(st);
   if (input::click_diag_enabled()) input::trazar_clic(*st.render_cache, x, y, rebuilt);
 
+  // Every question of the press in one walk. Each step reads its answer only
+  // while the cache it was asked of still exists.
+  const hit::HitAnswers found = input::arbol_de(*st.render_cache).preguntar(x, y, input::kPreguntasPulsacion);
+
   // A node that wants its rectangle on screen takes the press alone.
-  {
+  if (const auto target = found[hit::HitQuestion::Click]) {
     const input::Arbol arbol = input::arbol_de(*st.render_cache);
-    if (const auto target = hit::hit_test_pred(arbol.mounted, arbol.layout, x, y, hit::IsClickTarget{})) {
-      const auto& node = arbol.mounted.nodes[*target];
-      if (node.rare.has_value() && node.rare->on_click_screen) {
-        const auto rect = arbol.layout.get(node.layout_id);
-        OptMsg msg = rect && rect->w > 0.5f ? node.rare->on_click_screen(rect->x, rect->y, rect->w, rect->h)
-                                            : node.rare->on_click_screen(x, y, 0, 0);
-        if (msg) aplicar_mensaje<A>(st, std::move(*msg), handle);
-        return;
-      }
+    const auto& node = arbol.mounted.nodes[*target];
+    if (node.rare.has_value() && node.rare->on_click_screen) {
+      const auto rect = arbol.layout.get(node.layout_id);
+      OptMsg msg = rect && rect->w > 0.5f ? node.rare->on_click_screen(rect->x, rect->y, rect->w, rect->h)
+                                          : node.rare->on_click_screen(x, y, 0, 0);
+      if (msg) aplicar_mensaje<A>(st, std::move(*msg), handle);
+      return;
     }
   }
 
   // Focus by pointer.
-  {
-    const input::Arbol arbol = input::arbol_de(*st.render_cache);
-    if (const auto id = hit::hit_test_focusable(arbol.mounted, arbol.layout, x, y); id && id != st.focus) {
+  if (const auto target = found[hit::HitQuestion::Focusable]) {
+    const auto id = input::arbol_de(*st.render_cache).mounted.nodes[*target].rare->focus_id;
+    if (id != st.focus) {
       st.focus = id;
       st.invalidar_render();
     }
@@ -412,7 +407,7 @@ void Runtime<A>::handle_left_press(Instant now) {
 
   // Start or clear a text selection.
   if (st.render_cache) {
-    if (auto target = helpers::selectable_hit_from_cache(*st.render_cache, x, y)) {
+    if (auto target = helpers::selectable_of(*st.render_cache, found[hit::HitQuestion::Selectable])) {
       const auto laid = helpers::build_selectable_layout(st.typesetter, target->spec, target->rect.w);
       st.selection = TextSelection{nivora_text::Selection::from_point(laid, x - target->rect.x, y - target->rect.y),
                                    target->key, true};
@@ -428,7 +423,7 @@ void Runtime<A>::handle_left_press(Instant now) {
   bool suppressed = false;
   std::optional<Instant> deadline;
   if (st.render_cache) {
-    if (auto target = helpers::double_tap_hit_from_cache(*st.render_cache, x, y)) {
+    if (auto target = helpers::double_tap_of(*st.render_cache, found[hit::HitQuestion::DoubleTap], x, y)) {
       auto& [resolved, exclusive] = *target;
       if (double_tap_qualifies(st.last_tap, now, p)) {
         st.last_tap.reset();
@@ -444,19 +439,14 @@ void Runtime<A>::handle_left_press(Instant now) {
     }
   }
   if (st.render_cache) {
-    if (auto target = helpers::long_press_hit_from_cache(*st.render_cache, x, y))
+    if (auto target = helpers::long_press_of(*st.render_cache, found[hit::HitQuestion::LongPress], x, y))
       st.pending_long_press = PendingLongPress{std::move(*target), now + input::kPulsacionLarga, p};
   }
   if (st.render_cache) {
-    const input::Arbol arbol = input::arbol_de(*st.render_cache);
-    if (const auto target = hit::hit_test_pred(arbol.mounted, arbol.layout, x, y, hit::IsRippleTarget{})) {
-      const auto& node = arbol.mounted.nodes[*target];
-      if (const auto rect = arbol.layout.get(node.layout_id)) {
-        const auto& ripple = *node.rare->ripple;
-        st.ripples.trigger(ripple.key, x - rect->x, y - rect->y, ripple.colour, ripple.duration, now);
-        st.invalidar_render();
-        st.window->request_redraw();
-      }
+    if (const auto ripple = helpers::ripple_of(*st.render_cache, found[hit::HitQuestion::Ripple], x, y)) {
+      st.ripples.trigger(ripple->spec.key, ripple->x, ripple->y, ripple->spec.colour, ripple->spec.duration, now);
+      st.invalidar_render();
+      st.window->request_redraw();
     }
   }
 
@@ -464,7 +454,8 @@ void Runtime<A>::handle_left_press(Instant now) {
   std::optional<input::ClickHit> click;
   if (st.render_cache) {
     const input::Arbol arbol = input::arbol_de(*st.render_cache);
-    click = input::lookup_click_hit(arbol.mounted, arbol.layout, x, y);
+    if (const auto target = found[hit::HitQuestion::Click])
+      click = input::click_hit_of(arbol.mounted, arbol.layout, *target);
   } else {
     input::build_hit_cache<A>(st);
     const input::Arbol arbol = input::arbol_de(*st.render_cache);
@@ -496,8 +487,7 @@ void Runtime<A>::handle_left_press(Instant now) {
   } else if (click->on_drag) {
     st.drag = DragState{click->drag_payload, {}, DragState::Plain{click->on_drag}, p};
     if (click->drag_payload && st.render_cache) {
-      const auto target =
-          hit::hit_test_pred(st.render_cache->mounted, st.render_cache->layout, x, y, hit::IsDropTarget{});
+      const auto target = eventloop::input::arbol_principal(*st.render_cache).preguntar(x, y, hit::HitQuestion::Drop);
       if (target != st.render_cache->drop_hover) {
         st.render_cache->drop_hover = target;
         st.window->request_redraw();
@@ -536,22 +526,13 @@ void Runtime<A>::handle_left_release(Instant now) {
     if (!st.render_cache) eventloop::input::build_hit_cache<A>(st);
     const float x = static_cast<float>(st.pointer.first);
     const float y = static_cast<float>(st.pointer.second);
-    const auto target = hit::hit_test_pred(st.render_cache->mounted, st.render_cache->layout, x, y, hit::IsDropTarget{});
+    const auto target = eventloop::input::arbol_principal(*st.render_cache).preguntar(x, y, hit::HitQuestion::Drop);
     if (target) {
       const auto on_drop = st.render_cache->mounted.nodes[*target].rare->on_drop;
       if (auto msg = on_drop(*drag.payload)) eventloop::input::aplicar_conservando<A>(st, std::move(*msg), handle);
     }
   }
-  OptMsg msg = std::visit(
-      [&]<class H>(H& h) -> OptMsg {
-        if constexpr (std::is_same_v<H, DragState::Plain>) return h.handler(true, 0, 0);
-        else if constexpr (std::is_same_v<H, DragState::At>) return h.handler(true, 0, 0, h.origin_x, h.origin_y);
-        else {
-          const auto [vx, vy] = compute_drag_velocity(drag.samples, now);
-          return h.handler(true, 0, 0, vx, vy);
-        }
-      },
-      drag.handler);
+  OptMsg msg = terminar_arrastre(drag, compute_drag_velocity(drag.samples, now));
   if (msg) eventloop::input::aplicar_conservando<A>(st, std::move(*msg), handle);
   st.invalidar_render();
   st.window->request_redraw();
@@ -566,7 +547,7 @@ void Runtime<A>::handle_right_press() {
   const float x = static_cast<float>(st.pointer.first);
   const float y = static_cast<float>(st.pointer.second);
   const eventloop::input::Arbol arbol = eventloop::input::arbol_de(*st.render_cache);
-  const auto target = hit::hit_test_pred(arbol.mounted, arbol.layout, x, y, hit::IsRightClickTarget{});
+  const auto target = arbol.preguntar(x, y, hit::HitQuestion::RightClick);
   if (!target) return;
   const auto& node = arbol.mounted.nodes[*target];
   const auto& rare = *node.rare;
@@ -585,8 +566,8 @@ void Runtime<A>::handle_middle_press() {
   RuntimeState<A>& st = *state;
   if (!st.render_cache) eventloop::input::build_hit_cache<A>(st);
   const eventloop::input::Arbol arbol = eventloop::input::arbol_de(*st.render_cache);
-  const auto target = hit::hit_test_pred(arbol.mounted, arbol.layout, static_cast<float>(st.pointer.first),
-                                         static_cast<float>(st.pointer.second), hit::IsMiddleClickTarget{});
+  const auto target = arbol.preguntar(static_cast<float>(st.pointer.first), static_cast<float>(st.pointer.second),
+                                      hit::HitQuestion::MiddleClick);
   if (!target) return;
   OptMsg msg = arbol.mounted.nodes[*target].rare->on_middle_click;
   if (msg) aplicar_mensaje<A>(st, std::move(*msg), handle);

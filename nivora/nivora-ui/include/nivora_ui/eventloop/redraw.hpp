@@ -35,6 +35,7 @@
 #include "nivora_raster/huella.hpp"
 #include "nivora_ui/eventloop/a11y_push.hpp"
 #include "nivora_ui/eventloop/over.hpp"
+#include "nivora_ui/eventloop/medidor.hpp"
 #include "nivora_ui/eventloop/perf.hpp"
 #include "nivora_ui/eventloop/runtime_class.hpp"
 #include "nivora_ui/eventloop/timing.hpp"
@@ -167,6 +168,7 @@ void handle_redraw(RuntimeState<A>& st, const Handle<typename A::Msg>& handle) {
   if (retenible(st) && redibujar_retenido(st)) return;
 
   INVARIANT(st.model.has_value(), "model");
+  perf::Medidor medidor;
   auto frame = st.surface.acquire();
   if (!frame) {
     switch (fallo_de_acquire(frame.error(), st.acquire_failures)) {
@@ -182,6 +184,7 @@ void handle_redraw(RuntimeState<A>& st, const Handle<typename A::Msg>& handle) {
     return;
   }
   st.acquire_failures = 0;
+  medidor.adquirido();
 
   const std::uint32_t width = frame->width;
   const std::uint32_t height = frame->height;
@@ -195,6 +198,7 @@ void handle_redraw(RuntimeState<A>& st, const Handle<typename A::Msg>& handle) {
   nivora_compositor::view::NodePtr main_node = std::move(main_view).into_node();
   std::vector<render::memo::MemoBuilder> builders;
   render::memo::take_memo_builders(*main_node, builders);
+  medidor.vistas(*main_node);
 
   std::optional<render::montaje::Mounted> previous = std::move(st.previous_mounted);
   std::optional<nivora_layout::ComputedLayout> previous_layout = std::move(st.previous_layout);
@@ -205,18 +209,22 @@ void handle_redraw(RuntimeState<A>& st, const Handle<typename A::Msg>& handle) {
     previous_layout = std::move(st.render_cache->layout);
     st.render_cache.reset();
   }
+  const bool mount_reciclo = previous.has_value();
+  const bool layout_reciclo = previous_layout.has_value();
   std::optional<render::retenido::RetainedLayout> retained = std::move(st.retained);
   st.retained.reset();
   render::retenido::Remount remount = render::retenido::mount_incremental_reciclando(
       st.layout, std::move(main_node), std::move(retained), std::move(previous));
   st.retained = std::move(remount.retained);
   render::montaje::Mounted mounted = std::move(remount.mounted);
+  medidor.montado(remount.reused, mount_reciclo, layout_reciclo);
 
   const render::montaje::LeafMeasure measure(st.typesetter, mounted);
   auto computed = st.layout.compute_with_measure_reciclando(mounted.root, w, h, measure, std::move(previous_layout));
   INVARIANT(computed.has_value(), "layout");
   nivora_layout::ComputedLayout layout = *std::move(computed);
   if (!builders.empty()) render::memo::splice_memos(mounted, layout, builders, st.memos, st.typesetter);
+  medidor.medido();
 
   const bool animations_running = st.anims.reconcile(mounted, now);
   st.anims.prepare_underlays(mounted, now);
@@ -232,21 +240,27 @@ void handle_redraw(RuntimeState<A>& st, const Handle<typename A::Msg>& handle) {
                              std::nullopt, "layout overlay");
     overlay_hover = render::hit::hit_test_pred(overlay->mounted, overlay->layout, px, py, render::hit::IsHoverTarget{});
   }
-  const std::optional<std::size_t> hover =
-      overlay ? std::nullopt : render::hit::hit_test_pred(mounted, layout, px, py, render::hit::IsHoverTarget{});
-  const std::optional<std::size_t> drop_hover =
-      st.drag && st.drag->payload ? render::hit::hit_test_pred(mounted, layout, px, py, render::hit::IsDropTarget{})
-                                  : std::nullopt;
+  // The main tree's hover (unless an overlay takes the pointer) and drop
+  // target (under a drag with a payload), in one walk.
+  using render::hit::HitQuestion;
+  const render::hit::HitAnswers main_hits =
+      render::hit::hit_test_questions(mounted, layout, px, py,
+                                      render::hit::HitQuestions{}
+                                          .with(HitQuestion::Hover, !overlay)
+                                          .with(HitQuestion::Drop, st.drag && st.drag->payload));
+  const std::optional<std::size_t> hover = main_hits[HitQuestion::Hover];
+  const std::optional<std::size_t> drop_hover = main_hits[HitQuestion::Drop];
   const bool overlay_aparte = overlay && render::capas::has_gpu_painter(mounted);
 
   st.scene.reset();
   render::cache::paint_cached(st.scene, mounted, layout, st.typesetter, hover, drop_hover, st.repaint_cache);
-  if (st.boundaries) (void)st.boundaries->observar(mounted, layout, hover, drop_hover);
+  if (st.boundaries) perf::reportar_boundaries(st.boundaries->observar(mounted, layout, hover, drop_hover));
   guardar_salidas(st.anims, mounted, layout, st.typesetter);
   (void)st.anims.replay_ghosts(st.scene, now, w, h);
   const bool rippling = st.ripples.paint(st.scene, mounted, layout, now);
   if (st.selection) pintar_seleccion(st.scene, *st.selection, mounted, layout, st.typesetter);
   if (overlay && !overlay_aparte) pintar_todo(st.scene, overlay->mounted, overlay->layout, st.typesetter, overlay_hover);
+  medidor.pintado();
 
   const std::optional<std::uint64_t> fingerprint = nivora_raster::huella::huella_escena(st.scene.encoding());
   if (skip_habilitado() && fingerprint && st.last_fingerprint &&
@@ -260,6 +274,7 @@ void handle_redraw(RuntimeState<A>& st, const Handle<typename A::Msg>& handle) {
     aviso_error("render error: " + drawn.error().display());
     st.last_fingerprint.reset();
   }
+  medidor.rasterizado();
   if (overlay_aparte) {
     st.scene.reset();
     pintar_todo(st.scene, overlay->mounted, overlay->layout, st.typesetter, overlay_hover);
@@ -284,15 +299,14 @@ void handle_redraw(RuntimeState<A>& st, const Handle<typename A::Msg>& handle) {
     st.overlay.composite(st.gpu.device, st.gpu.queue, encoder, frame->target, frame->overlay);
     gpu_work = true;
   }
+  medidor.compuesto(over_result.paint_us, over_result.prepare_us, over_result.raster_us, over_result.reused);
   if (gpu_work) st.gpu.queue.submit(encoder.finish());
+  medidor.enviado();
 
   timing_primer_present();
   notificar_present(*st.window);
   st.surface.present(std::move(*frame), st.gpu);
-  if (perf::interval()) {
-    perf::OTROS = 0;
-    perf::FIN_PREVIO = std::chrono::steady_clock::now();
-  }
+  medidor.presentado(mounted.nodes.size(), st.repaint_cache.hits(), st.repaint_cache.misses());
   if (modo_vsync_activo()) INVARIANT(st.model.has_value(), "model");
   if (animating || rippling) st.window->request_redraw();
 

@@ -1,21 +1,44 @@
 // What the last full frame of the primary window mounted: the main tree and
 // its layout, and the overlay's when one was shown. The input code hit-tests
 // against it and the accessibility bridge builds its tree from it; dropping
-// it (`invalidar_render`) makes the next redraw take the full path.
+// it (`invalidar_render`) makes the next redraw take the full path. A cache's
+// trees and layouts are never changed in place: a new frame or rebuild
+// stores a new cache.
 #pragma once
 
 #include <cstddef>
 #include <optional>
 
+#include "nivora_compositor/render/hit_index.hpp"
 #include "nivora_compositor/render/montaje.hpp"
 #include "nivora_layout/computed_layout.hpp"
 
 namespace nivora_ui {
 
+// The hit index of one cached tree. Building it costs a few plain walks, and
+// much hit data meets a single pointer event before the next frame replaces
+// it: the first question asked of the tree walks it plainly, the second
+// builds the index, and every later one until the cache is dropped walks
+// only the subtrees under the pointer. The answers are the same either way.
+class LazyHitIndex {
+ public:
+  // The index to walk with; none for the first question.
+  [[nodiscard]] const nivora_compositor::render::hit::HitIndex* of(
+      const nivora_compositor::render::montaje::Mounted& mounted, const nivora_layout::ComputedLayout& layout) const {
+    if (!index_ && asked_++ > 0) index_ = nivora_compositor::render::hit::HitIndex::build(mounted, layout);
+    return index_ ? &*index_ : nullptr;
+  }
+
+ private:
+  mutable std::optional<nivora_compositor::render::hit::HitIndex> index_;
+  mutable unsigned asked_ = 0;
+};
+
 struct OverlayCache {
   std::optional<std::size_t> hover;  // hover target in the overlay tree
   nivora_compositor::render::montaje::Mounted mounted;
   nivora_layout::ComputedLayout layout;
+  LazyHitIndex hit_index{};
 };
 
 struct RenderCache {
@@ -23,6 +46,7 @@ struct RenderCache {
   std::optional<OverlayCache> overlay;
   nivora_compositor::render::montaje::Mounted mounted;
   nivora_layout::ComputedLayout layout;
+  LazyHitIndex hit_index{};
 };
 
 }  // namespace nivora_ui

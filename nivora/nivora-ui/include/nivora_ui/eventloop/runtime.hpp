@@ -12,6 +12,7 @@
 #include "nivora_ui/eventloop/fatal.hpp"
 #include "nivora_ui/eventloop/input.hpp"
 #include "nivora_ui/eventloop/lifecycle.hpp"
+#include "nivora_ui/eventloop/rebuild.hpp"
 #include "nivora_ui/eventloop/runtime_class.hpp"
 #include "nivora_ui/eventloop/secondary_rt.hpp"
 #include "nivora_ui/eventloop/timers.hpp"

@@ -7,7 +7,8 @@
 // with another thread. The callbacks are defined beside the parts they
 // belong to: lifecycle.hpp (resume, suspend), dispatch.hpp (user events,
 // window-event routing, touch emulation), timers.hpp (about to wait),
-// input.hpp (primary window events), secondary_rt.hpp and a11y_rt.hpp.
+// input.hpp (primary window events), rebuild.hpp, secondary_rt.hpp and
+// a11y_rt.hpp.
 #pragma once
 
 #include <cstdint>
@@ -64,16 +65,25 @@ class Runtime final : public plat::window::ApplicationHandler<UserEvent<typename
   void handle_middle_press();
   void end_drag_on_focus_loss();
 
-  // Secondary windows (secondary_rt.hpp).
+  // Secondary windows (secondary_rt.hpp). An index names an open window.
   void open_secondary(Loop& loop, evento::OpenWindow command);
   void close_secondary(std::uint64_t id);
+  void render_secondary(std::size_t index);
+  void dispatch_and_render_secondary(std::size_t index, Msg msg);
   void handle_secondary_event(Loop& loop, std::size_t index, plat::window::WindowEvent event);
+
+  // After a redraw of the primary window that left a rebuild pending
+  // (rebuild.hpp).
+  void rebuild_gpu_after_device_loss();
 
   // Accessibility adapter events (a11y_rt.hpp).
   void handle_a11y_event(A11yEvent event);
 
  private:
   void emulate_touch(Loop& loop, const plat::window::ev::Touch& touch);
+  void secondary_pointer_moved(Loop& loop, std::size_t index, double x, double y);
+  void secondary_left_press(std::size_t index);
+  void secondary_left_release(Loop& loop, std::size_t index);
 };
 
 // Applies `msg` to the state's model: the model is taken out, `update` runs

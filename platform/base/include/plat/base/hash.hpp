@@ -12,8 +12,10 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
+#include <type_traits>
 
 namespace plat::base {
 
@@ -50,6 +52,12 @@ class Stable64 {
     return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
   }
   static constexpr std::uint64_t word_at(std::string_view data, std::size_t at, std::size_t n) noexcept {
+    if (!std::is_constant_evaluated() && std::endian::native == std::endian::little) {
+      // The same little-endian word in one load instead of a byte loop.
+      std::uint64_t word = 0;
+      if (n > 0) std::memcpy(&word, data.data() + at, n);  // an empty view may have no data
+      return word;
+    }
     std::uint64_t word = 0;
     for (std::size_t b = 0; b < n; ++b) word |= std::uint64_t{static_cast<unsigned char>(data[at + b])} << (8 * b);
     return word;

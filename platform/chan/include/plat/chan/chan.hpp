@@ -20,6 +20,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <ostream>
+#include <string_view>
 #include <utility>
 
 namespace plat::chan {
@@ -28,6 +30,14 @@ enum class RecvError : std::uint8_t {
   Timeout = 0,  // the wait ended with the channel still open and empty
   Closed = 1,   // every sender is gone and the queue is empty
 };
+[[nodiscard]] constexpr std::string_view to_string(RecvError error) noexcept {
+  switch (error) {
+    case RecvError::Timeout: return "channel: no message before the wait ended";
+    case RecvError::Closed: return "channel: closed, every sender is gone";
+  }
+  return "channel: unknown error";
+}
+inline std::ostream& operator<<(std::ostream& out, RecvError error) { return out << to_string(error); }
 
 namespace detail {
 

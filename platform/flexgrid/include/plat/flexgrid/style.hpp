@@ -16,10 +16,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "plat/base/numeric.hpp"
 #include "plat/flexgrid/geometry.hpp"
 
 namespace plat::flexgrid {
@@ -35,7 +37,9 @@ struct Dimension {
   [[nodiscard]] static constexpr Dimension percent(float v) noexcept { return {Unit::Percent, v}; }
   [[nodiscard]] constexpr bool is_auto() const noexcept { return unit == Unit::Auto; }
 };
-[[nodiscard]] bool operator==(const Dimension& a, const Dimension& b) noexcept;
+[[nodiscard]] inline bool operator==(const Dimension& a, const Dimension& b) noexcept {
+  return a.unit == b.unit && plat::base::same_bits(a.value, b.value);
+}
 
 [[nodiscard]] constexpr Dimension px(float v) noexcept { return Dimension::px(v); }
 [[nodiscard]] constexpr Dimension percent(float v) noexcept { return Dimension::percent(v); }
@@ -67,7 +71,9 @@ struct TrackBreadth {
   Kind kind = Kind::Auto;
   float value = 0.0f;
 };
-[[nodiscard]] bool operator==(const TrackBreadth& a, const TrackBreadth& b) noexcept;
+[[nodiscard]] inline bool operator==(const TrackBreadth& a, const TrackBreadth& b) noexcept {
+  return a.kind == b.kind && plat::base::same_bits(a.value, b.value);
+}
 
 // minmax(min, max); a single breadth b is minmax(b, b), except that a flexible
 // b alone is minmax(auto, b) as in CSS.
@@ -117,6 +123,53 @@ struct GridLine {
   friend bool operator==(const GridLine&, const GridLine&) = default;
 };
 
+// The grid properties with lists and names. Few nodes set any of them, so a
+// style keeps them in a box: the record every layout node carries, and that
+// the retained mount compares every frame, stays small.
+struct GridStyle {
+  std::vector<TrackSize> grid_template_rows;
+  std::vector<TrackSize> grid_template_columns;
+  std::vector<TrackSize> grid_auto_rows;
+  std::vector<TrackSize> grid_auto_columns;
+  std::vector<GridTemplateArea> grid_template_areas;
+  std::vector<std::vector<std::string>> grid_template_row_names;     // names of line i+1
+  std::vector<std::vector<std::string>> grid_template_column_names;
+  GridLine grid_row;
+  GridLine grid_column;
+  friend bool operator==(const GridStyle&, const GridStyle&) = default;
+
+  // The record every absent box stands for.
+  [[nodiscard]] static const GridStyle& defaults() noexcept;
+};
+
+// Absent until first written; reading an absent box reads the defaults, and
+// an absent box equals one holding the defaults. Copying copies the record.
+class GridBox {
+ public:
+  GridBox() = default;
+  GridBox(GridBox&&) noexcept = default;
+  GridBox& operator=(GridBox&&) noexcept = default;
+  GridBox(const GridBox& other) : box_(other.box_ ? std::make_unique<GridStyle>(*other.box_) : nullptr) {}
+  GridBox& operator=(const GridBox& other) {
+    if (this != &other) box_ = other.box_ ? std::make_unique<GridStyle>(*other.box_) : nullptr;
+    return *this;
+  }
+
+  [[nodiscard]] bool has_value() const noexcept { return box_ != nullptr; }
+  [[nodiscard]] const GridStyle& operator*() const noexcept { return box_ ? *box_ : GridStyle::defaults(); }
+  [[nodiscard]] const GridStyle* operator->() const noexcept { return &**this; }
+  // The box for writing, created with the defaults on first use.
+  [[nodiscard]] GridStyle& make() {
+    if (!box_) box_ = std::make_unique<GridStyle>();
+    return *box_;
+  }
+
+  friend bool operator==(const GridBox& a, const GridBox& b) noexcept { return a.box_ == b.box_ || *a == *b; }
+
+ private:
+  std::unique_ptr<GridStyle> box_;
+};
+
 struct Style {
   Display display = Display::Flex;
   Position position = Position::Relative;
@@ -145,16 +198,8 @@ struct Style {
   float flex_grow = 0.0f;
   float flex_shrink = 1.0f;
 
-  std::vector<TrackSize> grid_template_rows;
-  std::vector<TrackSize> grid_template_columns;
-  std::vector<TrackSize> grid_auto_rows;
-  std::vector<TrackSize> grid_auto_columns;
   GridAutoFlow grid_auto_flow = GridAutoFlow::Row;
-  std::vector<GridTemplateArea> grid_template_areas;
-  std::vector<std::vector<std::string>> grid_template_row_names;     // names of line i+1
-  std::vector<std::vector<std::string>> grid_template_column_names;
-  GridLine grid_row;
-  GridLine grid_column;
+  GridBox grid;  // tracks, areas, line names and placements
 
   friend bool operator==(const Style&, const Style&) = default;
 };

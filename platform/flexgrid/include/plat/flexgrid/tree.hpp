@@ -134,7 +134,8 @@ class Tree {
   [[nodiscard]] std::expected<Layout, Error> layout(NodeId node) const;
   [[nodiscard]] std::expected<Layout, Error> unrounded_layout(NodeId node) const;
 
-  struct Node;  // storage record, defined in the implementation
+  struct Node;       // storage record, defined in the implementation
+  struct NodeCache;  // a node's cached results, beside the records
   ~Tree();
   Tree(Tree&&) noexcept;
   Tree& operator=(Tree&&) noexcept;
@@ -160,6 +161,9 @@ class Tree {
   mutable std::vector<VisitFrame> visit_stack_;  // kept between walks for its storage
 
   std::vector<Node> nodes_;
+  // Slot by slot with nodes_: the caches are large and only a computation
+  // reads them, so walks over the records (mounting, flattening) skip them.
+  std::vector<NodeCache> caches_;
   std::vector<std::uint32_t> free_slots_;
   std::size_t live_count_ = 0;
   bool rounding_ = true;

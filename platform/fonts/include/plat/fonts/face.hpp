@@ -5,6 +5,7 @@
 // hold a shared pointer to their face, so the bytes outlive every layout and
 // scene that uses them.
 #pragma once
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -76,6 +77,10 @@ class Face {
   std::shared_ptr<const std::vector<std::uint8_t>> file_bytes_;
   hb_face_t* face_ = nullptr;
   hb_font_t* font_ = nullptr;
+  // Which code points below U+0580 (Latin, Greek, Cyrillic, Armenian: most
+  // labels) map to a glyph, looked up once when the face is made.
+  static constexpr char32_t kLowCodePoints = 0x580;
+  std::bitset<kLowCodePoints> low_glyphs_;
   FaceMetrics metrics_;
   FaceTraits traits_;
 };

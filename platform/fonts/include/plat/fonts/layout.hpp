@@ -100,9 +100,16 @@ struct Layout {
 
 // Reusable scratch state for building layouts: the line-break iterator and
 // shaping buffer survive between calls. One context per thread.
+// `shortcuts` off sends every text through the general itemisation and looks
+// up line-break opportunities before breaking; the layouts are the same
+// either way (tests compare the two).
+struct LayoutOptions {
+  bool shortcuts = true;
+};
+
 class LayoutContext {
  public:
-  LayoutContext();
+  explicit LayoutContext(LayoutOptions options = {});
   ~LayoutContext();
   LayoutContext(const LayoutContext&) = delete;
   LayoutContext& operator=(const LayoutContext&) = delete;
@@ -117,6 +124,7 @@ class LayoutContext {
 
  private:
   Scratch* scratch_;
+  LayoutOptions options_;
 };
 
 // Parses CSS font-feature-settings / font-variation-settings. A malformed list

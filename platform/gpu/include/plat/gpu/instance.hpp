@@ -1,10 +1,14 @@
 // Instance, adapters and window surfaces of the GPU layer.
 //
 // Only the OpenGL backend exists: an instance whose backend set lacks
-// `Backend::Gl` finds no adapter. The adapter is the one GL context of the
-// process, made on a hidden helper window and shared by every window; its
-// device type is Cpu when the renderer is Mesa's llvmpipe or softpipe, and its
-// limits come from the GL maxima.
+// `Backend::Gl` finds no adapter. Each instance (and its copies) has a GL
+// context of its own, made on a hidden helper window at its first adapter or
+// surface and shared by every window it draws into; its adapter is that
+// context, whose device type is Cpu when the renderer is Mesa's llvmpipe or
+// softpipe, and whose limits come from the GL maxima. Two instances share no
+// GL object: using an object of one on a device of the other is a validation
+// error, and each object is deleted with its own context current, so a new
+// instance made after a device loss never touches what the lost one made.
 //
 // A `Surface` shows frames in a window. What the platform does behind it sits
 // behind `SurfaceBackend`, so tests can script a platform surface (every

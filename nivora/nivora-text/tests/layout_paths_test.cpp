@@ -1,0 +1,127 @@
+// The layout's shortcuts (one item for a single-style, single-script,
+// left-to-right paragraph that one face covers; break opportunities looked up
+// only once a line overflows) must give the layouts of the general path, to
+// the byte, on labels and on everything that is not a label.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "fixture.hpp"
+#include "plat/fonts/layout.hpp"
+
+namespace nivora_text {
+namespace {
+
+namespace prop = plat::fonts::prop;
+using plat::fonts::Alignment;
+using plat::fonts::LayoutContext;
+using plat::fonts::RangedBuilder;
+
+// Same layout, and the same bytes in every glyph list (floats by their bits).
+void expect_identical(const Layout& quick, const Layout& general, const std::string& what) {
+  EXPECT_EQ(quick, general) << what;
+  ASSERT_EQ(quick.runs.size(), general.runs.size()) << what;
+  for (std::size_t r = 0; r < quick.runs.size(); ++r) {
+    const auto& a = quick.runs[r].glyphs;
+    const auto& b = general.runs[r].glyphs;
+    ASSERT_EQ(a.size(), b.size()) << what;
+    EXPECT_TRUE(a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0) << what;
+  }
+}
+
+struct Style {
+  const char* name;
+  void (*apply)(RangedBuilder&, std::size_t text_size);
+};
+
+const Style kStyles[] = {
+    {"label", [](RangedBuilder& b, std::size_t) { b.push_default(prop::FontSize{14}); }},
+    {"spaced italic bold",
+     [](RangedBuilder& b, std::size_t) {
+       b.push_default(prop::FontSize{18});
+       b.push_default(prop::Italic{true});
+       b.push_default(prop::FontWeight{700});
+       b.push_default(prop::LetterSpacing{1.5f});
+       b.push_default(prop::WordSpacing{4});
+     }},
+    {"monospace, break anywhere",
+     [](RangedBuilder& b, std::size_t) {
+       b.push_default(prop::FontStack{"Liberation Mono"});
+       b.push_default(prop::BreakAnywhere{true});
+     }},
+    {"unknown family falls back",
+     [](RangedBuilder& b, std::size_t) { b.push_default(prop::FontStack{"Nowhere, serif"}); }},
+    {"features", [](RangedBuilder& b, std::size_t) { b.push_default(prop::Features{"\"liga\" 0, \"tnum\""}); }},
+    {"a range of its own",
+     [](RangedBuilder& b, std::size_t n) { b.push(prop::FontWeight{700}, {static_cast<std::uint32_t>(n / 3), static_cast<std::uint32_t>(n / 2)}); }},
+};
+
+const char* const kLabels[] = {
+    "",
+    "Nivel 3",
+    "Partida del dia, jugada numero 100000001",
+    "Puntuaci\u00F3n: 1.234 \u00B7 r\u00E9cord",
+    "  espacios al principio y al final  ",
+    "tab\tseparado",
+    "guion\u00ADblando",
+    "\u0391\u03B8\u03AE\u03BD\u03B1 \u039C\u03CC\u03C3\u03C7\u03B1",  // Greek
+    "\u041F\u0440\u0438\u0432\u0435\u0442, \u043C\u0438\u0440",      // Cyrillic
+    "Latin \u0391\u03B8\u03AE\u03BD\u03B1",                          // two scripts
+    "e\u0301 y a\u0300",                                             // combining marks
+    "\u0531\u0580\u0574\u0565\u0576\u056B\u0561",                    // Armenian: fallback face
+    "dos\nl\u00EDneas\r\ny fin\n",
+    "\u05E9\u05DC\u05D5\u05DD hola",
+    "hola \U0001F600 mundo",
+    "\u4F60\u597D",
+    "ffi fl \u2026",
+    "123 456 789 000",
+    "\xFF roto \xE2\x82",
+};
+
+const std::optional<float> kWidths[] = {std::nullopt, 0.0f, 40.0f, 90.0f, 1000.0f};
+const Alignment kAlignments[] = {Alignment::Start, Alignment::Center, Alignment::End, Alignment::Justify};
+
+class LayoutPaths : public ::testing::Test {
+ protected:
+  void compare(const std::string& text, const Style& style, std::optional<float> width, Alignment align) {
+    RangedBuilder builder(text);
+    style.apply(builder, text.size());
+    const Layout a = quick_.build(fonts_, builder, width, align);
+    const Layout b = general_.build(fonts_, builder, width, align);
+    expect_identical(a, b,
+                     "\"" + text + "\" " + style.name + " width " + (width ? std::to_string(*width) : "none") +
+                         " align " + std::to_string(static_cast<int>(align)));
+  }
+
+  Typesetter ts_{testing::injected_fonts()};
+  plat::fonts::FontContext& fonts_ = ts_.font_context_mut();
+  LayoutContext quick_;
+  LayoutContext general_{{.shortcuts = false}};
+};
+
+TEST_F(LayoutPaths, ShortcutsGiveTheGeneralPathsLayoutOnACorpus) {
+  for (const char* label : kLabels)
+    for (const Style& style : kStyles)
+      for (const std::optional<float>& width : kWidths)
+        for (Alignment align : kAlignments) compare(label, style, width, align);
+}
+
+// Random labels of words that mostly fit their line and sometimes do not.
+TEST_F(LayoutPaths, ShortcutsGiveTheGeneralPathsLayoutOnRandomLabels) {
+  const char* const words[] = {"hola", "jugada", "n\u00FAmero", "  ", " ", "r\u00E9cord:", "12", "\u00BFqu\u00E9?",
+                               "x",    "-",      "muyLargaPalabraSinCortes", "\u00B7", "(", ")", "\u0391\u03B8"};
+  std::mt19937 random(45);
+  for (int i = 0; i < 300; ++i) {
+    std::string text;
+    const int count = static_cast<int>(random() % 8);
+    for (int w = 0; w < count; ++w) text += words[random() % std::size(words)];
+    const std::optional<float> width = random() % 3 == 0 ? std::nullopt : std::optional<float>(random() % 240);
+    compare(text, kStyles[random() % std::size(kStyles)], width, kAlignments[random() % std::size(kAlignments)]);
+  }
+}
+
+}  // namespace
+}  // namespace nivora_text
