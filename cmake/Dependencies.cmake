@@ -36,6 +36,9 @@ if(PROJECT_TESTS)
 endif()
 if(PROJECT_BENCH)
   find_package(benchmark REQUIRED)
-  # The key-latency benchmark sends its keys to the window through Xlib.
+endif()
+if(PROJECT_TESTS OR PROJECT_BENCH)
+  # The key-latency benchmark sends its keys to the window through Xlib; the
+  # runtime's end-to-end tests change the display's keymap through it.
   system_dependency(x11 x11)
 endif()

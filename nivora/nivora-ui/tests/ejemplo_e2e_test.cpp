@@ -14,6 +14,7 @@
 
 #include "plat/testing/testing.hpp"
 #include "support.hpp"
+#include "tecla_prestada.hpp"
 
 namespace {
 
@@ -37,9 +38,10 @@ std::string buscar_ventana(const prueba::Proceso& proceso) {
   return {};
 }
 
-// Waits until the program has written `text` to its standard output.
+// Waits until the program has written `text` to its standard output (a busy
+// machine may take seconds).
 bool esperar_salida(const prueba::Proceso& proceso, const std::string& text) {
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; i < 800; ++i) {
     if (proceso.salida().find(text) != std::string::npos) return true;
     std::this_thread::sleep_for(25ms);
   }
@@ -230,45 +232,72 @@ void xdo(std::vector<std::string> args) {
   ASSERT_EQ(result.exit_code, 0) << result.err;
 }
 
+// The clipboard's text once it is `expected`, or what it held last after
+// ten seconds: the copy is made when the program gets to the key.
+std::string esperar_portapapeles(const std::string& expected) {
+  std::string last;
+  for (int i = 0; i < 100; ++i) {
+    last = plat::testing::run_tool({"xclip", "-o", "-selection", "clipboard"}).out;
+    if (last == expected) break;
+    std::this_thread::sleep_for(100ms);
+  }
+  return last;
+}
+
 // Keys, text selection and copy, clicks, a double click, a long press, a
 // drag and the four wheel buttons, sent to the example's input area; the
-// messages it logs must be these, in this order. Pauses between gestures
-// leave room for a frame, as a person's pace does.
+// messages it logs must be these, in this order. Each gesture waits until the
+// program has answered the one before: a busy program reads its input late,
+// and what it does then must not depend on when it got to it.
 TEST(Ejemplo, InputFromTheDisplayReachesItAsTheExpectedMessages) {
   requerir_x11();
   REQUIRE_OR_SKIP(plat::testing::have_tool("xclip"), "needs xclip (scripts/setup)");
+  // ñ is not on the display's keymap: it gets a key of its own for the test.
+  const prueba::TeclaPrestada ntilde("ntilde");
+  ASSERT_TRUE(ntilde.lista()) << "no empty keycode on the display for ntilde";
   prueba::Proceso ejemplo({EJEMPLO_BIN}, con_rasterizador_sin_hilos({{"EJEMPLO_ENTRADA", "1"}}));
   const std::string w = buscar_ventana(ejemplo);
   ASSERT_FALSE(w.empty());
-  const auto pausa = [] { std::this_thread::sleep_for(250ms); };
-  pausa();
+  const auto esperar = [&](const std::string& line) {
+    EXPECT_TRUE(esperar_salida(ejemplo, line)) << "never logged: " << line << ejemplo.salida();
+  };
+  std::this_thread::sleep_for(250ms);
   xdo({"key", "--window", w, "a", "shift+b"});
-  pausa();
+  esperar("msg: tecla B shift\n");
   xdo({"key", "--window", w, "ntilde"});
-  pausa();
+  esperar("msg: tecla ñ\n");
   // Tab and Shift+Tab move the focus between the two boxes: not logged.
   xdo({"key", "--window", w, "Tab"});
-  pausa();
   xdo({"key", "--window", w, "shift+Tab"});
-  pausa();
   xdo({"mousemove", "--window", w, "41", "400", "mousedown", "1", "sleep", "0.2", "mousemove", "--window", w, "300",
        "400", "sleep", "0.2", "mousemove", "--window", w, "620", "400", "sleep", "0.2", "mouseup", "1"});
-  pausa();
   xdo({"key", "--window", w, "ctrl+c"});
-  pausa();
-  const auto clip = plat::testing::run_tool({"xclip", "-o", "-selection", "clipboard"});
-  EXPECT_EQ(clip.out, "texto para copiar") << clip.err;
+  EXPECT_EQ(esperar_portapapeles("texto para copiar"), "texto para copiar");
+  // The click is answered before the double click starts, and more than the
+  // double-tap wait before it, so the two never make one double tap.
   xdo({"mousemove", "--window", w, "100", "480", "click", "1"});
+  esperar("msg: evento clic\n");
   std::this_thread::sleep_for(600ms);
   xdo({"mousemove", "--window", w, "290", "480", "click", "--repeat", "2", "--delay", "100", "1"});
-  std::this_thread::sleep_for(600ms);
-  xdo({"mousemove", "--window", w, "470", "480", "mousedown", "1", "sleep", "0.8", "mouseup", "1"});
-  pausa();
+  esperar("msg: evento doble\n");
+  // The press is let go once the long press has been answered.
+  xdo({"mousemove", "--window", w, "470", "480", "mousedown", "1"});
+  esperar("msg: evento largo\n");
+  xdo({"mouseup", "1"});
   xdo({"mousemove", "--window", w, "650", "480", "mousedown", "1", "sleep", "0.1", "mousemove", "--window", w, "700",
        "500", "sleep", "0.1", "mouseup", "1"});
-  pausa();
-  xdo({"mousemove", "--window", w, "300", "600", "click", "4", "click", "5", "click", "6", "click", "7"});
-  pausa();
+  esperar("msg: evento arrastre fin\n");
+  // Wheel steps that reach the program before its next frame are summed:
+  // each is sent once the one before has been answered.
+  xdo({"mousemove", "--window", w, "300", "600"});
+  for (const auto& [button, line] : std::vector<std::pair<std::string, std::string>>{
+           {"4", "msg: evento rueda 0 -1\n"},
+           {"5", "msg: evento rueda 0 1\n"},
+           {"6", "msg: evento rueda 1 0\n"},
+           {"7", "msg: evento rueda -1 0\n"}}) {
+    xdo({"click", button});
+    esperar(line);
+  }
   xdo({"keydown", "--window", w, "q"});
   const auto result = ejemplo.esperar(20s);
   soltar("q");

@@ -292,5 +292,53 @@ TEST_F(Entrada, DraggingAcrossASelectableTextSelectsItAndCtrlCCopiesInsteadOfRea
   EXPECT_EQ(registrado(), (std::vector<std::string>{"302 key x"}));
 }
 
+// An update (a tick, the previous key's message) drops the hit data until
+// the next frame; the moves of a selection drag, Tab and Ctrl+C arriving
+// before that frame still act on the tree instead of being lost or reaching
+// the application.
+TEST_F(Entrada, SelectionMovesTabAndCtrlCRightAfterAnUpdateActOnWhatTheNextFrameShows) {
+  registro_.vista = [](const sonda::Modelo&) {
+    using V = nivora_ui::View<Msg>;
+    const auto caja = [](float x, float y) { return V{}.absolute(x, y).size(px(50), px(50)); };
+    return V{}.size(px(400), px(400)).children(
+        V{}.absolute(0, 0).size(px(300), px(40)).selectable(9).text_aligned("texto para copiar", 24, {1, 1, 1, 1},
+                                                                             nivora_text::TextAlign::Start),
+        caja(0, 100).focus_id(1), caja(100, 100).focus_id(2));
+  };
+  // Each event comes right after the hit data was dropped.
+  const auto sin_cache = [this](Instant when, plat::window::WindowEvent event) {
+    en(when, [=, this](Runtime& rt) {
+      rt.state->invalidar_render();
+      fake_->window_event_at(when, rt.state->window->id(), event);
+    });
+  };
+  const auto pulsar = [](plat::window::LogicalKey key, std::optional<std::string> text) {
+    ev::KeyboardInput input;
+    input.logical_key = std::move(key);
+    input.text = std::move(text);
+    return input;
+  };
+  const plat::window::LogicalKey tab = plat::window::key::Named{plat::window::NamedKey::Tab};
+  mover(t0_ + 100ms, 1, 20);
+  boton(t0_ + 101ms, ElementState::Pressed);
+  sin_cache(t0_ + 150ms, ev::CursorMoved{0, 299, 20});
+  boton(t0_ + 200ms, ElementState::Released);
+  en(t0_ + 201ms, [](Runtime& rt) {
+    ASSERT_TRUE(rt.state->selection.has_value());
+    EXPECT_EQ(rt.state->selection->selection.text_range().end, 17u);
+  });
+  sin_cache(t0_ + 300ms, pulsar(tab, "\t"));
+  en(t0_ + 301ms, [](Runtime& rt) { EXPECT_EQ(rt.state->focus, 1u); });
+  enviar(t0_ + 400ms, ev::ModifiersChanged{{.shift = true}});
+  sin_cache(t0_ + 401ms, pulsar(tab, "\t"));
+  en(t0_ + 402ms, [](Runtime& rt) { EXPECT_EQ(rt.state->focus, 2u); });
+  enviar(t0_ + 500ms, ev::ModifiersChanged{{.control = true}});
+  sin_cache(t0_ + 501ms, pulsar(plat::window::key::Character{"c"}, "c"));
+  tecla(t0_ + 502ms, plat::window::key::Character{"x"}, "x");
+  fake_->exit_at(t0_ + 1s);
+  correr();
+  EXPECT_EQ(registrado(), (std::vector<std::string>{"502 key x"}));
+}
+
 }  // namespace
 }  // namespace prueba

@@ -5,8 +5,9 @@
 // gestures, resizes, close requests and redraws.
 //
 // Pointer input is answered from the last frame's hit data (the render
-// cache); a press that arrives after an update dropped it rebuilds it from
-// the model without painting, so it hits what the next frame will show.
+// cache); a press, Tab or a copy that arrives after an update dropped it
+// rebuilds it from the model without painting, so it acts on what the next
+// frame will show.
 // Positions that are not finite numbers are ignored where they arrive, so no
 // NaN reaches a handler. UI thread only.
 #pragma once
@@ -237,8 +238,15 @@ void Runtime<A>::handle_keyboard_input(Loop& loop, plat::window::ev::KeyboardInp
 
   const nivora_entrada::Tecla key = tecla_de_ventana(e);
   if (!released) {
+    const bool tab = key == TeclaNombrada::Tab;
+    const bool copy = (st.modifiers.ctrl || st.modifiers.meta) && eventloop::helpers::key_is_char(key, U'c') &&
+                      st.selection.has_value();
+    // Like a press, a key that acts on the tree must find it even when an
+    // update (a tick, the previous key's message) dropped it and no frame has
+    // been drawn since: rebuilt from the model, it is what the next frame shows.
+    if ((tab || copy) && !st.render_cache) eventloop::input::build_hit_cache<A>(st);
     // Tab moves the keyboard focus through the main tree.
-    if (key == TeclaNombrada::Tab && st.render_cache) {
+    if (tab) {
       const auto order = nivora_compositor::render::hit::focus_order(st.render_cache->mounted, st.render_cache->layout);
       if (!order.empty()) {
         st.focus = nivora_compositor::render::hit::next_focus(order, st.focus, st.modifiers.shift);
@@ -248,8 +256,7 @@ void Runtime<A>::handle_keyboard_input(Loop& loop, plat::window::ev::KeyboardInp
       }
     }
     // Ctrl or Meta with C copies the selected text.
-    if ((st.modifiers.ctrl || st.modifiers.meta) && eventloop::helpers::key_is_char(key, U'c') && st.render_cache &&
-        st.selection) {
+    if (copy) {
       if (auto node = eventloop::helpers::selectable_by_key(*st.render_cache, st.selection->key)) {
         const auto text = eventloop::helpers::texto_seleccionado(*st.selection, node->spec);
         if (text && !text->empty()) {
@@ -277,8 +284,10 @@ void Runtime<A>::handle_cursor_moved(Loop& loop, double px, double py) {
   const float x = static_cast<float>(px);
   const float y = static_cast<float>(py);
 
-  // Extend a text selection being dragged.
-  if (st.selection && st.selection->dragging && st.render_cache) {
+  // Extend a text selection being dragged, on the tree rebuilt if an update
+  // dropped it: a move lost here would leave the selection short.
+  if (st.selection && st.selection->dragging) {
+    if (!st.render_cache) input::build_hit_cache<A>(st);
     if (auto node = helpers::selectable_by_key(*st.render_cache, st.selection->key)) {
       const auto laid = helpers::build_selectable_layout(st.typesetter, node->spec, node->rect.w);
       st.selection->selection = st.selection->selection.extend_to_point(laid, x - node->rect.x, y - node->rect.y);
