@@ -17,6 +17,8 @@ struct Rasterizer::Impl {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   FrameCaches caches;
+  // The decoded commands of the frame being drawn; kept for its storage only.
+  std::vector<Command> commands;
 };
 
 Rasterizer::Rasterizer() : impl_(std::make_unique<Impl>()) {}
@@ -36,11 +38,12 @@ std::expected<void, RasterError> Rasterizer::render(const scene::Scene& scene, T
       target.pixels.size() < std::uint64_t{target.stride} * (target.height - 1) + row)
     return std::unexpected(RasterError{RasterErrorKind::InvalidTarget, "raster: target buffer smaller than its rows"});
 
-  std::vector<Command> commands;
+  Impl& impl = *impl_;
+  std::vector<Command>& commands = impl.commands;
+  commands.clear();
   if (auto decoded = scene::replay(scene.encoding(), [&](const Command& c) { commands.push_back(c); }); !decoded)
     return std::unexpected(RasterError{RasterErrorKind::Encoding, "raster: " + decoded.error().what});
 
-  Impl& impl = *impl_;
   if (!impl.surface || impl.width != target.width || impl.height != target.height) {
     impl.surface = SurfaceRef(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(target.width),
                                                          static_cast<int>(target.height)));
@@ -61,6 +64,7 @@ std::expected<void, RasterError> Rasterizer::render(const scene::Scene& scene, T
   cairo_paint(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   replay_commands(cr, caches, scene.encoding().resources, commands);
+  commands.clear();  // they point into the scene
   const cairo_status_t status = cairo_status(cr);
   cairo_destroy(cr);
   caches.end_frame();

@@ -55,16 +55,6 @@ std::expected<Extend, DecodeError> extend_of(std::uint32_t value) {
 
 }  // namespace
 
-void PathRef::for_each(const std::function<void(const geom::PathEl&)>& sink) const {
-  std::size_t w = 0;
-  for (std::uint8_t tag : tags) {
-    geom::PathEl el{static_cast<geom::PathVerb>(tag), {}};
-    for (int k = 0; k < geom::point_count(el.verb); ++k, w += 2)
-      el.points[static_cast<std::size_t>(k)] = {f32(words[w]), f32(words[w + 1])};
-    sink(el);
-  }
-}
-
 geom::BezPath PathRef::to_bez_path() const {
   geom::BezPath path;
   path.reserve(tags.size());

@@ -1,8 +1,7 @@
 #include "pieces.hpp"
 
 #include <cmath>
-
-#include "nivora_icons/path_builders.hpp"
+#include <numbers>
 
 namespace nivora_icons::pieces {
 
@@ -32,12 +31,10 @@ void arc(BezPath& path, Point centre, double radius, double start, double sweep,
   }
 }
 
-void take(BezPath& path, const BezPath& other) {
-  for (const auto& element : other.elements()) path.push(element);
-}
-
 void ring(BezPath& path, Point centre, double radius, unsigned n) {
-  take(path, path_circle(centre.x, centre.y, radius, n));
+  // Sampled in place: the elements path_circle would return, without a
+  // path of its own to copy from.
+  arc(path, centre, radius, 0.0, 2.0 * std::numbers::pi, n);
 }
 
 }  // namespace nivora_icons::pieces

@@ -1,6 +1,6 @@
 // The pieces icon builders are written in: lines, polylines, closed
-// polygons, rectangles, sampled arcs and whole paths taken in, each pushed
-// onto the path under construction as its own sub-path.
+// polygons, rectangles, sampled arcs and whole circles, each pushed onto the
+// path under construction as its own sub-path.
 #pragma once
 
 #include <initializer_list>
@@ -23,9 +23,7 @@ void rectangle(BezPath& path, Point a, Point b);
 // Points k = 0 … n at angles start + k × sweep / n on the circle about
 // `centre`: a move, then n lines.
 void arc(BezPath& path, Point centre, double radius, double start, double sweep, unsigned n);
-// Appends the elements of `other` in their order.
-void take(BezPath& path, const BezPath& other);
-// A whole sampled circle (path_circle) taken in.
+// A whole sampled circle: the elements of path_circle, pushed onto `path`.
 void ring(BezPath& path, Point centre, double radius, unsigned n);
 
 }  // namespace nivora_icons::pieces

@@ -14,7 +14,7 @@ using namespace pieces;
 BezPath path_circle(double cx, double cy, double radius, unsigned n) {
   BezPath path;
   path.reserve(n + 1);
-  arc(path, {cx, cy}, radius, 0.0, 2.0 * std::numbers::pi, n);
+  ring(path, {cx, cy}, radius, n);
   return path;
 }
 

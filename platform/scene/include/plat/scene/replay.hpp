@@ -7,6 +7,8 @@
 // after the commands before it were visited.
 #pragma once
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -33,8 +35,18 @@ struct PathRef {
 
   // The path as a BezPath (f32 values widened).
   [[nodiscard]] geom::BezPath to_bez_path() const;
-  // Calls sink for each element, without allocating.
-  void for_each(const std::function<void(const geom::PathEl&)>& sink) const;
+  // Calls sink for each element, without allocating. A template, so that the
+  // rasteriser's per-element calls inline.
+  template <class Sink>
+  void for_each(Sink&& sink) const {
+    std::size_t w = 0;
+    for (const std::uint8_t tag : tags) {
+      geom::PathEl el{static_cast<geom::PathVerb>(tag), {}};
+      for (int k = 0; k < geom::point_count(el.verb); ++k, w += 2)
+        el.points[static_cast<std::size_t>(k)] = {std::bit_cast<float>(words[w]), std::bit_cast<float>(words[w + 1])};
+      sink(el);
+    }
+  }
 };
 
 // The geometry of a draw object: a path, or a glyph run.
