@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <unordered_set>
 
 #include "argb.hpp"
@@ -41,6 +43,15 @@ struct Rasterizer::Impl {
   FrameCaches caches;
   KeptFrame kept;
   std::unordered_set<std::uint64_t> dirty_images;  // since the last render_changed
+  // The lower band of a whole frame drawn on a second thread, with caches
+  // of its own (a rasteriser's caches serve one thread).
+  FrameCaches band_caches;
+  SurfaceRef band_scratch;
+
+  // A whole frame of render_changed into `kept` and `target`, its upper and
+  // lower halves drawn at once.
+  std::optional<RasterError> draw_in_two_bands(const std::vector<Command>& commands, const scene::Resources& resources,
+                                               const scene::Color& base, const TargetView& target);
 };
 
 namespace {
@@ -103,18 +114,15 @@ std::optional<RasterError> draw(cairo_surface_t* surface, FrameCaches& caches, c
 // out a few levels off where a layer's clip crosses it); only the box is
 // copied back.
 constexpr std::uint32_t kEdgeMargin = 4;
+// Frames at least this tall are drawn whole in two bands on two threads.
+constexpr std::uint32_t kBandedFrom = 128;
 
-// Redraws `box` of `kept`.
-std::optional<RasterError> draw_box(cairo_surface_t* kept, SurfaceRef& scratch, FrameCaches& caches,
-                                    const scene::Resources& resources, const std::vector<Command>& commands,
-                                    const scene::Color& base, const PixelBox& box) {
-  const auto width = static_cast<std::uint32_t>(cairo_image_surface_get_width(kept));
-  const auto height = static_cast<std::uint32_t>(cairo_image_surface_get_height(kept));
-  const std::uint32_t x0 = 0;
-  const std::uint32_t y0 = box.y - std::min(box.y, kEdgeMargin);
-  const std::uint32_t x1 = width;
-  const std::uint32_t y1 = std::min(height, box.y + box.height + kEdgeMargin);
-  if (!scratch || cairo_image_surface_get_width(scratch.get()) < static_cast<int>(x1 - x0) ||
+// Draws rows [y0, y1) of a frame `width` pixels wide into the top of
+// `scratch` (grown to width × height of the frame when too small).
+std::optional<RasterError> draw_rows(SurfaceRef& scratch, std::uint32_t width, std::uint32_t height, FrameCaches& caches,
+                                     const scene::Resources& resources, const std::vector<Command>& commands,
+                                     const scene::Color& base, std::uint32_t y0, std::uint32_t y1) {
+  if (!scratch || cairo_image_surface_get_width(scratch.get()) < static_cast<int>(width) ||
       cairo_image_surface_get_height(scratch.get()) < static_cast<int>(y1 - y0))
     scratch = SurfaceRef(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height)));
   if (cairo_surface_status(scratch.get()) != CAIRO_STATUS_SUCCESS) {
@@ -122,44 +130,88 @@ std::optional<RasterError> draw_box(cairo_surface_t* kept, SurfaceRef& scratch, 
     scratch.reset();
     return RasterError{RasterErrorKind::Backend, "raster: cannot create the surface: " + why};
   }
-  // A view of the scratch's first (x1 − x0) × (y1 − y0) pixels, shifted so
-  // that device pixel (x0, y0) lands on its first pixel.
-  const int scratch_stride = cairo_image_surface_get_stride(scratch.get());
+  cairo_surface_flush(scratch.get());
+  // A view of the scratch's first rows, shifted so that frame row y0 lands
+  // on its first row.
   SurfaceRef part(cairo_image_surface_create_for_data(cairo_image_surface_get_data(scratch.get()), CAIRO_FORMAT_ARGB32,
-                                                      static_cast<int>(x1 - x0), static_cast<int>(y1 - y0),
-                                                      scratch_stride));
+                                                      static_cast<int>(width), static_cast<int>(y1 - y0),
+                                                      cairo_image_surface_get_stride(scratch.get())));
   if (cairo_surface_status(part.get()) != CAIRO_STATUS_SUCCESS)
     return RasterError{RasterErrorKind::Backend,
                        std::string("raster: ") + cairo_status_to_string(cairo_surface_status(part.get()))};
-  cairo_surface_set_device_offset(part.get(), -static_cast<double>(x0), -static_cast<double>(y0));
+  cairo_surface_set_device_offset(part.get(), 0, -static_cast<double>(y0));
   if (auto bad = draw(part.get(), caches, resources, commands, base)) return bad;
   cairo_surface_flush(part.get());
-  part.reset();
-
-  cairo_surface_flush(kept);
-  const int kept_stride = cairo_image_surface_get_stride(kept);
-  const unsigned char* from = cairo_image_surface_get_data(scratch.get());
-  unsigned char* to = cairo_image_surface_get_data(kept);
-  for (std::uint32_t y = box.y; y < box.y + box.height; ++y)
-    std::memcpy(to + static_cast<std::ptrdiff_t>(y) * kept_stride + std::ptrdiff_t{box.x} * 4,
-                from + static_cast<std::ptrdiff_t>(y - y0) * scratch_stride + std::ptrdiff_t{box.x - x0} * 4,
-                std::size_t{box.width} * 4);
-  cairo_surface_mark_dirty_rectangle(kept, static_cast<int>(box.x), static_cast<int>(box.y),
-                                     static_cast<int>(box.width), static_cast<int>(box.height));
   return std::nullopt;
 }
 
-// Cairo's pixels of `box` into the same box of `target`.
-void convert(cairo_surface_t* surface, const TargetView& target, const PixelBox& box) {
+// Copies `box` of the frame from a scratch whose first row is frame row y0
+// into `kept`.
+void copy_box(cairo_surface_t* scratch, std::uint32_t y0, cairo_surface_t* kept, const PixelBox& box) {
+  cairo_surface_flush(kept);
+  const int kept_stride = cairo_image_surface_get_stride(kept);
+  const int scratch_stride = cairo_image_surface_get_stride(scratch);
+  const unsigned char* from = cairo_image_surface_get_data(scratch);
+  unsigned char* to = cairo_image_surface_get_data(kept);
+  for (std::uint32_t y = box.y; y < box.y + box.height; ++y)
+    std::memcpy(to + static_cast<std::ptrdiff_t>(y) * kept_stride + std::ptrdiff_t{box.x} * 4,
+                from + static_cast<std::ptrdiff_t>(y - y0) * scratch_stride + std::ptrdiff_t{box.x} * 4,
+                std::size_t{box.width} * 4);
+  cairo_surface_mark_dirty_rectangle(kept, static_cast<int>(box.x), static_cast<int>(box.y),
+                                     static_cast<int>(box.width), static_cast<int>(box.height));
+}
+
+// The rows [y0, y1) grown by the margin, within the frame.
+PixelArea rows_with_margin(std::uint32_t width, std::uint32_t height, std::uint32_t y0, std::uint32_t y1) {
+  return {0, y0 - std::min(y0, kEdgeMargin), width, std::min(height, y1 + kEdgeMargin)};
+}
+
+// Cairo's pixels of `box` (from a surface whose first row is frame row y0)
+// into the same box of `target`.
+void convert(cairo_surface_t* surface, const TargetView& target, const PixelBox& box, std::uint32_t y0 = 0) {
   cairo_surface_flush(surface);
   const unsigned char* data = cairo_image_surface_get_data(surface);
   const int stride = cairo_image_surface_get_stride(surface);
   for (std::uint32_t y = box.y; y < box.y + box.height; ++y)
-    argb32_a_rgba8(reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride) + box.x,
+    argb32_a_rgba8(reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y - y0) * stride) + box.x,
                    target.pixels.data() + std::size_t{y} * target.stride + std::size_t{box.x} * 4, box.width);
 }
 
 }  // namespace
+
+std::optional<RasterError> Rasterizer::Impl::draw_in_two_bands(const std::vector<Command>& commands,
+                                                              const scene::Resources& resources,
+                                                              const scene::Color& base, const TargetView& target) {
+  const std::uint32_t width = target.width;
+  const std::uint32_t height = target.height;
+  const std::uint32_t middle = height / 2;
+  const PixelArea upper = rows_with_margin(width, height, 0, middle);
+  const PixelArea lower = rows_with_margin(width, height, middle, height);
+  const PixelBox upper_box{0, 0, width, middle};
+  const PixelBox lower_box{0, middle, width, height - middle};
+  std::optional<RasterError> lower_bad;
+  const auto draw_lower = [&] {
+    lower_bad = draw_rows(band_scratch, width, height, band_caches, resources,
+                          commands_touching(commands, kept.stamps, lower), base, lower.y0, lower.y1);
+    if (!lower_bad) convert(band_scratch.get(), target, lower_box, lower.y0);
+  };
+  std::thread helper;
+  try {
+    helper = std::thread(draw_lower);
+  } catch (const std::system_error&) {
+    draw_lower();  // no thread to be had: one after the other
+  }
+  std::optional<RasterError> upper_bad = draw_rows(kept.scratch, width, height, caches, resources,
+                                                   commands_touching(commands, kept.stamps, upper), base, upper.y0,
+                                                   upper.y1);
+  if (!upper_bad) convert(kept.scratch.get(), target, upper_box, upper.y0);
+  if (helper.joinable()) helper.join();
+  if (upper_bad) return upper_bad;
+  if (lower_bad) return lower_bad;
+  copy_box(kept.scratch.get(), upper.y0, kept.surface.get(), upper_box);
+  copy_box(band_scratch.get(), lower.y0, kept.surface.get(), lower_box);
+  return std::nullopt;
+}
 
 Rasterizer::Rasterizer() : impl_(std::make_unique<Impl>()) {}
 Rasterizer::~Rasterizer() = default;
@@ -168,6 +220,7 @@ Rasterizer& Rasterizer::operator=(Rasterizer&&) noexcept = default;
 
 void Rasterizer::mark_image_dirty(std::uint64_t image_id) {
   impl_->caches.images.mark_dirty(image_id);
+  impl_->band_caches.images.mark_dirty(image_id);
   impl_->dirty_images.insert(image_id);
 }
 
@@ -227,16 +280,19 @@ std::expected<PixelBox, RasterError> Rasterizer::render_changed(const scene::Sce
   kept.base = base;
   if (!box.empty()) {
     const auto& resources = scene.encoding().resources;
-    if (box == all) {
-      if (auto bad = draw(kept.surface.get(), impl.caches, resources, *commands, base)) return std::unexpected(*bad);
-    } else {
-      // Commands are kept that reach the rows drawn.
-      const PixelArea reach{0, box.y - std::min(box.y, kEdgeMargin), all.width, box.y + box.height + kEdgeMargin};
-      const std::vector<Command> touching = commands_touching(*commands, kept.stamps, reach);
-      if (auto bad = draw_box(kept.surface.get(), kept.scratch, impl.caches, resources, touching, base, box))
-        return std::unexpected(*bad);
+    std::optional<RasterError> bad;
+    if (box == all && all.height >= kBandedFrom)
+      bad = impl.draw_in_two_bands(*commands, resources, base, target);
+    else if (box == all)
+      bad = draw(kept.surface.get(), impl.caches, resources, *commands, base);
+    else {
+      const PixelArea rows = rows_with_margin(all.width, all.height, box.y, box.y + box.height);
+      bad = draw_rows(kept.scratch, all.width, all.height, impl.caches, resources,
+                      commands_touching(*commands, kept.stamps, rows), base, rows.y0, rows.y1);
+      if (!bad) copy_box(kept.scratch.get(), rows.y0, kept.surface.get(), box);
     }
-    convert(kept.surface.get(), target, box);
+    if (bad) return std::unexpected(*bad);
+    if (box != all || all.height < kBandedFrom) convert(kept.surface.get(), target, box);
   }
   kept.valid = true;
   return box;

@@ -26,7 +26,7 @@ using plat::raster::Rasterizer;
 using plat::raster::RgbaImage;
 
 constexpr std::uint32_t kW = 160;
-constexpr std::uint32_t kH = 120;
+constexpr std::uint32_t kH = 136;  // tall enough for a whole frame to be drawn in two bands
 const char* const kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // What one frame of the sequence holds; each step of the sequence changes
