@@ -99,11 +99,13 @@ class Rasterizer {
   // last render_changed left in it, redrawing and converting only the pixels
   // the scene changed since that call: commands whose hash or position
   // differ from the last frame's give the box to redraw (grown by two pixels
-  // for antialiasing and filtering); the box is cleared to `base` and only
-  // the commands that reach it are replayed, clipped to it. The first call,
-  // a new size or base colour, a failed call, forget_changes() or a change
-  // over most of the frame redraw everything. Answers the box redrawn (empty
-  // when nothing changed). The result is pixel for pixel that of render().
+  // for antialiasing and filtering); the rows of that box (and a few more) are
+  // redrawn from `base` with only the commands that reach them, and the box
+  // is copied into the kept frame. The first call, a new size or base colour,
+  // a failed call, forget_changes() or a change over most of the frame redraw
+  // everything (a tall frame in two bands on two threads). Answers the box
+  // redrawn (empty when nothing changed). The result is pixel for pixel that
+  // of render().
   [[nodiscard]] std::expected<PixelBox, RasterError> render_changed(const scene::Scene& scene, TargetView target,
                                                                     const scene::Color& base);
   // The next render_changed redraws everything (its target was written by
