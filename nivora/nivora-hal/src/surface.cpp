@@ -202,10 +202,12 @@ bool SurfaceBase::recover(std::string_view estado, std::string_view tipo,
   return true;
 }
 
-void SurfaceBase::blit(const Frame& frame, const Hal& hal, const char* encoder_label) {
+void SurfaceBase::blit(const Frame& frame, const Hal& hal, const char* encoder_label,
+                       std::optional<std::array<std::uint32_t, 4>> rect) {
   auto device = hal.device;
   auto encoder = device.create_command_encoder(encoder_label);
-  blitter_.copy(device, encoder, frame.target, frame.view);
+  if (rect) blitter_.copy_rect(device, encoder, frame.target, frame.view, (*rect)[0], (*rect)[1], (*rect)[2], (*rect)[3]);
+  else blitter_.copy(device, encoder, frame.target, frame.view);
   auto queue = hal.queue;
   queue.submit(encoder.finish());
 }
@@ -265,13 +267,21 @@ std::expected<Frame, SurfaceError> WindowSurface::acquire() {
 }
 
 void WindowSurface::present(Frame frame, const Hal& hal) {
-  blit(frame, hal, "nivora-blit");
+  // Only the changed rectangle is copied and shown when the window still
+  // shows the last frame.
+  const bool partial = frame.changed.has_value() && frame.surface_texture.can_present_region();
+  blit(frame, hal, "nivora-blit", partial ? frame.changed : std::nullopt);
   if (DEVICE_PERDIDO_GLOBAL.load(std::memory_order_relaxed)) {
     lost_ = true;
     aviso::escribir("nivora-hal: device perdido — no presento este frame; DeviceLost en el próximo acquire");
     return;  // the swapchain texture is dropped unshown with the frame
   }
-  frame.surface_texture.present();
+  if (partial) {
+    const auto [x, y, w, h] = *frame.changed;
+    frame.surface_texture.present_region(x, y, w, h);
+  } else {
+    frame.surface_texture.present();
+  }
 }
 
 void WindowSurface::resize(std::uint32_t width, std::uint32_t height) {

@@ -1,6 +1,8 @@
 // A scripted platform surface for the surface tests.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <utility>
@@ -21,6 +23,8 @@ struct Guion : plat::gpu::SurfaceBackend {
   int configures = 0;
   int pedidos = 0;
   int presentados = 0;
+  bool muestra_partes = false;                      // can_present_region's answer
+  std::vector<std::array<std::uint32_t, 4>> partes;  // present_region's rectangles
 
   plat::gpu::SurfaceCapabilities capabilities(const plat::gpu::Adapter&) override {
     return {formats, modes, alphas, plat::gpu::usage::RENDER_ATTACHMENT};
@@ -47,6 +51,11 @@ struct Guion : plat::gpu::SurfaceBackend {
     return {status, texture};
   }
   void present(const plat::gpu::Texture&) override { ++presentados; }
+  bool can_present_region(const plat::gpu::Texture&) override { return muestra_partes; }
+  void present_region(const plat::gpu::Texture&, std::uint32_t x, std::uint32_t y, std::uint32_t w,
+                      std::uint32_t h) override {
+    partes.push_back({x, y, w, h});
+  }
 };
 
 }  // namespace prueba

@@ -115,6 +115,51 @@ TEST_F(Superficie, PresentBlitsTheTargetAndPresents) {
   EXPECT_EQ(hal_.device.read_texture(swapchain), pixels);
 }
 
+// A frame that says where its target changed is blitted and shown only
+// there when the platform can show part of a window; otherwise whole.
+TEST_F(Superficie, PresentShowsOnlyTheChangedRectangleWhenThePlatformCan) {
+  using Rect = std::array<std::uint32_t, 4>;
+  struct Caso {
+    const char* what;
+    bool platform_can;
+    std::optional<Rect> changed;
+    bool partial;
+  };
+  const Caso casos[] = {
+      {"changed rectangle, platform can", true, Rect{4, 2, 6, 5}, true},
+      {"changed rectangle, platform cannot", false, Rect{4, 2, 6, 5}, false},
+      {"no changed rectangle", true, std::nullopt, false},
+  };
+  std::vector<std::uint8_t> pixels(24 * 16 * 4, 200);
+  hal_.queue.write_texture({surface_->target_texture()}, pixels, {0, 24 * 4, 16}, 24, 16);
+  for (const auto& caso : casos) {
+    guion_->muestra_partes = caso.platform_can;
+    guion_->partes.clear();
+    guion_->presentados = 0;
+    auto frame = surface_->acquire();
+    ASSERT_TRUE(frame) << caso.what;
+    auto swapchain = frame->view.texture();
+    frame->changed = caso.changed;
+    surface_->present(*std::move(frame), hal_);
+    const auto shown = hal_.device.read_texture(swapchain);
+    if (!caso.partial) {
+      EXPECT_EQ(guion_->presentados, 1) << caso.what;
+      EXPECT_TRUE(guion_->partes.empty()) << caso.what;
+      EXPECT_EQ(shown, pixels) << caso.what;
+      continue;
+    }
+    EXPECT_EQ(guion_->presentados, 0) << caso.what;
+    EXPECT_EQ(guion_->partes, std::vector<Rect>{*caso.changed}) << caso.what;
+    // The new swapchain texture starts zeroed: only the rectangle was drawn.
+    const auto [x, y, w, h] = *caso.changed;
+    for (std::uint32_t py = 0; py < 16; ++py)
+      for (std::uint32_t px = 0; px < 24; ++px) {
+        const bool inside = px >= x && px < x + w && py >= y && py < y + h;
+        ASSERT_EQ(shown[(py * 24 + px) * 4], inside ? 200 : 0) << caso.what << " at " << px << "," << py;
+      }
+  }
+}
+
 TEST_F(Superficie, PresentAfterADeviceLossSkipsAndTheNextAcquireReportsIt) {
   auto frame = surface_->acquire();
   ASSERT_TRUE(frame);

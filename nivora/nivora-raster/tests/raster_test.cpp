@@ -202,7 +202,8 @@ TEST_F(ConGpu, OnlyTheChangedRectangleIsUploadedWhenTheTargetHoldsTheLastFrame) 
   ASSERT_TRUE(renderer->render_changed(hal_, escena_con(2), frame, base, true));
   EXPECT_EQ(renderer->last_upload(), (R{0, 0, 0, 0}));
   ASSERT_TRUE(renderer->render_changed(hal_, escena_con(10), frame, base, true));
-  EXPECT_EQ(renderer->last_upload(), (R{2, 4, 14, 6}));
+  // The old and the new square, grown by two pixels for antialiasing.
+  EXPECT_EQ(renderer->last_upload(), (R{0, 2, 18, 10}));
   plat::raster::Rasterizer direct;
   const auto want = direct.render_image(escena_con(10), 48, 32, Color{0, 0, 0, 1});
   ASSERT_TRUE(want);

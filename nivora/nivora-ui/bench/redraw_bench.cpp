@@ -106,6 +106,7 @@ void FullFrame(benchmark::State& state) {
   for (auto _ : state) {
     st->invalidar_render();
     st->last_frame_gpu_work.reset();  // never the retained path
+    st->renderer.olvidar_cambios();   // and a whole raster, not only what changed
     const auto start = std::chrono::steady_clock::now();
     nivora_ui::eventloop::redraw::handle_redraw<A>(*st, handle);
     st->gpu.device.wait_idle();

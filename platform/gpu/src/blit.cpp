@@ -40,10 +40,19 @@ TextureBlitter::TextureBlitter(Device& device, TextureFormat target_format) {
 
 void TextureBlitter::copy(Device& device, CommandEncoder& encoder, const TextureView& source,
                           const TextureView& target) const {
+  copy_rect(device, encoder, source, target, 0, 0, target.width(), target.height());
+}
+
+void TextureBlitter::copy_rect(Device& device, CommandEncoder& encoder, const TextureView& source,
+                               const TextureView& target, std::uint32_t x, std::uint32_t y, std::uint32_t width,
+                               std::uint32_t height) const {
+  if (width == 0 || height == 0) return;
   const auto group = device.create_bind_group({"plat-gpu-blit-bg", layout_, {{0, source}, {1, sampler_}}});
   auto pass = encoder.begin_render_pass({"plat-gpu-blit-pass", {target, LoadOp::Load, {}, StoreOp::Store}});
   pass.set_pipeline(pipeline_);
   pass.set_bind_group(0, group);
+  if (x != 0 || y != 0 || width != target.width() || height != target.height())
+    pass.set_scissor_rect(x, y, width, height);
   pass.draw(3, 1);
   pass.end();
 }

@@ -170,7 +170,7 @@ class Replay {
     // A window's drawable stays current until it is presented: making the
     // helper's drawable current in between loses the window's back buffer
     // with Mesa's software drivers (the next present showed black). Work on
-    // textures makes the helper current again by itself.
+    // textures stays on it as well (ContextState::make_current).
     target_ = nullptr;
     pipeline_ = nullptr;
   }

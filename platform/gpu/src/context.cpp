@@ -33,6 +33,12 @@ ContextState::~ContextState() {
 }
 
 void ContextState::make_current(SDL_Window* window) {
+  // Work that draws into no window (textures, framebuffers of their own)
+  // stays on whatever window the context is current on: moving to the helper
+  // after every present makes GLX drop the window's drawable, and the
+  // software rasteriser then allocates and faults in a new back buffer for
+  // every frame.
+  if (window == nullptr && SDL_GL_GetCurrentContext() == context && SDL_GL_GetCurrentWindow() != nullptr) return;
   SDL_Window* wanted = window != nullptr ? window : helper;
   if (SDL_GL_GetCurrentContext() != context || SDL_GL_GetCurrentWindow() != wanted)
     SDL_GL_MakeCurrent(wanted, context);

@@ -33,7 +33,8 @@ struct ContextState {
   std::vector<std::string> debug_errors;
 
   ~ContextState();
-  // Makes the context current on `window`, or on the helper window.
+  // Makes the context current on `window`; without one, keeps it current
+  // where it is (or on the helper window when it is not current).
   void make_current(SDL_Window* window = nullptr);
 };
 

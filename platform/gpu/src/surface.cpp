@@ -1,6 +1,7 @@
 // Surfaces: the generic handle and the SDL window surface.
 #include <fmt/format.h>
 
+#include "glx_region.hpp"
 #include "internal.hpp"
 
 namespace plat::gpu {
@@ -8,6 +9,15 @@ namespace plat::gpu {
 void SurfaceTexture::present() {
   if (backend_ == nullptr) return;
   backend_->present(texture_);
+  backend_ = nullptr;
+}
+
+bool SurfaceTexture::can_present_region() const { return backend_ != nullptr && backend_->can_present_region(texture_); }
+
+void SurfaceTexture::present_region(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height) {
+  if (backend_ == nullptr) return;
+  if (backend_->can_present_region(texture_)) backend_->present_region(texture_, x, y, width, height);
+  else backend_->present(texture_);
   backend_ = nullptr;
 }
 
@@ -54,11 +64,17 @@ int swap_interval(PresentMode mode) {
 class WindowSurfaceBackend final : public SurfaceBackend {
  public:
   WindowSurfaceBackend(std::shared_ptr<ContextState> context, std::shared_ptr<window::Window> window)
-      : context_(std::move(context)), window_(std::move(window)) {}
+      : context_(std::move(context)), window_(std::move(window)) {
+    window_id_ = SDL_GetWindowID(window_->native().window);
+    SDL_AddEventWatch(&WindowSurfaceBackend::watch, this);
+  }
 
   ~WindowSurfaceBackend() override {
+    SDL_DelEventWatch(&WindowSurfaceBackend::watch, this);
     // Leave no context current on a window that may go away.
-    if (SDL_GL_GetCurrentWindow() == window_->native().window) context_->make_current();
+    if (SDL_GL_GetCurrentWindow() == window_->native().window) {
+      SDL_GL_MakeCurrent(context_->helper, context_->context);
+    }
   }
 
   SurfaceCapabilities capabilities(const Adapter&) override {
@@ -110,17 +126,71 @@ class WindowSurfaceBackend final : public SurfaceBackend {
     return {matches ? SurfaceStatus::Success : SurfaceStatus::Suboptimal, Texture(std::move(state))};
   }
 
-  void present(const Texture&) override {
+  void present(const Texture& texture) override {
     context_->make_current(window_->native().window);
     SDL_GL_SetSwapInterval(interval_);
     SDL_GL_SwapWindow(window_->native().window);
     context_->make_current();
+    shown_ = {texture.width(), texture.height()};
+    window_stale_ = false;
+  }
+
+  bool can_present_region(const Texture& texture) override {
+    return !window_stale_ && shown_ == std::pair{texture.width(), texture.height()} && copy_sub_buffer_available();
+  }
+
+  void present_region(const Texture& texture, std::uint32_t x, std::uint32_t y, std::uint32_t width,
+                      std::uint32_t height) override {
+    if (width == 0 || height == 0) return;  // nothing new to show
+    context_->make_current(window_->native().window);
+    const auto bottom = static_cast<int>(texture.height()) - static_cast<int>(y + height);
+    glx_copy_sub_buffer(static_cast<int>(x), bottom, static_cast<int>(width), static_cast<int>(height));
   }
 
  private:
+  // A software driver copies the back buffer to the window on every swap
+  // anyway; copying only a changed rectangle (GLX_MESA_copy_sub_buffer)
+  // saves drawing and sending the rest. Hardware drivers keep their swaps
+  // (and their pacing).
+  bool copy_sub_buffer_available() {
+    if (!copy_sub_buffer_) {
+      context_->make_current(window_->native().window);
+      const bool software =
+          context_->renderer.find("llvmpipe") != std::string::npos || context_->renderer.find("softpipe") != std::string::npos;
+      copy_sub_buffer_ = software && glx_copy_sub_buffer_offered();
+    }
+    return *copy_sub_buffer_;
+  }
+
+  // Events after which the window no longer shows the last present: it was
+  // exposed, shown again or resized.
+  static int watch(void* self, SDL_Event* event) {
+    auto* backend = static_cast<WindowSurfaceBackend*>(self);
+    if (event->type != SDL_WINDOWEVENT || event->window.windowID != backend->window_id_) return 0;
+    switch (event->window.event) {
+      case SDL_WINDOWEVENT_EXPOSED:
+      case SDL_WINDOWEVENT_SHOWN:
+      case SDL_WINDOWEVENT_RESTORED:
+      case SDL_WINDOWEVENT_MAXIMIZED:
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+      case SDL_WINDOWEVENT_RESIZED:
+        backend->window_stale_ = true;
+        break;
+      default:
+        break;
+    }
+    return 0;
+  }
+
   std::shared_ptr<ContextState> context_;
   std::shared_ptr<window::Window> window_;
   int interval_ = 1;
+  std::uint32_t window_id_ = 0;
+  // The size of the last whole present, and whether the window may have
+  // lost it since.
+  std::pair<std::uint32_t, std::uint32_t> shown_{0, 0};
+  std::atomic<bool> window_stale_{true};
+  std::optional<bool> copy_sub_buffer_;
 };
 
 }  // namespace

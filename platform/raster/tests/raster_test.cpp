@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -15,6 +12,7 @@
 #include "plat/raster/raster.hpp"
 #include "plat/scene/scene.hpp"
 #include "plat/testing/testing.hpp"
+#include "support.hpp"
 
 namespace {
 using namespace plat::scene;
@@ -309,23 +307,8 @@ TEST(RasterShadows, CachedMasksGiveTheSamePixels) {
   EXPECT_EQ(at(crisp, 9, 20).r, 255);
 }
 
-std::vector<std::uint8_t> read_file(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::uint32_t glyph_id(const std::vector<std::uint8_t>& font, char32_t ch) {
-  FT_Library lib;
-  FT_Init_FreeType(&lib);
-  FT_Face face;
-  std::uint32_t id = 0;
-  if (FT_New_Memory_Face(lib, font.data(), static_cast<FT_Long>(font.size()), 0, &face) == 0) {
-    id = FT_Get_Char_Index(face, ch);
-    FT_Done_Face(face);
-  }
-  FT_Done_FreeType(lib);
-  return id;
-}
+using raster_test::glyph_id;
+using raster_test::read_file;
 
 TEST(RasterGlyphs, OutlineAndColourGlyphsAreDrawn) {
   const char* sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";

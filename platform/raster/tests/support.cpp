@@ -1,6 +1,8 @@
 #include "support.hpp"
 
 #include <cairo.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <cmath>
 #include <fstream>
@@ -85,6 +87,24 @@ std::optional<double> psnr(const std::filesystem::path& a, const std::filesystem
   } catch (...) {
     return std::nullopt;
   }
+}
+
+std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::uint32_t glyph_id(const std::vector<std::uint8_t>& font, char32_t ch) {
+  FT_Library lib;
+  if (FT_Init_FreeType(&lib) != 0) return 0;
+  FT_Face face;
+  std::uint32_t id = 0;
+  if (FT_New_Memory_Face(lib, font.data(), static_cast<FT_Long>(font.size()), 0, &face) == 0) {
+    id = FT_Get_Char_Index(face, ch);
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(lib);
+  return id;
 }
 
 }  // namespace raster_test

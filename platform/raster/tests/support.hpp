@@ -28,4 +28,10 @@ bool render_svg(const std::string& svg, int width, int height, const std::filesy
 // for identical images); absent when compare fails.
 std::optional<double> psnr(const std::filesystem::path& a, const std::filesystem::path& b);
 
+// The bytes of a file (empty when it cannot be read).
+std::vector<std::uint8_t> read_file(const std::filesystem::path& path);
+
+// The font's glyph for `ch` (0 when it has none or FreeType cannot read it).
+std::uint32_t glyph_id(const std::vector<std::uint8_t>& font, char32_t ch);
+
 }  // namespace raster_test

@@ -13,6 +13,7 @@
 // UI thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -48,6 +49,10 @@ struct Frame {
   plat::gpu::TextureView overlay;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
+  // The rectangle of `target` (x, y, width, height) outside which it holds
+  // exactly what the last presented frame's target held; absent when that
+  // is not known. The window present then copies and shows only it.
+  std::optional<std::array<std::uint32_t, 4>> changed;
 };
 
 struct Intermediate {
@@ -89,8 +94,10 @@ class SurfaceBase {
   // naming the surface `tipo`; false when both failed.
   [[nodiscard]] bool recover(std::string_view estado, std::string_view tipo,
                              const std::function<std::optional<std::string>(const std::string& e1)>& recreate);
-  // Records the blit of the frame's target onto its swapchain view and submits it.
-  void blit(const Frame& frame, const Hal& hal, const char* encoder_label);
+  // Records the blit of the frame's target (or of `rect` of it) onto its
+  // swapchain view and submits it.
+  void blit(const Frame& frame, const Hal& hal, const char* encoder_label,
+            std::optional<std::array<std::uint32_t, 4>> rect = std::nullopt);
   void replace_targets(Intermediate target, Intermediate overlay);
 
   std::optional<plat::gpu::Surface> surface_;

@@ -52,16 +52,19 @@ class Renderer {
   [[nodiscard]] std::expected<void, RasterError> render(const nivora_hal::Hal& hal, const plat::scene::Scene& scene,
                                                         const nivora_hal::Frame& frame, BaseColor base);
 
-  // Into the frame's target, uploading only the rectangle that differs from
-  // the last frame drawn this way, when the caller knows the target still
-  // holds that frame's pixels (`target_holds_last`: nothing else drew into
-  // it since). A new target or size, or a failure, uploads everything.
+  // Into the frame's target, redrawing on the CPU only what the scene
+  // changed since the last frame drawn this way (the frame is kept here),
+  // and uploading only that box when the caller knows the target still holds
+  // that frame's pixels (`target_holds_last`: nothing else drew into it
+  // since). A new target or size, or a failure, draws and uploads everything.
   [[nodiscard]] std::expected<void, RasterError> render_changed(const nivora_hal::Hal& hal,
                                                                 const plat::scene::Scene& scene,
                                                                 const nivora_hal::Frame& frame, BaseColor base,
                                                                 bool target_holds_last);
   // The rectangle the last `render_changed` uploaded (x, y, width, height).
   [[nodiscard]] std::array<std::uint32_t, 4> last_upload() const { return last_upload_; }
+  // The next `render_changed` redraws the whole frame on the CPU.
+  void olvidar_cambios();
 
   // Identities of the images marked dirty since the last scene without patches.
   [[nodiscard]] const std::vector<std::uint64_t>& imagenes_vistas() const { return imagenes_vistas_; }
@@ -73,10 +76,8 @@ class Renderer {
   std::unique_ptr<plat::raster::Rasterizer> inner_;
   plat::raster::RgbaImage buffer_;
   std::vector<std::uint64_t> imagenes_vistas_;
-  // render_changed: the frame being drawn and the last one uploaded, and
-  // the target that holds it.
-  plat::raster::RgbaImage actual_;
-  plat::raster::RgbaImage anterior_;
+  // render_changed: the last frame drawn, and the target that holds it.
+  plat::raster::RgbaImage kept_;
   std::weak_ptr<plat::gpu::detail::TextureState> destino_anterior_;
   std::array<std::uint32_t, 4> last_upload_{};
 };

@@ -270,7 +270,8 @@ void handle_redraw(RuntimeState<A>& st, const Handle<typename A::Msg>& handle) {
   // The target still holds the last full frame's raster when that frame ran
   // no GPU work over it: only what changed since is uploaded.
   const bool target_intacto = st.last_frame_gpu_work == std::optional<bool>(false);
-  if (auto drawn = st.renderer.render_changed(st.gpu, st.scene, *frame, kFondo, target_intacto); !drawn) {
+  const auto drawn = st.renderer.render_changed(st.gpu, st.scene, *frame, kFondo, target_intacto);
+  if (!drawn) {
     aviso_error("render error: " + drawn.error().display());
     st.last_fingerprint.reset();
   }
@@ -303,6 +304,10 @@ void handle_redraw(RuntimeState<A>& st, const Handle<typename A::Msg>& handle) {
   if (gpu_work) st.gpu.queue.submit(encoder.finish());
   medidor.enviado();
 
+  // Without GPU work over the target, in this frame or the last, the target
+  // differs from the last frame's only where the raster uploaded: the
+  // window present may copy just that.
+  if (drawn && target_intacto && !gpu_work) frame->changed = st.renderer.last_upload();
   timing_primer_present();
   notificar_present(*st.window);
   st.surface.present(std::move(*frame), st.gpu);

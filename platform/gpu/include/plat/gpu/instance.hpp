@@ -73,6 +73,14 @@ class SurfaceBackend {
   [[nodiscard]] virtual std::pair<SurfaceStatus, Texture> current_texture(Device& device,
                                                                           const SurfaceConfiguration& config) = 0;
   virtual void present(const Texture& texture) = 0;
+  // Whether present_region may show only part of `texture`: the window
+  // still shows the last whole present everywhere else.
+  [[nodiscard]] virtual bool can_present_region(const Texture&) { return false; }
+  // Shows the rectangle (x, y from the top left) of `texture`; the rest of
+  // the window keeps what it showed.
+  virtual void present_region(const Texture& texture, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) {
+    present(texture);
+  }
 };
 
 // One acquired swapchain texture. Present it once; dropping it unpresented
@@ -84,6 +92,13 @@ class SurfaceTexture {
       : texture_(std::move(texture)), backend_(std::move(backend)) {}
   [[nodiscard]] const Texture& texture() const { return texture_; }
   void present();
+  // Whether present_region can show only part of the texture now (only
+  // what the caller drew there changed since the last present).
+  [[nodiscard]] bool can_present_region() const;
+  // Presents only the rectangle (x, y from the top left, width, height);
+  // an empty one shows nothing new. Without can_present_region, the whole
+  // texture is presented.
+  void present_region(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height);
 
  private:
   Texture texture_;

@@ -322,6 +322,9 @@ class TextureBlitter {
   TextureBlitter() = default;
   TextureBlitter(Device& device, TextureFormat target_format);
   void copy(Device& device, CommandEncoder& encoder, const TextureView& source, const TextureView& target) const;
+  // Only the rectangle (x, y from the top left, width, height) of it.
+  void copy_rect(Device& device, CommandEncoder& encoder, const TextureView& source, const TextureView& target,
+                 std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height) const;
 
  private:
   RenderPipeline pipeline_;

@@ -67,6 +67,17 @@ inline std::ostream& operator<<(std::ostream& out, const RasterError& error) { r
 
 inline constexpr std::uint32_t kMaxTargetSide = 32767;
 
+// A box of target pixels: x, y, width, height.
+struct PixelBox {
+  std::uint32_t x = 0;
+  std::uint32_t y = 0;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+
+  [[nodiscard]] bool empty() const { return width == 0 || height == 0; }
+  friend constexpr bool operator==(const PixelBox&, const PixelBox&) = default;
+};
+
 class Rasterizer {
  public:
   Rasterizer();
@@ -83,6 +94,23 @@ class Rasterizer {
   // The same into a new image of `width` × `height`.
   [[nodiscard]] std::expected<RgbaImage, RasterError> render_image(const scene::Scene& scene, std::uint32_t width,
                                                                    std::uint32_t height, const scene::Color& base);
+
+  // Draws `scene` as render() would, into a `target` that holds what the
+  // last render_changed left in it, redrawing and converting only the pixels
+  // the scene changed since that call: commands whose hash or position
+  // differ from the last frame's give the box to redraw (grown by two pixels
+  // for antialiasing and filtering); the rows of that box (and a few more) are
+  // redrawn from `base` with only the commands that reach them, and the box
+  // is copied into the kept frame. The first call, a new size or base colour,
+  // a failed call, forget_changes() or a change over most of the frame redraw
+  // everything (a tall frame in two bands on two threads). Answers the box
+  // redrawn (empty when nothing changed). The result is pixel for pixel that
+  // of render().
+  [[nodiscard]] std::expected<PixelBox, RasterError> render_changed(const scene::Scene& scene, TargetView target,
+                                                                    const scene::Color& base);
+  // The next render_changed redraws everything (its target was written by
+  // someone else).
+  void forget_changes();
 
   // The pixels of the image with this identity changed: convert them again at
   // the next use.
