@@ -18,11 +18,7 @@
 
 namespace prueba {
 
-inline const bool driver_chosen = [] {
-  const char* display = std::getenv("DISPLAY");
-  if (display == nullptr || *display == '\0') setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  return true;
-}();
+inline const bool driver_chosen = plat::testing::use_offscreen_video_without_display();
 
 // Sets (or unsets, with nullopt) a variable for the guard's lifetime.
 using Entorno = plat::testing::ScopedEnv;

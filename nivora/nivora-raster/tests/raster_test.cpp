@@ -19,11 +19,7 @@ using plat::geom::Affine;
 using plat::geom::Circle;
 using plat::geom::Rect;
 
-const bool driver_chosen = [] {
-  const char* display = std::getenv("DISPLAY");
-  if (display == nullptr || *display == '\0') setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  return true;
-}();
+const bool driver_chosen = plat::testing::use_offscreen_video_without_display();
 
 ImageData imagen(std::uint8_t valor, std::uint32_t w = 4, std::uint32_t h = 3) {
   std::vector<std::uint8_t> pixels(std::size_t{w} * h * 4, valor);

@@ -25,11 +25,7 @@ std::string en_hilo_nuevo(F&& f) {
   return capture.finish();
 }
 
-inline const bool driver_chosen = [] {
-  const char* display = std::getenv("DISPLAY");
-  if (display == nullptr || *display == '\0') setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  return true;
-}();
+inline const bool driver_chosen = plat::testing::use_offscreen_video_without_display();
 
 [[nodiscard]] inline bool have_display() {
   const char* display = std::getenv("DISPLAY");

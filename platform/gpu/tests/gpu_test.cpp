@@ -10,11 +10,7 @@ namespace {
 
 using namespace plat::gpu;
 
-const bool driver_chosen = [] {
-  const char* display = std::getenv("DISPLAY");
-  if (display == nullptr || *display == '\0') setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  return true;
-}();
+const bool driver_chosen = plat::testing::use_offscreen_video_without_display();
 
 class Gpu : public ::testing::Test {
  protected:

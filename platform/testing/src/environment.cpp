@@ -12,6 +12,12 @@ bool under_ci() {
   return !value.empty() && value != "0" && value != "false";
 }
 
+bool use_offscreen_video_without_display() {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  return true;
+}
+
 ScopedEnv::ScopedEnv(std::string name, std::optional<std::string> value) : name_(std::move(name)) {
   if (const char* old = std::getenv(name_.c_str())) old_ = old;
   if (value) ::setenv(name_.c_str(), value->c_str(), 1);

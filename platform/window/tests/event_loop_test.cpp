@@ -19,11 +19,7 @@ using plat::window::Instant;
 using plat::window::WindowEvent;
 using plat::window::WindowId;
 
-const bool driver_chosen = [] {
-  const char* display = std::getenv("DISPLAY");
-  if (display == nullptr || *display == '\0') setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  return true;
-}();
+const bool driver_chosen = plat::testing::use_offscreen_video_without_display();
 
 class CountingWaker final : public plat::window::Waker {
  public:

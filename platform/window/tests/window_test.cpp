@@ -9,11 +9,7 @@ namespace {
 
 // Without a display the tests use SDL's offscreen driver; under xvfb-run or a
 // desktop they use the real one.
-const bool driver_chosen = [] {
-  const char* display = std::getenv("DISPLAY");
-  if (display == nullptr || *display == '\0') setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  return true;
-}();
+const bool driver_chosen = plat::testing::use_offscreen_video_without_display();
 
 TEST(Window, ReportsItsDrawableSizeAndTitle) {
   auto window = plat::window::Window::create({.title = "prueba · ventana", .width = 64, .height = 48, .visible = false});
