@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "plat/base/utf8.hpp"
@@ -123,8 +124,22 @@ void TreeRows::widen(TSNode root, std::size_t first, std::size_t last) {
   std::uint32_t to = static_cast<std::uint32_t>(lines_[last].data() - text_.data() + lines_[last].size());
   while (from < to && (text_[from] == ' ' || text_[from] == '\t' || text_[from] == '\n' || text_[from] == '\r')) ++from;
   while (to > from && (text_[to - 1] == ' ' || text_[to - 1] == '\t' || text_[to - 1] == '\r')) --to;
-  const TSNode holder = ts_node_descendant_for_byte_range(root, from, to);
-  if (!ts_node_is_null(holder)) choose_bytes(ts_node_start_byte(holder), ts_node_end_byte(holder));
+  // Down from the root to the smallest node that holds that text, noting the
+  // outermost error on the way: error recovery reshapes what lies around it.
+  TSTreeCursor cursor = ts_tree_cursor_new(root);
+  std::optional<TSNode> holder;
+  std::optional<TSNode> error;
+  for (;;) {
+    const TSNode node = ts_tree_cursor_current_node(&cursor);
+    if (ts_node_start_byte(node) > from || ts_node_end_byte(node) < to) break;
+    holder = node;
+    if (!error && std::string_view(ts_node_type(node)) == "ERROR") error = node;
+    if (ts_tree_cursor_goto_first_child_for_byte(&cursor, from) < 0) break;
+  }
+  ts_tree_cursor_delete(&cursor);
+  for (const std::optional<TSNode>& node : {holder, error}) {
+    if (node) choose_bytes(ts_node_start_byte(*node), ts_node_end_byte(*node));
+  }
   walk_tree(
       root,
       [&](const VisitedNode& visited) {

@@ -4,10 +4,11 @@
 //
 // Chosen lines widen before they are walked: to every line of a leaf that
 // reaches into them (a token is never coloured on some of its lines only) and
-// to every line of the smallest node that holds their text, in this tree and
-// in the other one given. A node that changed its extent without changing
-// its kind can escape the runtime's changed ranges; it always lies in such a
-// node around the lines that did change.
+// to every line of the smallest node that holds their text and of the
+// outermost error above it, in this tree and in the other one given. A node
+// that changed its extent without changing its kind, or one that error
+// recovery reshaped, can escape the runtime's changed ranges; it lies in such
+// a node around the lines that did change.
 #pragma once
 
 #include <tree_sitter/api.h>

@@ -48,10 +48,11 @@ bool matches(const EditedStretch& edited, std::string_view before, std::string_v
          before.substr(edited.old_end) == after.substr(edited.new_end);
 }
 
-// Chooses the lines where the structure of `fresh` differs from that of
-// `old` (edited to line up with it): outside those ranges every character has
-// the same nodes above it in both trees, so the same kinds, parents and
-// fields.
+// Chooses the lines where the runtime finds the structure of `fresh`
+// different from that of `old` (edited to line up with it). It does not
+// report a node that kept its kind but changed its extent (a string's content
+// after its quotes paired up anew), which is why the chosen lines widen
+// further as they are walked.
 void choose_changed(const SyntaxTree& old, const SyntaxTree& fresh, detalle::TreeRows& rows) {
   std::uint32_t count = 0;
   const std::unique_ptr<TSRange, decltype(&std::free)> changed(
