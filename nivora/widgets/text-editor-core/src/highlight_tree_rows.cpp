@@ -108,14 +108,7 @@ void TreeRows::walk() {
 }
 
 void TreeRows::choose_bytes(std::uint32_t start, std::uint32_t end) {
-  const std::size_t first = line_of(start);
-  const std::size_t last = line_of(end > start ? end - 1 : start);
-  for (std::size_t row = first; row <= last && row < state_.size(); ++row) {
-    if (state_[row] == State::Kept) {
-      state_[row] = State::Chosen;
-      chosen_ = true;
-    }
-  }
+  choose(line_of(start), line_of(end > start ? end - 1 : start));
 }
 
 void TreeRows::widen(TSNode root, std::size_t first, std::size_t last) {
@@ -124,6 +117,17 @@ void TreeRows::widen(TSNode root, std::size_t first, std::size_t last) {
   std::uint32_t to = static_cast<std::uint32_t>(lines_[last].data() - text_.data() + lines_[last].size());
   while (from < to && (text_[from] == ' ' || text_[from] == '\t' || text_[from] == '\n' || text_[from] == '\r')) ++from;
   while (to > from && (text_[to - 1] == ' ' || text_[to - 1] == '\t' || text_[to - 1] == '\r')) --to;
+  walk_tree(
+      root,
+      [&](const VisitedNode& visited) {
+        if (ts_node_child_count(visited.node) > 0) return true;
+        choose_bytes(ts_node_start_byte(visited.node), ts_node_end_byte(visited.node));
+        return false;
+      },
+      line_start(first), last + 1 < lines_.size() ? line_start(last + 1) : std::numeric_limits<std::uint32_t>::max());
+  // Blank lines hold no node of their own (a token across them widened just
+  // now); the smallest node around them could be the whole text.
+  if (from >= to) return;
   // Down from the root to the smallest node that holds that text, noting the
   // outermost error on the way: error recovery reshapes what lies around it.
   TSTreeCursor cursor = ts_tree_cursor_new(root);
@@ -140,14 +144,6 @@ void TreeRows::widen(TSNode root, std::size_t first, std::size_t last) {
   for (const std::optional<TSNode>& node : {holder, error}) {
     if (node) choose_bytes(ts_node_start_byte(*node), ts_node_end_byte(*node));
   }
-  walk_tree(
-      root,
-      [&](const VisitedNode& visited) {
-        if (ts_node_child_count(visited.node) > 0) return true;
-        choose_bytes(ts_node_start_byte(visited.node), ts_node_end_byte(visited.node));
-        return false;
-      },
-      line_start(first), last + 1 < lines_.size() ? line_start(last + 1) : std::numeric_limits<std::uint32_t>::max());
 }
 
 void TreeRows::walk_rows(std::size_t first, std::size_t last) {
