@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <unordered_map>
@@ -17,6 +18,7 @@ namespace {
 struct CachedTree {
   SyntaxTree tree;
   TreeOwner owner;
+  std::optional<HighlightMemo> memo;
 };
 
 using ParserPool = std::unordered_map<Language, Parser>;
@@ -33,16 +35,22 @@ const TSLanguage* grammar_of(Language language) {
   }
 }
 
-// The old tree `owner` may parse with, taken from the cache; a tree of another
-// editor (or of a later revision than the one asked for) leaves the cache. No
-// editor (id 0) has no history its text could share with a cached tree.
-std::optional<SyntaxTree> old_tree_for(Language language, TreeOwner owner) {
+struct OldTree {
+  SyntaxTree tree;
+  std::optional<HighlightMemo> memo;
+};
+
+// The old tree `owner` may parse with, copied from the cache, with its memo
+// taken out; a tree of another editor (or of a later revision than the one
+// asked for) leaves the cache. No editor (id 0) has no history its text could
+// share with a cached tree.
+std::optional<OldTree> old_tree_for(Language language, TreeOwner owner) {
   auto cache = TREE_CACHE::borrow();
   const auto found = cache->find(language);
   if (found == cache->end()) return std::nullopt;
-  const TreeOwner& cached = found->second.owner;
-  if (owner.editor != 0 && cached.editor == owner.editor && cached.revision <= owner.revision) {
-    return found->second.tree;
+  CachedTree& cached = found->second;
+  if (owner.editor != 0 && cached.owner.editor == owner.editor && cached.owner.revision <= owner.revision) {
+    return OldTree{cached.tree, std::exchange(cached.memo, std::nullopt)};
   }
   cache->erase(found);
   return std::nullopt;
@@ -50,7 +58,7 @@ std::optional<SyntaxTree> old_tree_for(Language language, TreeOwner owner) {
 
 void store_tree(Language language, const SyntaxTree& tree, TreeOwner owner) {
   auto cache = TREE_CACHE::borrow();
-  cache->insert_or_assign(language, CachedTree{tree, owner});
+  cache->insert_or_assign(language, CachedTree{tree, owner, std::nullopt});
 }
 
 // The tree-sitter runtime we build on (0.20.7) wraps the child count of an
@@ -60,16 +68,22 @@ void store_tree(Language language, const SyntaxTree& tree, TreeOwner owner) {
 // deep, so deeper texts are not parsed at all (their highlight is plain).
 constexpr std::size_t kMaxBracketDepth = 4096;
 
+// Runs on every parse, so it is a table look-up without branches per byte.
 bool too_deeply_nested(std::string_view text) {
-  std::size_t depth = 0;
+  static constexpr auto kStep = [] {
+    std::array<std::int8_t, 256> step{};
+    for (unsigned char open : {'(', '[', '{', '<'}) step[open] = 1;
+    for (unsigned char close : {')', ']', '}', '>'}) step[close] = -1;
+    return step;
+  }();
+  std::int64_t depth = 0;
+  std::int64_t deepest = 0;
   for (char c : text) {
-    if (c == '(' || c == '[' || c == '{' || c == '<') {
-      if (++depth > kMaxBracketDepth) return true;
-    } else if ((c == ')' || c == ']' || c == '}' || c == '>') && depth > 0) {
-      --depth;
-    }
+    depth += kStep[static_cast<unsigned char>(c)];
+    depth = depth < 0 ? 0 : depth;
+    deepest = depth > deepest ? depth : deepest;
   }
-  return false;
+  return deepest > static_cast<std::int64_t>(kMaxBracketDepth);
 }
 
 }  // namespace
@@ -133,6 +147,12 @@ std::optional<Parser> make_ts_parser(Language language) {
 }
 
 std::optional<SyntaxTree> parse_with_cache(Language language, std::string_view text, TreeOwner owner) {
+  std::optional<Reparse> parsed = reparse_with_cache(language, text, owner);
+  if (!parsed) return std::nullopt;
+  return std::move(parsed->tree);
+}
+
+std::optional<Reparse> reparse_with_cache(Language language, std::string_view text, TreeOwner owner) {
   auto pool = PARSER_POOL::borrow();
   auto found = pool->find(language);
   if (found == pool->end()) {
@@ -141,10 +161,19 @@ std::optional<SyntaxTree> parse_with_cache(Language language, std::string_view t
     std::optional<Parser> made = make_ts_parser(language);
     found = pool->emplace(language, made ? std::move(*made) : Parser()).first;
   }
-  const std::optional<SyntaxTree> old = old_tree_for(language, owner);
-  std::optional<SyntaxTree> tree = found->second.parse(text, old ? &*old : nullptr);
-  if (tree) store_tree(language, *tree, owner);
-  return tree;
+  std::optional<OldTree> old = old_tree_for(language, owner);
+  std::optional<SyntaxTree> tree = found->second.parse(text, old ? &old->tree : nullptr);
+  if (!tree) return std::nullopt;
+  store_tree(language, *tree, owner);
+  if (!old) return Reparse{std::move(*tree), std::nullopt, std::nullopt};
+  return Reparse{std::move(*tree), std::move(old->tree), std::move(old->memo)};
+}
+
+void remember_highlight(Language language, TreeOwner owner, HighlightMemo memo) {
+  if (owner.editor == 0) return;
+  auto cache = TREE_CACHE::borrow();
+  const auto found = cache->find(language);
+  if (found != cache->end() && found->second.owner == owner) found->second.memo = std::move(memo);
 }
 
 void apply_pending_edits(Language language, std::vector<InputEdit> edits) {
@@ -152,7 +181,22 @@ void apply_pending_edits(Language language, std::vector<InputEdit> edits) {
   auto cache = TREE_CACHE::borrow();
   const auto found = cache->find(language);
   if (found == cache->end()) return;
-  for (const InputEdit& edit : edits) found->second.tree.edit(edit);
+  CachedTree& cached = found->second;
+  for (const InputEdit& edit : edits) {
+    cached.tree.edit(edit);
+    if (cached.memo) {
+      const EditedStretch first{edit.start_byte, edit.old_end_byte, edit.new_end_byte};
+      cached.memo->edited = cached.memo->edited ? cached.memo->edited->then(edit) : first;
+    }
+  }
+}
+
+EditedStretch EditedStretch::then(const InputEdit& edit) const {
+  // In today's text the two cover [min of the starts, the later of the two
+  // ends]; past this stretch's end the old text is offset by a fixed amount.
+  const std::uint32_t reach = std::max(new_end, edit.old_end_byte);
+  return EditedStretch{std::min(start, edit.start_byte), old_end + (reach - new_end),
+                       reach - edit.old_end_byte + edit.new_end_byte};
 }
 
 void invalidate_tree_cache(Language language) {

@@ -1,17 +1,29 @@
 // The syntax-tree walk: parse with the thread's parser and cached tree, visit
-// every node once with a tree cursor, and turn classified leaves into spans
-// per line.
-#include <algorithm>
+// the nodes with a tree cursor, and turn classified leaves into spans per line.
+//
+// An editor's highlight keeps its text and spans beside its cached tree. The
+// next highlight of that editor parses incrementally and re-walks only the
+// lines whose text changed and those where the new tree differs from the
+// edited old one; every other line keeps its spans, moved down or up by the
+// lines the edit added or removed.
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string_view>
 #include <utility>
+#include <vector>
 
+#include "highlight_tree_rows.hpp"
 #include "nivora_widget_text_editor_core/highlight/highlighter.hpp"
 #include "nivora_widget_text_editor_core/highlight/syntax_tree.hpp"
 #include "nivora_widget_text_editor_core/highlight/treesitter.hpp"
-#include "plat/base/utf8.hpp"
+#include "plat/base/invariant.hpp"
 
 namespace nivora_widget_text_editor_core::highlight {
 
 namespace {
+
+using Lines = std::vector<std::vector<Span>>;
 
 class Cursor {
  public:
@@ -19,79 +31,69 @@ class Cursor {
   ~Cursor() { ts_tree_cursor_delete(&cursor_); }
   Cursor(const Cursor&) = delete;
   Cursor& operator=(const Cursor&) = delete;
-  TSTreeCursor* operator->() { return &cursor_; }
   TSTreeCursor* get() { return &cursor_; }
 
  private:
   TSTreeCursor cursor_;
 };
 
-// Rust tokens whose text the pinned grammar keeps in hidden or partial
-// children (a comment's body, a string's quotes around its content): each is
-// one span over its whole range, its children unvisited.
-bool rust_whole_token(std::string_view kind) {
-  for (std::string_view whole : {"line_comment", "block_comment", "char_literal", "string_literal",
-                                 "raw_string_literal", "byte_string_literal"}) {
-    if (kind == whole) return true;
+// Whether `edited` is what turned `before` into `after`: the bytes ahead of
+// it and behind it are the same in both.
+bool matches(const EditedStretch& edited, std::string_view before, std::string_view after) {
+  if (edited.start > edited.old_end || edited.old_end > before.size() || edited.start > edited.new_end ||
+      edited.new_end > after.size() || before.size() - edited.old_end != after.size() - edited.new_end) {
+    return false;
   }
-  return false;
+  return before.substr(0, edited.start) == after.substr(0, edited.start) &&
+         before.substr(edited.old_end) == after.substr(edited.new_end);
 }
 
-// Character columns of the lines from byte columns. Leaves arrive in text
-// order, so each answer starts from the last one on the same line: a long
-// line is walked once, not once per token.
-class Columns {
- public:
-  explicit Columns(const std::vector<std::string_view>& lines) : lines_(lines) {
-    lengths_.reserve(lines.size());
-    for (std::string_view line : lines) lengths_.push_back(chars_before(line, line.size()).second);
+// Chooses the lines where the runtime finds the structure of `fresh`
+// different from that of `old` (edited to line up with it). It does not
+// report a node that kept its kind but changed its extent (a string's content
+// after its quotes paired up anew), which is why the chosen lines widen
+// further as they are walked.
+void choose_changed(const SyntaxTree& old, const SyntaxTree& fresh, detalle::TreeRows& rows) {
+  std::uint32_t count = 0;
+  const std::unique_ptr<TSRange, decltype(&std::free)> changed(
+      ts_tree_get_changed_ranges(old.get(), fresh.get(), &count), &std::free);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const TSRange& range = changed.get()[i];
+    rows.choose(rows.line_of(range.start_byte), rows.line_of(range.end_byte));
   }
+}
 
-  [[nodiscard]] std::size_t length(std::size_t row) const { return lengths_[row]; }
-
-  // The number of characters of `row` that begin before byte `column`.
-  std::size_t at(std::size_t row, std::size_t column) {
-    const std::string_view line = lines_[row];
-    if (column >= line.size()) return lengths_[row];
-    if (row != row_ || column < byte_) {
-      row_ = row;
-      byte_ = 0;
-      chars_ = 0;
-    }
-    const auto [byte, chars] = chars_before(line.substr(byte_), column - byte_);
-    byte_ += byte;
-    chars_ += chars;
-    return chars_;
+// Brings `memo` from the text the old tree was parsed from to `text`: the
+// lines the edits touched and those where the trees differ are walked again,
+// the others keep their spans (moved by the lines the edits added or
+// removed). False, with `memo` untouched, when its text and the recorded
+// edits do not account for `text`.
+bool splice(std::string_view text, detalle::TreeRows& rows, const SyntaxTree& old, const SyntaxTree& tree,
+            HighlightMemo& memo) {
+  if (memo.edited ? !matches(*memo.edited, memo.text, text) : memo.text != text) return false;
+  rows.widen_with(old.root());
+  choose_changed(old, tree, rows);
+  if (memo.edited) {
+    const EditedStretch edited = *memo.edited;
+    // Lines [first, last] hold the edited stretch now; before, it took lines
+    // [first, old_last], and the lines after it are the same in both.
+    const std::size_t first = rows.line_of(edited.start);
+    const std::size_t last = rows.line_of(edited.new_end);
+    const std::size_t before = memo.spans.size();
+    INVARIANT(first + rows.line_count() <= last + before && last < rows.line_count(), "the edited lines in both texts");
+    const std::size_t old_last = last + before - rows.line_count();
+    rows.choose(first, last);
+    const auto at = memo.spans.begin() + static_cast<std::ptrdiff_t>(first);
+    memo.spans.erase(at, memo.spans.begin() + static_cast<std::ptrdiff_t>(old_last) + 1);
+    memo.spans.insert(memo.spans.begin() + static_cast<std::ptrdiff_t>(first), last - first + 1, {});
+    memo.text.replace(edited.start, edited.old_end - edited.start, text.substr(edited.start, edited.new_end - edited.start));
+    memo.edited.reset();
   }
-
- private:
-  // (the first character boundary at or after `column`, the characters that
-  // begin before it), counting each bad byte as one character.
-  static std::pair<std::size_t, std::size_t> chars_before(std::string_view line, std::size_t column) {
-    std::size_t at = 0;
-    std::size_t chars = 0;
-    while (at < column) {
-      const auto c = static_cast<unsigned char>(line[at]);
-      at += c < 0x80 ? 1 : plat::base::decode_utf8(line, at).length;
-      ++chars;
-    }
-    return {at, chars};
+  rows.walk();
+  for (std::size_t row = 0; row < memo.spans.size(); ++row) {
+    if (rows.walked(row)) memo.spans[row] = rows.take(row);
   }
-
-  const std::vector<std::string_view>& lines_;
-  std::vector<std::size_t> lengths_;
-  std::size_t row_ = 0;
-  std::size_t byte_ = 0;
-  std::size_t chars_ = 0;
-};
-
-// The node's text, empty when its range is reversed or cuts a character.
-std::string_view leaf_text(TSNode node, std::string_view text) {
-  const std::uint32_t start = ts_node_start_byte(node);
-  const std::uint32_t end = ts_node_end_byte(node);
-  if (start > end || end > text.size()) return {};
-  if (!plat::base::is_char_boundary(text, start) || !plat::base::is_char_boundary(text, end)) return {};
-  return text.substr(start, end - start);
+  return true;
 }
 
 }  // namespace
@@ -102,17 +104,25 @@ std::optional<std::string_view> VisitedNode::field() const {
   return std::string_view(name);
 }
 
-void walk_tree(TSNode root, const std::function<bool(const VisitedNode&)>& visit) {
+void walk_tree(TSNode root, const std::function<bool(const VisitedNode&)>& visit, std::uint32_t from,
+               std::uint32_t to) {
   Cursor cursor(root);
   // The kinds of the nodes above the cursor; the root's parent kind is "".
   std::vector<std::string_view> parents{std::string_view()};
+  const auto before_window = [&](TSNode node) { return from > 0 && ts_node_end_byte(node) <= from; };
   for (;;) {
     const TSNode node = ts_tree_cursor_current_node(cursor.get());
-    const VisitedNode visited{node, ts_node_type(node), parents.back(), cursor.get()};
-    if (visit(visited) && ts_tree_cursor_goto_first_child(cursor.get())) {
-      parents.push_back(visited.kind);
-      continue;
+    if (ts_node_start_byte(node) >= to) return;
+    bool into = false;
+    if (!before_window(node)) {
+      const VisitedNode visited{node, ts_node_type(node), parents.back(), cursor.get()};
+      // Into the first child that reaches the window, skipping those before
+      // it without visiting them one by one.
+      into = visit(visited) && ((from > 0 && ts_tree_cursor_goto_first_child_for_byte(cursor.get(), from) >= 0) ||
+                                ts_tree_cursor_goto_first_child(cursor.get()));
+      if (into) parents.push_back(visited.kind);
     }
+    if (into) continue;
     while (!ts_tree_cursor_goto_next_sibling(cursor.get())) {
       if (parents.size() == 1 || !ts_tree_cursor_goto_parent(cursor.get())) return;
       parents.pop_back();
@@ -122,40 +132,20 @@ void walk_tree(TSNode root, const std::function<bool(const VisitedNode&)>& visit
 
 std::vector<std::vector<Span>> Highlighter::highlight_treesitter(Language language, std::string_view text,
                                                                  Classifier classify, TreeOwner owner) {
-  const std::optional<SyntaxTree> tree = parse_with_cache(language, text, owner);
-  if (!tree) return plain_lines(text);
+  std::optional<Reparse> parsed = reparse_with_cache(language, text, owner);
+  if (!parsed) return plain_lines(text);
   const std::vector<std::string_view> lines = iterate_lines(text);
-  Columns columns(lines);
-  std::vector<std::vector<Span>> spans(lines.size());
-
-  const auto add = [&](TSNode node, TokenKind kind) {
-    const TSPoint from = ts_node_start_point(node);
-    const TSPoint to = ts_node_end_point(node);
-    if (from.row >= lines.size() || to.row < from.row) return;
-    const std::size_t last = std::min<std::size_t>(to.row, lines.size() - 1);
-    for (std::size_t row = from.row; row <= last; ++row) {
-      const std::size_t start = row == from.row ? columns.at(row, from.column) : 0;
-      const std::size_t end = row == to.row ? columns.at(row, to.column) : columns.length(row);
-      if (start < end) spans[row].push_back({start, end, kind});
-    }
-  };
-  const bool rust = language == Language::Rust;
-  walk_tree(tree->root(), [&](const VisitedNode& visited) {
-    if (ts_node_child_count(visited.node) > 0 && !(rust && rust_whole_token(visited.kind))) return true;
-    // Both classifiers read the field name of identifiers only, so no other
-    // leaf pays for looking it up.
-    const auto field = visited.kind == "identifier" ? visited.field() : std::nullopt;
-    if (const auto kind = classify(visited.kind, visited.parent, field, leaf_text(visited.node, text))) {
-      add(visited.node, *kind);
-    }
-    return false;
-  });
-
-  for (std::size_t row = 0; row < lines.size(); ++row) {
-    std::stable_sort(spans[row].begin(), spans[row].end(),
-                     [](const Span& a, const Span& b) { return a.start < b.start; });
-    spans[row] = fill_gaps(std::move(spans[row]), columns.length(row));
+  detalle::TreeRows rows(text, lines, parsed->tree.root(), classify, language == Language::Rust);
+  std::optional<HighlightMemo> memo = parsed->old ? std::move(parsed->memo) : std::nullopt;
+  if (!memo || !splice(text, rows, *parsed->old, parsed->tree, *memo)) {
+    rows.choose_all();
+    rows.walk();
+    memo = HighlightMemo{std::string(text), Lines(lines.size()), std::nullopt};
+    for (std::size_t row = 0; row < lines.size(); ++row) memo->spans[row] = rows.take(row);
   }
+  if (owner.editor == 0) return std::move(memo->spans);
+  Lines spans = memo->spans;
+  remember_highlight(language, owner, std::move(*memo));
   return spans;
 }
 

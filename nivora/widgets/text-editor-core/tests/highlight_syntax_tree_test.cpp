@@ -132,3 +132,31 @@ TEST(SyntaxTree, NodeBytesStayInsideTheText) {
 }
 
 }  // namespace
+
+namespace {
+
+// Folding edits into one stretch: each row applies `edit` (in today's text)
+// after the stretch `before` and expects `after`.
+TEST(EditedStretch, CoversEveryEditItFolds) {
+  struct Row {
+    const char* name;
+    EditedStretch before;
+    std::uint32_t start, old_end, new_end;
+    EditedStretch after;
+  };
+  const Row rows[] = {
+      {"before it", {10, 12, 15}, 2, 3, 5, {2, 12, 17}},
+      {"after it", {10, 12, 15}, 20, 22, 21, {10, 19, 21}},
+      {"over its end", {10, 12, 15}, 14, 18, 14, {10, 15, 14}},
+      {"inside it", {10, 12, 15}, 11, 13, 20, {10, 12, 22}},
+      {"around it", {10, 12, 15}, 5, 30, 6, {5, 27, 6}},
+  };
+  for (const Row& row : rows) {
+    const EditedStretch got = row.before.then(InputEdit{row.start, row.old_end, row.new_end, {}, {}, {}});
+    EXPECT_EQ(got.start, row.after.start) << row.name;
+    EXPECT_EQ(got.old_end, row.after.old_end) << row.name;
+    EXPECT_EQ(got.new_end, row.after.new_end) << row.name;
+  }
+}
+
+}  // namespace

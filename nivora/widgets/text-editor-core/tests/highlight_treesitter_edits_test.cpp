@@ -72,6 +72,33 @@ std::size_t boundary_at_or_before(std::string_view text, std::size_t at) {
   return at;
 }
 
+struct Seen {
+  Language language;
+  std::string text;
+  Spans spans;
+};
+
+// Each highlight in `seen` against a highlight of the same text from an empty
+// cache, made on a thread of its own.
+void expect_fresh(const std::vector<Seen>& seen) {
+  std::vector<Spans> fresh;
+  std::thread([&] {
+    for (const Seen& s : seen) fresh.push_back(Highlighter::highlight(s.language, s.text));
+  }).join();
+  ASSERT_EQ(fresh.size(), seen.size());
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    // Line by line, so that a failure names the line and shows its tokens.
+    const auto got = spans_text::describe_all(seen[i].text, seen[i].spans);
+    const auto want = spans_text::describe_all(seen[i].text, fresh[i]);
+    ASSERT_EQ(got.size(), want.size()) << "check " << i;
+    for (std::size_t line = 0; line < got.size(); ++line) {
+      ASSERT_EQ(got[line], want[line]) << "check " << i << ", line " << line << " of " << seen[i].language.rotulo()
+                                       << ":\n" << seen[i].text;
+    }
+    ASSERT_EQ(seen[i].spans, fresh[i]) << "check " << i;
+  }
+}
+
 TEST(IncrementalHighlight, RandomEditsMatchFreshHighlights) {
   const char* const typed[] = {"a", "x", " ", "\n", "\"", "'", "(", ")", "{", "}", "/", "*", "#", ":", "é", "\r",
                                "\u2028", "0", "_", "f\""};
@@ -82,11 +109,6 @@ TEST(IncrementalHighlight, RandomEditsMatchFreshHighlights) {
       {Language::Rust, 1, "fn main() {\n    let x = \"hi\"; // c\n}\n"},
       {Language::Rust, 2, "struct S { a: u8 }\n/* b */\nimpl S {}\n"},
       {Language::Python, 3, "def f(a):\n    return f\"{a}\"  # c\n"},
-  };
-  struct Seen {
-    Language language;
-    std::string text;
-    Spans spans;
   };
   std::vector<Seen> seen;
   std::mt19937 random(20261214);
@@ -108,18 +130,122 @@ TEST(IncrementalHighlight, RandomEditsMatchFreshHighlights) {
   }
   for (Editor& e : editors) seen.push_back({e.language, e.text, e.highlight()});
 
-  // Fresh highlights on a thread of their own, whose caches are empty.
-  std::vector<Spans> fresh;
-  std::thread([&] {
-    for (const Seen& s : seen) {
-      invalidate_tree_cache(s.language);
-      fresh.push_back(Highlighter::highlight(s.language, s.text));
+  expect_fresh(seen);
+  for (const Seen& s : seen) EXPECT_EQ(spans_text::coverage_fault(s.text, s.spans), "");
+}
+
+// A long text, so that most lines of a highlight are kept from the last one.
+std::string long_rust() {
+  std::string text;
+  for (int i = 0; i < 12; ++i) {
+    const std::string n = std::to_string(i);
+    text += "/* block " + n + "\n   spans lines */\nfn f" + n + "(x: u8) -> Item {\n    let s = \"a\n b\";\n";
+    text += "    g(x) // call\n}\n#[derive(Debug)]\nstruct S" + n + " { a: u8 }\n";
+  }
+  return text;
+}
+
+std::string long_python() {
+  std::string text;
+  for (int i = 0; i < 12; ++i) {
+    const std::string n = std::to_string(i);
+    text += "@dec\ndef f" + n + "(x):\n    \"\"\"doc\n    more\"\"\"\n    return g(x=1)  # c\n\n";
+    text += "class C" + n + ":\n    y = f\"{x!r}\"\n\n";
+  }
+  return text;
+}
+
+// Edits at chosen places, each followed by a highlight: the first and last
+// lines, inside multi-line comments and strings, quotes that leave a string
+// open to the end of the text, and changes that recolour lines they do not
+// touch.
+TEST(IncrementalHighlight, SplicesAtTheEdgesMatchFreshHighlights) {
+  struct Step {
+    std::string_view after;  // the edit goes right after the first match ("" is the start)
+    std::size_t removed;
+    std::string_view inserted;
+  };
+  struct Case {
+    const char* name;
+    Language language;
+    std::string text;
+    std::vector<Step> steps;
+  };
+  const std::string rust = long_rust();
+  const std::string python = long_python();
+  const Case cases[] = {
+      {"start of the text", Language::Rust, rust, {{"", 0, "x"}, {"", 0, "\n"}, {"", 2, ""}, {"", 0, "/* "}, {"", 3, ""}}},
+      {"end of the text", Language::Rust, rust, {{"struct S11 { a: u8 }\n", 0, "fn z() {}"}, {"struct S11 { a: u8 }\n", 9, ""},
+                                                 {"struct S11 { a: u8 }", 1, ""}, {"struct S11 { a: u8 }", 0, "\n/*"}}},
+      {"inside a block comment", Language::Rust, rust, {{"/* block 3\n", 0, "x"}, {"/* block 3\n", 0, "*/"}, {"/* block 3\n", 2, ""},
+                                                        {"/* block 3", 0, "\n\n"}}},
+      {"inside a multi-line string", Language::Rust, rust, {{"let s = \"a\n", 0, "q"}, {"let s = \"a\n", 0, "\""},
+                                                            {"let s = \"a\n", 1, ""}, {"let s = \"a", 0, "\n"}}},
+      {"an open string runs to the end", Language::Rust, rust, {{"fn f2(x: u8) -> Item {\n", 0, "\""},
+                                                                {"fn f2(x: u8) -> Item {\n", 1, ""},
+                                                                {"fn f5", 0, " /*"}, {"fn f5", 3, ""}}},
+      {"a call made lines below its name", Language::Rust, "fn m() {\n    let v = foo\n\n        ;\n}\n",
+       {{"        ", 0, "(1)"}, {"        ", 3, ""}, {"let v = foo", 0, "::Bar"}}},
+      {"python strings and blocks", Language::Python, python, {{"def f1(x):\n", 0, "\"\"\""}, {"def f1(x):\n", 3, ""},
+                                                               {"class C4:\n", 0, "  "}, {"class C4:\n", 2, ""},
+                                                               {"@dec\ndef f7", 0, "\n"}, {"x!r", 0, "}\""},
+                                                               {"\"\"\"doc\n    ", 0, "\\"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Editor e{c.language, 40, c.text};
+    std::vector<Seen> seen{{c.language, e.text, e.highlight()}};
+    for (const Step& step : c.steps) {
+      const std::size_t found = e.text.find(step.after);
+      ASSERT_NE(found, std::string::npos) << step.after;
+      const std::size_t at = found + step.after.size();
+      e.replace(at, at + step.removed, step.inserted);
+      seen.push_back({c.language, e.text, e.highlight()});
     }
-  }).join();
-  ASSERT_EQ(fresh.size(), seen.size());
-  for (std::size_t i = 0; i < seen.size(); ++i) {
-    ASSERT_EQ(seen[i].spans, fresh[i]) << "check " << i << " of " << seen[i].language.rotulo() << ":\n" << seen[i].text;
-    EXPECT_EQ(spans_text::coverage_fault(seen[i].text, seen[i].spans), "") << i;
+    expect_fresh(seen);
+    invalidate_tree_cache(c.language);
+  }
+}
+
+// Small edits all over long texts, two editors of one language taking turns
+// on one thread, every highlight checked. In one run the edits pile up (and
+// with them the errors, whose recovery moves nodes far from the edit); in the
+// other most edits are taken back at once, so that many highlights start from
+// a tree without errors.
+TEST(IncrementalHighlight, RandomEditsOfLongTextsMatchFreshHighlights) {
+  const char* const typed[] = {"a", "Z", " ", "\n", "\"", "'", "(", ")", "{", "}", "/", "*", "#", ":", "é", "=",
+                               "    ", "\"\"\"", "//", "/*", "*/", "r#\"", "\\"};
+  const char* const tokens[] = {"x", "Y", "1", " ", "\n", "f(2)", "\"s\"", "\"a\nb\"", "# c\n", "// c\n", "/* c\n */",
+                                "a.b", "::", "+ 3"};
+  for (const bool take_back : {false, true}) {
+    for (Language language : {Language(Language::Rust), Language(Language::Python)}) {
+      SCOPED_TRACE(std::string(language.rotulo()) + (take_back ? ", edits taken back" : ", edits kept"));
+      const std::string start = language == Language::Rust ? long_rust() : long_python();
+      std::vector<Editor> editors{{language, 51, start}, {language, 52, start}};
+      std::vector<Seen> seen;
+      std::mt19937 random(7 + language.kind());
+      for (int step = 0; step < 160; ++step) {
+        Editor& e = editors[random() % editors.size()];
+        const std::size_t at = boundary_at_or_before(e.text, random() % (e.text.size() + 1));
+        if (random() % 3 == 0) {
+          const std::size_t to = boundary_at_or_before(e.text, std::min(e.text.size(), at + 1 + random() % 4));
+          e.replace(at, std::max(at, to), "");
+        } else if (!take_back && random() % 8 == 0) {
+          e.undo();
+        } else if (!take_back || random() % 2 == 0) {
+          e.replace(at, at, typed[random() % std::size(typed)]);
+        } else {
+          e.replace(at, at, tokens[random() % std::size(tokens)]);
+        }
+        if (random() % 2 == 0) seen.push_back({language, e.text, e.highlight()});
+        if (take_back && random() % 8 != 0) {
+          e.undo();
+          if (random() % 2 == 0) seen.push_back({language, e.text, e.highlight()});
+        }
+      }
+      expect_fresh(seen);
+      invalidate_tree_cache(language);
+    }
   }
 }
 

@@ -6,11 +6,13 @@
 // Each language goes to its tokenizer: Text to plain lines, Rust and Python
 // to the syntax-tree walk, WAT to the WebAssembly text tokenizer, the data
 // formats, Markdown, markup and CSS to their hand-written tokenizers, every
-// other language to the table-driven scanner with its descriptor. Every call
-// tokenizes the whole text and keeps nothing; the only state is the per-thread
-// parser pool and tree cache of the syntax-tree walk, whose cached tree is
-// reused only for the same `owner` (an editor's text at an equal or later
-// revision; one-shot callers leave it at its default). Nothing fails: a text
+// other language to the table-driven scanner with its descriptor. The only
+// state is the per-thread parser pool and tree cache of the syntax-tree walk,
+// whose cached tree is reused only for the same `owner` (an editor's text at
+// an equal or later revision; one-shot callers leave it at its default).
+// Beside an editor's tree the walk keeps that text and its spans, and the
+// editor's next highlight walks only the lines its edits and the new parse
+// changed; the result is always the same as a whole walk's. Nothing fails: a text
 // that is not valid UTF-8 is read with each bad byte as one character, and a
 // Rust or Python text that cannot be parsed gives plain lines.
 #pragma once

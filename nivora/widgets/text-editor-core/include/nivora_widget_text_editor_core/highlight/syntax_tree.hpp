@@ -12,6 +12,12 @@
 // edited with that editor's changes, is dropped first), so two editors of one
 // language on one thread never see each other's trees.
 //
+// Beside an editor's cached tree the highlighter may keep its memo: the text
+// that tree was parsed from and the spans it gave. The memo lives and dies
+// with its tree (a parse that replaces the tree, or invalidating it, drops
+// the memo), so it always describes the tree's text before the edits applied
+// to it since.
+//
 // Calling order for an editor: record one `InputEdit` per change; before
 // highlighting, hand the whole pending list to `apply_pending_edits`, then
 // parse with the editor's id and current revision. Replacing the whole text:
@@ -25,10 +31,12 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "nivora_widget_text_editor_core/highlight/language.hpp"
+#include "nivora_widget_text_editor_core/highlight/span.hpp"
 
 namespace nivora_widget_text_editor_core::highlight {
 
@@ -100,6 +108,45 @@ struct TreeOwner {
 // cache as it was (less a tree of another editor, which is always dropped).
 [[nodiscard]] std::optional<SyntaxTree> parse_with_cache(Language language, std::string_view text,
                                                          TreeOwner owner);
+
+// One stretch of a text that covers a run of edits: bytes [start, old_end)
+// of the text before them became bytes [start, new_end) after them; the
+// bytes before the stretch stayed where they were, those after it moved by
+// new_end - old_end.
+struct EditedStretch {
+  std::uint32_t start = 0;
+  std::uint32_t old_end = 0;
+  std::uint32_t new_end = 0;
+
+  // The stretch that covers this one and then `edit`, which is given in the
+  // text as it is after this one.
+  [[nodiscard]] EditedStretch then(const InputEdit& edit) const;
+};
+
+// What the highlighter made of a tree's text: that text, its span lists, and
+// the stretch that covers the edits applied to the tree since.
+struct HighlightMemo {
+  std::string text;
+  std::vector<std::vector<Span>> spans;
+  std::optional<EditedStretch> edited;
+};
+
+// A parse that also hands back what the next highlight can reuse: when the
+// cached tree served as the old tree, that tree (as edited to match `text`)
+// and the memo kept beside it, taken out of the cache.
+struct Reparse {
+  SyntaxTree tree;
+  std::optional<SyntaxTree> old;
+  std::optional<HighlightMemo> memo;
+};
+
+// `parse_with_cache`, keeping the old tree and its memo for the caller.
+[[nodiscard]] std::optional<Reparse> reparse_with_cache(Language language, std::string_view text, TreeOwner owner);
+
+// Keeps `memo` beside this thread's cached tree of `language` when that tree
+// belongs to `owner` at the same revision; dropped otherwise, and always for
+// editor 0 (whose trees are never reused).
+void remember_highlight(Language language, TreeOwner owner, HighlightMemo memo);
 
 // Applies `edits`, in order, to this thread's cached tree of `language`;
 // dropped when none is cached.

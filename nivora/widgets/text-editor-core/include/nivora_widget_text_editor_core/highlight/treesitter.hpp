@@ -10,7 +10,9 @@
 
 #include <tree_sitter/api.h>
 
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -52,7 +54,11 @@ struct VisitedNode {
 };
 
 // Visits every node under and including `root` in text order; `visit`
-// returns whether to go into the node's children.
-void walk_tree(TSNode root, const std::function<bool(const VisitedNode&)>& visit);
+// returns whether to go into the node's children. With a byte window, only
+// the nodes that reach into [from, to) are visited: a node that ends at or
+// before `from` (when `from` is past 0) is skipped with its children, and the
+// walk stops at the first node that starts at or after `to`.
+void walk_tree(TSNode root, const std::function<bool(const VisitedNode&)>& visit, std::uint32_t from = 0,
+               std::uint32_t to = std::numeric_limits<std::uint32_t>::max());
 
 }  // namespace nivora_widget_text_editor_core::highlight

@@ -1,0 +1,211 @@
+#include "highlight_tree_rows.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+#include <utility>
+
+#include "plat/base/utf8.hpp"
+
+namespace nivora_widget_text_editor_core::highlight::detalle {
+
+namespace {
+
+constexpr std::size_t kUnknown = std::numeric_limits<std::size_t>::max();
+
+// Rust tokens whose text the pinned grammar keeps in hidden or partial
+// children (a comment's body, a string's quotes around its content): each is
+// one span over its whole range, its children unvisited.
+bool rust_whole_token(std::string_view kind) {
+  for (std::string_view whole : {"line_comment", "block_comment", "char_literal", "string_literal",
+                                 "raw_string_literal", "byte_string_literal"}) {
+    if (kind == whole) return true;
+  }
+  return false;
+}
+
+// (the first character boundary at or after byte `column` of `line`, the
+// characters that begin before it), counting each bad byte as one character.
+std::pair<std::size_t, std::size_t> chars_before(std::string_view line, std::size_t column) {
+  std::size_t at = 0;
+  std::size_t chars = 0;
+  while (at < column) {
+    const auto c = static_cast<unsigned char>(line[at]);
+    at += c < 0x80 ? 1 : plat::base::decode_utf8(line, at).length;
+    ++chars;
+  }
+  return {at, chars};
+}
+
+// The node's text, empty when its range is reversed or cuts a character.
+std::string_view leaf_text(TSNode node, std::string_view text) {
+  const std::uint32_t start = ts_node_start_byte(node);
+  const std::uint32_t end = ts_node_end_byte(node);
+  if (start > end || end > text.size()) return {};
+  if (!plat::base::is_char_boundary(text, start) || !plat::base::is_char_boundary(text, end)) return {};
+  return text.substr(start, end - start);
+}
+
+}  // namespace
+
+TreeRows::TreeRows(std::string_view text, const std::vector<std::string_view>& lines, TSNode root,
+                   Classifier classify, bool rust)
+    : text_(text),
+      lines_(lines),
+      root_(root),
+      classify_(classify),
+      rust_(rust),
+      state_(lines.size(), State::Kept),
+      spans_(lines.size()),
+      lengths_(lines.size(), kUnknown) {}
+
+void TreeRows::choose(std::size_t first, std::size_t last) {
+  last = std::min(last, lines_.size() - 1);
+  for (std::size_t row = first; row <= last; ++row) {
+    if (state_[row] == State::Kept) {
+      state_[row] = State::Chosen;
+      chosen_ = true;
+    }
+  }
+}
+
+std::size_t TreeRows::line_of(std::size_t offset) const {
+  const auto after = std::upper_bound(lines_.begin(), lines_.end(), offset, [&](std::size_t at, std::string_view line) {
+    return at < static_cast<std::size_t>(line.data() - text_.data());
+  });
+  return static_cast<std::size_t>(after - lines_.begin()) - 1;
+}
+
+std::uint32_t TreeRows::line_start(std::size_t row) const {
+  return static_cast<std::uint32_t>(lines_[row].data() - text_.data());
+}
+
+void TreeRows::walk() {
+  while (chosen_) {
+    chosen_ = false;
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    for (std::size_t row = 0; row < state_.size(); ++row) {
+      if (state_[row] != State::Chosen) continue;
+      state_[row] = State::Walking;
+      if (!runs.empty() && runs.back().second + 1 == row) {
+        runs.back().second = row;
+      } else {
+        runs.emplace_back(row, row);
+      }
+    }
+    // Only a splice widens: when every line is chosen there is nothing to add.
+    for (const auto& [first, last] : runs) {
+      if (!other_) break;
+      widen(root_, first, last);
+      widen(*other_, first, last);
+    }
+    for (const auto& [first, last] : runs) walk_rows(first, last);
+    for (const auto& [first, last] : runs) {
+      std::fill(state_.begin() + static_cast<std::ptrdiff_t>(first),
+                state_.begin() + static_cast<std::ptrdiff_t>(last) + 1, State::Walked);
+    }
+  }
+}
+
+void TreeRows::choose_bytes(std::uint32_t start, std::uint32_t end) {
+  choose(line_of(start), line_of(end > start ? end - 1 : start));
+}
+
+void TreeRows::widen(TSNode root, std::size_t first, std::size_t last) {
+  // The text of the lines without the white space around it.
+  std::uint32_t from = line_start(first);
+  std::uint32_t to = static_cast<std::uint32_t>(lines_[last].data() - text_.data() + lines_[last].size());
+  while (from < to && (text_[from] == ' ' || text_[from] == '\t' || text_[from] == '\n' || text_[from] == '\r')) ++from;
+  while (to > from && (text_[to - 1] == ' ' || text_[to - 1] == '\t' || text_[to - 1] == '\r')) --to;
+  walk_tree(
+      root,
+      [&](const VisitedNode& visited) {
+        if (ts_node_child_count(visited.node) > 0) return true;
+        choose_bytes(ts_node_start_byte(visited.node), ts_node_end_byte(visited.node));
+        return false;
+      },
+      line_start(first), last + 1 < lines_.size() ? line_start(last + 1) : std::numeric_limits<std::uint32_t>::max());
+  // Blank lines hold no node of their own (a token across them widened just
+  // now); the smallest node around them could be the whole text.
+  if (from >= to) return;
+  // Down from the root to the smallest node that holds that text, noting the
+  // outermost error on the way: error recovery reshapes what lies around it.
+  TSTreeCursor cursor = ts_tree_cursor_new(root);
+  std::optional<TSNode> holder;
+  std::optional<TSNode> error;
+  for (;;) {
+    const TSNode node = ts_tree_cursor_current_node(&cursor);
+    if (ts_node_start_byte(node) > from || ts_node_end_byte(node) < to) break;
+    holder = node;
+    if (!error && std::string_view(ts_node_type(node)) == "ERROR") error = node;
+    if (ts_tree_cursor_goto_first_child_for_byte(&cursor, from) < 0) break;
+  }
+  ts_tree_cursor_delete(&cursor);
+  for (const std::optional<TSNode>& node : {holder, error}) {
+    if (node) choose_bytes(ts_node_start_byte(*node), ts_node_end_byte(*node));
+  }
+}
+
+void TreeRows::walk_rows(std::size_t first, std::size_t last) {
+  const std::uint32_t from = line_start(first);
+  const std::uint32_t to = last + 1 < lines_.size() ? line_start(last + 1) : std::numeric_limits<std::uint32_t>::max();
+  walk_tree(
+      root_,
+      [&](const VisitedNode& visited) {
+        if (ts_node_child_count(visited.node) > 0 && !(rust_ && rust_whole_token(visited.kind))) return true;
+        // Both classifiers read the field name of identifiers only, so no
+        // other leaf pays for looking it up.
+        const auto field = visited.kind == "identifier" ? visited.field() : std::nullopt;
+        if (const auto kind = classify_(visited.kind, visited.parent, field, leaf_text(visited.node, text_))) {
+          add(visited.node, *kind);
+        }
+        return false;
+      },
+      from, to);
+}
+
+void TreeRows::add(TSNode node, TokenKind kind) {
+  const TSPoint from = ts_node_start_point(node);
+  const TSPoint to = ts_node_end_point(node);
+  if (from.row >= lines_.size() || to.row < from.row) return;
+  const std::size_t last = std::min<std::size_t>(to.row, lines_.size() - 1);
+  for (std::size_t row = from.row; row <= last; ++row) {
+    if (state_[row] == State::Walked) continue;
+    const std::size_t start = row == from.row ? column(row, from.column) : 0;
+    const std::size_t end = row == to.row ? column(row, to.column) : length(row);
+    if (start >= end) continue;
+    if (state_[row] == State::Walking) {
+      spans_[row].push_back({start, end, kind});
+    } else if (state_[row] == State::Kept) {
+      state_[row] = State::Chosen;
+      chosen_ = true;
+    }
+  }
+}
+
+std::size_t TreeRows::length(std::size_t row) {
+  if (lengths_[row] == kUnknown) lengths_[row] = chars_before(lines_[row], lines_[row].size()).second;
+  return lengths_[row];
+}
+
+std::size_t TreeRows::column(std::size_t row, std::size_t byte) {
+  const std::string_view line = lines_[row];
+  if (byte >= line.size()) return length(row);
+  if (row != column_row_ || byte < column_byte_) {
+    column_row_ = row;
+    column_byte_ = 0;
+    column_chars_ = 0;
+  }
+  const auto [at, chars] = chars_before(line.substr(column_byte_), byte - column_byte_);
+  column_byte_ += at;
+  column_chars_ += chars;
+  return column_chars_;
+}
+
+std::vector<Span> TreeRows::take(std::size_t row) {
+  std::vector<Span>& spans = spans_[row];
+  std::stable_sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
+  return fill_gaps(std::move(spans), length(row));
+}
+
+}  // namespace nivora_widget_text_editor_core::highlight::detalle

@@ -1,0 +1,82 @@
+// The spans of chosen lines of a text from its syntax tree: each chosen line
+// is walked once, with every classified leaf that reaches into it, and then
+// sorted and gap filled. Choosing every line gives the whole highlight.
+//
+// Chosen lines widen before they are walked: to every line of a leaf that
+// reaches into them (a token is never coloured on some of its lines only) and
+// to every line of the smallest node that holds their text and of the
+// outermost error above it, in this tree and in the other one given. A node
+// that changed its extent without changing its kind, or one that error
+// recovery reshaped, can escape the runtime's changed ranges; it lies in such
+// a node around the lines that did change.
+#pragma once
+
+#include <tree_sitter/api.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "nivora_widget_text_editor_core/highlight/span.hpp"
+#include "nivora_widget_text_editor_core/highlight/treesitter.hpp"
+
+namespace nivora_widget_text_editor_core::highlight::detalle {
+
+class TreeRows {
+ public:
+  // `lines` are `iterate_lines` of `text`; both outlive this object.
+  TreeRows(std::string_view text, const std::vector<std::string_view>& lines, TSNode root, Classifier classify,
+           bool rust);
+
+  // Another tree of the same text (an old tree, edited to line up with it)
+  // whose nodes widen the chosen lines as the text's own tree does. Without
+  // one the chosen lines do not widen (but for multi-line tokens).
+  void widen_with(TSNode other) { other_ = other; }
+
+  // Chooses lines [first, last] (clamped to the text).
+  void choose(std::size_t first, std::size_t last);
+  void choose_all() { choose(0, lines_.size() - 1); }
+  [[nodiscard]] std::size_t line_count() const { return lines_.size(); }
+  // The line holding byte `offset` of the text (the last line for an offset
+  // past its end).
+  [[nodiscard]] std::size_t line_of(std::size_t offset) const;
+
+  // Walks the chosen lines, and those their multi-line leaves reach, until
+  // none is left.
+  void walk();
+  [[nodiscard]] bool walked(std::size_t row) const { return state_[row] == State::Walked; }
+  // The gap-filled spans of a walked line; once per line.
+  [[nodiscard]] std::vector<Span> take(std::size_t row);
+
+ private:
+  enum class State : std::uint8_t { Kept, Chosen, Walking, Walked };
+
+  void walk_rows(std::size_t first, std::size_t last);
+  void widen(TSNode root, std::size_t first, std::size_t last);
+  void choose_bytes(std::uint32_t start, std::uint32_t end);
+  void add(TSNode node, TokenKind kind);
+  [[nodiscard]] std::size_t column(std::size_t row, std::size_t byte);
+  [[nodiscard]] std::size_t length(std::size_t row);
+  [[nodiscard]] std::uint32_t line_start(std::size_t row) const;
+
+  std::string_view text_;
+  const std::vector<std::string_view>& lines_;
+  TSNode root_;
+  std::optional<TSNode> other_;
+  Classifier classify_;
+  bool rust_;
+  std::vector<State> state_;
+  std::vector<std::vector<Span>> spans_;
+  bool chosen_ = false;
+  // Character lengths, filled on first use (a sentinel until then).
+  std::vector<std::size_t> lengths_;
+  // The last column answer, so that a line's leaves, met in text order, walk
+  // a long line once and not once per token.
+  std::size_t column_row_ = 0;
+  std::size_t column_byte_ = 0;
+  std::size_t column_chars_ = 0;
+};
+
+}  // namespace nivora_widget_text_editor_core::highlight::detalle
