@@ -1,11 +1,21 @@
 #include "nivora_ui/eventloop/hit_cache.hpp"
 
+#include <utility>
+
 #include "nivora_compositor/render/hit.hpp"
 #include "plat/base/utf8.hpp"
 
 namespace nivora_ui::eventloop::input {
 
 namespace hit = nivora_compositor::render::hit;
+
+RespuestasDeCuadro preguntar_al_cuadro(const Mounted& mounted, const nivora_layout::ComputedLayout& layout, float x,
+                                       float y, hit::HitQuestions asked) {
+  if (asked.empty()) return {};
+  hit::HitIndex index = hit::HitIndex::build(mounted, layout);
+  const hit::HitAnswers answers = hit::hit_test_questions(mounted, layout, x, y, asked, &index);
+  return {answers, LazyHitIndex(std::move(index))};
+}
 
 Arbol arbol_de(const RenderCache& cache) {
   if (cache.overlay) return {cache.overlay->mounted, cache.overlay->layout, cache.overlay->hit_index};

@@ -222,6 +222,75 @@ TEST_F(Entrada, WithAnOverlayShownPointerInputNeverReachesTheMainTree) {
   EXPECT_EQ(registrado(), std::vector<std::string>{});
 }
 
+// A frame hands its hit data over with the index of each tree it asked the
+// hover of, so the first move after it already walks culled. Every answer
+// taken through the cache must still be that of a plain walk of the same
+// tree, across transforms, clips and over layers: first for the main tree,
+// then for an overlay shown by the next frame.
+TEST_F(Entrada, TheHitDataOfAFrameAnswerAsAPlainWalkOfItsTree) {
+  namespace hit = nivora_compositor::render::hit;
+  namespace input = nivora_ui::eventloop::input;
+  using V = nivora_ui::View<Msg>;
+  using plat::geom::Affine;
+  const auto caja = [](float x, float y, float w, float h) {
+    return V{}.absolute(x, y).size(px(w), px(h)).hover_background({1, 1, 1, 0.2f});
+  };
+  // Subtrees whose boxes the index must get right: a child outside its
+  // parent, a clip, a rotation and a scale with children sticking out, a
+  // fractional translation and an over layer under an ordinary node.
+  const auto enredado = [caja](float dx) {
+    return V{}
+        .size(px(400), px(400))
+        .children(
+            caja(dx + 10, 10, 40, 40).child(caja(100, 10, 30, 30).cursor(nivora_compositor::view::CursorKind::Pointer)),
+            caja(dx + 60, 60, 50, 50).clip().child(caja(30, 30, 60, 60).on_click(marca("recortado"))),
+            caja(dx + 150, 20, 80, 40).transform(Affine::rotate(0.4)).child(caja(70, 30, 40, 40)),
+            caja(dx + 20, 200, 40, 40)
+                .transform(Affine::scale(2))
+                .child(caja(30, 30, 20, 20).on_pointer_move_at([](float, float, float, float) -> std::optional<Msg> {
+                  return std::nullopt;
+                })),
+            caja(dx + 250, 150, 60, 60).translate_fraction(0.5, 0.25),
+            caja(dx + 200, 250, 100, 100)
+                .child(caja(20, 20, 40, 40).over_layer().cursor(nivora_compositor::view::CursorKind::Text)),
+            caja(dx + 220, 270, 120, 30).on_click(marca("encima")));
+  };
+  registro_.vista = [enredado](const sonda::Modelo&) { return enredado(0); };
+  registro_.overlay = [enredado](const sonda::Modelo&) { return enredado(15); };
+  hit::HitQuestions todas;
+  for (std::size_t q = 0; q < hit::kHitQuestionCount; ++q) todas = todas.with(static_cast<hit::HitQuestion>(q));
+  int comparadas = 0;
+  const auto comparar = [&](const nivora_ui::RenderCache& cache) {
+    const input::Arbol arbol = input::arbol_de(cache);
+    for (float y = -5; y <= 405; y += 2.5f)
+      for (float x = -5; x <= 405; x += 2.5f) {
+        const hit::HitAnswers cached = arbol.preguntar(x, y, todas);
+        const hit::HitAnswers plain = hit::hit_test_questions(arbol.mounted, arbol.layout, x, y, todas);
+        for (std::size_t q = 0; q < hit::kHitQuestionCount; ++q) {
+          const auto question = static_cast<hit::HitQuestion>(q);
+          ASSERT_EQ(cached[question], plain[question]) << "question " << q << " at " << x << "," << y;
+          comparadas += plain[question].has_value();
+        }
+      }
+  };
+  en(t0_ + 100ms, [&](Runtime& rt) {
+    ASSERT_TRUE(rt.state->render_cache.has_value());
+    ASSERT_FALSE(rt.state->render_cache->overlay.has_value());
+    comparar(*rt.state->render_cache);
+    registro_.con_overlay = true;
+    rt.state->invalidar_render();
+    rt.state->window->request_redraw();
+  });
+  en(t0_ + 200ms, [&](Runtime& rt) {
+    ASSERT_TRUE(rt.state->render_cache.has_value());
+    ASSERT_TRUE(rt.state->render_cache->overlay.has_value());
+    comparar(*rt.state->render_cache);
+  });
+  fake_->exit_at(t0_ + 1s);
+  correr();
+  EXPECT_GT(comparadas, 10'000);  // the trees were hit, not missed
+}
+
 TEST_F(Entrada, BadInputCrashesNothingAndNoNaNReachesAHandler) {
   constexpr double nan = std::numeric_limits<double>::quiet_NaN();
   constexpr double inf = std::numeric_limits<double>::infinity();

@@ -36,6 +36,9 @@ struct Registro {
   int inits = 0;
   int vistas = 0;  // calls of `view`
   bool con_overlay = false;
+  // The overlay view shown with con_overlay, when a test needs one (else a
+  // plain box).
+  std::function<nivora_ui::View<Msg>(const Modelo&)> overlay;
   // The main view, when a test needs one (else an empty view).
   std::function<nivora_ui::View<Msg>(const Modelo&)> vista;
   std::function<nivora_ui::Instant()> reloj;
@@ -86,8 +89,9 @@ struct App {
     if (registro->vista) return registro->vista(model);
     return {};
   }
-  static std::optional<nivora_ui::View<Msg>> view_overlay(const Model&) {
+  static std::optional<nivora_ui::View<Msg>> view_overlay(const Model& model) {
     if (!registro->con_overlay) return std::nullopt;
+    if (registro->overlay) return registro->overlay(model);
     return nivora_ui::View<Msg>{}.size(plat::flexgrid::px(100), plat::flexgrid::px(50)).background({1, 1, 1, 1});
   }
 

@@ -16,10 +16,10 @@ HitIndex HitIndex::build(const montaje::Mounted& mounted, const nivora_layout::C
   const std::size_t count = nodes.size();
   HitIndex index;
   const auto never_cull = [&] {
-    index.boxes_.assign(count, kEverything);
+    index.entries_.assign(count, Entry{kEverything, 0, false});
     return index;
   };
-  index.boxes_.assign(count, kEmpty);
+  index.entries_.assign(count, Entry{kEmpty, 0, false});
   // Whether the walk pushes a transform at the node: its box is then in a
   // space of its own, and its parent's box must stay unbounded.
   std::vector<bool> transformed(count, false);
@@ -32,12 +32,15 @@ HitIndex HitIndex::build(const montaje::Mounted& mounted, const nivora_layout::C
     Box box = kEmpty;
     const std::optional<nivora_layout::Rect> found = layout.get(node.layout_id);
     const bool has_rect = found && geometria::is_finite(*found);
+    Entry& entry = index.entries_[i];
+    entry.end = end;
+    entry.transforms = node.rare.has_value() && (node.rare->transform || node.rare->translate_fraction);
     if (has_rect) {
       const nivora_layout::Rect& r = *found;
       // The far edges summed in f32, as the walk sums them.
       const float x1 = r.x + r.w, y1 = r.y + r.h;
       if (r.x <= x1 && r.y <= y1) box = {r.x, r.y, x1, y1};
-      if (node.rare.has_value() && (node.rare->transform || node.rare->translate_fraction)) {
+      if (entry.transforms) {
         const view::ViewRare& rare = *node.rare;
         transformed[i] =
             pintado::resolve_node_transform(rare.transform, rare.translate_fraction, rare.transform_origin, r)
@@ -45,14 +48,14 @@ HitIndex HitIndex::build(const montaje::Mounted& mounted, const nivora_layout::C
       }
     }
     if (!(has_rect && node.clip)) {
-      for (std::size_t j = i + 1; j < end; j = nodes[j].subtree_end) {
-        if (nodes[j].subtree_end > end) return never_cull();
-        const Box& child = transformed[j] ? kEverything : index.boxes_[j];
+      for (std::size_t j = i + 1; j < end; j = index.entries_[j].end) {
+        if (index.entries_[j].end > end) return never_cull();
+        const Box& child = transformed[j] ? kEverything : index.entries_[j].box;
         box = {std::min(box.x0, child.x0), std::min(box.y0, child.y0), std::max(box.x1, child.x1),
                std::max(box.y1, child.y1)};
       }
     }
-    index.boxes_[i] = box;
+    entry.box = box;
   }
   return index;
 }

@@ -32,17 +32,34 @@ class HitIndex {
   // False when nothing of node i's subtree can be hit at (x, y), given in
   // i's own space. A point that is not a number is never ruled out.
   [[nodiscard]] bool may_hit(std::size_t i, double x, double y) const noexcept {
-    const Box& b = boxes_[i];
+    const Box& b = entries_[i].box;
     return !(x < b.x0 || x > b.x1 || y < b.y0 || y > b.y1);
   }
+  // True when the walk can pass over node i's subtree at (x, y), given in
+  // the space i's parent is tested in, without reading the node: i has no
+  // transform of its own (its box would be in another space) and nothing
+  // of its subtree can be hit there. The walk then reads only the nodes it
+  // does not pass over, which keeps a walk right after a frame (the tree
+  // out of the processor's caches) short too.
+  [[nodiscard]] bool passes_over(std::size_t i, double x, double y) const noexcept {
+    return !entries_[i].transforms && !may_hit(i, x, y);
+  }
+  // One past node i's last descendant, in the tree it was built for; only
+  // for a node passed over.
+  [[nodiscard]] std::size_t subtree_end(std::size_t i) const noexcept { return entries_[i].end; }
   // Nodes covered: the size of the tree it was built for.
-  [[nodiscard]] std::size_t size() const noexcept { return boxes_.size(); }
+  [[nodiscard]] std::size_t size() const noexcept { return entries_.size(); }
 
  private:
   struct Box {
     float x0, y0, x1, y1;  // closed; empty when x0 > x1
   };
-  std::vector<Box> boxes_;
+  struct Entry {
+    Box box;
+    std::size_t end = 0;      // the node's subtree end
+    bool transforms = false;  // the node carries a transform or a fractional translation
+  };
+  std::vector<Entry> entries_;
 };
 
 }  // namespace nivora_compositor::render::hit

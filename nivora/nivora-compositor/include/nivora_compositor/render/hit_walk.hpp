@@ -102,17 +102,18 @@ void walk_point(const montaje::Mounted& mounted, const nivora_layout::ComputedLa
         map_back(determinant());
       }
     }
+    // A subtree passed over needs no look at its nodes (an over layer in it
+    // would end before the walk goes on).
+    if (index && index->passes_over(i, qx, qy)) {
+      i = index->subtree_end(i);
+      continue;
+    }
     const montaje::MountedNode& node = mounted.nodes[i];
     // A broken subtree_end must not stall or rewind the walk.
     const std::size_t subtree_end = std::max(node.subtree_end, i + 1);
     if (node.over_layer && i >= over_end) over_end = subtree_end;
 
     const bool transforms = node.rare.has_value() && (node.rare->transform || node.rare->translate_fraction);
-    // A node without a transform of its own has its box in the current space.
-    if (index && !transforms && !index->may_hit(i, qx, qy)) {
-      i = subtree_end;
-      continue;
-    }
     const auto want = wanted(node);
     if (!want && !transforms && !node.clip) {
       ++i;

@@ -75,6 +75,17 @@ struct Arbol {
     return preguntar(x, y, nivora_compositor::render::hit::HitQuestions{asked})[asked];
   }
 };
+// What a frame asks of a tree it has just laid out (its hover, the drop
+// target), in one walk culled by the tree's hit index, built on the way and
+// handed to the render cache with the tree. Nothing asked: nothing walked,
+// and the tree's index is left to its questions.
+struct RespuestasDeCuadro {
+  nivora_compositor::render::hit::HitAnswers answers;
+  LazyHitIndex hit_index;
+};
+[[nodiscard]] RespuestasDeCuadro preguntar_al_cuadro(const Mounted& mounted,
+                                                     const nivora_layout::ComputedLayout& layout, float x, float y,
+                                                     nivora_compositor::render::hit::HitQuestions asked);
 // The tree lookups answer from: the overlay's when one is cached.
 [[nodiscard]] Arbol arbol_de(const RenderCache& cache);
 // The main tree, whatever the overlay (drop targets live there).

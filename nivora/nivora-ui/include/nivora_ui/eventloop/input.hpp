@@ -84,9 +84,13 @@ void build_hit_cache(RuntimeState<A>& st) {
     nivora_layout::LayoutTree overlay_tree;
     auto montado = redraw::montar_y_medir(overlay_tree, std::move(*overlay_view).into_node(), st.typesetter, w, h,
                                           std::nullopt, "layout overlay");
-    const auto hover = render::hit::hit_test_pred(montado.mounted, montado.layout, static_cast<float>(st.pointer.first),
-                                                  static_cast<float>(st.pointer.second), render::hit::IsHoverTarget{});
-    cache.overlay = OverlayCache{.hover = hover, .mounted = std::move(montado.mounted), .layout = std::move(montado.layout)};
+    RespuestasDeCuadro hits =
+        preguntar_al_cuadro(montado.mounted, montado.layout, static_cast<float>(st.pointer.first),
+                            static_cast<float>(st.pointer.second), {render::hit::HitQuestion::Hover});
+    cache.overlay = OverlayCache{.hover = hits.answers[render::hit::HitQuestion::Hover],
+                                 .mounted = std::move(montado.mounted),
+                                 .layout = std::move(montado.layout),
+                                 .hit_index = std::move(hits.hit_index)};
   }
   st.render_cache.reset();
   st.render_cache = std::move(cache);
@@ -329,8 +333,12 @@ void Runtime<A>::handle_cursor_moved(Loop& loop, double px, double py) {
         if (node.rare.has_value()) enter = node.rare->on_pointer_enter;
       }
       const auto cursor = (*answers)[hit::HitQuestion::Cursor];
-      st.window->set_cursor(input::nombre_cursor(cursor ? arbol.mounted.nodes[*cursor].rare->cursor
-                                                        : nivora_compositor::view::CursorKind::NoRequest));
+      const auto kind =
+          cursor ? arbol.mounted.nodes[*cursor].rare->cursor : nivora_compositor::view::CursorKind::NoRequest;
+      if (kind != st.cursor) {
+        st.window->set_cursor(input::nombre_cursor(kind));
+        st.cursor = kind;
+      }
       st.hover = target;
       st.invalidar_render();
       st.window->request_redraw();

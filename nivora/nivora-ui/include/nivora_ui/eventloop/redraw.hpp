@@ -34,8 +34,9 @@
 #include "nivora_compositor/render/retenido.hpp"
 #include "nivora_raster/huella.hpp"
 #include "nivora_ui/eventloop/a11y_push.hpp"
-#include "nivora_ui/eventloop/over.hpp"
+#include "nivora_ui/eventloop/hit_cache.hpp"
 #include "nivora_ui/eventloop/medidor.hpp"
+#include "nivora_ui/eventloop/over.hpp"
 #include "nivora_ui/eventloop/perf.hpp"
 #include "nivora_ui/eventloop/runtime_class.hpp"
 #include "nivora_ui/eventloop/timing.hpp"
@@ -232,24 +233,27 @@ void handle_redraw(RuntimeState<A>& st, const Handle<typename A::Msg>& handle) {
 
   const float px = static_cast<float>(st.pointer.first);
   const float py = static_cast<float>(st.pointer.second);
+  // Each tree's hit index is built while its hover is asked, for the pointer
+  // input on this frame's hit data.
+  using render::hit::HitQuestion;
   std::optional<Montado> overlay;
-  std::optional<std::size_t> overlay_hover;
+  input::RespuestasDeCuadro overlay_hits;
   if (overlay_view) {
     st.overlay_layout.clear();
     overlay = montar_y_medir(st.overlay_layout, std::move(*overlay_view).into_node(), st.typesetter, w, h,
                              std::nullopt, "layout overlay");
-    overlay_hover = render::hit::hit_test_pred(overlay->mounted, overlay->layout, px, py, render::hit::IsHoverTarget{});
+    overlay_hits = input::preguntar_al_cuadro(overlay->mounted, overlay->layout, px, py, {HitQuestion::Hover});
   }
+  const std::optional<std::size_t> overlay_hover = overlay_hits.answers[HitQuestion::Hover];
   // The main tree's hover (unless an overlay takes the pointer) and drop
   // target (under a drag with a payload), in one walk.
-  using render::hit::HitQuestion;
-  const render::hit::HitAnswers main_hits =
-      render::hit::hit_test_questions(mounted, layout, px, py,
-                                      render::hit::HitQuestions{}
-                                          .with(HitQuestion::Hover, !overlay)
-                                          .with(HitQuestion::Drop, st.drag && st.drag->payload));
-  const std::optional<std::size_t> hover = main_hits[HitQuestion::Hover];
-  const std::optional<std::size_t> drop_hover = main_hits[HitQuestion::Drop];
+  input::RespuestasDeCuadro main_hits =
+      input::preguntar_al_cuadro(mounted, layout, px, py,
+                                 render::hit::HitQuestions{}
+                                     .with(HitQuestion::Hover, !overlay)
+                                     .with(HitQuestion::Drop, st.drag && st.drag->payload));
+  const std::optional<std::size_t> hover = main_hits.answers[HitQuestion::Hover];
+  const std::optional<std::size_t> drop_hover = main_hits.answers[HitQuestion::Drop];
   const bool overlay_aparte = overlay && render::capas::has_gpu_painter(mounted);
 
   st.scene.reset();
@@ -320,12 +324,16 @@ void handle_redraw(RuntimeState<A>& st, const Handle<typename A::Msg>& handle) {
   st.last_frame_rippling = rippling;
   st.last_frame_overlay = overlay.has_value();
   st.last_frame_gpu_work = gpu_work;
-  RenderCache cache{.drop_hover = drop_hover, .overlay = std::nullopt, .mounted = std::move(mounted),
-                    .layout = std::move(layout)};
+  RenderCache cache{.drop_hover = drop_hover,
+                    .overlay = std::nullopt,
+                    .mounted = std::move(mounted),
+                    .layout = std::move(layout),
+                    .hit_index = std::move(main_hits.hit_index)};
   if (overlay)
     cache.overlay = OverlayCache{.hover = overlay_hover,
                                  .mounted = std::move(overlay->mounted),
-                                 .layout = std::move(overlay->layout)};
+                                 .layout = std::move(overlay->layout),
+                                 .hit_index = std::move(overlay_hits.hit_index)};
   st.render_cache.reset();
   st.render_cache = std::move(cache);
   push_a11y_tree(st);

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <utility>
 
 #include "nivora_compositor/render/hit_index.hpp"
 #include "nivora_compositor/render/montaje.hpp"
@@ -15,14 +16,22 @@
 
 namespace nivora_ui {
 
-// The hit index of one cached tree. Building it costs a few plain walks, and
-// much hit data meets a single pointer event before the next frame replaces
-// it: the first question asked of the tree walks it plainly, the second
-// builds the index, and every later one until the cache is dropped walks
-// only the subtrees under the pointer. The answers are the same either way.
+// The hit index of one cached tree. A frame builds the index of each tree it
+// asks the hover of while it asks (the build costs about as much as the plain
+// walk it replaces), so every move on a frame's hit data walks only the
+// subtrees under the pointer, the first one too: nearly every move that
+// changes the hover drops the cache, and the next move meets a new frame's
+// data. Hit data rebuilt for a press between frames, or a tree the frame did
+// not walk, starts without one: the first question asked of the tree walks
+// it plainly, the second builds the index. The answers are the same either
+// way.
 class LazyHitIndex {
  public:
-  // The index to walk with; none for the first question.
+  LazyHitIndex() = default;
+  explicit LazyHitIndex(nivora_compositor::render::hit::HitIndex built) : index_(std::move(built)) {}
+
+  // The index to walk with; none for the first question of a tree that
+  // came without one.
   [[nodiscard]] const nivora_compositor::render::hit::HitIndex* of(
       const nivora_compositor::render::montaje::Mounted& mounted, const nivora_layout::ComputedLayout& layout) const {
     if (!index_ && asked_++ > 0) index_ = nivora_compositor::render::hit::HitIndex::build(mounted, layout);

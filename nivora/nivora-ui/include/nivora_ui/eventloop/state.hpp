@@ -144,6 +144,10 @@ struct RuntimeState {
   std::uint32_t acquire_failures = 0;
   std::pair<double, double> pointer{0, 0};
   std::optional<std::size_t> hover;
+  // The window cursor the hover last set: setting the one shown again would
+  // cost a trip to the display server on every move across nodes of one
+  // cursor.
+  std::optional<nivora_compositor::view::CursorKind> cursor;
   std::optional<std::pair<float, float>> pending_wheel;
   std::optional<LastTap> last_tap;
   std::optional<TextSelection> selection;
