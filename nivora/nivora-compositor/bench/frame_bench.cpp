@@ -1,11 +1,12 @@
-// The steady frame at scale: a view tree of 1,000 to 100,000 nodes in which
-// one cell's colour changes every frame, mounted onto the last frame's layout
-// nodes, laid out and painted through the repaint cache, with every row a
-// repaint boundary (`boundaries` = 1) or none (0). Building the application's
-// view tree is not timed; `us_per_knode` is the frame's cost per 1,000 nodes,
-// which should stay flat as the tree grows.
+// The steady frame at scale: the shared grid (rejilla.hpp) at 1,000 to
+// 100,000 nodes in which one cell's colour changes every frame, mounted onto
+// the last frame's layout nodes, laid out and painted through the repaint
+// cache, with every row a repaint boundary (`boundaries` = 1) or none (0).
+// Building the application's view tree is not timed; `us_per_knode` is the
+// frame's cost per 1,000 nodes, which should stay flat as the tree grows.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -14,42 +15,24 @@
 
 #include "nivora_compositor/nivora_compositor.hpp"
 #include "nivora_text/typesetter.hpp"
+#include "rejilla.hpp"
 
 namespace {
 
 using namespace nivora_compositor;
 using namespace nivora_compositor::view;
 using namespace nivora_compositor::render;
-using plat::flexgrid::px;
 
-using V = View<int>;
-
-constexpr int kCellsPerRow = 25;  // a row is 1 + 25 × 2 nodes
-
-// Rows of cells, each cell a rounded tile with a label (one in four) or a dot;
-// `changed` is the cell drawn in the highlight colour.
-V grid(int nodes, int changed, bool boundaries) {
-  const int rows = std::max(1, nodes / (1 + 2 * kCellsPerRow));
-  std::vector<V> row_views;
-  row_views.reserve(static_cast<std::size_t>(rows));
-  for (int r = 0; r < rows; ++r) {
-    std::vector<V> cells;
-    cells.reserve(kCellsPerRow);
-    for (int c = 0; c < kCellsPerRow; ++c) {
-      const int i = r * kCellsPerRow + c;
-      V cell = V{}.size(px(40), px(22)).radius(4).on_click(i).background(
-          i == changed ? Color{0.9f, 0.3f, 0.2f, 1} : Color{0.2f, 0.25f, 0.3f, 1});
-      if (c % 4 == 0)
-        cell = std::move(cell).child(V{}.text_aligned(std::to_string(i % 1000), 11, Color::kWhite, TextAlign::Start));
-      else
-        cell = std::move(cell).child(V{}.size(px(6), px(6)).background(Color{1, 1, 1, 0.4f}));
-      cells.push_back(std::move(cell));
-    }
-    V row = V{}.row().gap(2, 2).children(std::move(cells));
-    if (boundaries) row = std::move(row).repaint_boundary(static_cast<std::uint64_t>(r + 1));
-    row_views.push_back(std::move(row));
-  }
-  return V{}.column().background(Color{0.1f, 0.1f, 0.12f, 1}).children(std::move(row_views));
+// The shared grid (rejilla.hpp), each row a section of its own that is a
+// repaint boundary (`boundaries` = 1) or not (0); `changed` is the row whose
+// second cell is drawn in the highlight colour (-1: none).
+NodePtr grid(int nodes, int changed, bool boundaries) {
+  bench_rejilla::Rejilla r;
+  r.filas = std::max(1, nodes / (bench_rejilla::kCeldasPorFila + 2));
+  r.filas_por_seccion = 1;
+  r.boundaries = boundaries;
+  if (changed >= 0) r.celda_cambiada = changed * 100 + 1;
+  return bench_rejilla::rejilla(r).into_node();
 }
 
 struct Window {
@@ -93,14 +76,15 @@ void BM_FrameOneColour(benchmark::State& state) {
   const int nodes = static_cast<int>(state.range(0));
   const bool boundaries = state.range(1) != 0;
   Window window;
-  window.frame(grid(nodes, -1, boundaries).into_node());
-  window.frame(grid(nodes, -1, boundaries).into_node());
+  window.frame(grid(nodes, -1, boundaries));
+  window.frame(grid(nodes, -1, boundaries));
   window.mount_ms = window.layout_ms = window.paint_ms = 0;
   int frame = 0;
   for (auto _ : state) {
     state.PauseTiming();
     // A cell in the middle rows changes colour; the one before goes back.
-    NodePtr view = grid(nodes, nodes / 4 + (frame++ % 7) * kCellsPerRow, boundaries).into_node();
+    const int rows = nodes / (bench_rejilla::kCeldasPorFila + 2);
+    NodePtr view = grid(nodes, rows / 4 + frame++ % 7, boundaries);
     state.ResumeTiming();
     window.frame(std::move(view));
   }
@@ -119,11 +103,11 @@ void BM_FrameOneColour(benchmark::State& state) {
 void BM_FreshMountAndLayout(benchmark::State& state) {
   const int nodes = static_cast<int>(state.range(0));
   Window window;
-  window.frame(grid(nodes, -1, false).into_node());
+  window.frame(grid(nodes, -1, false));
   window.mount_ms = window.layout_ms = window.paint_ms = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    NodePtr view = grid(nodes, -1, false).into_node();
+    NodePtr view = grid(nodes, -1, false);
     window.state.reset();  // no retained state: a fresh mount
     state.ResumeTiming();
     window.frame(std::move(view), false);

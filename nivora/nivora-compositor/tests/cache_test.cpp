@@ -8,9 +8,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "nivora_compositor/render/cache.hpp"
 #include "nivora_compositor/render/rango.hpp"
+#include "nivora_compositor/render/retenido.hpp"
 #include "nivora_text/typesetter.hpp"
 #include "support.hpp"
 
@@ -19,6 +21,7 @@ namespace {
 using nivora_compositor::render::cache::boundary_hash;
 using nivora_compositor::render::cache::paint_cached;
 using nivora_compositor::render::cache::RepaintCache;
+using nivora_compositor::render::cache::same_painted_attributes;
 using nivora_compositor::render::montaje::MountedNode;
 using nivora_compositor::view::Color;
 using plat::geom::Affine;
@@ -179,15 +182,29 @@ TEST(RepaintCache, NestedBoundaryIsPartOfTheOuterRecording) {
 }
 
 // Every attribute the painter reads changes the hash; hover colours do not.
+// The re-mount's comparison of two nodes agrees: a changed attribute is
+// never taken for an unchanged one (the subtree shape is not its business).
 TEST(BoundaryHash, EveryPaintedAttributeCounts) {
-  const auto hash_of = [](const std::function<void(MountedNode&)>& change) {
+  const auto panel_with = [](const std::function<void(MountedNode&)>& change) {
     PanelTree p;
     p.t.node(2).text = view::TextSpec::aligned("fila", 12, Color::kBlack, view::TextAlign::Start);
     change(p.t.node(2));
-    return boundary_hash(p.t.mounted.nodes, p.t.mounted.nodes.size(), p.t.layout, 1, 6, 20, 20);
+    return p;
+  };
+  const PanelTree base_panel = panel_with([](MountedNode&) {});
+  const auto hash_of = [&](const std::function<void(MountedNode&)>& change) {
+    const PanelTree p = panel_with(change);
+    const bool same = same_painted_attributes(base_panel.t.mounted.nodes[2], p.t.mounted.nodes[2]);
+    const std::uint64_t hash = boundary_hash(p.t.mounted.nodes, p.t.mounted.nodes.size(), p.t.layout, 1, 6, 20, 20);
+    const std::uint64_t base_hash =
+        boundary_hash(base_panel.t.mounted.nodes, base_panel.t.mounted.nodes.size(), base_panel.t.layout, 1, 6, 20, 20);
+    const bool shape_changed = p.t.mounted.nodes[2].subtree_end != base_panel.t.mounted.nodes[2].subtree_end;
+    EXPECT_TRUE(!same || hash == base_hash || shape_changed) << "taken for unchanged, hash differs";
+    return hash;
   };
   const std::uint64_t base = hash_of([](MountedNode&) {});
   EXPECT_EQ(base, hash_of([](MountedNode&) {}));  // deterministic, fixed seed
+  EXPECT_TRUE(same_painted_attributes(base_panel.t.mounted.nodes[2], panel_with([](MountedNode&) {}).t.mounted.nodes[2]));
 
   struct Case {
     const char* name;
@@ -245,6 +262,9 @@ TEST(BoundaryHash, EveryPaintedAttributeCounts) {
       {"focus id", [](auto& n) { n.rare.make().focus_id = 3; }},
   };
   for (const Case& c : unchanged) EXPECT_EQ(base, hash_of(c.change)) << c.name;
+  for (const Case& c : unchanged)
+    EXPECT_TRUE(same_painted_attributes(base_panel.t.mounted.nodes[2], panel_with(c.change).t.mounted.nodes[2]))
+        << c.name;
 }
 
 TEST(BoundaryHash, RelativeToTheOrigin) {
@@ -352,6 +372,80 @@ TEST(RepaintCache, CachedRasterEqualsDirectRaster) {
     hits += cache.hits();
   }
   EXPECT_GT(hits, 0u);
+}
+
+// Frames mounted by the retained re-mount, as the window runs them: the
+// cache that may trust the re-mount's change marks paints the same scenes
+// and counts the same hits and misses as one that hashes every boundary.
+struct Panels {
+  int coloured = -1;          // the cell drawn red
+  float zero_sign = 0.0f;     // the blue component of cell 0 (0.0 or −0.0)
+  std::string label = "uno";  // the text in the second panel
+  bool extra_cell = false;    // one more cell in the first panel: a new shape
+};
+
+nivora_compositor::view::View<int> panels(const Panels& p) {
+  using V = nivora_compositor::view::View<int>;
+  using plat::flexgrid::px;
+  std::vector<V> first;
+  for (int c = 0; c < (p.extra_cell ? 4 : 3); ++c)
+    first.push_back(V{}.size(px(20), px(20)).background(c == p.coloured ? Color{1, 0, 0, 1}
+                                                        : c == 0        ? Color{0.2f, 0.2f, p.zero_sign, 1}
+                                                                        : kGreen));
+  std::vector<V> second;
+  second.push_back(V{}.text_aligned(p.label, 12, Color::kBlack, view::TextAlign::Start));
+  second.push_back(V{}.size(px(20), px(20)).background(kGrey));
+  std::vector<V> root;
+  root.push_back(V{}.row().background(kGrey).children(std::move(first)).repaint_boundary(1));
+  root.push_back(V{}.row().children(std::move(second)).repaint_boundary(2));
+  return V{}.column().size(px(200), px(120)).children(std::move(root));
+}
+
+TEST(RepaintCache, RetainedFramesTrustTheChangeMarks) {
+  namespace render = nivora_compositor::render;
+  struct Step {
+    const char* name;
+    Panels panels;
+    std::optional<std::size_t> hover;
+  };
+  const Step steps[] = {
+      {"first", {}, {}},
+      {"same", {}, {}},
+      {"same again", {}, {}},
+      {"a colour in the first panel", {.coloured = 1}, {}},
+      {"kept", {.coloured = 1}, {}},
+      {"a colour component's zero turns negative", {.coloured = 1, .zero_sign = -0.0f}, {}},
+      {"a text in the second panel", {.coloured = 1, .zero_sign = -0.0f, .label = "dos"}, {}},
+      {"hover in the first panel", {.label = "dos"}, 3},
+      {"hover gone", {.label = "dos"}, {}},
+      {"a new shape", {.label = "dos", .extra_cell = true}, {}},
+      {"kept after the new shape", {.label = "dos", .extra_cell = true}, {}},
+  };
+  render::montaje::LayoutTree tree;
+  std::optional<render::retenido::RetainedLayout> state;
+  std::optional<render::montaje::Mounted> mounted;
+  std::optional<nivora_layout::ComputedLayout> layout;
+  RepaintCache trusting, hashing;
+  for (const Step& step : steps) {
+    render::retenido::Remount r = render::retenido::mount_incremental_reciclando(
+        tree, panels(step.panels).into_node(), std::move(state), std::move(mounted));
+    state = std::move(r.retained);
+    mounted = std::move(r.mounted);
+    auto computed = tree.compute_with_measure_reciclando(
+        mounted->root, 200, 120, render::montaje::LeafMeasure(typesetter(), *mounted), std::move(layout));
+    ASSERT_TRUE(computed.has_value());
+    layout = std::move(*computed);
+
+    render::montaje::Mounted unmarked = *mounted;
+    unmarked.changed.clear();
+    plat::scene::Scene got, want;
+    paint_cached(got, *mounted, *layout, typesetter(), step.hover, {}, trusting);
+    paint_cached(want, unmarked, *layout, typesetter(), step.hover, {}, hashing);
+    EXPECT_EQ(compositor_test::dump(got), compositor_test::dump(want)) << step.name;
+    EXPECT_EQ(counters(trusting), counters(hashing)) << step.name;
+  }
+  EXPECT_GT(trusting.hits(), 5u);
+  EXPECT_GT(trusting.misses(), 4u);
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "nivora_compositor/nivora_compositor.hpp"
@@ -266,6 +268,35 @@ TEST(ViewMessages, AnyMsgCopiesByValueAndKnowsItsType) {
   Msg moved = std::move(b).as<Msg>();
   EXPECT_EQ(moved.what, "uno");
   EXPECT_EQ(a.as<Msg>().what, "uno");
+}
+
+// A small plain message is kept inside the record, a larger one on the
+// heap: copies, moves and casts behave alike for both.
+template <class M>
+void copies_moves_and_casts(const M& value, const M& other) {
+  AnyMsg a(value);
+  AnyMsg b = a;
+  ASSERT_NE(a.get<M>(), nullptr);
+  EXPECT_NE(a.get<M>(), b.get<M>());
+  EXPECT_EQ(*b.get<M>(), value);
+  AnyMsg c(other);
+  c = b;
+  EXPECT_EQ(c.as<M>(), value);
+  AnyMsg d(std::move(c));
+  EXPECT_EQ(c.get<M>(), nullptr);  // moved from
+  EXPECT_EQ(d.as<M>(), value);
+  AnyMsg e(other);
+  e = std::move(d);
+  EXPECT_EQ(e.as<M>(), value);
+  EXPECT_EQ(std::move(e).as<M>(), value);
+  EXPECT_EQ(a.get<double>(), nullptr);
+}
+
+TEST(ViewMessages, SmallAndLargeMessagesBehaveAlike) {
+  copies_moves_and_casts<int>(7, 8);
+  copies_moves_and_casts<std::uint64_t>(~std::uint64_t{0}, 1);
+  copies_moves_and_casts<std::string>(std::string(40, 'x'), "y");
+  copies_moves_and_casts<std::pair<std::uint64_t, std::uint64_t>>({1, 2}, {3, 4});
 }
 
 TEST(ViewMessages, SharedHandlersAreSharedNotCopied) {

@@ -16,13 +16,15 @@ std::uint64_t mix(std::uint64_t x) noexcept {
   return x;
 }
 
-// Entries a table of `slots` holds: a load of at most 7/8, and always one
-// free slot so that a probe for an absent key ends.
-std::size_t capacity_of(std::size_t slots) { return slots == 0 ? 0 : slots - std::max<std::size_t>(1, slots / 8); }
+// Entries a table of `slots` holds: a load of at most 1/2, and always one
+// free slot so that a probe for an absent key ends. Painting and hashing look
+// every node up every frame; at a higher load, linear probing walks long
+// runs of occupied slots for each lookup.
+std::size_t capacity_of(std::size_t slots) { return slots == 0 ? 0 : std::min(slots - 1, slots / 2); }
 
 std::size_t slots_for(std::size_t entries) {
   if (entries == 0) return 0;
-  std::size_t slots = entries + entries / 7 + 1;
+  std::size_t slots = 2 * entries + 1;
   while (capacity_of(slots) < entries) ++slots;
   return slots;
 }

@@ -1,6 +1,8 @@
 #include "nivora_compositor/render/cache.hpp"
 
 #include <algorithm>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 #include "nivora_compositor/render/rango.hpp"
@@ -156,7 +158,7 @@ void hash_text(BoundaryHasher& h, const view::TextSpec& t) {
 
 // Attributes beyond the classic list that the painter also reads: a change
 // to any of them alone must not leave an old recording in use.
-void hash_painted_extras(BoundaryHasher& h, const MountedNode& node, const view::ViewRare& rare) {
+void hash_painted_extras(BoundaryHasher& h, const view::NodeAttributes& node, const view::ViewRare& rare) {
   h.flag(node.over_layer);
   optional_field(h, rare.blend, [&](const view::BlendMode& b) {
     h.u8(static_cast<std::uint8_t>(b.mix));
@@ -306,6 +308,78 @@ std::uint64_t boundary_hash(std::span<const montaje::MountedNode> nodes, std::si
   return h.finish();
 }
 
+namespace {
+
+using plat::base::same_bits;
+
+bool same_colour(const view::Color& a, const view::Color& b) noexcept {
+  return same_bits(a.r, b.r) && same_bits(a.g, b.g) && same_bits(a.b, b.b) && same_bits(a.a, b.a);
+}
+
+// One text setting as the hash takes it: floats by their bits. Lists (runs,
+// spans) are not compared: present on either side, they count as changed.
+template <class T>
+bool same_setting(const T& a, const T& b) noexcept {
+  if constexpr (std::is_floating_point_v<T>) {
+    return same_bits(a, b);
+  } else if constexpr (std::is_same_v<T, view::Color>) {
+    return same_colour(a, b);
+  } else if constexpr (std::is_integral_v<T> || std::is_enum_v<T> || std::is_same_v<T, std::string>) {
+    return a == b;
+  } else if constexpr (requires { a.has_value(); *a; }) {
+    if (a.has_value() != b.has_value()) return false;
+    if (!a) return true;
+    if constexpr (requires { same_setting(*a, *b); }) return same_setting(*a, *b);
+    return false;
+  } else {
+    return false;
+  }
+}
+
+bool same_text(const view::TextSpec& a, const view::TextSpec& b) {
+  bool same = true;
+  nivora_text::walk_column<view::kTextSpecFields, &nivora_text::HashPlaces::paint>(
+      a, [&](const auto& field, const auto& value) { same = same && same_setting(value, b.*(field.member)); });
+  return same;
+}
+
+// The rare attributes the boundary hash reads, in its order.
+std::uint64_t rare_paint_hash(const view::NodeAttributes& node) {
+  const view::ViewRare& rare = *node.rare;
+  BoundaryHasher h;
+  optional_field(h, rare.corner_radii, [&](const std::array<double, 4>& c) {
+    for (const double v : c) h.f64(v);
+  });
+  optional_field(h, rare.border, [&](const view::Border& b) {
+    h.f64(b.width);
+    hash_color(b.colour, h);
+  });
+  optional_field(h, rare.shadow, [&](const view::BoxShadow& s) { hash_shadow(h, s); });
+  optional_field(h, rare.transform, [&](const Affine& m) { hash_affine(h, m); });
+  optional_field(h, rare.translate_fraction, [&](const std::pair<double, double>& f) {
+    h.f64(f.first);
+    h.f64(f.second);
+  });
+  optional_field(h, rare.background_gradient, [&](const view::Gradient& g) { hash_gradient(h, g); });
+  optional_field(h, rare.image, [&](const view::ImageBrush& b) { hash_image(h, b); });
+  optional_field(h, rare.image_fit, [&](view::ImageFit f) { h.u8(static_cast<std::uint8_t>(f)); });
+  hash_painted_extras(h, node, rare);
+  return h.finish();
+}
+
+}  // namespace
+
+bool same_painted_attributes(const view::NodeAttributes& before, const view::NodeAttributes& now) {
+  const auto same_optional = [](const auto& a, const auto& b, auto same) {
+    return a.has_value() == b.has_value() && (!a || same(*a, *b));
+  };
+  return same_optional(before.background, now.background, same_colour) && same_bits(before.radius, now.radius) &&
+         same_optional(before.alpha, now.alpha, [](float a, float b) { return same_bits(a, b); }) &&
+         before.clip == now.clip && before.over_layer == now.over_layer &&
+         same_optional(before.text, now.text, same_text) &&
+         (!before.rare && !now.rare ? true : rare_paint_hash(before) == rare_paint_hash(now));
+}
+
 bool has_layering_attribute(const MountedNode& node) noexcept {
   const view::ViewRare& rare = *node.rare;
   return node.clip || node.alpha || rare.blend || rare.transform || rare.translate_fraction || rare.mask ||
@@ -359,6 +433,17 @@ void paint_cached(plat::scene::Scene& scene, const montaje::Mounted& mounted, co
     return;
   }
 
+  // Whether the hash of `c` is known to equal the recording's without taking
+  // it: this tree was re-mounted from the one the hash was last confirmed on,
+  // no node of the same range changed, and the layout is the same.
+  const bool marks = mounted.predecessor != 0 && mounted.changed.size() == n && layout.stamp().has_value();
+  const auto unchanged_since = [&](const RepaintCache::Recording& r, const RepaintCache::Candidate& c) {
+    return marks && r.mount == mounted.predecessor && r.start == c.start && r.end == c.end && r.layout == layout.stamp() &&
+           std::find(mounted.changed.begin() + static_cast<std::ptrdiff_t>(c.start),
+                     mounted.changed.begin() + static_cast<std::ptrdiff_t>(c.end), 1) ==
+               mounted.changed.begin() + static_cast<std::ptrdiff_t>(c.end);
+  };
+
   std::size_t h = 0;
   for (const RepaintCache::Candidate& c : candidates) {
     if (c.start < h) continue;
@@ -370,23 +455,32 @@ void paint_cached(plat::scene::Scene& scene, const montaje::Mounted& mounted, co
     if (live || lies_in(hover, c.start, c.end) || lies_in(drop_hover, c.start, c.end)) {
       paint_direct(scene, mounted, layout, typesetter, hover, drop_hover, c.start, c.end);
     } else {
-      const std::uint64_t hash = boundary_hash(mounted.nodes, n, layout, c.start, c.end, ox, oy);
       auto found = cache.scenes_.find(c.key);
-      if (found != cache.scenes_.end() && found->second.second == hash) {
+      if (found != cache.scenes_.end() && unchanged_since(found->second, c)) {
         ++cache.hits_;
       } else {
-        ++cache.misses_;
-        // Re-recorded into the old recording's storage.
-        if (found == cache.scenes_.end()) found = cache.scenes_.try_emplace(c.key).first;
-        plat::scene::Scene& recorded = found->second.first;
-        recorded.reset();
-        Affine transform = Affine::translate(-double{ox}, -double{oy});
-        rango::paint_range(recorded, mounted, layout, typesetter, hover, drop_hover, c.start, c.end,
-                           transform);
-        found->second.second = hash;
+        const std::uint64_t hash = boundary_hash(mounted.nodes, n, layout, c.start, c.end, ox, oy);
+        if (found != cache.scenes_.end() && found->second.hash == hash) {
+          ++cache.hits_;
+        } else {
+          ++cache.misses_;
+          // Re-recorded into the old recording's storage.
+          if (found == cache.scenes_.end()) found = cache.scenes_.try_emplace(c.key).first;
+          plat::scene::Scene& recorded = found->second.scene;
+          recorded.reset();
+          Affine transform = Affine::translate(-double{ox}, -double{oy});
+          rango::paint_range(recorded, mounted, layout, typesetter, hover, drop_hover, c.start, c.end,
+                             transform);
+          found->second.hash = hash;
+        }
       }
+      RepaintCache::Recording& recording = found->second;
+      recording.mount = mounted.number.value();
+      recording.start = c.start;
+      recording.end = c.end;
+      recording.layout = layout.stamp();
       cache.seen_.push_back(c.key);
-      scene.append(found->second.first, Affine::translate(double{ox}, double{oy}));
+      scene.append(recording.scene, Affine::translate(double{ox}, double{oy}));
     }
     h = c.end;
   }

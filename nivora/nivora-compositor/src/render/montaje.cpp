@@ -1,6 +1,9 @@
 #include "nivora_compositor/render/montaje.hpp"
 
+#include <atomic>
 #include <utility>
+
+#include "nivora_compositor/render/cache.hpp"
 
 #include "plat/base/invariant.hpp"
 
@@ -14,15 +17,26 @@ namespace detail {
 void enter(view::NodePtr view, Mounted& out, MountStack& stack) {
   INVARIANT(view != nullptr, "view to mount");
   const std::size_t index = stack.next++;
-  MountedNode& node = index < out.nodes.size() ? out.nodes[index] : out.nodes.emplace_back();
+  const bool overwrites = index < out.nodes.size();  // a node of the mount before, at the same index
+  MountedNode& node = overwrites ? out.nodes[index] : out.nodes.emplace_back();
   node.reset_mount_fields();
 
   std::optional<std::pair<float, float>> intrinsic;
   bool memo_placeholder = false;
+  bool boundary = false;
   if (const view::ViewRare* rare = view->rare.get_mut()) {
     intrinsic = rare->intrinsic_size;
     memo_placeholder = rare->memo.has_value();
+    boundary = rare->repaint_boundary.has_value();
   }
+  if (stack.mark_changes) {
+    // Only boundaries' nodes are compared: nothing else is recorded.
+    const bool compared = overwrites && (boundary || stack.open_boundaries > 0);
+    const bool same = compared && cache::same_painted_attributes(node, *view);
+    INVARIANT(out.changed.size() == index, "one change mark per entered node");
+    out.changed.push_back(same ? 0 : 1);
+  }
+  if (boundary) ++stack.open_boundaries;
 
   static_cast<view::NodeAttributes&>(node) = std::move(static_cast<view::NodeAttributes&>(*view));
   if (view::ViewRare* rare = node.rare.get_mut()) {
@@ -34,13 +48,18 @@ void enter(view::NodePtr view, Mounted& out, MountStack& stack) {
   }
 
   const std::size_t child_count = memo_placeholder ? 0 : view->children.size();
-  stack.frames.push_back({std::move(view), index, stack.child_keys.size(), 0, child_count, intrinsic});
+  stack.frames.push_back({std::move(view), index, stack.child_keys.size(), 0, child_count, intrinsic, boundary});
 }
 
 }  // namespace detail
 
 template LayoutKey mount_recursive<LayoutTree>(LayoutTree&, view::NodePtr, Mounted&,
                                                std::optional<std::span<const LayoutKey>>, MountStack&);
+
+MountNumber MountNumber::next() noexcept {
+  static std::atomic<std::uint64_t> counter{0};
+  return MountNumber(counter.fetch_add(1, std::memory_order_relaxed) + 1);
+}
 
 Mounted mount(LayoutTree& tree, view::NodePtr view) {
   Mounted out;

@@ -1,6 +1,12 @@
 #include "nivora_compositor/view/node.hpp"
 
 #include <algorithm>
+#include <new>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 #include "nivora_compositor/view/census.hpp"
 #include "nivora_compositor/view/view.hpp"
@@ -13,9 +19,93 @@ const ViewRare& ViewRare::defaults() {
   return record;
 }
 
-void NodeDeleter::operator()(Node* node) const noexcept { delete node; }
+namespace {
 
-NodePtr make_node() { return NodePtr(new Node()); }
+// Storage of dropped view nodes, kept per thread for the next tree. An
+// application rebuilds a tree of about the same size every frame; handing
+// thousands of node-sized blocks back to the allocator (which coalesces each
+// with its neighbours) and asking for them again costs more than the mount
+// that consumes them. Bounded, so one huge tree does not pin its memory for
+// long beyond the largest tree a frame builds. Under AddressSanitizer a kept
+// block is poisoned, so a dangling node is still caught.
+class NodeStorage {
+ public:
+  static constexpr std::size_t kMaxKept = std::size_t{1} << 17;
+
+  NodeStorage() = default;
+  NodeStorage(const NodeStorage&) = delete;
+  NodeStorage& operator=(const NodeStorage&) = delete;
+  ~NodeStorage();
+
+  void* take() {
+    if (kept_.empty()) return ::operator new(sizeof(Node));
+    void* block = kept_.back();
+    kept_.pop_back();
+    unpoison(block);
+    return block;
+  }
+  void give(void* block) noexcept {
+    if (kept_.size() < kMaxKept) {
+      try {
+        kept_.push_back(block);
+        poison(block);
+        return;
+      } catch (...) {
+      }
+    }
+    ::operator delete(block);
+  }
+
+ private:
+  static void poison([[maybe_unused]] void* block) noexcept {
+#if defined(__SANITIZE_ADDRESS__)
+    __asan_poison_memory_region(block, sizeof(Node));
+#endif
+  }
+  static void unpoison([[maybe_unused]] void* block) noexcept {
+#if defined(__SANITIZE_ADDRESS__)
+    __asan_unpoison_memory_region(block, sizeof(Node));
+#endif
+  }
+
+  std::vector<void*> kept_;
+};
+
+// Nodes dropped after the thread's storage is gone (by objects destroyed
+// later at exit) go straight back to the allocator.
+thread_local bool storage_gone = false;
+thread_local NodeStorage storage;
+
+NodeStorage::~NodeStorage() {
+  storage_gone = true;
+  for (void* block : kept_) {
+    unpoison(block);
+    ::operator delete(block);
+  }
+}
+
+}  // namespace
+
+void NodeDeleter::operator()(Node* node) const noexcept {
+  node->~Node();
+  if (storage_gone)
+    ::operator delete(node);
+  else
+    storage.give(node);
+}
+
+NodePtr make_node() {
+  void* block = storage_gone ? ::operator new(sizeof(Node)) : storage.take();
+  try {
+    return NodePtr(::new (block) Node());
+  } catch (...) {
+    if (storage_gone)
+      ::operator delete(block);
+    else
+      storage.give(block);
+    throw;
+  }
+}
 
 // A chain of nested views ten thousand deep must not take ten thousand stack
 // frames to drop: descendants are detached onto a worklist and dropped one by

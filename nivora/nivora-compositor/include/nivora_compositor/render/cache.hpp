@@ -48,6 +48,11 @@ void hash_color(const view::Color& colour, BoundaryHasher& hasher) noexcept;
                                           const nivora_layout::ComputedLayout& layout, std::size_t start,
                                           std::size_t end, float ox, float oy);
 
+// Whether `before` and `now` feed the boundary hash the same bits, their
+// rectangles and subtree shapes aside. False where unsure (text runs or
+// spans), so that a true answer always means an equal hash contribution.
+[[nodiscard]] bool same_painted_attributes(const view::NodeAttributes& before, const view::NodeAttributes& now);
+
 // Attributes that open a layer, transform or clip for the node's subtree: a
 // boundary below such a node is not cached.
 [[nodiscard]] bool has_layering_attribute(const montaje::MountedNode& node) noexcept;
@@ -80,8 +85,20 @@ class RepaintCache {
     std::size_t end = 0;
     std::uint64_t key = 0;
   };
+  // A boundary's recording and the hash it was recorded with, and what that
+  // hash was last taken or confirmed over: the mount, the node range and the
+  // layout. A re-mount of that mount that changed none of the range's nodes,
+  // laid out to the same layout, has the same hash without taking it again.
+  struct Recording {
+    plat::scene::Scene scene;
+    std::uint64_t hash = 0;
+    std::uint64_t mount = 0;
+    std::size_t start = 0;
+    std::size_t end = 0;
+    std::optional<nivora_layout::ComputedLayout::Stamp> layout;
+  };
 
-  std::unordered_map<std::uint64_t, std::pair<plat::scene::Scene, std::uint64_t>> scenes_;
+  std::unordered_map<std::uint64_t, Recording> scenes_;
   // A flat set: a frame inserts each key once or a few times, and emptying
   // it every frame must not free and allocate a node per key.
   std::vector<std::uint64_t> seen_;

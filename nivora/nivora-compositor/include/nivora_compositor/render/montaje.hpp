@@ -24,6 +24,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "nivora_compositor/render/leaf_map.hpp"
@@ -86,6 +87,29 @@ struct IntrinsicSize {
   float height = 0;
 };
 
+// A mount's number, unique in the process; 0 for none. A copy of a mount
+// is a different mount (its nodes may be edited apart), so a copy gets 0.
+class MountNumber {
+ public:
+  MountNumber() = default;
+  explicit MountNumber(std::uint64_t value) noexcept : value_(value) {}
+  MountNumber(const MountNumber&) noexcept {}
+  MountNumber& operator=(const MountNumber& other) noexcept {
+    if (this != &other) value_ = 0;
+    return *this;
+  }
+  MountNumber(MountNumber&& other) noexcept : value_(std::exchange(other.value_, 0)) {}
+  MountNumber& operator=(MountNumber&& other) noexcept {
+    value_ = std::exchange(other.value_, 0);
+    return *this;
+  }
+  [[nodiscard]] std::uint64_t value() const noexcept { return value_; }
+  [[nodiscard]] static MountNumber next() noexcept;
+
+ private:
+  std::uint64_t value_ = 0;
+};
+
 struct Mounted {
   std::vector<MountedNode> nodes;              // pre-order
   LeafMap<TextMeasure> text_measures;          // text leaves only
@@ -95,6 +119,15 @@ struct Mounted {
   // measure callback and the painter fill and reuse them (hence mutable: a
   // cache of what the nodes already determine).
   mutable texto::RetainedTexts texts;
+  // What a retained re-mount onto mount `predecessor` saw of the nodes
+  // inside repaint boundaries: per node, 0 when every attribute the boundary
+  // hash reads (rectangle and subtree shape aside) is bit for bit the one of
+  // the predecessor's node at the same index, 1 otherwise. Empty, and
+  // `predecessor` 0, when not known. Nodes added afterwards make the list
+  // shorter than the node list, which voids it.
+  std::vector<std::uint8_t> changed;
+  MountNumber number;
+  std::uint64_t predecessor = 0;
 };
 
 // Scratch storage of a mount, owned by the caller and recycled between
@@ -109,6 +142,7 @@ struct MountStack {
     std::size_t next_child = 0;
     std::size_t child_count = 0;  // 0 for a memo placeholder
     std::optional<std::pair<float, float>> intrinsic_size;
+    bool boundary = false;  // the view is a repaint boundary's root
   };
   std::vector<Frame> frames;
   // Nodes of an earlier mount left at the end of the list by the caller: they
@@ -117,6 +151,9 @@ struct MountStack {
   // The mount removes those it did not reach and sets this back to 0.
   std::size_t stale = 0;
   std::size_t next = 0;  // index of the node being entered
+  // Set for a retained re-mount: fill Mounted::changed while overwriting.
+  bool mark_changes = false;
+  std::size_t open_boundaries = 0;  // entered and unfinished boundary roots
 };
 
 // Fresh mount of `view` into `tree`. The caller clears the tree first when it

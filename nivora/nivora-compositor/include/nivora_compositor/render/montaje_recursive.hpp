@@ -57,6 +57,7 @@ LayoutKey finish(Tree& tree, MountStack::Frame& frame, Mounted& out,
       out.intrinsic_sizes.slot(key) = IntrinsicSize{frame.intrinsic_size->first, frame.intrinsic_size->second};
     if (node.text && !node.text->runs) out.text_measures.slot(key).assign(*node.text);
   }
+  if (frame.boundary) --stack.open_boundaries;
   frame.view.reset();  // with it, the children a memo placeholder set aside
   return key;
 }

@@ -99,6 +99,12 @@ Remount mount_incremental_reciclando(Tree& tree, view::NodePtr view, std::option
   out.reused = had_state && counts == state.counts;
 
   Mounted& m = out.mounted;
+  m.number = montaje::MountNumber::next();
+  if (previous) {
+    m.changed = std::move(previous->changed);
+    if (out.reused) m.predecessor = previous->number.value();
+  }
+  m.changed.clear();
   if (previous) {
     // Overwritten in place by the mount.
     m.nodes = std::move(previous->nodes);
@@ -126,8 +132,11 @@ Remount mount_incremental_reciclando(Tree& tree, view::NodePtr view, std::option
   };
 
   if (out.reused) {
+    state.child_stack.mark_changes = m.predecessor != 0;
     m.root = montaje::mount_recursive(tree, std::move(view), m, std::span<const LayoutKey>(state.ids),
                                       state.child_stack);
+    state.child_stack.mark_changes = false;
+    if (m.predecessor == 0) m.changed.clear();
     for (std::size_t i = 0; i < m.nodes.size(); ++i) {
       const std::optional<std::uint64_t> s = sig_of(m.nodes[i]);
       const bool same = i < state.sigs.size() && s && state.sigs[i] && *s == *state.sigs[i];
