@@ -87,8 +87,9 @@ BENCHMARK(BM_Deshacer)
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
 
-// The floors an undo of that match regenerates (its floors 0..pisos), alone:
-// with one signature per move, the whole cost of a replay.
+// The floors an undo of that match regenerates (its floors 0..pisos), alone
+// and one after the other: with one signature per move, the whole CPU cost of
+// a replay, and its wall time on a single core.
 void BM_PisosDeLaPartida(benchmark::State& state) {
   const Carpeta carpeta;
   const Modelo m = partida_de(static_cast<std::size_t>(state.range(0)));
