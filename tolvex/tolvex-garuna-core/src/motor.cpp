@@ -15,25 +15,29 @@ std::uint32_t nivel_del_piso(std::uint64_t garuna, std::uint32_t k) noexcept {
   return static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{nivel_base(garuna)} + k, 4));
 }
 
+}  // namespace
+
 // The floor `k` of world `garuna`, generated from its own seed.
-PisoJuego generar(std::uint64_t garuna, std::uint32_t k) {
+PisoJuego Garuna::piso_de(std::uint64_t garuna, std::uint32_t k) {
   return generador::generar_piso(azar::semilla_de_piso(garuna, k), PRESUPUESTO_GENERADOR,
                                  generador::nivel_de(nivel_del_piso(garuna, k)))
       .piso;
 }
 
-}  // namespace
-
 Garuna Garuna::nuevo(std::uint64_t garuna) {
   Garuna g;
   g.garuna = garuna;
-  g.inicial = generar(garuna, 0);
+  g.inicial = piso_de(garuna, 0);
   g.actual = g.inicial.clone();
   g.turnos = TURNOS_POR_PISO;
   return g;
 }
 
 Resultado Garuna::aplicar(piso::Jugada jugada) {
+  return aplicar(jugada, [this](std::uint32_t k) { return piso_de(garuna, k); });
+}
+
+Resultado Garuna::aplicar(piso::Jugada jugada, const FuentePisos& siguiente) {
   if (terminado) return Resultado::Terminada;
 
   if (jugada == piso::Jugada::Reiniciar) {
@@ -59,7 +63,7 @@ Resultado Garuna::aplicar(piso::Jugada jugada) {
   ganados += 1;
   bonus += turnos;
   piso += 1;
-  actual = generar(garuna, piso);
+  actual = siguiente(piso);
   inicial = actual.clone();
   turnos = TURNOS_POR_PISO;
   terminado = false;

@@ -176,6 +176,30 @@ TEST(Motor, MismasJugadasMismaHuella) {
   EXPECT_EQ(*vuelta, a);
 }
 
+// A replay that takes its floors from a source reaches the states of one
+// that generates them in line, and asks for each floor won exactly once, in
+// order.
+TEST(Motor, LaFuenteDePisosDaLosMismosEstados) {
+  Garuna en_linea = Garuna::nuevo(kSemilla);
+  Garuna con_fuente = Garuna::nuevo(kSemilla);
+  EXPECT_EQ(Garuna::piso_de(kSemilla, 0), en_linea.inicial);
+  std::vector<std::uint32_t> pedidos;
+  const motor::FuentePisos fuente = [&](std::uint32_t k) {
+    pedidos.push_back(k);
+    return Garuna::piso_de(kSemilla, k);
+  };
+  for (std::uint32_t k = 0; k < 2; ++k) {
+    const auto ganadoras = generador::generar_piso(tolvex_garuna_core::azar::semilla_de_piso(kSemilla, k), 80,
+                                                   generador::nivel_de(motor::nivel_base(kSemilla) + k));
+    for (auto j : ganadoras.jugadas) {
+      EXPECT_EQ(en_linea.aplicar(j), con_fuente.aplicar(j, fuente));
+      ASSERT_EQ(en_linea, con_fuente);
+    }
+  }
+  EXPECT_EQ(con_fuente.piso, 2u);
+  EXPECT_EQ(pedidos, (std::vector<std::uint32_t>{1, 2}));
+}
+
 TEST(Motor, ResonanciaNuncaMarcaPistasVacias) {
   Garuna g = con_piso(kSemilla, piso_de_un_golpe(), 120);
   const auto r = g.resonancia();

@@ -77,10 +77,19 @@ void BM_Deshacer(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(n - 1), benchmark::Counter::kIsIterationInvariantRate |
                                                          benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_Deshacer)->Arg(100)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
+// The floors are generated on worker threads: the time is the player's wait
+// (wall clock), the CPU column that of every thread of the process.
+BENCHMARK(BM_Deshacer)
+    ->Arg(100)
+    ->Arg(500)
+    ->Arg(2000)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
-// The floors an undo of that match regenerates (its floors 0..pisos), alone:
-// with one signature per move, the whole cost of a replay.
+// The floors an undo of that match regenerates (its floors 0..pisos), alone
+// and one after the other: with one signature per move, the whole CPU cost of
+// a replay, and its wall time on a single core.
 void BM_PisosDeLaPartida(benchmark::State& state) {
   const Carpeta carpeta;
   const Modelo m = partida_de(static_cast<std::size_t>(state.range(0)));

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "modelo_interno.hpp"
+#include "pisos_adelantados.hpp"
 #include "plat/base/invariant.hpp"
 #include "tolvex_garuna_nivora/mundo.hpp"
 #include "tolvex_garuna_nivora/trajes.hpp"
@@ -148,9 +149,13 @@ Modelo deshacer(Modelo viejo) {
     return viejo;
   }
   viejo.jugadas.pop_back();
+  // The replay reaches at most the floor the match is on; those floors are
+  // generated ahead while floor 0 is made and the moves are re-signed.
+  detalle::PisosAdelantados pisos(viejo.sesion.garuna, viejo.motor().piso);
+  const auto fuente = pisos.fuente();
   auto sesion = SesionGaruna::con_garuna(viejo.fecha, viejo.identidad.bytes(), viejo.sesion.garuna);
   for (const std::uint8_t jugada : viejo.jugadas) {
-    const auto r = sesion.jugar(static_cast<Jugada>(jugada));
+    const auto r = sesion.jugar(static_cast<Jugada>(jugada), fuente);
     INVARIANT(r == Resultado::Aceptada, "every kept move to replay as it was first accepted");
   }
   Modelo m = detalle::armar(std::move(sesion), viejo.fecha, std::move(viejo.identidad), std::move(viejo.salida),

@@ -209,6 +209,36 @@ TEST_F(Modelos, WinningAFloorRaisesTheBestAndWritesTheHistory) {
   EXPECT_TRUE(std::filesystem::exists(historial()));
 }
 
+// Undo over a match of several floors, whose floors the replay regenerates
+// ahead of the moves: the log and the engine are those of a fresh match of
+// the kept moves, whether the undone move was a plain one or won a floor.
+TEST_F(Modelos, UndoAcrossFloorsEqualsAFreshMatchOfTheKeptMoves) {
+  Modelo m = del_dia();
+  const std::uint64_t g = m.sesion.garuna;
+  for (std::uint32_t k = 0; k < 2; ++k) {
+    for (const std::uint8_t j : jugadas_que_ganan(g, k)) m = enviar(std::move(m), Msg::Jugar{j});
+  }
+  ASSERT_EQ(m.motor().piso, 2u);
+  const std::size_t ganadora = m.jugadas.size();  // the move that won floor 1
+  m = enviar(std::move(m), Msg::Jugar{jugadas_que_ganan(g, 2).front()});
+
+  for (const std::size_t quedan : {ganadora, ganadora - 1}) {
+    const auto archivo = leer("partida.obj");
+    m = enviar(std::move(m), Msg::Deshacer{});
+    ASSERT_EQ(m.jugadas.size(), quedan);
+    EXPECT_EQ(leer("partida.obj"), archivo);
+    auto fresca = SesionGaruna::con_garuna(FECHA, identidad().bytes(), g);
+    for (const std::uint8_t j : m.jugadas) {
+      ASSERT_EQ(fresca.jugar(static_cast<tolvex_garuna_core::juego::piso::Jugada>(j)),
+                tolvex_garuna_core::partida::Resultado::Aceptada);
+    }
+    EXPECT_EQ(bytes_del_log(m), PartidaFirmada::desde_log(FECHA, g, fresca.escritor.log()).bytes());
+    EXPECT_EQ(m.motor(), fresca.motor);
+    EXPECT_EQ(m.mejor, fresca.motor.ganados);
+  }
+  EXPECT_EQ(m.motor().piso, 1u);
+}
+
 TEST_F(Modelos, HistoryIsWrittenOnlyWhenTheRulesSay) {
   Modelo m = del_dia();
   // Not at start-up, not on a plain move, a refusal, an undo or view messages.

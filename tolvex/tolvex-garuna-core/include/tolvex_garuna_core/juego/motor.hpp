@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "plat/compact/compact.hpp"
@@ -35,6 +36,11 @@ inline constexpr std::uint32_t PRESUPUESTO_GENERADOR = 80;
 
 using PisoJuego = piso::Piso;
 
+// Where aplicar takes the floor that follows a win: given k, floor k of the
+// engine's world, exactly as Garuna::piso_de gives it. A replay that knows
+// which floors it will reach can have them generated ahead, on other threads.
+using FuentePisos = std::function<PisoJuego(std::uint32_t k)>;
+
 struct Garuna {
   using Movida = piso::Jugada;
 
@@ -48,7 +54,12 @@ struct Garuna {
   bool terminado = false;     // over for good
 
   [[nodiscard]] static Garuna nuevo(std::uint64_t garuna);
+  // Floor k (0 for the first) of world `garuna`, freshly generated: what the
+  // engine plays after winning floor k - 1. Pure; may run on any thread.
+  [[nodiscard]] static PisoJuego piso_de(std::uint64_t garuna, std::uint32_t k);
   partida::Resultado aplicar(piso::Jugada jugada);
+  // The same move, with the next floor after a win taken from `siguiente`.
+  partida::Resultado aplicar(piso::Jugada jugada, const FuentePisos& siguiente);
   // All eight fields in the compact record encoding, in declaration order.
   [[nodiscard]] std::vector<std::uint8_t> huella() const;
 

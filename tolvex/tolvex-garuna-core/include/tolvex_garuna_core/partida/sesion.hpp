@@ -58,10 +58,13 @@ struct Sesion {
   }
 
   // Applies the move; an accepted move is appended to the log. Refused moves
-  // change neither the engine nor the log.
-  Resultado jugar(typename M::Movida movida) {
+  // change neither the engine nor the log. Anything after the move is handed
+  // to the engine's aplicar with it (the Garuna engine takes the source of
+  // its next floor there).
+  template <class... Extra>
+  Resultado jugar(typename M::Movida movida, const Extra&... extra) {
     if (motor.terminado) return Resultado::Terminada;
-    const Resultado r = motor.aplicar(movida);
+    const Resultado r = motor.aplicar(movida, extra...);
     if (r != Resultado::Aceptada) return r;
     // Encoding into memory cannot fail with this codec, so SinRegistro is
     // never produced here; the status exists for engines whose moves might.
