@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <system_error>
 #include <thread>
 #include <unordered_set>
@@ -36,6 +37,13 @@ struct KeptFrame {
   SurfaceRef scratch;  // where a changed box is drawn with its margin
 };
 
+// A band of a whole frame drawn on a thread of its own, with caches of its
+// own (a rasteriser's caches serve one thread) and its own scratch.
+struct Band {
+  FrameCaches caches;
+  SurfaceRef scratch;
+};
+
 struct Rasterizer::Impl {
   SurfaceRef surface;
   std::uint32_t width = 0;
@@ -43,15 +51,15 @@ struct Rasterizer::Impl {
   FrameCaches caches;
   KeptFrame kept;
   std::unordered_set<std::uint64_t> dirty_images;  // since the last render_changed
-  // The lower band of a whole frame drawn on a second thread, with caches
-  // of its own (a rasteriser's caches serve one thread).
-  FrameCaches band_caches;
-  SurfaceRef band_scratch;
+  std::uint32_t max_bands = 1;
+  // The bands after the first (which uses `caches` and `kept.scratch`).
+  std::vector<std::unique_ptr<Band>> bands;
 
-  // A whole frame of render_changed into `kept` and `target`, its upper and
-  // lower halves drawn at once.
-  std::optional<RasterError> draw_in_two_bands(const std::vector<Command>& commands, const scene::Resources& resources,
-                                               const scene::Color& base, const TargetView& target);
+  // A whole frame of render_changed into `kept` and `target`, in `count`
+  // bands of rows drawn at once.
+  std::optional<RasterError> draw_in_bands(std::uint32_t count, const std::vector<Command>& commands,
+                                           const scene::Resources& resources, const scene::Color& base,
+                                           const TargetView& target);
 };
 
 namespace {
@@ -114,11 +122,20 @@ std::optional<RasterError> draw(cairo_surface_t* surface, FrameCaches& caches, c
 // out a few levels off where a layer's clip crosses it); only the box is
 // copied back.
 constexpr std::uint32_t kEdgeMargin = 4;
-// Frames at least this tall are drawn whole in two bands on two threads.
+// Frames at least this tall are drawn whole in bands on several threads,
+// none of them shorter than kMinBandRows.
 constexpr std::uint32_t kBandedFrom = 128;
+constexpr std::uint32_t kMinBandRows = 32;
+constexpr std::uint32_t kMostBands = 4;
+
+// How many bands a whole frame `height` rows tall is drawn in.
+std::uint32_t band_count(std::uint32_t max_bands, std::uint32_t height) {
+  if (height < kBandedFrom) return 1;
+  return std::clamp(std::min(max_bands, height / kMinBandRows), 1u, kMostBands);
+}
 
 // Draws rows [y0, y1) of a frame `width` pixels wide into the top of
-// `scratch` (grown to width × height of the frame when too small).
+// `scratch` (grown to width × `height` when too small).
 std::optional<RasterError> draw_rows(SurfaceRef& scratch, std::uint32_t width, std::uint32_t height, FrameCaches& caches,
                                      const scene::Resources& resources, const std::vector<Command>& commands,
                                      const scene::Color& base, std::uint32_t y0, std::uint32_t y1) {
@@ -145,10 +162,10 @@ std::optional<RasterError> draw_rows(SurfaceRef& scratch, std::uint32_t width, s
   return std::nullopt;
 }
 
-// Copies `box` of the frame from a scratch whose first row is frame row y0
-// into `kept`.
-void copy_box(cairo_surface_t* scratch, std::uint32_t y0, cairo_surface_t* kept, const PixelBox& box) {
-  cairo_surface_flush(kept);
+// Copies the pixels of `box` of the frame from a scratch whose first row is
+// frame row y0 into `kept`, without telling Cairo (copies of disjoint boxes
+// may run on several threads at once).
+void copy_pixels(cairo_surface_t* scratch, std::uint32_t y0, cairo_surface_t* kept, const PixelBox& box) {
   const int kept_stride = cairo_image_surface_get_stride(kept);
   const int scratch_stride = cairo_image_surface_get_stride(scratch);
   const unsigned char* from = cairo_image_surface_get_data(scratch);
@@ -157,6 +174,12 @@ void copy_box(cairo_surface_t* scratch, std::uint32_t y0, cairo_surface_t* kept,
     std::memcpy(to + static_cast<std::ptrdiff_t>(y) * kept_stride + std::ptrdiff_t{box.x} * 4,
                 from + static_cast<std::ptrdiff_t>(y - y0) * scratch_stride + std::ptrdiff_t{box.x} * 4,
                 std::size_t{box.width} * 4);
+}
+
+// copy_pixels, with Cairo told.
+void copy_box(cairo_surface_t* scratch, std::uint32_t y0, cairo_surface_t* kept, const PixelBox& box) {
+  cairo_surface_flush(kept);
+  copy_pixels(scratch, y0, kept, box);
   cairo_surface_mark_dirty_rectangle(kept, static_cast<int>(box.x), static_cast<int>(box.y),
                                      static_cast<int>(box.width), static_cast<int>(box.height));
 }
@@ -179,48 +202,61 @@ void convert(cairo_surface_t* surface, const TargetView& target, const PixelBox&
 
 }  // namespace
 
-std::optional<RasterError> Rasterizer::Impl::draw_in_two_bands(const std::vector<Command>& commands,
-                                                              const scene::Resources& resources,
-                                                              const scene::Color& base, const TargetView& target) {
+std::optional<RasterError> Rasterizer::Impl::draw_in_bands(std::uint32_t count, const std::vector<Command>& commands,
+                                                           const scene::Resources& resources, const scene::Color& base,
+                                                           const TargetView& target) {
   const std::uint32_t width = target.width;
   const std::uint32_t height = target.height;
-  const std::uint32_t middle = height / 2;
-  const PixelArea upper = rows_with_margin(width, height, 0, middle);
-  const PixelArea lower = rows_with_margin(width, height, middle, height);
-  const PixelBox upper_box{0, 0, width, middle};
-  const PixelBox lower_box{0, middle, width, height - middle};
-  std::optional<RasterError> lower_bad;
-  const auto draw_lower = [&] {
-    lower_bad = draw_rows(band_scratch, width, height, band_caches, resources,
-                          commands_touching(commands, kept.stamps, lower), base, lower.y0, lower.y1);
-    if (!lower_bad) convert(band_scratch.get(), target, lower_box, lower.y0);
+  while (bands.size() + 1 < count) bands.push_back(std::make_unique<Band>());
+  cairo_surface_flush(kept.surface.get());
+  std::vector<std::optional<RasterError>> bad(count);
+  // Band i draws its rows (with the margin) on its scratch, then converts
+  // them into `target` and copies them into the kept frame: rows no other
+  // band writes.
+  const auto draw_band = [&](std::uint32_t i) {
+    const std::uint32_t y0 = height * i / count;
+    const std::uint32_t y1 = height * (i + 1) / count;
+    const PixelArea rows = rows_with_margin(width, height, y0, y1);
+    const PixelBox box{0, y0, width, y1 - y0};
+    SurfaceRef& scratch = i == 0 ? kept.scratch : bands[i - 1]->scratch;
+    FrameCaches& band_caches = i == 0 ? caches : bands[i - 1]->caches;
+    // The first band's scratch also serves changed boxes anywhere in the
+    // frame; the others need only their rows.
+    const std::uint32_t scratch_height = i == 0 ? height : rows.y1 - rows.y0;
+    bad[i] = draw_rows(scratch, width, scratch_height, band_caches, resources,
+                       commands_touching(commands, kept.stamps, rows), base, rows.y0, rows.y1);
+    if (bad[i]) return;
+    convert(scratch.get(), target, box, rows.y0);
+    copy_pixels(scratch.get(), rows.y0, kept.surface.get(), box);
   };
-  std::thread helper;
-  try {
-    helper = std::thread(draw_lower);
-  } catch (const std::system_error&) {
-    draw_lower();  // no thread to be had: one after the other
+  std::vector<std::thread> helpers;
+  for (std::uint32_t i = 1; i < count; ++i) {
+    try {
+      helpers.emplace_back(draw_band, i);
+    } catch (const std::system_error&) {
+      draw_band(i);  // no thread to be had: drawn here, one after the other
+    }
   }
-  std::optional<RasterError> upper_bad = draw_rows(kept.scratch, width, height, caches, resources,
-                                                   commands_touching(commands, kept.stamps, upper), base, upper.y0,
-                                                   upper.y1);
-  if (!upper_bad) convert(kept.scratch.get(), target, upper_box, upper.y0);
-  if (helper.joinable()) helper.join();
-  if (upper_bad) return upper_bad;
-  if (lower_bad) return lower_bad;
-  copy_box(kept.scratch.get(), upper.y0, kept.surface.get(), upper_box);
-  copy_box(band_scratch.get(), lower.y0, kept.surface.get(), lower_box);
+  draw_band(0);
+  for (std::thread& helper : helpers) helper.join();
+  cairo_surface_mark_dirty(kept.surface.get());
+  for (const auto& one : bad)
+    if (one) return one;
   return std::nullopt;
 }
 
-Rasterizer::Rasterizer() : impl_(std::make_unique<Impl>()) {}
+Rasterizer::Rasterizer() : Rasterizer(std::clamp(std::thread::hardware_concurrency(), 2u, kMostBands)) {}
+
+Rasterizer::Rasterizer(std::uint32_t max_bands) : impl_(std::make_unique<Impl>()) {
+  impl_->max_bands = std::clamp(max_bands, 1u, kMostBands);
+}
 Rasterizer::~Rasterizer() = default;
 Rasterizer::Rasterizer(Rasterizer&&) noexcept = default;
 Rasterizer& Rasterizer::operator=(Rasterizer&&) noexcept = default;
 
 void Rasterizer::mark_image_dirty(std::uint64_t image_id) {
   impl_->caches.images.mark_dirty(image_id);
-  impl_->band_caches.images.mark_dirty(image_id);
+  for (auto& band : impl_->bands) band->caches.images.mark_dirty(image_id);
   impl_->dirty_images.insert(image_id);
 }
 
@@ -281,8 +317,9 @@ std::expected<PixelBox, RasterError> Rasterizer::render_changed(const scene::Sce
   if (!box.empty()) {
     const auto& resources = scene.encoding().resources;
     std::optional<RasterError> bad;
-    if (box == all && all.height >= kBandedFrom)
-      bad = impl.draw_in_two_bands(*commands, resources, base, target);
+    const std::uint32_t bands = box == all ? band_count(impl.max_bands, all.height) : 1;
+    if (bands > 1)
+      bad = impl.draw_in_bands(bands, *commands, resources, base, target);
     else if (box == all)
       bad = draw(kept.surface.get(), impl.caches, resources, *commands, base);
     else {
@@ -292,7 +329,7 @@ std::expected<PixelBox, RasterError> Rasterizer::render_changed(const scene::Sce
       if (!bad) copy_box(kept.scratch.get(), rows.y0, kept.surface.get(), box);
     }
     if (bad) return std::unexpected(*bad);
-    if (box != all || all.height < kBandedFrom) convert(kept.surface.get(), target, box);
+    if (bands == 1) convert(kept.surface.get(), target, box);
   }
   kept.valid = true;
   return box;

@@ -26,7 +26,7 @@ using plat::raster::Rasterizer;
 using plat::raster::RgbaImage;
 
 constexpr std::uint32_t kW = 160;
-constexpr std::uint32_t kH = 136;  // tall enough for a whole frame to be drawn in two bands
+constexpr std::uint32_t kH = 136;  // tall enough for a whole frame to be drawn in up to four bands
 const char* const kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // What one frame of the sequence holds; each step of the sequence changes
@@ -133,27 +133,33 @@ TEST(RasterChanged, ASequenceOfFramesMatchesWholeFramesPixelForPixel) {
        false},
   };
 
-  Rasterizer changed;
-  RgbaImage kept{kW, kH, std::vector<std::uint8_t>(std::size_t{kW} * kH * 4, 7)};
-  Frame frame;
-  for (const auto& step : steps) {
-    step.change(frame, fx, changed);
-    const Scene scene = paint(frame, fx);
-    const auto box = changed.render_changed(scene, kept.view(), Color::kBlack);
-    ASSERT_TRUE(box) << step.what;
-    Rasterizer whole;
-    const auto want = whole.render_image(scene, kW, kH, Color::kBlack);
-    ASSERT_TRUE(want);
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < want->pixels.size(); ++i) differing += want->pixels[i] != kept.pixels[i] ? 1 : 0;
-    EXPECT_EQ(differing, 0u) << step.what;
-    if (step.partial) {
-      EXPECT_LT(box->width * box->height, kW * kH / 2) << step.what;
-    } else {
-      EXPECT_EQ(*box, (PixelBox{0, 0, kW, kH})) << step.what;
-    }
-    if (step.what == "nothing") {
-      EXPECT_TRUE(box->empty());
+  // Whole frames are drawn in bands of rows whose edges fall elsewhere for
+  // each band count.
+  for (const std::uint32_t bands : {1u, 2u, 3u, 4u}) {
+    SCOPED_TRACE("bands " + std::to_string(bands));
+    Rasterizer changed(bands);
+    RgbaImage kept{kW, kH, std::vector<std::uint8_t>(std::size_t{kW} * kH * 4, 7)};
+    Frame frame;
+    fx.image = ImageData::create(pixels, ImageFormat::Rgba8, ImageAlphaType::Alpha, 2, 2).value();
+    for (const auto& step : steps) {
+      step.change(frame, fx, changed);
+      const Scene scene = paint(frame, fx);
+      const auto box = changed.render_changed(scene, kept.view(), Color::kBlack);
+      ASSERT_TRUE(box) << step.what;
+      Rasterizer whole;
+      const auto want = whole.render_image(scene, kW, kH, Color::kBlack);
+      ASSERT_TRUE(want);
+      std::size_t differing = 0;
+      for (std::size_t i = 0; i < want->pixels.size(); ++i) differing += want->pixels[i] != kept.pixels[i] ? 1 : 0;
+      EXPECT_EQ(differing, 0u) << step.what;
+      if (step.partial) {
+        EXPECT_LT(box->width * box->height, kW * kH / 2) << step.what;
+      } else {
+        EXPECT_EQ(*box, (PixelBox{0, 0, kW, kH})) << step.what;
+      }
+      if (step.what == "nothing") {
+        EXPECT_TRUE(box->empty());
+      }
     }
   }
 }

@@ -80,7 +80,11 @@ struct PixelBox {
 
 class Rasterizer {
  public:
+  // A tall whole frame of render_changed is drawn in bands of rows on as
+  // many threads at once: one a core, from 2 to 4.
   Rasterizer();
+  // At most `max_bands` of them (1 to 4; 1 draws on the calling thread).
+  explicit Rasterizer(std::uint32_t max_bands);
   ~Rasterizer();
   Rasterizer(const Rasterizer&) = delete;
   Rasterizer& operator=(const Rasterizer&) = delete;
@@ -103,7 +107,7 @@ class Rasterizer {
   // redrawn from `base` with only the commands that reach them, and the box
   // is copied into the kept frame. The first call, a new size or base colour,
   // a failed call, forget_changes() or a change over most of the frame redraw
-  // everything (a tall frame in two bands on two threads). Answers the box
+  // everything (a tall frame in bands on several threads). Answers the box
   // redrawn (empty when nothing changed). The result is pixel for pixel that
   // of render().
   [[nodiscard]] std::expected<PixelBox, RasterError> render_changed(const scene::Scene& scene, TargetView target,
