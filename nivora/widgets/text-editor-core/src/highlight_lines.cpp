@@ -7,6 +7,7 @@ namespace nivora_widget_text_editor_core::highlight {
 
 std::vector<std::string_view> iterate_lines(std::string_view text) {
   std::vector<std::string_view> lines;
+  lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   std::size_t begin = 0;
   for (std::size_t lf = text.find('\n'); lf != std::string_view::npos; lf = text.find('\n', begin)) {
     std::size_t end = lf;

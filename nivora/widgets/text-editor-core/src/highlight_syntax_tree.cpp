@@ -68,22 +68,58 @@ void store_tree(Language language, const SyntaxTree& tree, TreeOwner owner) {
 // deep, so deeper texts are not parsed at all (their highlight is plain).
 constexpr std::size_t kMaxBracketDepth = 4096;
 
-// Runs on every parse, so it is a table look-up without branches per byte.
-bool too_deeply_nested(std::string_view text) {
-  static constexpr auto kStep = [] {
-    std::array<std::int8_t, 256> step{};
-    for (unsigned char open : {'(', '[', '{', '<'}) step[open] = 1;
-    for (unsigned char close : {')', ']', '}', '>'}) step[close] = -1;
-    return step;
-  }();
+constexpr std::array<std::int8_t, 256> kBracketStep = [] {
+  std::array<std::int8_t, 256> step{};
+  for (unsigned char open : {'(', '[', '{', '<'}) step[open] = 1;
+  for (unsigned char close : {')', ']', '}', '>'}) step[close] = -1;
+  return step;
+}();
+
+// How deep the brackets of `text` nest (a closing bracket with none open is
+// ignored). A table look-up without branches per byte: it may run on a whole
+// text before a parse.
+std::size_t deepest_nesting(std::string_view text) {
   std::int64_t depth = 0;
   std::int64_t deepest = 0;
   for (char c : text) {
-    depth += kStep[static_cast<unsigned char>(c)];
+    depth += kBracketStep[static_cast<unsigned char>(c)];
     depth = depth < 0 ? 0 : depth;
     deepest = depth > deepest ? depth : deepest;
   }
-  return deepest > static_cast<std::int64_t>(kMaxBracketDepth);
+  return static_cast<std::size_t>(deepest);
+}
+
+std::size_t brackets_in(std::string_view text) {
+  std::size_t count = 0;
+  for (char c : text) count += kBracketStep[static_cast<unsigned char>(c)] != 0;
+  return count;
+}
+
+// Whether `memo` describes the text that became `text`: without edits the
+// same text; with them, the same bytes ahead of and behind the edited stretch.
+bool accounts_for(const HighlightMemo& memo, std::string_view text) {
+  if (!memo.edited) return memo.text == text;
+  const EditedStretch& edited = *memo.edited;
+  const std::string_view before = memo.text;
+  if (edited.start > edited.old_end || edited.old_end > before.size() || edited.start > edited.new_end ||
+      edited.new_end > text.size() || before.size() - edited.old_end != text.size() - edited.new_end) {
+    return false;
+  }
+  return before.substr(0, edited.start) == text.substr(0, edited.start) &&
+         before.substr(edited.old_end) == text.substr(edited.new_end);
+}
+
+// A bound on how deep `text` nests, from the memo of the text it was edited
+// from (which `accounts_for` it). Each bracket the edits removed or added
+// moves the running depth after them by at most one, and the deepest point,
+// whose clamping at zero may move too, by at most two.
+std::size_t nesting_bound(const HighlightMemo& memo, std::string_view text) {
+  if (!memo.edited) return memo.bracket_depth;
+  const EditedStretch& edited = *memo.edited;
+  const std::string_view before = memo.text;
+  const std::size_t changed = brackets_in(before.substr(edited.start, edited.old_end - edited.start)) +
+                              brackets_in(text.substr(edited.start, edited.new_end - edited.start));
+  return memo.bracket_depth + 2 * changed;
 }
 
 }  // namespace
@@ -132,8 +168,12 @@ bool Parser::set_language(const TSLanguage* language) {
 bool Parser::has_language() const { return ts_parser_language(parser_) != nullptr; }
 
 std::optional<SyntaxTree> Parser::parse(std::string_view text, const SyntaxTree* old) {
+  if (deepest_nesting(text) > kMaxBracketDepth) return std::nullopt;
+  return parse_shallow(text, old);
+}
+
+std::optional<SyntaxTree> Parser::parse_shallow(std::string_view text, const SyntaxTree* old) {
   if (!has_language() || text.size() > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
-  if (too_deeply_nested(text)) return std::nullopt;
   TSTree* tree = ts_parser_parse_string(parser_, old != nullptr ? old->get() : nullptr, text.data(),
                                         static_cast<std::uint32_t>(text.size()));
   if (tree == nullptr) return std::nullopt;
@@ -162,11 +202,17 @@ std::optional<Reparse> reparse_with_cache(Language language, std::string_view te
     found = pool->emplace(language, made ? std::move(*made) : Parser()).first;
   }
   std::optional<OldTree> old = old_tree_for(language, owner);
-  std::optional<SyntaxTree> tree = found->second.parse(text, old ? &old->tree : nullptr);
+  if (old && old->memo && !accounts_for(*old->memo, text)) old->memo.reset();
+  // A small edit of a remembered text is bounded without scanning it all;
+  // only a bound past the limit pays for the exact figure.
+  std::size_t depth = old && old->memo ? nesting_bound(*old->memo, text) : kMaxBracketDepth + 1;
+  if (depth > kMaxBracketDepth) depth = deepest_nesting(text);
+  if (depth > kMaxBracketDepth) return std::nullopt;
+  std::optional<SyntaxTree> tree = found->second.parse_shallow(text, old ? &old->tree : nullptr);
   if (!tree) return std::nullopt;
   store_tree(language, *tree, owner);
-  if (!old) return Reparse{std::move(*tree), std::nullopt, std::nullopt};
-  return Reparse{std::move(*tree), std::move(old->tree), std::move(old->memo)};
+  if (!old) return Reparse{std::move(*tree), std::nullopt, std::nullopt, depth};
+  return Reparse{std::move(*tree), std::move(old->tree), std::move(old->memo), depth};
 }
 
 void remember_highlight(Language language, TreeOwner owner, HighlightMemo memo) {

@@ -56,11 +56,19 @@ TreeRows::TreeRows(std::string_view text, const std::vector<std::string_view>& l
       classify_(classify),
       rust_(rust),
       state_(lines.size(), State::Kept),
-      spans_(lines.size()),
-      lengths_(lines.size(), kUnknown) {}
+      slots_(lines.size(), 0) {}
+
+TreeRows::Work& TreeRows::work(std::size_t row) {
+  if (slots_[row] == 0) {
+    work_.push_back(Work{{}, kUnknown});
+    slots_[row] = static_cast<std::uint32_t>(work_.size());
+  }
+  return work_[slots_[row] - 1];
+}
 
 void TreeRows::choose(std::size_t first, std::size_t last) {
   last = std::min(last, lines_.size() - 1);
+  if (first == 0 && last + 1 == lines_.size()) work_.reserve(lines_.size());
   for (std::size_t row = first; row <= last; ++row) {
     if (state_[row] == State::Kept) {
       state_[row] = State::Chosen;
@@ -175,7 +183,7 @@ void TreeRows::add(TSNode node, TokenKind kind) {
     const std::size_t end = row == to.row ? column(row, to.column) : length(row);
     if (start >= end) continue;
     if (state_[row] == State::Walking) {
-      spans_[row].push_back({start, end, kind});
+      work(row).spans.push_back({start, end, kind});
     } else if (state_[row] == State::Kept) {
       state_[row] = State::Chosen;
       chosen_ = true;
@@ -184,8 +192,9 @@ void TreeRows::add(TSNode node, TokenKind kind) {
 }
 
 std::size_t TreeRows::length(std::size_t row) {
-  if (lengths_[row] == kUnknown) lengths_[row] = chars_before(lines_[row], lines_[row].size()).second;
-  return lengths_[row];
+  Work& line = work(row);
+  if (line.length == kUnknown) line.length = chars_before(lines_[row], lines_[row].size()).second;
+  return line.length;
 }
 
 std::size_t TreeRows::column(std::size_t row, std::size_t byte) {
@@ -203,9 +212,10 @@ std::size_t TreeRows::column(std::size_t row, std::size_t byte) {
 }
 
 std::vector<Span> TreeRows::take(std::size_t row) {
-  std::vector<Span>& spans = spans_[row];
+  const std::size_t chars = length(row);
+  std::vector<Span>& spans = work(row).spans;
   std::stable_sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
-  return fill_gaps(std::move(spans), length(row));
+  return fill_gaps(std::move(spans), chars);
 }
 
 }  // namespace nivora_widget_text_editor_core::highlight::detalle

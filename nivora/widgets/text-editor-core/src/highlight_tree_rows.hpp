@@ -67,11 +67,20 @@ class TreeRows {
   std::optional<TSNode> other_;
   Classifier classify_;
   bool rust_;
+  // What a line needs once it is looked at: its spans and its length in
+  // characters (a sentinel until first asked). Only the lines a re-highlight
+  // touches get one, so that it costs little per line of the whole text.
+  struct Work {
+    std::vector<Span> spans;
+    std::size_t length;
+  };
+  [[nodiscard]] Work& work(std::size_t row);
+
   std::vector<State> state_;
-  std::vector<std::vector<Span>> spans_;
+  // Per line, 1 + its index in `work_`, or 0 before it has one.
+  std::vector<std::uint32_t> slots_;
+  std::vector<Work> work_;
   bool chosen_ = false;
-  // Character lengths, filled on first use (a sentinel until then).
-  std::vector<std::size_t> lengths_;
   // The last column answer, so that a line's leaves, met in text order, walk
   // a long line once and not once per token.
   std::size_t column_row_ = 0;

@@ -6,6 +6,7 @@
 // lines whose text changed and those where the new tree differs from the
 // edited old one; every other line keeps its spans, moved down or up by the
 // lines the edit added or removed.
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -37,17 +38,6 @@ class Cursor {
   TSTreeCursor cursor_;
 };
 
-// Whether `edited` is what turned `before` into `after`: the bytes ahead of
-// it and behind it are the same in both.
-bool matches(const EditedStretch& edited, std::string_view before, std::string_view after) {
-  if (edited.start > edited.old_end || edited.old_end > before.size() || edited.start > edited.new_end ||
-      edited.new_end > after.size() || before.size() - edited.old_end != after.size() - edited.new_end) {
-    return false;
-  }
-  return before.substr(0, edited.start) == after.substr(0, edited.start) &&
-         before.substr(edited.old_end) == after.substr(edited.new_end);
-}
-
 // Chooses the lines where the runtime finds the structure of `fresh`
 // different from that of `old` (edited to line up with it). It does not
 // report a node that kept its kind but changed its extent (a string's content
@@ -66,11 +56,9 @@ void choose_changed(const SyntaxTree& old, const SyntaxTree& fresh, detalle::Tre
 // Brings `memo` from the text the old tree was parsed from to `text`: the
 // lines the edits touched and those where the trees differ are walked again,
 // the others keep their spans (moved by the lines the edits added or
-// removed). False, with `memo` untouched, when its text and the recorded
-// edits do not account for `text`.
-bool splice(std::string_view text, detalle::TreeRows& rows, const SyntaxTree& old, const SyntaxTree& tree,
+// removed). Its text and edited stretch account for `text`.
+void splice(std::string_view text, detalle::TreeRows& rows, const SyntaxTree& old, const SyntaxTree& tree,
             HighlightMemo& memo) {
-  if (memo.edited ? !matches(*memo.edited, memo.text, text) : memo.text != text) return false;
   rows.widen_with(old.root());
   choose_changed(old, tree, rows);
   if (memo.edited) {
@@ -83,9 +71,14 @@ bool splice(std::string_view text, detalle::TreeRows& rows, const SyntaxTree& ol
     INVARIANT(first + rows.line_count() <= last + before && last < rows.line_count(), "the edited lines in both texts");
     const std::size_t old_last = last + before - rows.line_count();
     rows.choose(first, last);
-    const auto at = memo.spans.begin() + static_cast<std::ptrdiff_t>(first);
-    memo.spans.erase(at, memo.spans.begin() + static_cast<std::ptrdiff_t>(old_last) + 1);
-    memo.spans.insert(memo.spans.begin() + static_cast<std::ptrdiff_t>(first), last - first + 1, {});
+    // Only the difference in line count moves the lines after the stretch;
+    // its own lines are walked again.
+    const auto after = memo.spans.begin() + static_cast<std::ptrdiff_t>(std::min(last, old_last)) + 1;
+    if (old_last > last) {
+      memo.spans.erase(after, after + static_cast<std::ptrdiff_t>(old_last - last));
+    } else {
+      memo.spans.insert(after, last - old_last, {});
+    }
     memo.text.replace(edited.start, edited.old_end - edited.start, text.substr(edited.start, edited.new_end - edited.start));
     memo.edited.reset();
   }
@@ -93,7 +86,6 @@ bool splice(std::string_view text, detalle::TreeRows& rows, const SyntaxTree& ol
   for (std::size_t row = 0; row < memo.spans.size(); ++row) {
     if (rows.walked(row)) memo.spans[row] = rows.take(row);
   }
-  return true;
 }
 
 }  // namespace
@@ -137,12 +129,15 @@ std::vector<std::vector<Span>> Highlighter::highlight_treesitter(Language langua
   const std::vector<std::string_view> lines = iterate_lines(text);
   detalle::TreeRows rows(text, lines, parsed->tree.root(), classify, language == Language::Rust);
   std::optional<HighlightMemo> memo = parsed->old ? std::move(parsed->memo) : std::nullopt;
-  if (!memo || !splice(text, rows, *parsed->old, parsed->tree, *memo)) {
+  if (memo) {
+    splice(text, rows, *parsed->old, parsed->tree, *memo);
+  } else {
     rows.choose_all();
     rows.walk();
     memo = HighlightMemo{std::string(text), Lines(lines.size()), std::nullopt};
     for (std::size_t row = 0; row < lines.size(); ++row) memo->spans[row] = rows.take(row);
   }
+  memo->bracket_depth = parsed->bracket_depth;
   if (owner.editor == 0) return std::move(memo->spans);
   Lines spans = memo->spans;
   remember_highlight(language, owner, std::move(*memo));

@@ -275,4 +275,33 @@ TEST(IncrementalHighlight, LoneCrAndLineSeparatorBeforeAnEdit) {
   }
 }
 
+// Texts nested too deep for the parser are plain. A re-highlight bounds the
+// nesting from the text it edited, so edits that deepen it step by step must
+// still be caught once they cross the limit, whichever way they deepen it.
+TEST(IncrementalHighlight, EditsThatNestPastTheLimitGivePlainLines) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::size_t at;     // where each step edits
+    bool deletes;       // deletes the byte at `at`, or types "(" there
+  };
+  const std::string deep(4085, '(');
+  const std::vector<Case> cases{
+      {"typed openers", deep + "\n", deep.size(), false},
+      {"deleted closers", deep + std::string(20, ')') + std::string(20, '(') + "\n", deep.size(), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Editor e{Language::Rust, 40, c.text};
+    std::vector<Seen> seen{{e.language, e.text, e.highlight()}};
+    for (int step = 0; step < 20; ++step) {
+      e.replace(c.at, c.deletes ? c.at + 1 : c.at, c.deletes ? "" : "(");
+      seen.push_back({e.language, e.text, e.highlight()});
+    }
+    expect_fresh(seen);
+    // The last texts nest past the limit: one plain span on the long line.
+    EXPECT_EQ(seen.back().spans.front().size(), 1U);
+  }
+}
+
 }  // namespace

@@ -29,6 +29,7 @@
 
 #include <tree_sitter/api.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -63,6 +64,9 @@ class SyntaxTree {
   TSTree* tree_;
 };
 
+struct Reparse;
+struct TreeOwner;
+
 // Owns one tree-sitter parser, with or without a grammar set.
 class Parser {
  public:
@@ -84,6 +88,11 @@ class Parser {
   [[nodiscard]] std::optional<SyntaxTree> parse(std::string_view text, const SyntaxTree* old);
 
  private:
+  friend std::optional<Reparse> reparse_with_cache(Language language, std::string_view text, TreeOwner owner);
+  // `parse` for a text already known to nest no deeper than the runtime
+  // allows.
+  [[nodiscard]] std::optional<SyntaxTree> parse_shallow(std::string_view text, const SyntaxTree* old);
+
   TSParser* parser_;
 };
 
@@ -123,21 +132,28 @@ struct EditedStretch {
   [[nodiscard]] EditedStretch then(const InputEdit& edit) const;
 };
 
-// What the highlighter made of a tree's text: that text, its span lists, and
-// the stretch that covers the edits applied to the tree since.
+// What the highlighter made of a tree's text: that text, its span lists, the
+// stretch that covers the edits applied to the tree since, and a bound on how
+// deep the text's brackets nest (so that a small edit need not scan the whole
+// text again).
 struct HighlightMemo {
   std::string text;
   std::vector<std::vector<Span>> spans;
   std::optional<EditedStretch> edited;
+  std::size_t bracket_depth = 0;
 };
 
 // A parse that also hands back what the next highlight can reuse: when the
 // cached tree served as the old tree, that tree (as edited to match `text`)
-// and the memo kept beside it, taken out of the cache.
+// and the memo kept beside it, taken out of the cache. The memo is handed
+// back only when its text and edited stretch account for `text` (the bytes
+// outside the stretch are the same). `bracket_depth` bounds how deep the
+// brackets of `text` nest.
 struct Reparse {
   SyntaxTree tree;
   std::optional<SyntaxTree> old;
   std::optional<HighlightMemo> memo;
+  std::size_t bracket_depth = 0;
 };
 
 // `parse_with_cache`, keeping the old tree and its memo for the caller.
