@@ -236,17 +236,17 @@ TEST(SdlLoop, HandlesAnEventQueuedRightBeforeItSleeps) {
   };
   // Were the event slept on, only this post would end the sleep.
   std::atomic<bool> ended{false};
-  std::thread rescue([&ended, proxy] {
+  std::atomic<bool> rescued{false};
+  std::thread rescue([&] {
     for (int i = 0; i < 300 && !ended; ++i) std::this_thread::sleep_for(10ms);
-    (void)proxy.post(1);
+    if (!ended) rescued = proxy.post(1).has_value();
   });
   const auto ran = created->run_app(recorder);
   ended = true;
   rescue.join();
   ASSERT_TRUE(ran);
-  const auto close = std::ranges::find(recorder.log, "close");
-  ASSERT_NE(close, recorder.log.end());
-  EXPECT_EQ(std::find(recorder.log.begin(), close, "user 1"), close);
+  EXPECT_NE(std::ranges::find(recorder.log, "close"), recorder.log.end());
+  EXPECT_FALSE(rescued) << "the loop slept with an event queued";
 }
 
 // Each sleep lasts until its deadline (no pass before it without an event)
