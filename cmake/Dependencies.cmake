@@ -12,7 +12,8 @@ function(system_dependency name)
 endfunction()
 
 system_dependency(sdl2 sdl2)
-# The event loop sleeps on SDL's X display connection itself.
+# The event loop sleeps on SDL's X display connection itself; the key-latency
+# benchmark and the runtime's end-to-end tests also drive the display through Xlib.
 system_dependency(x11 x11)
 system_dependency(epoxy epoxy)
 system_dependency(cairo cairo cairo-ft freetype2)
