@@ -12,6 +12,9 @@ function(system_dependency name)
 endfunction()
 
 system_dependency(sdl2 sdl2)
+# The event loop sleeps on SDL's X display connection itself; the key-latency
+# benchmark and the runtime's end-to-end tests also drive the display through Xlib.
+system_dependency(x11 x11)
 system_dependency(epoxy epoxy)
 system_dependency(cairo cairo cairo-ft freetype2)
 system_dependency(text harfbuzz harfbuzz-icu fontconfig icu-uc)
@@ -36,9 +39,4 @@ if(PROJECT_TESTS)
 endif()
 if(PROJECT_BENCH)
   find_package(benchmark REQUIRED)
-endif()
-if(PROJECT_TESTS OR PROJECT_BENCH)
-  # The key-latency benchmark sends its keys to the window through Xlib; the
-  # runtime's end-to-end tests change the display's keymap through it.
-  system_dependency(x11 x11)
 endif()

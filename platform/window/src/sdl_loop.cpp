@@ -8,38 +8,48 @@
 #include "plat/window/native.hpp"
 #include "plat/window/redraw.hpp"
 #include "sdl_events.hpp"
+#include "x11_sleep.hpp"
 
 namespace plat::window {
 namespace {
 
 std::atomic<bool> loop_created{false};
 
-// Wakes SDL_WaitEvent from any thread with an event of our own type.
+// Wakes the loop from any thread: SDL_WaitEvent with an event of our own
+// type, and the X11 sleep (when there is one) through its eventfd.
 class SdlWaker final : public Waker {
  public:
-  explicit SdlWaker(Uint32 type) : type_(type) {}
+  SdlWaker(Uint32 type, std::shared_ptr<sdl::X11Sleep> x11) : type_(type), x11_(std::move(x11)) {}
   void wake() noexcept override {
     SDL_Event event{};
     event.type = type_;
     // A full SDL queue loses the wake-up, not the posted event: the loop
     // drains the proxy queue once per pass anyway.
     (void)SDL_PushEvent(&event);
+    if (x11_) x11_->wake();
   }
 
  private:
   Uint32 type_;
+  std::shared_ptr<sdl::X11Sleep> x11_;
 };
 
 class SdlPlatform final : public Platform, public ActiveEventLoop {
  public:
   SdlPlatform(std::shared_ptr<VideoGuard> video, Uint32 wake_type)
-      : video_(std::move(video)), wake_type_(wake_type), waker_(std::make_shared<SdlWaker>(wake_type)) {}
+      : video_(std::move(video)),
+        wake_type_(wake_type),
+        x11_(sdl::X11Sleep::create()),
+        waker_(std::make_shared<SdlWaker>(wake_type, x11_)) {}
 
   std::shared_ptr<Waker> waker() override { return waker_; }
 
   std::expected<std::shared_ptr<Window>, std::string> create_window(const WindowOptions& options) override {
     auto window = Window::create(options);
-    if (window) (*window)->attach_redraw_requests(redraws_);
+    if (window) {
+      (*window)->attach_redraw_requests(redraws_);
+      if (x11_) x11_->attach((*window)->native().window);
+    }
     return window;
   }
   void exit() override { exiting_ = true; }
@@ -69,12 +79,20 @@ class SdlPlatform final : public Platform, public ActiveEventLoop {
         case ControlFlow::Kind::Poll:
           break;
         case ControlFlow::Kind::Wait:
+          if (x11_ && x11_->ready()) {
+            x11_->sleep(-1);
+            break;
+          }
           if (SDL_WaitEvent(&event) == 0) return std::unexpected(std::string("SDL_WaitEvent: ") + SDL_GetError());
           dispatch(handler, event);
           break;
         case ControlFlow::Kind::WaitUntil: {
           const std::int64_t ms = wait_timeout_ms(now(), flow_.until);
           if (ms <= 0) break;
+          if (x11_ && x11_->ready()) {
+            x11_->sleep(ms);
+            break;
+          }
           // SDL answers 0 both for a timeout and for an error; either way
           // the next pass looks at the clock again.
           if (SDL_WaitEventTimeout(&event, static_cast<int>(std::min<std::int64_t>(ms, INT_MAX))) != 0)
@@ -102,6 +120,7 @@ class SdlPlatform final : public Platform, public ActiveEventLoop {
 
   std::shared_ptr<VideoGuard> video_;
   Uint32 wake_type_;
+  std::shared_ptr<sdl::X11Sleep> x11_;  // null: SDL's own wait throughout
   std::shared_ptr<SdlWaker> waker_;
   std::shared_ptr<RedrawRequests> redraws_ = std::make_shared<RedrawRequests>();
   sdl::TranslationState translation_;

@@ -1,8 +1,10 @@
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -206,6 +208,84 @@ TEST(SdlLoop, DeliversPostsFromAnotherThreadAndRefusesASecondLoop) {
   poster.join();
   EXPECT_EQ(users, 3);
   EXPECT_FALSE(proxy.post(9));
+}
+
+// With a window on the display the loop sleeps on the display connection
+// itself: an SDL event queued just before it sleeps is handled, not slept on.
+TEST(SdlLoop, HandlesAnEventQueuedRightBeforeItSleeps) {
+  auto created = plat::window::EventLoop<int>::create();
+  REQUIRE_OR_SKIP(created.has_value(), "no event loop here: " << created.error());
+  Recorder recorder;
+  const auto proxy = created->create_proxy();
+  bool queued = false;
+  recorder.on_wait = [&](plat::window::ActiveEventLoop& loop) {
+    if (std::ranges::find(recorder.log, "close") != recorder.log.end() ||
+        std::ranges::find(recorder.log, "user 1") != recorder.log.end()) {
+      loop.exit();
+      return;
+    }
+    if (!queued) {
+      queued = true;
+      SDL_Event event{};
+      event.type = SDL_WINDOWEVENT;
+      event.window.event = SDL_WINDOWEVENT_CLOSE;
+      event.window.windowID = recorder.window->id();
+      ASSERT_EQ(SDL_PushEvent(&event), 1);
+    }
+    loop.set_control_flow(ControlFlow::wait());
+  };
+  // Were the event slept on, only this post would end the sleep.
+  std::atomic<bool> ended{false};
+  std::atomic<bool> rescued{false};
+  std::thread rescue([&] {
+    for (int i = 0; i < 300 && !ended; ++i) std::this_thread::sleep_for(10ms);
+    if (!ended) rescued = proxy.post(1).has_value();
+  });
+  const auto ran = created->run_app(recorder);
+  ended = true;
+  rescue.join();
+  ASSERT_TRUE(ran);
+  EXPECT_NE(std::ranges::find(recorder.log, "close"), recorder.log.end());
+  EXPECT_FALSE(rescued) << "the loop slept with an event queued";
+}
+
+// Each sleep lasts until its deadline (no pass before it without an event)
+// and a post ends an unlimited sleep.
+TEST(SdlLoop, SleepsUntilTheDeadlineAndWakesForAPost) {
+  auto created = plat::window::EventLoop<int>::create();
+  REQUIRE_OR_SKIP(created.has_value(), "no event loop here: " << created.error());
+  Recorder recorder;
+  const auto proxy = created->create_proxy();
+  constexpr auto kInterval = 30ms;
+  std::optional<Instant> deadline;
+  std::size_t seen = 0;
+  int deadlines_met = 0;
+  int early_passes = 0;
+  std::atomic<bool> sleeping_without_limit{false};
+  recorder.on_wait = [&](plat::window::ActiveEventLoop& loop) {
+    const bool any_event = std::any_of(recorder.log.begin() + static_cast<std::ptrdiff_t>(seen), recorder.log.end(),
+                                       [](const std::string& s) { return s != "wait"; });
+    seen = recorder.log.size();
+    if (std::ranges::find(recorder.log, "user 7") != recorder.log.end()) return loop.exit();
+    if (deadline && loop.now() >= *deadline) ++deadlines_met;
+    else if (deadline && !any_event) ++early_passes;
+    if (deadlines_met < 3) {
+      if (!deadline || loop.now() >= *deadline) deadline = loop.now() + kInterval;
+      loop.set_control_flow(ControlFlow::wait_until(*deadline));
+    } else {
+      loop.set_control_flow(ControlFlow::wait());
+      sleeping_without_limit = true;
+    }
+  };
+  std::thread poster([&] {
+    while (!sleeping_without_limit) std::this_thread::sleep_for(1ms);
+    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(proxy.post(7));
+  });
+  ASSERT_TRUE(created->run_app(recorder));
+  poster.join();
+  EXPECT_EQ(deadlines_met, 3);
+  EXPECT_EQ(early_passes, 0);
 }
 
 }  // namespace
