@@ -231,6 +231,32 @@ void hash_painted_extras(BoundaryHasher& h, const view::NodeAttributes& node, co
   });
 }
 
+// The rare attributes of a node's box (corners, border, shadow), and those
+// of its placement and brushes: the boundary hash reads them on either side
+// of the node's alpha and clip, and the painted-attribute comparison reads
+// both.
+void hash_rare_box(BoundaryHasher& h, const view::ViewRare& rare) {
+  optional_field(h, rare.corner_radii, [&](const std::array<double, 4>& c) {
+    for (const double v : c) h.f64(v);
+  });
+  optional_field(h, rare.border, [&](const view::Border& b) {
+    h.f64(b.width);
+    hash_color(b.colour, h);
+  });
+  optional_field(h, rare.shadow, [&](const view::BoxShadow& s) { hash_shadow(h, s); });
+}
+
+void hash_rare_placement_and_brushes(BoundaryHasher& h, const view::ViewRare& rare) {
+  optional_field(h, rare.transform, [&](const Affine& m) { hash_affine(h, m); });
+  optional_field(h, rare.translate_fraction, [&](const std::pair<double, double>& f) {
+    h.f64(f.first);
+    h.f64(f.second);
+  });
+  optional_field(h, rare.background_gradient, [&](const view::Gradient& g) { hash_gradient(h, g); });
+  optional_field(h, rare.image, [&](const view::ImageBrush& b) { hash_image(h, b); });
+  optional_field(h, rare.image_fit, [&](view::ImageFit f) { h.u8(static_cast<std::uint8_t>(f)); });
+}
+
 void hash_node(BoundaryHasher& h, const MountedNode& node, std::size_t i, std::size_t start,
                const nivora_layout::ComputedLayout& layout, float ox, float oy) {
   const view::ViewRare& rare = *node.rare;
@@ -244,24 +270,10 @@ void hash_node(BoundaryHasher& h, const MountedNode& node, std::size_t i, std::s
   }
   optional_field(h, node.background, [&](const view::Color& c) { hash_color(c, h); });
   h.f64(node.radius);
-  optional_field(h, rare.corner_radii, [&](const std::array<double, 4>& c) {
-    for (const double v : c) h.f64(v);
-  });
-  optional_field(h, rare.border, [&](const view::Border& b) {
-    h.f64(b.width);
-    hash_color(b.colour, h);
-  });
-  optional_field(h, rare.shadow, [&](const view::BoxShadow& s) { hash_shadow(h, s); });
+  hash_rare_box(h, rare);
   hash_optional_f32(h, node.alpha);
   h.flag(node.clip);
-  optional_field(h, rare.transform, [&](const Affine& m) { hash_affine(h, m); });
-  optional_field(h, rare.translate_fraction, [&](const std::pair<double, double>& f) {
-    h.f64(f.first);
-    h.f64(f.second);
-  });
-  optional_field(h, rare.background_gradient, [&](const view::Gradient& g) { hash_gradient(h, g); });
-  optional_field(h, rare.image, [&](const view::ImageBrush& b) { hash_image(h, b); });
-  optional_field(h, rare.image_fit, [&](view::ImageFit f) { h.u8(static_cast<std::uint8_t>(f)); });
+  hash_rare_placement_and_brushes(h, rare);
   optional_field(h, node.text, [&](const view::TextSpec& t) { hash_text(h, t); });
   // The shape of the subtree: where the node's own layers and clips close.
   h.u64(std::max(node.subtree_end, i + 1) - start);
@@ -347,22 +359,8 @@ bool same_text(const view::TextSpec& a, const view::TextSpec& b) {
 std::uint64_t rare_paint_hash(const view::NodeAttributes& node) {
   const view::ViewRare& rare = *node.rare;
   BoundaryHasher h;
-  optional_field(h, rare.corner_radii, [&](const std::array<double, 4>& c) {
-    for (const double v : c) h.f64(v);
-  });
-  optional_field(h, rare.border, [&](const view::Border& b) {
-    h.f64(b.width);
-    hash_color(b.colour, h);
-  });
-  optional_field(h, rare.shadow, [&](const view::BoxShadow& s) { hash_shadow(h, s); });
-  optional_field(h, rare.transform, [&](const Affine& m) { hash_affine(h, m); });
-  optional_field(h, rare.translate_fraction, [&](const std::pair<double, double>& f) {
-    h.f64(f.first);
-    h.f64(f.second);
-  });
-  optional_field(h, rare.background_gradient, [&](const view::Gradient& g) { hash_gradient(h, g); });
-  optional_field(h, rare.image, [&](const view::ImageBrush& b) { hash_image(h, b); });
-  optional_field(h, rare.image_fit, [&](view::ImageFit f) { h.u8(static_cast<std::uint8_t>(f)); });
+  hash_rare_box(h, rare);
+  hash_rare_placement_and_brushes(h, rare);
   hash_painted_extras(h, node, rare);
   return h.finish();
 }
