@@ -23,6 +23,7 @@
 #include "nivora_compositor/nivora_compositor.hpp"
 #include "nivora_text/typesetter.hpp"
 #include "rejilla.hpp"
+#include "ventana.hpp"
 
 namespace {
 
@@ -45,43 +46,11 @@ bench_rejilla::Rejilla opciones(int nodos, Pintado pintado, Cambio cambio, bool 
   return r;
 }
 
-// One window's state between frames, as the UI runtime keeps it.
-struct Ventana {
-  nivora_text::Typesetter typesetter;
-  montaje::LayoutTree tree;
-  std::optional<retenido::RetainedLayout> retained;
-  std::optional<montaje::Mounted> mounted;
-  std::optional<nivora_layout::ComputedLayout> layout;
-  cache::RepaintCache repaint;
-  plat::scene::Scene scene;
-
-  void montar(view::NodePtr view) {
-    retenido::Remount r =
-        retenido::mount_incremental_reciclando(tree, std::move(view), std::move(retained), std::move(mounted));
-    retained = std::move(r.retained);
-    mounted = std::move(r.mounted);
-  }
-  void medir() {
-    auto computed = tree.compute_with_measure_reciclando(mounted->root, 1080, 760,
-                                                         montaje::LeafMeasure(typesetter, *mounted), std::move(layout));
-    if (!computed) std::abort();
-    layout = std::move(*computed);
-  }
-  void pintar(Pintado pintado) {
-    scene.reset();
-    if (pintado == Pintado::ConBoundaries) {
-      cache::paint_cached(scene, *mounted, *layout, typesetter, std::nullopt, std::nullopt, repaint);
-    } else {
-      plat::geom::Affine xf;
-      rango::paint_range(scene, *mounted, *layout, typesetter, {}, {}, 0, mounted->nodes.size(), xf);
-    }
-  }
-};
-
 enum class Medido { Montaje, Layout, Pintado, Frame };
 
 void escala(benchmark::State& state, Medido medido, Pintado pintado, int nodos, Cambio cambio) {
-  Ventana v;
+  bench_ventana::Ventana v;
+  const bool con_boundaries = pintado == Pintado::ConBoundaries;
   const bench_rejilla::Rejilla base = opciones(nodos, pintado, cambio, false);
   const bench_rejilla::Rejilla cambiada = opciones(nodos, pintado, cambio, true);
   bool siguiente_cambiada = false;
@@ -94,7 +63,7 @@ void escala(benchmark::State& state, Medido medido, Pintado pintado, int nodos, 
   for (int i = 0; i < 2; ++i) {
     v.montar(vista());
     v.medir();
-    v.pintar(pintado);
+    v.pintar(con_boundaries);
   }
   const std::uint64_t misses_antes = v.typesetter.cache().misses;
   const std::uint64_t hits_cache_antes = v.repaint.hits(), misses_cache_antes = v.repaint.misses();
@@ -110,13 +79,13 @@ void escala(benchmark::State& state, Medido medido, Pintado pintado, int nodos, 
     const auto inicio = std::chrono::steady_clock::now();
     if (medido == Medido::Frame || medido == Medido::Montaje) v.montar(std::move(nodo));
     if (medido == Medido::Frame || medido == Medido::Layout) v.medir();
-    if (medido == Medido::Frame || medido == Medido::Pintado) v.pintar(pintado);
+    if (medido == Medido::Frame || medido == Medido::Pintado) v.pintar(con_boundaries);
     medido_total += std::chrono::steady_clock::now() - inicio;
     if (medido == Medido::Montaje || medido == Medido::Layout) {
       // Keeps the window's state whole for the next frame, untimed.
       state.PauseTiming();
       if (medido == Medido::Montaje) v.medir();
-      v.pintar(pintado);
+      v.pintar(con_boundaries);
       state.ResumeTiming();
     }
     benchmark::DoNotOptimize(v.scene.encoding().path_data.data());

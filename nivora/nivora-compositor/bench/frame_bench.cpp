@@ -16,6 +16,7 @@
 #include "nivora_compositor/nivora_compositor.hpp"
 #include "nivora_text/typesetter.hpp"
 #include "rejilla.hpp"
+#include "ventana.hpp"
 
 namespace {
 
@@ -35,36 +36,21 @@ NodePtr grid(int nodes, int changed, bool boundaries) {
   return bench_rejilla::rejilla(r).into_node();
 }
 
+// The shared window state (ventana.hpp), painted through the repaint cache,
+// with the time spent per phase summed over frames (ms).
 struct Window {
-  nivora_text::Typesetter ts{std::make_shared<plat::fonts::InstalledFonts>()};
-  montaje::LayoutTree tree;
-  std::optional<retenido::RetainedLayout> state;
-  std::optional<montaje::Mounted> last;
-  std::optional<nivora_layout::ComputedLayout> layout;
-  cache::RepaintCache repaint;
-  plat::scene::Scene scene;
-
-  // Time spent per phase, summed over frames (ms).
+  bench_ventana::Ventana v;
   double mount_ms = 0, layout_ms = 0, paint_ms = 0;
 
   void frame(NodePtr view, bool paint = true) {
     using Clock = std::chrono::steady_clock;
     auto ms = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
     const auto t0 = Clock::now();
-    retenido::Remount r =
-        retenido::mount_incremental_reciclando(tree, std::move(view), std::move(state), std::move(last));
+    v.montar(std::move(view));
     const auto t1 = Clock::now();
-    auto computed = tree.compute_with_measure_reciclando(r.mounted.root, 1080, 760,
-                                                         montaje::LeafMeasure(ts, r.mounted), std::move(layout));
-    if (!computed) std::abort();
-    layout = std::move(*computed);
-    state = std::move(r.retained);
-    last = std::move(r.mounted);
+    v.medir();
     const auto t2 = Clock::now();
-    if (paint) {
-      scene.reset();
-      cache::paint_cached(scene, *last, *layout, ts, {}, {}, repaint);
-    }
+    if (paint) v.pintar(true);
     const auto t3 = Clock::now();
     mount_ms += ms(t0, t1);
     layout_ms += ms(t1, t2);
@@ -88,7 +74,7 @@ void BM_FrameOneColour(benchmark::State& state) {
     state.ResumeTiming();
     window.frame(std::move(view));
   }
-  const double n = static_cast<double>(window.last->nodes.size());
+  const double n = static_cast<double>(window.v.mounted->nodes.size());
   state.counters["nodes"] = n;
   state.counters["us_per_knode"] =
       benchmark::Counter(n / 1000.0 * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -96,7 +82,7 @@ void BM_FrameOneColour(benchmark::State& state) {
   state.counters["mount_ms"] = benchmark::Counter(window.mount_ms, avg);
   state.counters["layout_ms"] = benchmark::Counter(window.layout_ms, avg);
   state.counters["paint_ms"] = benchmark::Counter(window.paint_ms, avg);
-  state.counters["cache_hits"] = static_cast<double>(window.repaint.hits());
+  state.counters["cache_hits"] = static_cast<double>(window.v.repaint.hits());
 }
 // The frame after the tree's shape changed: every node mounted afresh into the
 // cleared layout tree and laid out with empty caches (the typesetter warm).
@@ -108,11 +94,11 @@ void BM_FreshMountAndLayout(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     NodePtr view = grid(nodes, -1, false);
-    window.state.reset();  // no retained state: a fresh mount
+    window.v.retained.reset();  // no retained state: a fresh mount
     state.ResumeTiming();
     window.frame(std::move(view), false);
   }
-  const double n = static_cast<double>(window.last->nodes.size());
+  const double n = static_cast<double>(window.v.mounted->nodes.size());
   state.counters["nodes"] = n;
   const auto per_node = [&](double ms) {
     return benchmark::Counter(ms * 1e6 / n, benchmark::Counter::kAvgIterations);

@@ -12,6 +12,7 @@
 #include "nivora_compositor/nivora_compositor.hpp"
 #include "nivora_text/typesetter.hpp"
 #include "rejilla.hpp"
+#include "ventana.hpp"
 
 std::uint64_t bench_malloc_count();
 
@@ -27,39 +28,23 @@ using V = View<int>;
 // 1 root + 40 rows × (1 row + 49 cells) = 2,001 nodes, a third of them text.
 V grid(int variant) { return bench_rejilla::rejilla({.filas = 40, .variante = variant}); }
 
-struct Frame {
-  nivora_text::Typesetter ts{std::make_shared<plat::fonts::InstalledFonts>()};
-  montaje::LayoutTree tree;
-  std::optional<retenido::RetainedLayout> state;
-  std::optional<montaje::Mounted> last;
-  std::optional<nivora_layout::ComputedLayout> layout;
-
-  void run(NodePtr view) {
-    retenido::Remount r =
-        retenido::mount_incremental_reciclando(tree, std::move(view), std::move(state), std::move(last));
-    auto computed = tree.compute_with_measure_reciclando(r.mounted.root, 1080, 760,
-                                                         montaje::LeafMeasure(ts, r.mounted), std::move(layout));
-    if (!computed) std::abort();
-    layout = std::move(*computed);
-    state = std::move(r.retained);
-    last = std::move(r.mounted);
-  }
-};
-
 void BM_SteadyFrameMountAndLayout(benchmark::State& state) {
-  Frame frame;
-  frame.run(grid(0).into_node());
-  frame.run(grid(0).into_node());  // sizes every recycled list
+  bench_ventana::Ventana frame;
+  frame.montar(grid(0).into_node());
+  frame.medir();
+  frame.montar(grid(0).into_node());
+  frame.medir();  // sizes every recycled list
   std::uint64_t mallocs = 0;
   for (auto _ : state) {
     state.PauseTiming();
     NodePtr view = grid(0).into_node();
     state.ResumeTiming();
     const std::uint64_t before = bench_malloc_count();
-    frame.run(std::move(view));
+    frame.montar(std::move(view));
+    frame.medir();
     mallocs += bench_malloc_count() - before;
   }
-  state.counters["nodes"] = static_cast<double>(frame.last->nodes.size());
+  state.counters["nodes"] = static_cast<double>(frame.mounted->nodes.size());
   state.counters["mallocs_per_frame"] =
       benchmark::Counter(static_cast<double>(mallocs), benchmark::Counter::kAvgIterations);
 }

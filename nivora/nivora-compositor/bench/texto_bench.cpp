@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "nivora_compositor/nivora_compositor.hpp"
+#include "ventana.hpp"
 
 namespace {
 
@@ -39,44 +40,28 @@ V labelled_rows(std::size_t nodes) {
   return V{}.row().wrap().size(px(1080), px(760)).children(std::move(rows));
 }
 
-struct Window {
-  nivora_text::Typesetter typesetter;
-  montaje::LayoutTree tree;
-  std::optional<retenido::RetainedLayout> retained;
-  std::optional<montaje::Mounted> last;
-  std::optional<nivora_layout::ComputedLayout> layout;
-  plat::scene::Scene scene;
-
-  void frame(V view) {
-    retenido::Remount r =
-        retenido::mount_incremental_reciclando(tree, std::move(view).into_node(), std::move(retained), std::move(last));
-    retained = std::move(r.retained);
-    last = std::move(r.mounted);
-    auto computed = tree.compute_with_measure_reciclando(last->root, 1080, 760,
-                                                         montaje::LeafMeasure(typesetter, *last), std::move(layout));
-    if (!computed) std::abort();
-    layout = std::move(*computed);
-    scene.reset();
-    plat::geom::Affine xf;
-    rango::paint_range(scene, *last, *layout, typesetter, {}, {}, 0, last->nodes.size(), xf);
-  }
-};
+// A whole frame, painted by the range painter.
+void frame(bench_ventana::Ventana& window, V view) {
+  window.montar(std::move(view).into_node());
+  window.medir();
+  window.pintar(false);
+}
 
 void BM_SteadyFrameShaping(benchmark::State& state) {
   const auto nodes = static_cast<std::size_t>(state.range(0));
-  Window window;
-  window.frame(labelled_rows(nodes));  // the first frame shapes every label
+  bench_ventana::Ventana window;
+  frame(window, labelled_rows(nodes));  // the first frame shapes every label
   const std::uint64_t misses = window.typesetter.cache().misses;
   const std::uint64_t calls = misses + window.typesetter.cache().hits;
   for (auto _ : state) {
     state.PauseTiming();
     V view = labelled_rows(nodes);
     state.ResumeTiming();
-    window.frame(std::move(view));
+    frame(window, std::move(view));
   }
   const double frames = static_cast<double>(state.iterations());
   const auto& cache = window.typesetter.cache();
-  state.counters["nodes"] = static_cast<double>(window.last->nodes.size());
+  state.counters["nodes"] = static_cast<double>(window.mounted->nodes.size());
   state.counters["labels"] = static_cast<double>(nodes / 9 * 3);
   state.counters["shaped_per_frame"] = static_cast<double>(cache.misses - misses) / frames;
   state.counters["typesetter_calls_per_frame"] = static_cast<double>(cache.misses + cache.hits - calls) / frames;
