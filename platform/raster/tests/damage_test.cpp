@@ -27,7 +27,7 @@ using plat::raster::RgbaImage;
 
 constexpr std::uint32_t kW = 160;
 constexpr std::uint32_t kH = 136;  // tall enough for a whole frame to be drawn in up to four bands
-const char* const kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+using raster_test::kDejaVuSans;
 
 // What one frame of the sequence holds; each step of the sequence changes
 // one thing (or nothing).
@@ -91,9 +91,9 @@ Scene paint(const Frame& f, const Fixture& fx) {
 }
 
 TEST(RasterChanged, ASequenceOfFramesMatchesWholeFramesPixelForPixel) {
-  REQUIRE_OR_SKIP(std::filesystem::exists(kSans), "fonts-dejavu-core is not installed (scripts/setup)");
+  REQUIRE_OR_SKIP(std::filesystem::exists(kDejaVuSans), "fonts-dejavu-core is not installed (scripts/setup)");
   Fixture fx;
-  fx.bytes = raster_test::read_file(kSans);
+  fx.bytes = raster_test::read_file(kDejaVuSans);
   fx.font = FontData{Blob(fx.bytes), 0};
   const Blob pixels(std::vector<std::uint8_t>{255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 0, 255});
   fx.image = ImageData::create(pixels, ImageFormat::Rgba8, ImageAlphaType::Alpha, 2, 2).value();

@@ -311,7 +311,7 @@ using raster_test::glyph_id;
 using raster_test::read_file;
 
 TEST(RasterGlyphs, OutlineAndColourGlyphsAreDrawn) {
-  const char* sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  const char* sans = raster_test::kDejaVuSans;
   const char* emoji = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
   REQUIRE_OR_SKIP(std::filesystem::exists(sans) && std::filesystem::exists(emoji),
                   "fonts-dejavu-core or fonts-noto-color-emoji is not installed (scripts/setup)");

@@ -12,6 +12,9 @@
 
 namespace raster_test {
 
+// The outline font the glyph tests draw with (fonts-dejavu-core).
+inline constexpr const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
 // Writes `image` (premultiplied RGBA8) as a PNG, composited over opaque white
 // when `over_white`.
 void write_png(const plat::raster::RgbaImage& image, const std::filesystem::path& path, bool over_white = false);
