@@ -150,6 +150,26 @@ TEST(NivoraLayout, ComputedLayoutHoldsAnyKey) {
   EXPECT_EQ(visited, 501u);
 }
 
+// A lookup with a position answers exactly as one without, whether the
+// position is right, wrong or past the end, after replacements and after the
+// map was emptied and filled in another order.
+TEST(NivoraLayout, PositionedLookupAnswersAsAPlainOne) {
+  ComputedLayout map;
+  const auto check = [&](std::size_t keys) {
+    for (std::uint64_t k = 0; k <= keys + 1; ++k)
+      for (const std::size_t position : {std::size_t{0}, std::size_t(k), std::size_t(k + 1), keys, keys + 5})
+        ASSERT_EQ(map.get(NodeId{k * 7919}, position), map.get(NodeId{k * 7919})) << k << " at " << position;
+  };
+  for (std::uint64_t k = 0; k < 300; ++k) map.insert(NodeId{k * 7919}, Rect{float(k), 0, 1, 1});
+  map.insert(NodeId{5 * 7919}, Rect{-1, -1, -1, -1});  // replaces in place
+  EXPECT_EQ(map.get(NodeId{5 * 7919}, 5), (Rect{-1, -1, -1, -1}));
+  check(300);
+  map.limpiar();
+  for (std::uint64_t k = 40; k-- > 0;) map.insert(NodeId{k * 7919}, Rect{0, float(k), 1, 1});
+  EXPECT_EQ(map.get(NodeId{39 * 7919}, 0), (Rect{0, 39, 1, 1}));
+  check(40);
+}
+
 TEST(NivoraLayout, EngineFailuresBecomeLayoutErrors) {
   LayoutTree tree;
   const NodeId stale = *tree.leaf(sized(10, 10));

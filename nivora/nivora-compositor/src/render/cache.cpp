@@ -260,7 +260,7 @@ void hash_rare_placement_and_brushes(BoundaryHasher& h, const view::ViewRare& ra
 void hash_node(BoundaryHasher& h, const MountedNode& node, std::size_t i, std::size_t start,
                const nivora_layout::ComputedLayout& layout, float ox, float oy) {
   const view::ViewRare& rare = *node.rare;
-  if (const auto r = layout.get(node.layout_id)) {
+  if (const auto r = layout.get(node.layout_id, i)) {
     h.f32(r->x - ox);
     h.f32(r->y - oy);
     h.f32(r->w);

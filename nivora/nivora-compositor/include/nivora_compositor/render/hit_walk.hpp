@@ -122,7 +122,7 @@ void walk_point(const montaje::Mounted& mounted, const nivora_layout::ComputedLa
 
     // A node without a usable rectangle is invisible to the walk (and to the
     // painter): it is never hit and neither transforms nor clips its subtree.
-    const std::optional<nivora_layout::Rect> found = layout.get(node.layout_id);
+    const std::optional<nivora_layout::Rect> found = layout.get(node.layout_id, i);
     if (!found || !geometria::is_finite(*found)) {
       ++i;
       continue;
