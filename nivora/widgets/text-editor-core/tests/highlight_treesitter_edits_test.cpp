@@ -16,7 +16,7 @@
 namespace {
 
 using namespace nivora_widget_text_editor_core::highlight;
-using Spans = std::vector<std::vector<Span>>;
+using Spans = LineSpans;
 
 // One editor's text, its revision and the edits not yet handed over.
 struct Editor {

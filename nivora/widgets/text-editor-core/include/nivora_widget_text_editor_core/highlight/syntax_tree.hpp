@@ -31,6 +31,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -135,10 +136,11 @@ struct EditedStretch {
 // What the highlighter made of a tree's text: that text, its span lists, the
 // stretch that covers the edits applied to the tree since, and a bound on how
 // deep the text's brackets nest (so that a small edit need not scan the whole
-// text again).
+// text again). The span lists are shared with the highlights handed out, and
+// may change in place only while nothing else holds them.
 struct HighlightMemo {
   std::string text;
-  std::vector<std::vector<Span>> spans;
+  std::shared_ptr<LineSpans::Lines> spans;  // never null
   std::optional<EditedStretch> edited;
   std::size_t bracket_depth = 0;
 };
