@@ -66,21 +66,24 @@ Lines& own(std::shared_ptr<Lines>& lines) {
   return *lines;
 }
 
-// Brings `memo` from the text the old tree was parsed from to `text`: the
-// lines the edits touched and those where the trees differ are walked again,
-// the others keep their spans (moved by the lines the edits added or
-// removed). Its text and edited stretch account for `text`.
-void splice(std::string_view text, detalle::TreeRows& rows, const SyntaxTree& old, const SyntaxTree& tree,
+// Brings `memo` from the text the old tree was parsed from to `text`, which
+// `tree` was parsed from: the lines the edits touched and those where the
+// trees differ are walked again, the others keep their spans (moved by the
+// lines the edits added or removed). Its text and edited stretch account for
+// `text`.
+void splice(std::string_view text, const SyntaxTree& old, const SyntaxTree& tree, Classifier classify, bool rust,
             HighlightMemo& memo) {
   Lines& spans = own(memo.spans);
+  const std::optional<EditedStretch> edited = std::exchange(memo.edited, std::nullopt);
+  if (edited) detalle::splice_line_starts(memo.line_starts, text, edited->start, edited->old_end, edited->new_end);
+  detalle::TreeRows rows(text, memo.line_starts, tree.root(), classify, rust);
   rows.widen_with(old.root());
   choose_changed(old, tree, rows);
-  if (memo.edited) {
-    const EditedStretch edited = *memo.edited;
+  if (edited) {
     // Lines [first, last] hold the edited stretch now; before, it took lines
     // [first, old_last], and the lines after it are the same in both.
-    const std::size_t first = rows.line_of(edited.start);
-    const std::size_t last = rows.line_of(edited.new_end);
+    const std::size_t first = rows.line_of(edited->start);
+    const std::size_t last = rows.line_of(edited->new_end);
     const std::size_t before = spans.size();
     INVARIANT(first + rows.line_count() <= last + before && last < rows.line_count(), "the edited lines in both texts");
     const std::size_t old_last = last + before - rows.line_count();
@@ -93,13 +96,24 @@ void splice(std::string_view text, detalle::TreeRows& rows, const SyntaxTree& ol
     } else {
       spans.insert(after, last - old_last, {});
     }
-    memo.text.replace(edited.start, edited.old_end - edited.start, text.substr(edited.start, edited.new_end - edited.start));
-    memo.edited.reset();
+    memo.text.replace(edited->start, edited->old_end - edited->start,
+                      text.substr(edited->start, edited->new_end - edited->start));
   }
   rows.walk();
   for (std::size_t row = 0; row < spans.size(); ++row) {
     if (rows.walked(row)) spans[row] = rows.take(row);
   }
+}
+
+// The memo of a whole walk of `text`, which `tree` was parsed from.
+HighlightMemo walk_whole(std::string_view text, const SyntaxTree& tree, Classifier classify, bool rust) {
+  HighlightMemo memo{std::string(text), nullptr, std::nullopt, 0, detalle::line_starts(text)};
+  detalle::TreeRows rows(text, memo.line_starts, tree.root(), classify, rust);
+  rows.choose_all();
+  rows.walk();
+  memo.spans = std::make_shared<Lines>(rows.line_count());
+  for (std::size_t row = 0; row < rows.line_count(); ++row) (*memo.spans)[row] = rows.take(row);
+  return memo;
 }
 
 }  // namespace
@@ -140,16 +154,12 @@ LineSpans Highlighter::highlight_treesitter(Language language, std::string_view 
                                             TreeOwner owner) {
   std::optional<Reparse> parsed = reparse_with_cache(language, text, owner);
   if (!parsed) return LineSpans(plain_lines(text));
-  const std::vector<std::string_view> lines = iterate_lines(text);
-  detalle::TreeRows rows(text, lines, parsed->tree.root(), classify, language == Language::Rust);
+  const bool rust = language == Language::Rust;
   std::optional<HighlightMemo> memo = parsed->old ? std::move(parsed->memo) : std::nullopt;
   if (memo) {
-    splice(text, rows, *parsed->old, parsed->tree, *memo);
+    splice(text, *parsed->old, parsed->tree, classify, rust, *memo);
   } else {
-    rows.choose_all();
-    rows.walk();
-    memo = HighlightMemo{std::string(text), std::make_shared<Lines>(lines.size()), std::nullopt};
-    for (std::size_t row = 0; row < lines.size(); ++row) (*memo->spans)[row] = rows.take(row);
+    memo = walk_whole(text, parsed->tree, classify, rust);
   }
   memo->bracket_depth = parsed->bracket_depth;
   LineSpans spans(memo->spans);
