@@ -56,7 +56,8 @@ void choose_changed(const SyntaxTree& old, const SyntaxTree& fresh, detalle::Tre
 
 // The memo's lines, ready to change: in place when nothing else holds them,
 // otherwise a copy, so that a highlight handed out never changes under its
-// holder. Whoever let go of them last did so before this thread's acquire.
+// holder. The fence orders the changes after whatever a holder on another
+// thread did with the lines before letting go of them.
 Lines& own(std::shared_ptr<Lines>& lines) {
   if (lines.use_count() == 1) {
     std::atomic_thread_fence(std::memory_order_acquire);
