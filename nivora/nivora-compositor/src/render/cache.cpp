@@ -258,9 +258,9 @@ void hash_rare_placement_and_brushes(BoundaryHasher& h, const view::ViewRare& ra
 }
 
 void hash_node(BoundaryHasher& h, const MountedNode& node, std::size_t i, std::size_t start,
-               const nivora_layout::ComputedLayout& layout, float ox, float oy) {
+               const nivora_layout::ComputedLayout& layout, std::size_t& cursor, float ox, float oy) {
   const view::ViewRare& rare = *node.rare;
-  if (const auto r = layout.get(node.layout_id, i)) {
+  if (const auto r = layout.get_in_order(node.layout_id, cursor)) {
     h.f32(r->x - ox);
     h.f32(r->y - oy);
     h.f32(r->w);
@@ -313,9 +313,10 @@ std::uint64_t boundary_hash(std::span<const montaje::MountedNode> nodes, std::si
                             float oy) {
   BoundaryHasher h;
   h.u64(end > start ? end - start : 0);
+  std::size_t cursor = start;  // node i is the layout's entry i when the mount and the flatten agree
   for (std::size_t i = start; i < end; ++i) {
     INVARIANT(i < count && i < nodes.size(), "boundary node within the mounted nodes");
-    hash_node(h, nodes[i], i, start, layout, ox, oy);
+    hash_node(h, nodes[i], i, start, layout, cursor, ox, oy);
   }
   return h.finish();
 }

@@ -121,7 +121,7 @@ class RangePainter {
     const MountedNode& node = mounted_.nodes[i];
     const std::size_t subtree_end = std::max(node.subtree_end, i + 1);
     if (i != start && node.over_layer) return subtree_end;
-    const std::optional<nivora_layout::Rect> found = layout_.get(node.layout_id, i);
+    const std::optional<nivora_layout::Rect> found = layout_.get(node.layout_id);
     if (!found || !geometria::is_finite(*found)) return i + 1;
     const nivora_layout::Rect r = *found;
     const view::ViewRare& rare = *node.rare;

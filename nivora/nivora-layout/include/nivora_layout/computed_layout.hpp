@@ -36,13 +36,18 @@ class ComputedLayout {
   // Copy of the node's rectangle; none when the node was not flattened into
   // this map since it was last emptied.
   [[nodiscard]] std::optional<Rect> get(NodeId node) const noexcept;
-  // The same answer, read first at `position` in insertion order. A walk
-  // over the tree in pre-order that passes each node's pre-order index reads
-  // the entries in sequence instead of probing the table at random, which on
-  // large trees is a cache miss per node.
-  [[nodiscard]] std::optional<Rect> get(NodeId node, std::size_t position) const noexcept {
-    if (position < entries_.size() && entries_[position].key == node.value) return entries_[position].rect;
-    return get(node);
+  // get(node) for a caller that reads the nodes in about the order they were
+  // inserted (a layout flattened in pre-order, painted in pre-order): `cursor`
+  // is where it expects the node, starting at 0. A node found there costs no
+  // hash lookup and reads the rectangles in memory order, which on large trees
+  // saves a cache miss per node; any other is looked up. Either way the cursor
+  // moves past the node found.
+  [[nodiscard]] std::optional<Rect> get_in_order(NodeId node, std::size_t& cursor) const noexcept {
+    if (cursor < entries_.size() && entries_[cursor].key == node.value) return entries_[cursor++].rect;
+    const Entry* e = find(node.value);
+    if (e == nullptr) return std::nullopt;
+    cursor = static_cast<std::size_t>(e - entries_.data()) + 1;
+    return e->rect;
   }
   [[nodiscard]] bool contains(NodeId node) const noexcept { return find(node.value) != nullptr; }
   // Inserts or replaces.
