@@ -34,20 +34,19 @@ void append_arc(BezPath& path, Point center, Vec2 radii, double x_rotation, doub
 
 BezPath to_path(const BezPath& path) { return path; }
 
-BezPath to_path(const Rect& rect) {
-  BezPath p;
-  p.reserve(5);
-  p.move_to({rect.x0, rect.y0}).line_to({rect.x1, rect.y0}).line_to({rect.x1, rect.y1}).line_to({rect.x0, rect.y1});
-  p.close_path();
-  return p;
-}
+namespace {
 
-BezPath to_path(const RoundedRect& rr) {
-  const Rect r = rr.rect.normalized();
-  auto clean = [](double v) { return v > 0.0 ? v : 0.0; };  // NaN and negatives count as 0
+// A rounded rectangle's corners as to_path draws them: NaN and negatives count
+// as 0, and neighbouring corners must not overlap (every radius scaled by one
+// factor).
+struct Corners {
+  double tl, tr, br, bl;
+};
+
+Corners corners_of(const RoundedRect& rr, const Rect& r) {
+  auto clean = [](double v) { return v > 0.0 ? v : 0.0; };
   double tl = clean(rr.radii.top_left), tr = clean(rr.radii.top_right), br = clean(rr.radii.bottom_right),
          bl = clean(rr.radii.bottom_left);
-  // Neighbouring corners must not overlap: scale every radius by one factor.
   double factor = 1.0;
   auto limit = [&](double side, double sum) {
     if (sum > side && sum > 0.0) factor = std::min(factor, side / sum);
@@ -56,8 +55,50 @@ BezPath to_path(const RoundedRect& rr) {
   limit(r.width(), bl + br);
   limit(r.height(), tl + bl);
   limit(r.height(), tr + br);
-  tl *= factor, tr *= factor, br *= factor, bl *= factor;
+  return {tl * factor, tr * factor, br * factor, bl * factor};
+}
 
+PathEl element(PathVerb verb, Point p = {}) { return {verb, {p}}; }
+
+}  // namespace
+
+std::span<const PathEl> square_path(const Rect& rect, std::array<PathEl, 6>& out) {
+  out[0] = element(PathVerb::MoveTo, {rect.x0, rect.y0});
+  out[1] = element(PathVerb::LineTo, {rect.x1, rect.y0});
+  out[2] = element(PathVerb::LineTo, {rect.x1, rect.y1});
+  out[3] = element(PathVerb::LineTo, {rect.x0, rect.y1});
+  out[4] = element(PathVerb::Close);
+  return std::span<const PathEl>(out).first(5);
+}
+
+std::span<const PathEl> square_path(const RoundedRect& rr, std::array<PathEl, 6>& out) {
+  const Rect r = rr.rect.normalized();
+  const RoundedRectRadii& given = rr.radii;
+  // No radius above 0 (the usual box) leaves every corner at +0 whatever the
+  // sides; otherwise the scaled radii decide.
+  const bool square = !(given.top_left > 0) && !(given.top_right > 0) && !(given.bottom_right > 0) &&
+                      !(given.bottom_left > 0);
+  const auto [tl, tr, br, bl] = square ? Corners{0.0, 0.0, 0.0, 0.0} : corners_of(rr, r);
+  if (tl > 0 || tr > 0 || br > 0 || bl > 0) return {};
+  // The very sums to_path makes (x + 0 turns -0 into +0), without its arcs.
+  out[0] = element(PathVerb::MoveTo, {r.x0 + tl, r.y0});
+  out[1] = element(PathVerb::LineTo, {r.x1 - tr, r.y0});
+  out[2] = element(PathVerb::LineTo, {r.x1, r.y1 - br});
+  out[3] = element(PathVerb::LineTo, {r.x0 + bl, r.y1});
+  out[4] = element(PathVerb::LineTo, {r.x0, r.y0 + tl});
+  out[5] = element(PathVerb::Close);
+  return out;
+}
+
+BezPath to_path(const Rect& rect) {
+  std::array<PathEl, 6> elements;
+  const std::span<const PathEl> path = square_path(rect, elements);
+  return BezPath(std::vector<PathEl>(path.begin(), path.end()));
+}
+
+BezPath to_path(const RoundedRect& rr) {
+  const Rect r = rr.rect.normalized();
+  const auto [tl, tr, br, bl] = corners_of(rr, r);
   constexpr double kPi = std::numbers::pi;
   BezPath p;
   p.reserve(10);

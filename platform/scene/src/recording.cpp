@@ -1,6 +1,7 @@
 #include "plat/scene/recording.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 
@@ -82,16 +83,29 @@ void Scene::encode_fill_style(FillRule rule) {
 }
 
 void Scene::encode_path(std::span<const geom::PathEl> path) {
-  for (const geom::PathEl& el : path) {
-    encoding_.path_tags.push_back(static_cast<std::uint8_t>(el.verb));
-    for (int k = 0; k < geom::point_count(el.verb); ++k) {
-      const geom::Point p = el.points[static_cast<std::size_t>(k)];
-      encoding_.path_data.push_back(bits(p.x));
-      encoding_.path_data.push_back(bits(p.y));
+  // A few elements at a time into stack buffers, each appended in one go: a
+  // push per word costs more than the words of a box.
+  constexpr std::size_t kChunk = 16;
+  std::array<std::uint8_t, kChunk + 1> tags;
+  std::array<std::uint32_t, kChunk * 6> words;
+  for (;;) {
+    const std::span<const geom::PathEl> chunk = path.first(std::min(kChunk, path.size()));
+    path = path.subspan(chunk.size());
+    std::size_t t = 0, w = 0;
+    for (const geom::PathEl& el : chunk) {
+      tags[t++] = static_cast<std::uint8_t>(el.verb);
+      for (int k = 0; k < geom::point_count(el.verb); ++k) {
+        const geom::Point p = el.points[static_cast<std::size_t>(k)];
+        words[w++] = bits(p.x);
+        words[w++] = bits(p.y);
+      }
+      if (el.verb != geom::PathVerb::MoveTo) ++encoding_.n_path_segments;
     }
-    if (el.verb != geom::PathVerb::MoveTo) ++encoding_.n_path_segments;
+    if (path.empty()) tags[t++] = static_cast<std::uint8_t>(PathTag::PathEnd);
+    encoding_.path_tags.insert(encoding_.path_tags.end(), tags.begin(), tags.begin() + static_cast<std::ptrdiff_t>(t));
+    encoding_.path_data.insert(encoding_.path_data.end(), words.begin(), words.begin() + static_cast<std::ptrdiff_t>(w));
+    if (path.empty()) break;
   }
-  encoding_.path_tags.push_back(static_cast<std::uint8_t>(PathTag::PathEnd));
   ++encoding_.n_paths;
 }
 
@@ -104,7 +118,8 @@ void Scene::encode_brush(const Brush& brush) {
   const auto offset = static_cast<std::uint32_t>(e.draw_data.size());
   if (const Color* c = std::get_if<Color>(&brush)) {
     tag(DrawTag::Color);
-    for (float v : {c->r, c->g, c->b, c->a}) e.draw_data.push_back(float_bits(v));
+    const std::array<std::uint32_t, 4> rgba{float_bits(c->r), float_bits(c->g), float_bits(c->b), float_bits(c->a)};
+    e.draw_data.insert(e.draw_data.end(), rgba.begin(), rgba.end());
   } else if (const Gradient* g = std::get_if<Gradient>(&brush)) {
     const auto stops_begin = static_cast<std::uint32_t>(e.resources.color_stops.size());
     e.resources.color_stops.insert(e.resources.color_stops.end(), g->stops.begin(), g->stops.end());
@@ -190,8 +205,8 @@ void Scene::draw_blurred_rounded_rect(const geom::Affine& transform, const geom:
   const double reach = 3.0 * std::max(std_dev, 0.0);
   encode_transform(transform);
   encode_fill_style(FillRule::NonZero);
-  const geom::BezPath area = geom::to_path(r.inflated(reach, reach));
-  encode_path(area.elements());
+  std::array<geom::PathEl, 6> area;
+  encode_path(geom::square_path(r.inflated(reach, reach), area));
   encoding_.draw_tags.push_back(static_cast<std::uint32_t>(DrawTag::BlurredRoundedRect));
   for (float v : {color.r, color.g, color.b, color.a}) encoding_.draw_data.push_back(float_bits(v));
   for (double v : {r.x0, r.y0, r.x1, r.y1, radius, std_dev}) encoding_.draw_data.push_back(bits(v));
@@ -200,8 +215,8 @@ void Scene::draw_blurred_rounded_rect(const geom::Affine& transform, const geom:
 void Scene::record_glyph_run(const GlyphRunBuilder& run, const PaintStyle& style, std::span<const Glyph> glyphs) {
   if (glyphs.empty()) return;
   auto& e = encoding_;
-  GlyphRunResource resource;
-  resource.font = run.font_;
+  // Built from the run's font: a default FontData would make a blob of its own.
+  GlyphRunResource resource{.font = run.font_};
   resource.font_size = run.font_size_;
   resource.transform = to_transform(run.transform_);
   if (run.glyph_transform_) resource.glyph_transform = to_transform(*run.glyph_transform_);

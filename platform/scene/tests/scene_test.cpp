@@ -152,6 +152,45 @@ TEST(SceneRecording, TransformsAndStylesAreWrittenOnlyWhenTheyChange) {
   EXPECT_EQ(std::get<DrawCommand>(cmds[4]).transform, Affine::translate(2, 1));
 }
 
+// Boxes reach the encoding without a heap path; the words must be the very
+// ones their to_path gives, signed zeros and NaNs included.
+TEST(SceneRecording, BoxesEncodeAsTheirPaths) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const RoundedRect boxes[] = {
+      RoundedRect::uniform({1, 2, 21, 22}, 0),
+      RoundedRect::uniform({-0.0, -0.0, 20, 20}, 0),          // x + 0 turns -0 into +0
+      RoundedRect::uniform({30, 40, 10, 5}, 0),               // unnormalised
+      RoundedRect::uniform({3, 3, 3, 3}, 4),                  // zero size: the radii scale to 0
+      {{0, 0, 10, 10}, {-2, nan, 0, -0.0}},                   // negative and NaN radii draw square
+      {{0, 0, 0, 10}, {inf, 0, 0, 0}},                        // 0 × inf: a NaN corner
+      {{nan, 0, 10, 10}, {0, 0, 0, 0}},
+      {{0, 0, 10, 10}, {2, 0, 0, 0}},                         // rounded: the heap path
+      RoundedRect::uniform({0.5, 0.25, 40.75, 30.125}, 6),
+  };
+  for (const RoundedRect& box : boxes) {
+    Scene direct, via_path;
+    const BezPath path = to_path(box);
+    const Affine t = Affine::translate(3, 4);
+    direct.fill(FillRule::NonZero, t, Color::kWhite, std::nullopt, box);
+    via_path.fill(FillRule::NonZero, t, Color::kWhite, std::nullopt, path);
+    direct.stroke(Stroke{}, t, Color::kBlack, std::nullopt, box);
+    via_path.stroke(Stroke{}, t, Color::kBlack, std::nullopt, path);
+    direct.push_layer(BlendMode{}, 1.0f, t, box);
+    via_path.push_layer(BlendMode{}, 1.0f, t, path);
+    direct.fill(FillRule::EvenOdd, t, Color::kBlack, std::nullopt, box.rect);
+    via_path.fill(FillRule::EvenOdd, t, Color::kBlack, std::nullopt, to_path(box.rect));
+    EXPECT_EQ(direct.encoding(), via_path.encoding()) << path.to_svg();
+  }
+  // A shadow's area: its normalised rectangle grown by three deviations.
+  Scene blurred, area;
+  blurred.draw_blurred_rounded_rect(Affine::identity(), {30, 40, 10, 20}, Color::kBlack, 3, 2);
+  area.fill(FillRule::NonZero, Affine::identity(), Color::kBlack, std::nullopt, to_path(Rect{4, 14, 36, 46}));
+  EXPECT_EQ(blurred.encoding().path_tags, area.encoding().path_tags);
+  EXPECT_EQ(blurred.encoding().path_data, area.encoding().path_data);
+  EXPECT_EQ(blurred.encoding().n_path_segments, area.encoding().n_path_segments);
+}
+
 TEST(SceneRecording, AppendUnderATransformMovesEveryCommand) {
   const FontData font{Blob(std::vector<std::uint8_t>{7}), 0};
   const Scene inner = sample_scene(font);

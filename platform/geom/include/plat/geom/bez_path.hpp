@@ -121,6 +121,12 @@ class BezPath {
 [[nodiscard]] BezPath to_path(const Ellipse& ellipse);
 [[nodiscard]] BezPath to_path(const Line& line);
 
+// The path of a rectangle, or of a rounded rectangle whose corners all draw
+// square, written into `storage` instead of a heap path: the elements to_path
+// gives. Empty for a rounded rectangle with a rounded corner.
+[[nodiscard]] std::span<const PathEl> square_path(const Rect& rect, std::array<PathEl, 6>& storage);
+[[nodiscard]] std::span<const PathEl> square_path(const RoundedRect& rect, std::array<PathEl, 6>& storage);
+
 // Anything that converts to a path.
 template <typename T>
 concept Shape = requires(const T& shape) {

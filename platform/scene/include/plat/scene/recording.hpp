@@ -16,6 +16,7 @@
 // with other threads through their Blobs.
 #pragma once
 
+#include <array>
 #include <concepts>
 #include <cstdint>
 #include <optional>
@@ -135,6 +136,15 @@ class Scene {
   static void with_path(const S& shape, F&& use) {
     if constexpr (std::same_as<S, geom::BezPath>) {
       use(shape.elements());
+    } else if constexpr (std::same_as<S, geom::Rect> || std::same_as<S, geom::RoundedRect>) {
+      // Boxes are most of what a frame fills: their elements go on the stack.
+      std::array<geom::PathEl, 6> storage;
+      if (const std::span<const geom::PathEl> square = geom::square_path(shape, storage); !square.empty()) {
+        use(square);
+        return;
+      }
+      const geom::BezPath path = to_path(shape);
+      use(path.elements());
     } else {
       const geom::BezPath path = to_path(shape);
       use(path.elements());
