@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace nivora_text {
@@ -13,12 +14,39 @@ using plat::scene::Brush;
 // Slant of a synthetic italic: about 14 degrees, leaning right.
 constexpr plat::geom::Affine kSyntheticSlant{1, 0, -0.25, 1, 0, 0};
 
+// The face's font handle, valid until this thread's next call.
+const plat::scene::FontData& font_of(const plat::fonts::FaceRef& face) {
+  // The scene keys its own caches on the blob's identity, so each face gets
+  // exactly one blob. Faces read from files share their bytes; the embedded
+  // faces are copied once into a blob for the whole process.
+  static std::mutex mutex;
+  static std::map<const plat::fonts::Face*, std::pair<plat::fonts::FaceRef, plat::scene::Blob>> blobs;
+  // The last face asked for on this thread, as most runs in a row share one.
+  // The map keeps every face it saw alive for the whole process, so a
+  // remembered address always names the face it was taken from.
+  thread_local const plat::fonts::Face* last_face = nullptr;
+  thread_local std::optional<plat::scene::FontData> last_font;
+  if (last_face == face.get() && last_font) return *last_font;
+  std::lock_guard lock(mutex);
+  auto found = blobs.find(face.get());
+  if (found == blobs.end()) {
+    plat::scene::Blob blob = face->file_bytes()
+                                 ? plat::scene::Blob(face->file_bytes())
+                                 : plat::scene::Blob(std::vector<std::uint8_t>(face->bytes().begin(), face->bytes().end()));
+    found = blobs.emplace(face.get(), std::make_pair(face, std::move(blob))).first;
+  }
+  last_face = face.get();
+  last_font = plat::scene::FontData{found->second.second, face->index()};
+  return *last_font;
+}
+
 void draw_run(plat::scene::Scene& scene, const GlyphRun& run, const Brush& brush, const plat::geom::Affine& transform) {
   if (run.face && !run.glyphs.empty()) {
-    std::vector<plat::scene::Glyph> glyphs;
-    glyphs.reserve(run.glyphs.size());
+    // The scene copies the glyphs: one buffer per thread serves every run.
+    thread_local std::vector<plat::scene::Glyph> glyphs;
+    glyphs.clear();
     for (const plat::fonts::Glyph& g : run.glyphs) glyphs.push_back({g.id, run.offset + g.x, run.baseline - g.y});
-    auto builder = scene.draw_glyphs(scene_font(run.face));
+    auto builder = scene.draw_glyphs(font_of(run.face));
     builder.font_size(run.font_size).transform(transform).brush(brush);
     if (run.synthetic_italic) builder.glyph_transform(kSyntheticSlant);
     if (!run.normalized_coords.empty()) builder.normalized_coords(run.normalized_coords);
@@ -41,22 +69,7 @@ void draw_run(plat::scene::Scene& scene, const GlyphRun& run, const Brush& brush
 
 }  // namespace
 
-plat::scene::FontData scene_font(const plat::fonts::FaceRef& face) {
-  // The scene keys its own caches on the blob's identity, so each face gets
-  // exactly one blob. Faces read from files share their bytes; the embedded
-  // faces are copied once into a blob for the whole process.
-  static std::mutex mutex;
-  static std::map<const plat::fonts::Face*, std::pair<plat::fonts::FaceRef, plat::scene::Blob>> blobs;
-  std::lock_guard lock(mutex);
-  auto found = blobs.find(face.get());
-  if (found == blobs.end()) {
-    plat::scene::Blob blob = face->file_bytes()
-                                 ? plat::scene::Blob(face->file_bytes())
-                                 : plat::scene::Blob(std::vector<std::uint8_t>(face->bytes().begin(), face->bytes().end()));
-    found = blobs.emplace(face.get(), std::make_pair(face, std::move(blob))).first;
-  }
-  return {found->second.second, face->index()};
-}
+plat::scene::FontData scene_font(const plat::fonts::FaceRef& face) { return font_of(face); }
 
 void draw_layout_brush_xf(plat::scene::Scene& scene, const Layout& layout, const Brush& brush,
                           const plat::geom::Affine& transform) {
