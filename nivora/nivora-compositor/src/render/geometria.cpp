@@ -18,13 +18,15 @@ using plat::scene::FillRule;
 
 RoundedRect node_rrect(double x0, double y0, double x1, double y1, double radius,
                        const std::optional<std::array<double, 4>>& corners, double inset) {
-  // fmax/fmin: a NaN radius reads as no rounding instead of reaching the scene.
-  std::array<double, 4> radii{};
-  for (std::size_t k = 0; k < 4; ++k) radii[k] = std::fmax((corners ? (*corners)[k] : radius) - inset, 0.0);
   const Rect rect = Rect{x0 + inset, y0 + inset, x1 - inset, y1 - inset}.normalized();
   const double limit = std::min(rect.width(), rect.height()) / 2;
-  for (double& r : radii) r = std::fmin(r, limit);
-  return {rect, {radii[0], radii[1], radii[2], radii[3]}};
+  // fmax/fmin: a NaN radius reads as no rounding instead of reaching the scene.
+  const auto corner = [&](double r) { return std::fmin(std::fmax(r - inset, 0.0), limit); };
+  if (!corners) {
+    const double r = corner(radius);  // one radius for the four corners: worked out once
+    return {rect, {r, r, r, r}};
+  }
+  return {rect, {corner((*corners)[0]), corner((*corners)[1]), corner((*corners)[2]), corner((*corners)[3])}};
 }
 
 EllipseKeyword ellipse_keyword(float code) noexcept {

@@ -51,8 +51,13 @@ struct ClipRectEntry {
   nivora_layout::Rect rect;
 };
 
-// The transform may go to the scene: finite and invertible.
-bool usable(const Affine& m) { return m.inverse().has_value(); }
+// The transform may go to the scene: finite and invertible. A translation
+// (every label's, under no transform) is both exactly when its offsets are
+// finite, without working out the inverse.
+bool usable(const Affine& m) {
+  if (m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1) return std::isfinite(m.e) && std::isfinite(m.f);
+  return m.inverse().has_value();
+}
 
 class RangePainter {
  public:
@@ -121,7 +126,7 @@ class RangePainter {
     const MountedNode& node = mounted_.nodes[i];
     const std::size_t subtree_end = std::max(node.subtree_end, i + 1);
     if (i != start && node.over_layer) return subtree_end;
-    const std::optional<nivora_layout::Rect> found = layout_.get(node.layout_id);
+    const std::optional<nivora_layout::Rect> found = layout_.get_in_order(node.layout_id, layout_cursor_);
     if (!found || !geometria::is_finite(*found)) return i + 1;
     const nivora_layout::Rect r = *found;
     const view::ViewRare& rare = *node.rare;
@@ -342,6 +347,7 @@ class RangePainter {
   std::optional<std::size_t> drop_hover_;
   Affine& current_;
 
+  std::size_t layout_cursor_ = 0;  // the layout's entries are in the nodes' pre-order
   std::vector<LayerEntry> layers_;
   std::vector<TransformEntry> transforms_;
   std::vector<ClipRectEntry> clip_rects_;
