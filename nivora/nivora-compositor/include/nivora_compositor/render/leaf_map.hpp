@@ -73,12 +73,15 @@ class LeafMap {
     std::uint64_t key = 0;
     bool used = false;
   };
-  // Layout keys differ mostly in their low bits; spread them.
+  // A layout key is its node's slot in the layout tree (low half) and the
+  // slot's generation (high half). Keys of one generation keep the order of
+  // their slots, which is the order the mount finishes nodes in: a large
+  // tree's entries are then written and read front to back rather than at
+  // random, one cache miss each. Slots are distinct, so keys sharing a home
+  // come from slots a multiple of the table size apart, and the probing they
+  // cost stays within the number of layout nodes.
   static std::size_t home(std::uint64_t k) noexcept {
-    k ^= k >> 33;
-    k *= 0xff51afd7ed558ccdULL;
-    k ^= k >> 33;
-    return static_cast<std::size_t>(k);
+    return static_cast<std::size_t>((k & 0xffff'ffffULL) + (k >> 32) * 0x9e37'79b9'7f4a'7c15ULL);
   }
   void rehash(std::size_t slot_count) {
     std::vector<KeySlot> old_keys = std::move(keys_);
