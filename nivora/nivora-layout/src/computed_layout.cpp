@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "plat/base/invariant.hpp"
+
 namespace nivora_layout {
 
 namespace {
@@ -36,65 +38,70 @@ std::size_t home(std::uint64_t key, std::size_t slots) {
 
 }  // namespace
 
-const ComputedLayout::Slot* ComputedLayout::find(std::uint64_t key) const noexcept {
+const ComputedLayout::Entry* ComputedLayout::find(std::uint64_t key) const noexcept {
   if (slots_.empty()) return nullptr;
   const std::size_t n = slots_.size();
   for (std::size_t i = home(key, n);; i = i + 1 == n ? 0 : i + 1) {
-    const Slot& s = slots_[i];
-    if (!s.used) return nullptr;
-    if (s.key == key) return &s;
+    const std::uint32_t e = slots_[i];
+    if (e == kFree) return nullptr;
+    if (entries_[e].key == key) return &entries_[e];
   }
 }
 
 std::optional<Rect> ComputedLayout::get(NodeId node) const noexcept {
-  const Slot* s = find(node.value);
-  if (s == nullptr) return std::nullopt;
-  return s->rect;
+  const Entry* e = find(node.value);
+  if (e == nullptr) return std::nullopt;
+  return e->rect;
+}
+
+void ComputedLayout::place(std::uint32_t entry) {
+  const std::size_t n = slots_.size();
+  std::size_t i = home(entries_[entry].key, n);
+  while (slots_[i] != kFree) i = i + 1 == n ? 0 : i + 1;
+  slots_[i] = entry;
 }
 
 void ComputedLayout::rehash(std::size_t slot_count) {
-  std::vector<Slot> old = std::move(slots_);
-  slots_.assign(slot_count, Slot{});
-  count_ = 0;
-  for (const Slot& s : old)
-    if (s.used) insert(NodeId{s.key}, s.rect);
+  slots_.assign(slot_count, kFree);
+  for (std::size_t e = 0; e < entries_.size(); ++e) place(static_cast<std::uint32_t>(e));
 }
 
 std::size_t ComputedLayout::capacity() const noexcept { return capacity_of(slots_.size()); }
 
 void ComputedLayout::reserve(std::size_t entries) {
   if (entries > capacity()) rehash(slots_for(entries));
+  entries_.reserve(entries);
 }
 
 void ComputedLayout::insert(NodeId node, Rect rect) {
   stamp_.reset();
-  if (count_ + 1 > capacity()) rehash(slots_for(std::max<std::size_t>(count_ + 1, 2 * count_)));
-  const std::size_t n = slots_.size();
-  for (std::size_t i = home(node.value, n);; i = i + 1 == n ? 0 : i + 1) {
-    Slot& s = slots_[i];
-    if (!s.used) {
-      s = {node.value, rect, true};
-      ++count_;
-      return;
-    }
-    if (s.key == node.value) {
-      s.rect = rect;
-      return;
-    }
+  if (Entry* e = const_cast<Entry*>(find(node.value))) {
+    e->rect = rect;
+    return;
+  }
+  const std::size_t count = entries_.size();
+  INVARIANT(count < kFree, "layout entries fit their 32-bit index");
+  entries_.push_back({node.value, rect});
+  if (count + 1 > capacity()) {
+    rehash(slots_for(std::max<std::size_t>(count + 1, 2 * count)));
+  } else {
+    place(static_cast<std::uint32_t>(count));
   }
 }
 
 void ComputedLayout::limpiar() {
   stamp_.reset();
-  const std::size_t n = std::max<std::size_t>(count_, 1);
+  const std::size_t n = std::max<std::size_t>(entries_.size(), 1);
   if (capacity() > 4 * n) {
-    slots_.assign(slots_for(std::max(count_, 2 * n)), Slot{});
+    const std::size_t keep = std::max(entries_.size(), 2 * n);
+    slots_.assign(slots_for(keep), kFree);
     slots_.shrink_to_fit();
-    count_ = 0;
+    entries_ = {};
+    entries_.reserve(keep);
     return;
   }
-  std::fill(slots_.begin(), slots_.end(), Slot{});
-  count_ = 0;
+  std::fill(slots_.begin(), slots_.end(), kFree);
+  entries_.clear();
 }
 
 }  // namespace nivora_layout

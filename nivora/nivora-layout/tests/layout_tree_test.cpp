@@ -150,6 +150,33 @@ TEST(NivoraLayout, ComputedLayoutHoldsAnyKey) {
   EXPECT_EQ(visited, 501u);
 }
 
+// A lookup in order answers exactly as a plain one, whether the cursor is
+// right, wrong or past the end, after replacements and after the map was
+// emptied and filled in another order; the cursor ends past the node found.
+TEST(NivoraLayout, LookupInOrderAnswersAsAPlainOne) {
+  ComputedLayout map;
+  const auto check = [&](std::size_t keys) {
+    for (std::uint64_t k = 0; k <= keys + 1; ++k)
+      for (const std::size_t start : {std::size_t{0}, std::size_t(k), std::size_t(k + 1), keys, keys + 5}) {
+        std::size_t cursor = start;
+        const std::optional<Rect> found = map.get_in_order(NodeId{k * 7919}, cursor);
+        ASSERT_EQ(found, map.get(NodeId{k * 7919})) << k << " from " << start;
+        if (found) EXPECT_EQ(map.get_in_order(NodeId{(k + 1) * 7919}, cursor), map.get(NodeId{(k + 1) * 7919}));
+      }
+  };
+  for (std::uint64_t k = 0; k < 300; ++k) map.insert(NodeId{k * 7919}, Rect{float(k), 0, 1, 1});
+  map.insert(NodeId{5 * 7919}, Rect{-1, -1, -1, -1});  // replaces in place
+  std::size_t cursor = 5;
+  EXPECT_EQ(map.get_in_order(NodeId{5 * 7919}, cursor), (Rect{-1, -1, -1, -1}));
+  EXPECT_EQ(cursor, 6u);
+  check(300);
+  map.limpiar();
+  for (std::uint64_t k = 40; k-- > 0;) map.insert(NodeId{k * 7919}, Rect{0, float(k), 1, 1});
+  cursor = 0;
+  EXPECT_EQ(map.get_in_order(NodeId{39 * 7919}, cursor), (Rect{0, 39, 1, 1}));
+  check(40);
+}
+
 TEST(NivoraLayout, EngineFailuresBecomeLayoutErrors) {
   LayoutTree tree;
   const NodeId stale = *tree.leaf(sized(10, 10));

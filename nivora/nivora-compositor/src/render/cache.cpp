@@ -258,9 +258,9 @@ void hash_rare_placement_and_brushes(BoundaryHasher& h, const view::ViewRare& ra
 }
 
 void hash_node(BoundaryHasher& h, const MountedNode& node, std::size_t i, std::size_t start,
-               const nivora_layout::ComputedLayout& layout, float ox, float oy) {
+               const nivora_layout::ComputedLayout& layout, std::size_t& cursor, float ox, float oy) {
   const view::ViewRare& rare = *node.rare;
-  if (const auto r = layout.get(node.layout_id)) {
+  if (const auto r = layout.get_in_order(node.layout_id, cursor)) {
     h.f32(r->x - ox);
     h.f32(r->y - oy);
     h.f32(r->w);
@@ -313,9 +313,10 @@ std::uint64_t boundary_hash(std::span<const montaje::MountedNode> nodes, std::si
                             float oy) {
   BoundaryHasher h;
   h.u64(end > start ? end - start : 0);
+  std::size_t cursor = start;  // node i is the layout's entry i when the mount and the flatten agree
   for (std::size_t i = start; i < end; ++i) {
     INVARIANT(i < count && i < nodes.size(), "boundary node within the mounted nodes");
-    hash_node(h, nodes[i], i, start, layout, ox, oy);
+    hash_node(h, nodes[i], i, start, layout, cursor, ox, oy);
   }
   return h.finish();
 }
@@ -378,19 +379,23 @@ bool same_painted_attributes(const view::NodeAttributes& before, const view::Nod
          (!before.rare && !now.rare ? true : rare_paint_hash(before) == rare_paint_hash(now));
 }
 
+// Both checks run over every node of a frame: most nodes have no rare box,
+// whose defaults carry none of these attributes.
 bool has_layering_attribute(const MountedNode& node) noexcept {
+  if (node.clip || node.alpha || node.over_layer) return true;
+  if (!node.rare) return false;
   const view::ViewRare& rare = *node.rare;
-  return node.clip || node.alpha || rare.blend || rare.transform || rare.translate_fraction || rare.mask ||
-         rare.sticky || node.over_layer || rare.clip_inset || rare.clip_ellipse || rare.clip_polygon ||
-         rare.clip_svg_path || rare.clip_box_inset;
+  return rare.blend || rare.transform || rare.translate_fraction || rare.mask || rare.sticky || rare.clip_inset ||
+         rare.clip_ellipse || rare.clip_polygon || rare.clip_svg_path || rare.clip_box_inset;
 }
 
 bool has_live_attribute(const MountedNode& node) noexcept {
-  const view::ViewRare& rare = *node.rare;
   // An exit ghost's underlay is drawn from an animation's snapshot and
   // changes from frame to frame with nothing hashed changing.
-  return node.painter || rare.paint_gpu || rare.paint_over || rare.mask || rare.anim || rare.ripple || rare.hero ||
-         node.underlay;
+  if (node.painter || node.underlay) return true;
+  if (!node.rare) return false;
+  const view::ViewRare& rare = *node.rare;
+  return rare.paint_gpu || rare.paint_over || rare.mask || rare.anim || rare.ripple || rare.hero;
 }
 
 void RepaintCache::gc() {
@@ -412,8 +417,13 @@ void paint_cached(plat::scene::Scene& scene, const montaje::Mounted& mounted, co
 
   std::vector<RepaintCache::Candidate>& candidates = cache.candidates_;
   std::vector<std::size_t>& layering = cache.layering_;
+  // live_before[i]: nodes with a live attribute before node i, so that a
+  // boundary's check is one subtraction instead of a second walk.
+  std::vector<std::uint32_t>& live_before = cache.live_before_;
   candidates.clear();
   layering.clear();
+  live_before.resize(n + 1);
+  live_before[0] = 0;
   for (std::size_t i = 0; i < n; ++i) {
     while (!layering.empty() && layering.back() <= i) layering.pop_back();
     const MountedNode& node = mounted.nodes[i];
@@ -424,6 +434,7 @@ void paint_cached(plat::scene::Scene& scene, const montaje::Mounted& mounted, co
     if (layering.empty() && in_main_scene && node.rare->repaint_boundary)
       candidates.push_back({i, end, *node.rare->repaint_boundary});
     if (has_layering_attribute(node)) layering.push_back(end);
+    live_before[i + 1] = live_before[i] + (has_live_attribute(node) ? 1 : 0);
   }
   if (candidates.empty()) {
     cache.gc();
@@ -448,8 +459,7 @@ void paint_cached(plat::scene::Scene& scene, const montaje::Mounted& mounted, co
     if (h < c.start) paint_direct(scene, mounted, layout, typesetter, hover, drop_hover, h, c.start);
     const std::optional<nivora_layout::Rect> rect = layout.get(mounted.nodes[c.start].layout_id);
     const float ox = rect ? rect->x : 0.0f, oy = rect ? rect->y : 0.0f;
-    const bool live = std::any_of(mounted.nodes.begin() + static_cast<std::ptrdiff_t>(c.start),
-                                  mounted.nodes.begin() + static_cast<std::ptrdiff_t>(c.end), has_live_attribute);
+    const bool live = live_before[c.end] != live_before[c.start];
     if (live || lies_in(hover, c.start, c.end) || lies_in(drop_hover, c.start, c.end)) {
       paint_direct(scene, mounted, layout, typesetter, hover, drop_hover, c.start, c.end);
     } else {

@@ -30,7 +30,9 @@ HitIndex HitIndex::build(const montaje::Mounted& mounted, const nivora_layout::C
     const std::size_t end = node.subtree_end;
     if (end <= i || end > count) return never_cull();
     Box box = kEmpty;
-    const std::optional<nivora_layout::Rect> found = layout.get(node.layout_id);
+    // Node i is the layout's entry i when the mount and the flatten agree.
+    std::size_t at = i;
+    const std::optional<nivora_layout::Rect> found = layout.get_in_order(node.layout_id, at);
     const bool has_rect = found && geometria::is_finite(*found);
     Entry& entry = index.entries_[i];
     entry.end = end;

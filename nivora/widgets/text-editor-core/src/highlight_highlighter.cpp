@@ -54,13 +54,9 @@ const sintaxis::Sintaxis* descriptor(Language language) {
   }
 }
 
-}  // namespace
-
-std::vector<std::vector<Span>> Highlighter::highlight(Language language, std::string_view text, TreeOwner owner) {
+// The lines of a language without a syntax tree, from its tokenizer.
+LineSpans::Lines tokenized(Language language, std::string_view text) {
   switch (language.kind()) {
-    case Language::Text: return plain_lines(text);
-    case Language::Rust: return highlight_treesitter(language, text, rust_kind, owner);
-    case Language::Python: return highlight_treesitter(language, text, python_kind, owner);
     case Language::Wat: return detalle::wat_lines(text);
     case Language::Json: return sintaxis::json::json(text);
     case Language::Ron: return sintaxis::ron::ron(text);
@@ -75,6 +71,16 @@ std::vector<std::vector<Span>> Highlighter::highlight(Language language, std::st
   }
   if (const sintaxis::Sintaxis* desc = descriptor(language)) return sintaxis::tokenizar(text, *desc);
   return plain_lines(text);
+}
+
+}  // namespace
+
+LineSpans Highlighter::highlight(Language language, std::string_view text, TreeOwner owner) {
+  switch (language.kind()) {
+    case Language::Rust: return highlight_treesitter(language, text, rust_kind, owner);
+    case Language::Python: return highlight_treesitter(language, text, python_kind, owner);
+    default: return LineSpans(tokenized(language, text));
+  }
 }
 
 }  // namespace nivora_widget_text_editor_core::highlight

@@ -48,15 +48,38 @@ std::string_view leaf_text(TSNode node, std::string_view text) {
 
 }  // namespace
 
-TreeRows::TreeRows(std::string_view text, const std::vector<std::string_view>& lines, TSNode root,
-                   Classifier classify, bool rust)
+std::vector<std::uint32_t> line_starts(std::string_view text) {
+  std::vector<std::uint32_t> starts{0};
+  for (std::size_t lf = text.find('\n'); lf != std::string_view::npos; lf = text.find('\n', lf + 1)) {
+    starts.push_back(static_cast<std::uint32_t>(lf + 1));
+  }
+  return starts;
+}
+
+void splice_line_starts(std::vector<std::uint32_t>& starts, std::string_view text, std::uint32_t start,
+                        std::uint32_t old_end, std::uint32_t new_end) {
+  // Lines that begin after an LF in the replaced bytes go; those after an LF
+  // behind them move; the new bytes' LFs begin lines of their own.
+  const auto gone = std::upper_bound(starts.begin(), starts.end(), start);
+  const auto moved = std::upper_bound(gone, starts.end(), old_end);
+  std::vector<std::uint32_t> added;
+  for (std::size_t lf = text.find('\n', start); lf < new_end; lf = text.find('\n', lf + 1)) {
+    added.push_back(static_cast<std::uint32_t>(lf + 1));
+  }
+  for (auto at = moved; at != starts.end(); ++at) *at = *at - old_end + new_end;
+  const auto from = starts.erase(gone, moved);
+  starts.insert(from, added.begin(), added.end());
+}
+
+TreeRows::TreeRows(std::string_view text, const std::vector<std::uint32_t>& starts, TSNode root, Classifier classify,
+                   bool rust)
     : text_(text),
-      lines_(lines),
+      starts_(starts),
       root_(root),
       classify_(classify),
       rust_(rust),
-      state_(lines.size(), State::Kept),
-      slots_(lines.size(), 0) {}
+      state_(starts.size(), State::Kept),
+      slots_(starts.size(), 0) {}
 
 TreeRows::Work& TreeRows::work(std::size_t row) {
   if (slots_[row] == 0) {
@@ -67,8 +90,8 @@ TreeRows::Work& TreeRows::work(std::size_t row) {
 }
 
 void TreeRows::choose(std::size_t first, std::size_t last) {
-  last = std::min(last, lines_.size() - 1);
-  if (first == 0 && last + 1 == lines_.size()) work_.reserve(lines_.size());
+  last = std::min(last, starts_.size() - 1);
+  if (first == 0 && last + 1 == starts_.size()) work_.reserve(starts_.size());
   for (std::size_t row = first; row <= last; ++row) {
     if (state_[row] == State::Kept) {
       state_[row] = State::Chosen;
@@ -78,14 +101,15 @@ void TreeRows::choose(std::size_t first, std::size_t last) {
 }
 
 std::size_t TreeRows::line_of(std::size_t offset) const {
-  const auto after = std::upper_bound(lines_.begin(), lines_.end(), offset, [&](std::size_t at, std::string_view line) {
-    return at < static_cast<std::size_t>(line.data() - text_.data());
-  });
-  return static_cast<std::size_t>(after - lines_.begin()) - 1;
+  return static_cast<std::size_t>(std::upper_bound(starts_.begin(), starts_.end(), offset) - starts_.begin()) - 1;
 }
 
-std::uint32_t TreeRows::line_start(std::size_t row) const {
-  return static_cast<std::uint32_t>(lines_[row].data() - text_.data());
+std::string_view TreeRows::line(std::size_t row) const {
+  const std::size_t start = starts_[row];
+  if (row + 1 == starts_.size()) return text_.substr(start);
+  std::size_t end = starts_[row + 1] - 1;
+  if (end > start && text_[end - 1] == '\r') --end;
+  return text_.substr(start, end - start);
 }
 
 void TreeRows::walk() {
@@ -122,7 +146,7 @@ void TreeRows::choose_bytes(std::uint32_t start, std::uint32_t end) {
 void TreeRows::widen(TSNode root, std::size_t first, std::size_t last) {
   // The text of the lines without the white space around it.
   std::uint32_t from = line_start(first);
-  std::uint32_t to = static_cast<std::uint32_t>(lines_[last].data() - text_.data() + lines_[last].size());
+  std::uint32_t to = static_cast<std::uint32_t>(line_start(last) + line(last).size());
   while (from < to && (text_[from] == ' ' || text_[from] == '\t' || text_[from] == '\n' || text_[from] == '\r')) ++from;
   while (to > from && (text_[to - 1] == ' ' || text_[to - 1] == '\t' || text_[to - 1] == '\r')) --to;
   walk_tree(
@@ -132,7 +156,7 @@ void TreeRows::widen(TSNode root, std::size_t first, std::size_t last) {
         choose_bytes(ts_node_start_byte(visited.node), ts_node_end_byte(visited.node));
         return false;
       },
-      line_start(first), last + 1 < lines_.size() ? line_start(last + 1) : std::numeric_limits<std::uint32_t>::max());
+      line_start(first), last + 1 < starts_.size() ? line_start(last + 1) : std::numeric_limits<std::uint32_t>::max());
   // Blank lines hold no node of their own (a token across them widened just
   // now); the smallest node around them could be the whole text.
   if (from >= to) return;
@@ -156,7 +180,7 @@ void TreeRows::widen(TSNode root, std::size_t first, std::size_t last) {
 
 void TreeRows::walk_rows(std::size_t first, std::size_t last) {
   const std::uint32_t from = line_start(first);
-  const std::uint32_t to = last + 1 < lines_.size() ? line_start(last + 1) : std::numeric_limits<std::uint32_t>::max();
+  const std::uint32_t to = last + 1 < starts_.size() ? line_start(last + 1) : std::numeric_limits<std::uint32_t>::max();
   walk_tree(
       root_,
       [&](const VisitedNode& visited) {
@@ -175,8 +199,8 @@ void TreeRows::walk_rows(std::size_t first, std::size_t last) {
 void TreeRows::add(TSNode node, TokenKind kind) {
   const TSPoint from = ts_node_start_point(node);
   const TSPoint to = ts_node_end_point(node);
-  if (from.row >= lines_.size() || to.row < from.row) return;
-  const std::size_t last = std::min<std::size_t>(to.row, lines_.size() - 1);
+  if (from.row >= starts_.size() || to.row < from.row) return;
+  const std::size_t last = std::min<std::size_t>(to.row, starts_.size() - 1);
   for (std::size_t row = from.row; row <= last; ++row) {
     if (state_[row] == State::Walked) continue;
     const std::size_t start = row == from.row ? column(row, from.column) : 0;
@@ -192,20 +216,23 @@ void TreeRows::add(TSNode node, TokenKind kind) {
 }
 
 std::size_t TreeRows::length(std::size_t row) {
-  Work& line = work(row);
-  if (line.length == kUnknown) line.length = chars_before(lines_[row], lines_[row].size()).second;
-  return line.length;
+  Work& row_work = work(row);
+  if (row_work.length == kUnknown) {
+    const std::string_view text = line(row);
+    row_work.length = chars_before(text, text.size()).second;
+  }
+  return row_work.length;
 }
 
 std::size_t TreeRows::column(std::size_t row, std::size_t byte) {
-  const std::string_view line = lines_[row];
-  if (byte >= line.size()) return length(row);
+  const std::string_view text = line(row);
+  if (byte >= text.size()) return length(row);
   if (row != column_row_ || byte < column_byte_) {
     column_row_ = row;
     column_byte_ = 0;
     column_chars_ = 0;
   }
-  const auto [at, chars] = chars_before(line.substr(column_byte_), byte - column_byte_);
+  const auto [at, chars] = chars_before(text.substr(column_byte_), byte - column_byte_);
   column_byte_ += at;
   column_chars_ += chars;
   return column_chars_;

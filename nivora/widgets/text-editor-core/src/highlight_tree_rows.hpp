@@ -24,10 +24,19 @@
 
 namespace nivora_widget_text_editor_core::highlight::detalle {
 
+// Where each line of `text` (as `iterate_lines` splits it) begins: 0, then
+// one past every LF. For a text under 4 GiB.
+[[nodiscard]] std::vector<std::uint32_t> line_starts(std::string_view text);
+
+// `starts` as they are after bytes [start, old_end) of the text they were
+// taken from became `text`'s bytes [start, new_end).
+void splice_line_starts(std::vector<std::uint32_t>& starts, std::string_view text, std::uint32_t start,
+                        std::uint32_t old_end, std::uint32_t new_end);
+
 class TreeRows {
  public:
-  // `lines` are `iterate_lines` of `text`; both outlive this object.
-  TreeRows(std::string_view text, const std::vector<std::string_view>& lines, TSNode root, Classifier classify,
+  // `starts` are the `line_starts` of `text`; both outlive this object.
+  TreeRows(std::string_view text, const std::vector<std::uint32_t>& starts, TSNode root, Classifier classify,
            bool rust);
 
   // Another tree of the same text (an old tree, edited to line up with it)
@@ -37,8 +46,8 @@ class TreeRows {
 
   // Chooses lines [first, last] (clamped to the text).
   void choose(std::size_t first, std::size_t last);
-  void choose_all() { choose(0, lines_.size() - 1); }
-  [[nodiscard]] std::size_t line_count() const { return lines_.size(); }
+  void choose_all() { choose(0, starts_.size() - 1); }
+  [[nodiscard]] std::size_t line_count() const { return starts_.size(); }
   // The line holding byte `offset` of the text (the last line for an offset
   // past its end).
   [[nodiscard]] std::size_t line_of(std::size_t offset) const;
@@ -59,10 +68,12 @@ class TreeRows {
   void add(TSNode node, TokenKind kind);
   [[nodiscard]] std::size_t column(std::size_t row, std::size_t byte);
   [[nodiscard]] std::size_t length(std::size_t row);
-  [[nodiscard]] std::uint32_t line_start(std::size_t row) const;
+  [[nodiscard]] std::uint32_t line_start(std::size_t row) const { return starts_[row]; }
+  // The line's text, without its LF and a CR right before it.
+  [[nodiscard]] std::string_view line(std::size_t row) const;
 
   std::string_view text_;
-  const std::vector<std::string_view>& lines_;
+  const std::vector<std::uint32_t>& starts_;
   TSNode root_;
   std::optional<TSNode> other_;
   Classifier classify_;

@@ -7,6 +7,7 @@
 // edited old one; every other line keeps its spans, moved down or up by the
 // lines the edit added or removed.
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -24,7 +25,7 @@ namespace nivora_widget_text_editor_core::highlight {
 
 namespace {
 
-using Lines = std::vector<std::vector<Span>>;
+using Lines = LineSpans::Lines;
 
 class Cursor {
  public:
@@ -53,39 +54,67 @@ void choose_changed(const SyntaxTree& old, const SyntaxTree& fresh, detalle::Tre
   }
 }
 
-// Brings `memo` from the text the old tree was parsed from to `text`: the
-// lines the edits touched and those where the trees differ are walked again,
-// the others keep their spans (moved by the lines the edits added or
-// removed). Its text and edited stretch account for `text`.
-void splice(std::string_view text, detalle::TreeRows& rows, const SyntaxTree& old, const SyntaxTree& tree,
+// The memo's lines, ready to change: in place when nothing else holds them,
+// otherwise a copy, so that a highlight handed out never changes under its
+// holder. The fence orders the changes after whatever a holder on another
+// thread did with the lines before letting go of them.
+Lines& own(std::shared_ptr<Lines>& lines) {
+  if (lines.use_count() == 1) {
+    std::atomic_thread_fence(std::memory_order_acquire);
+  } else {
+    lines = std::make_shared<Lines>(*lines);
+  }
+  return *lines;
+}
+
+// Brings `memo` from the text the old tree was parsed from to `text`, which
+// `tree` was parsed from: the lines the edits touched and those where the
+// trees differ are walked again, the others keep their spans (moved by the
+// lines the edits added or removed). Its text and edited stretch account for
+// `text`.
+void splice(std::string_view text, const SyntaxTree& old, const SyntaxTree& tree, Classifier classify, bool rust,
             HighlightMemo& memo) {
+  Lines& spans = own(memo.spans);
+  const std::optional<EditedStretch> edited = std::exchange(memo.edited, std::nullopt);
+  if (edited) detalle::splice_line_starts(memo.line_starts, text, edited->start, edited->old_end, edited->new_end);
+  detalle::TreeRows rows(text, memo.line_starts, tree.root(), classify, rust);
   rows.widen_with(old.root());
   choose_changed(old, tree, rows);
-  if (memo.edited) {
-    const EditedStretch edited = *memo.edited;
+  if (edited) {
     // Lines [first, last] hold the edited stretch now; before, it took lines
     // [first, old_last], and the lines after it are the same in both.
-    const std::size_t first = rows.line_of(edited.start);
-    const std::size_t last = rows.line_of(edited.new_end);
-    const std::size_t before = memo.spans.size();
+    const std::size_t first = rows.line_of(edited->start);
+    const std::size_t last = rows.line_of(edited->new_end);
+    const std::size_t before = spans.size();
     INVARIANT(first + rows.line_count() <= last + before && last < rows.line_count(), "the edited lines in both texts");
     const std::size_t old_last = last + before - rows.line_count();
     rows.choose(first, last);
     // Only the difference in line count moves the lines after the stretch;
     // its own lines are walked again.
-    const auto after = memo.spans.begin() + static_cast<std::ptrdiff_t>(std::min(last, old_last)) + 1;
+    const auto after = spans.begin() + static_cast<std::ptrdiff_t>(std::min(last, old_last)) + 1;
     if (old_last > last) {
-      memo.spans.erase(after, after + static_cast<std::ptrdiff_t>(old_last - last));
+      spans.erase(after, after + static_cast<std::ptrdiff_t>(old_last - last));
     } else {
-      memo.spans.insert(after, last - old_last, {});
+      spans.insert(after, last - old_last, {});
     }
-    memo.text.replace(edited.start, edited.old_end - edited.start, text.substr(edited.start, edited.new_end - edited.start));
-    memo.edited.reset();
+    memo.text.replace(edited->start, edited->old_end - edited->start,
+                      text.substr(edited->start, edited->new_end - edited->start));
   }
   rows.walk();
-  for (std::size_t row = 0; row < memo.spans.size(); ++row) {
-    if (rows.walked(row)) memo.spans[row] = rows.take(row);
+  for (std::size_t row = 0; row < spans.size(); ++row) {
+    if (rows.walked(row)) spans[row] = rows.take(row);
   }
+}
+
+// The memo of a whole walk of `text`, which `tree` was parsed from.
+HighlightMemo walk_whole(std::string_view text, const SyntaxTree& tree, Classifier classify, bool rust) {
+  HighlightMemo memo{std::string(text), nullptr, std::nullopt, 0, detalle::line_starts(text)};
+  detalle::TreeRows rows(text, memo.line_starts, tree.root(), classify, rust);
+  rows.choose_all();
+  rows.walk();
+  memo.spans = std::make_shared<Lines>(rows.line_count());
+  for (std::size_t row = 0; row < rows.line_count(); ++row) (*memo.spans)[row] = rows.take(row);
+  return memo;
 }
 
 }  // namespace
@@ -122,24 +151,19 @@ void walk_tree(TSNode root, const std::function<bool(const VisitedNode&)>& visit
   }
 }
 
-std::vector<std::vector<Span>> Highlighter::highlight_treesitter(Language language, std::string_view text,
-                                                                 Classifier classify, TreeOwner owner) {
+LineSpans Highlighter::highlight_treesitter(Language language, std::string_view text, Classifier classify,
+                                            TreeOwner owner) {
   std::optional<Reparse> parsed = reparse_with_cache(language, text, owner);
-  if (!parsed) return plain_lines(text);
-  const std::vector<std::string_view> lines = iterate_lines(text);
-  detalle::TreeRows rows(text, lines, parsed->tree.root(), classify, language == Language::Rust);
+  if (!parsed) return LineSpans(plain_lines(text));
+  const bool rust = language == Language::Rust;
   std::optional<HighlightMemo> memo = parsed->old ? std::move(parsed->memo) : std::nullopt;
   if (memo) {
-    splice(text, rows, *parsed->old, parsed->tree, *memo);
+    splice(text, *parsed->old, parsed->tree, classify, rust, *memo);
   } else {
-    rows.choose_all();
-    rows.walk();
-    memo = HighlightMemo{std::string(text), Lines(lines.size()), std::nullopt};
-    for (std::size_t row = 0; row < lines.size(); ++row) memo->spans[row] = rows.take(row);
+    memo = walk_whole(text, parsed->tree, classify, rust);
   }
   memo->bracket_depth = parsed->bracket_depth;
-  if (owner.editor == 0) return std::move(memo->spans);
-  Lines spans = memo->spans;
+  LineSpans spans(memo->spans);
   remember_highlight(language, owner, std::move(*memo));
   return spans;
 }

@@ -28,7 +28,7 @@ std::string read(const fs::path& path) {
   return out.str();
 }
 
-std::string render(std::string_view text, const std::vector<std::vector<Span>>& lines) {
+std::string render(std::string_view text, const LineSpans& lines) {
   const auto texts = iterate_lines(text);
   const auto described = spans_text::describe_all(text, lines);
   std::string out;

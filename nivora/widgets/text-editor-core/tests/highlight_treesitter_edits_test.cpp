@@ -16,7 +16,7 @@
 namespace {
 
 using namespace nivora_widget_text_editor_core::highlight;
-using Spans = std::vector<std::vector<Span>>;
+using Spans = LineSpans;
 
 // One editor's text, its revision and the edits not yet handed over.
 struct Editor {
@@ -237,7 +237,12 @@ TEST(IncrementalHighlight, RandomEditsOfLongTextsMatchFreshHighlights) {
         } else {
           e.replace(at, at, tokens[random() % std::size(tokens)]);
         }
-        if (random() % 2 == 0) seen.push_back({language, e.text, e.highlight()});
+        // Some highlights are dropped at once, which lets the next one
+        // change the lines it shares with the memo in place.
+        if (random() % 2 == 0) {
+          Spans got = e.highlight();
+          if (random() % 3 != 0) seen.push_back({language, e.text, std::move(got)});
+        }
         if (take_back && random() % 8 != 0) {
           e.undo();
           if (random() % 2 == 0) seen.push_back({language, e.text, e.highlight()});
@@ -247,6 +252,24 @@ TEST(IncrementalHighlight, RandomEditsOfLongTextsMatchFreshHighlights) {
       invalidate_tree_cache(language);
     }
   }
+}
+
+// A highlight shares its lines with the editor's memo: the next highlight
+// must leave a kept one as it was, and may reuse a dropped one's lines.
+TEST(IncrementalHighlight, KeptHighlightsStayAsTheyWere) {
+  Editor e{Language::Rust, 31, long_rust()};
+  const std::string first_text = e.text;
+  const Spans first = e.highlight();
+  const Spans first_copy(first.lines());
+  e.replace(0, 0, "/* ");
+  (void)e.highlight();
+  EXPECT_EQ(first, first_copy);
+  e.replace(0, 3, "");
+  (void)e.highlight();  // dropped at once: the next highlight may change its lines in place
+  e.replace(0, 0, "\"\n");
+  std::vector<Seen> seen{{e.language, first_text, first}, {e.language, e.text, e.highlight()}};
+  expect_fresh(seen);
+  invalidate_tree_cache(e.language);
 }
 
 TEST(IncrementalHighlight, EditorsOnOneThreadKeepTheirOwnTrees) {

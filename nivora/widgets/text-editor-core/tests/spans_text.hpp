@@ -13,6 +13,7 @@
 
 namespace spans_text {
 
+using nivora_widget_text_editor_core::highlight::LineSpans;
 using nivora_widget_text_editor_core::highlight::Span;
 using nivora_widget_text_editor_core::highlight::TokenKind;
 
@@ -51,7 +52,7 @@ inline std::string describe(std::string_view line, const std::vector<Span>& span
 }
 
 // The description of every line of `text`, one per entry.
-inline std::vector<std::string> describe_all(std::string_view text, const std::vector<std::vector<Span>>& lines) {
+inline std::vector<std::string> describe_all(std::string_view text, const LineSpans& lines) {
   const auto texts = nivora_widget_text_editor_core::highlight::iterate_lines(text);
   std::vector<std::string> out;
   for (std::size_t i = 0; i < lines.size(); ++i) out.push_back(describe(i < texts.size() ? texts[i] : "", lines[i]));
@@ -67,7 +68,7 @@ inline std::vector<std::string> tokens(nivora_widget_text_editor_core::highlight
 // Empty when `lines` has one entry per line of `text`, each covering its line
 // from column 0 to its length in characters without holes or overlaps;
 // otherwise what is wrong first.
-inline std::string coverage_fault(std::string_view text, const std::vector<std::vector<Span>>& lines) {
+inline std::string coverage_fault(std::string_view text, const LineSpans& lines) {
   const auto texts = nivora_widget_text_editor_core::highlight::iterate_lines(text);
   if (lines.size() != texts.size()) {
     return "lines: " + std::to_string(lines.size()) + " for " + std::to_string(texts.size());

@@ -13,7 +13,7 @@ namespace {
 using namespace nivora_widget_text_editor::state;
 namespace hl = nivora_widget_text_editor_core::highlight;
 namespace ops = nivora_widget_text_editor_core::ops;
-using Spans = std::vector<std::vector<hl::Span>>;
+using Spans = hl::LineSpans;
 
 // Runs a change as the key and input-method handlers do: the revision rises
 // when the text changed.
@@ -40,7 +40,7 @@ TEST(HighlightedSpans, CachedUntilTheTextOrTheLanguageChanges) {
   EXPECT_EQ(state.highlight_cache.revision, state.revision);
 
   // A marked cache shows that the second call did not highlight again.
-  const Spans marked{{hl::Span{0, 1, hl::TokenKind::Number}}};
+  const Spans marked(Spans::Lines{{hl::Span{0, 1, hl::TokenKind::Number}}});
   state.highlight_cache.spans = marked;
   EXPECT_EQ(state.highlighted_spans(hl::Language::Rust), marked);
 

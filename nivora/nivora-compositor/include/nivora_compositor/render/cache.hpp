@@ -107,6 +107,7 @@ class RepaintCache {
   // Scratch of paint_cached, kept for its storage.
   std::vector<Candidate> candidates_;
   std::vector<std::size_t> layering_;
+  std::vector<std::uint32_t> live_before_;
 };
 
 // Paints the whole tree into `scene` as the range painter would, appending

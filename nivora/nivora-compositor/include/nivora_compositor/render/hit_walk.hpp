@@ -122,7 +122,8 @@ void walk_point(const montaje::Mounted& mounted, const nivora_layout::ComputedLa
 
     // A node without a usable rectangle is invisible to the walk (and to the
     // painter): it is never hit and neither transforms nor clips its subtree.
-    const std::optional<nivora_layout::Rect> found = layout.get(node.layout_id);
+    std::size_t at = i;  // node i is the layout's entry i when the mount and the flatten agree
+    const std::optional<nivora_layout::Rect> found = layout.get_in_order(node.layout_id, at);
     if (!found || !geometria::is_finite(*found)) {
       ++i;
       continue;

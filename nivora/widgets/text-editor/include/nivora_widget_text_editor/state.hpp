@@ -90,7 +90,7 @@ struct Diagnostic {
 };
 
 struct HighlightCache {
-  std::optional<std::vector<std::vector<core::highlight::Span>>> spans;  // one list per line
+  std::optional<core::highlight::LineSpans> spans;  // one list per line
   std::uint64_t revision = 0;
   core::highlight::Language language;
 };
@@ -295,7 +295,8 @@ class EditorState {
   // cache when it holds this revision in this language; otherwise the waiting
   // tree edits go to the syntax-tree cache, the whole text is highlighted and
   // the result cached. Plain text gives an empty list and leaves the cache.
-  [[nodiscard]] std::vector<std::vector<core::highlight::Span>> highlighted_spans(core::highlight::Language language);
+  // The result shares its lines with the cache (both are immutable).
+  [[nodiscard]] core::highlight::LineSpans highlighted_spans(core::highlight::Language language);
 
   [[nodiscard]] std::uint64_t editor_id() const noexcept { return editor_id_.value(); }
 

@@ -12,14 +12,16 @@
 // an equal or later revision; one-shot callers leave it at its default).
 // Beside an editor's tree the walk keeps that text and its spans, and the
 // editor's next highlight walks only the lines its edits and the new parse
-// changed; the result is always the same as a whole walk's. Nothing fails: a text
-// that is not valid UTF-8 is read with each bad byte as one character, and a
-// Rust or Python text that cannot be parsed gives plain lines.
+// changed; the result is always the same as a whole walk's. The memo shares
+// its lines with the result: the next highlight changes them in place only
+// when no caller still holds them, and copies them otherwise. Nothing fails:
+// a text that is not valid UTF-8 is read with each bad byte as one
+// character, and a Rust or Python text that cannot be parsed gives plain
+// lines.
 #pragma once
 
 #include <optional>
 #include <string_view>
-#include <vector>
 
 #include "nivora_widget_text_editor_core/highlight/language.hpp"
 #include "nivora_widget_text_editor_core/highlight/span.hpp"
@@ -32,15 +34,14 @@ class Highlighter {
  public:
   Highlighter() = delete;
 
-  [[nodiscard]] static std::vector<std::vector<Span>> highlight(Language language, std::string_view text,
-                                                                TreeOwner owner = {});
+  [[nodiscard]] static LineSpans highlight(Language language, std::string_view text, TreeOwner owner = {});
 
   // The syntax-tree walk: parse (reusing the cached tree where `owner`
   // allows), classify every leaf with `classify`, and spread multi-line
   // leaves over their lines. Rust comments and string, character and raw
   // string literals are one span each. Plain lines when parsing fails.
-  [[nodiscard]] static std::vector<std::vector<Span>> highlight_treesitter(Language language, std::string_view text,
-                                                                           Classifier classify, TreeOwner owner = {});
+  [[nodiscard]] static LineSpans highlight_treesitter(Language language, std::string_view text, Classifier classify,
+                                                      TreeOwner owner = {});
 };
 
 }  // namespace nivora_widget_text_editor_core::highlight

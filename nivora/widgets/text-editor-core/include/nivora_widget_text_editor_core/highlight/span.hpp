@@ -6,7 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace nivora_widget_text_editor_core::highlight {
@@ -30,6 +32,37 @@ struct Span {
   std::size_t end = 0;  // exclusive
   TokenKind kind = TokenKind::Plain;
   friend bool operator==(const Span&, const Span&) = default;
+};
+
+// A highlight: one span list per line. Copies share one immutable list, so
+// that a caller, its cache and the highlighter's memo of an editor's text hold
+// the lines of a large text once, and handing them on costs no copy.
+class LineSpans {
+ public:
+  using Lines = std::vector<std::vector<Span>>;
+  using value_type = std::vector<Span>;
+  using const_iterator = Lines::const_iterator;
+  using iterator = const_iterator;
+
+  LineSpans() = default;  // no lines
+  explicit LineSpans(Lines lines) : lines_(std::make_shared<const Lines>(std::move(lines))) {}
+  explicit LineSpans(std::shared_ptr<const Lines> lines) : lines_(std::move(lines)) {}
+
+  [[nodiscard]] const Lines& lines() const { return lines_ ? *lines_ : kNone; }
+  [[nodiscard]] std::size_t size() const { return lines().size(); }
+  [[nodiscard]] bool empty() const { return lines().empty(); }
+  [[nodiscard]] const std::vector<Span>& operator[](std::size_t line) const { return lines()[line]; }
+  [[nodiscard]] const std::vector<Span>& front() const { return lines().front(); }
+  [[nodiscard]] const std::vector<Span>& back() const { return lines().back(); }
+  [[nodiscard]] const_iterator begin() const { return lines().begin(); }
+  [[nodiscard]] const_iterator end() const { return lines().end(); }
+
+  friend bool operator==(const LineSpans& a, const LineSpans& b) { return a.lines() == b.lines(); }
+  friend bool operator==(const LineSpans& a, const Lines& b) { return a.lines() == b; }
+
+ private:
+  static inline const Lines kNone;
+  std::shared_ptr<const Lines> lines_;
 };
 
 // The lines of `text` as slices of it: split at every LF, with a CR right

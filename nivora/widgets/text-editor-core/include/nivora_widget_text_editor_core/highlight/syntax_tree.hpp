@@ -31,6 +31,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -133,14 +134,17 @@ struct EditedStretch {
 };
 
 // What the highlighter made of a tree's text: that text, its span lists, the
-// stretch that covers the edits applied to the tree since, and a bound on how
-// deep the text's brackets nest (so that a small edit need not scan the whole
-// text again).
+// stretch that covers the edits applied to the tree since, a bound on how
+// deep the text's brackets nest and where its lines begin (so that a small
+// edit need not scan the whole text again). The span lists are shared with
+// the highlights handed out, and may change in place only while nothing else
+// holds them.
 struct HighlightMemo {
   std::string text;
-  std::vector<std::vector<Span>> spans;
+  std::shared_ptr<LineSpans::Lines> spans;
   std::optional<EditedStretch> edited;
   std::size_t bracket_depth = 0;
+  std::vector<std::uint32_t> line_starts;  // 0, then one past each LF of `text`
 };
 
 // A parse that also hands back what the next highlight can reuse: when the
