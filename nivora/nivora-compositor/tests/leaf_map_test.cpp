@@ -34,6 +34,15 @@ TEST(LeafMap, FindsEveryKeyAcrossGrowthAndForgetsThemOnClear) {
   std::size_t visited = 0;
   map.for_each([&](Key, const std::string&) { ++visited; });
   EXPECT_EQ(visited, 1u);
+
+  // Slots a multiple of the table size apart share a home; generations apart
+  // the same slot is another key.
+  LeafMap<std::string> strided;
+  for (std::uint64_t i = 0; i < 300; ++i) strided.insert_or_assign(key(i * 4096), std::to_string(i));
+  strided.insert_or_assign(Key{(2ull << 32) | 4096}, "otra");
+  for (std::uint64_t i = 0; i < 300; ++i) ASSERT_EQ(*strided.find(key(i * 4096)), std::to_string(i));
+  EXPECT_EQ(*strided.find(Key{(2ull << 32) | 4096}), "otra");
+  EXPECT_EQ(strided.find(key(4096 * 300)), nullptr);
 }
 
 }  // namespace

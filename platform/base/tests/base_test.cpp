@@ -153,6 +153,20 @@ TEST(Stable64, EqualInputsGiveEqualValuesAndFieldsDoNotRunTogether) {
       {"Partida del d\u00EDa, jugada 12", compile_time("Partida del d\u00EDa, jugada 12")},
   }};
   for (const auto& [text, expected] : cases) EXPECT_EQ(hash([&](auto& h) { h.bytes(text); }), expected) << text;
+  // Every tail length, from none to a whole word (the run-time tail is put
+  // together from overlapping loads).
+  static constexpr std::string_view digits = "0123456789abcdef\xff";
+  static constexpr auto prefixes = [] {
+    std::array<std::uint64_t, digits.size() + 1> out{};
+    for (std::size_t n = 0; n < out.size(); ++n) {
+      plat::base::Stable64 h;
+      h.bytes(digits.substr(0, n));
+      out[n] = h.finish();
+    }
+    return out;
+  }();
+  for (std::size_t n = 0; n < prefixes.size(); ++n)
+    EXPECT_EQ(hash([&](auto& h) { h.bytes(digits.substr(0, n)); }), prefixes[n]) << n;
 }
 
 TEST(Hex, EncodesLowerCaseAndParsesEitherCase) {

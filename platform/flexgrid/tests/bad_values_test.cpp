@@ -99,6 +99,9 @@ TEST(FlexgridStyle, EqualityFollowsTheStoredForm) {
       {"the same NaN length is equal", S().w(px(nan_value)), S().w(px(nan_value)), true},
       {"px and percent differ", S().w(px(10)), S().w(percent(10)), false},
       {"NaN grow never equal", S().grow(nan_value), S().grow(nan_value), false},
+      {"NaN shrink never equal", S().shrink(nan_value), S().shrink(nan_value), false},
+      {"NaN aspect ratio never equal", S().ratio(nan_value), S().ratio(nan_value), false},
+      {"0 and -0 grow are equal", S().grow(0.0f), S().grow(-0.0f), true},
       {"absent and present alignment differ", S(), S().items(AlignItems::Stretch), false},
       {"track lists element by element", S().columns({track_px(1), track_fr(1)}), S().columns({track_px(1), track_fr(1)}), true},
       {"track lists of other lengths", S().columns({track_px(1)}), S().columns({track_px(1), track_px(1)}), false},
@@ -106,7 +109,21 @@ TEST(FlexgridStyle, EqualityFollowsTheStoredForm) {
       {"named placements", S().col(GridPlacement::named("a")), S().col(GridPlacement::named("a")), true},
       {"a grid box holding the defaults equals none", S().columns({}), S(), true},
   };
-  for (const Pair& p : pairs) EXPECT_EQ(p.a == p.b, p.equal) << p.name;
+  for (const Pair& p : pairs) {
+    EXPECT_EQ(p.a == p.b, p.equal) << p.name;
+    EXPECT_EQ(p.b == p.a, p.equal) << p.name;
+  }
+  // Bytes that belong to no field do not count: the padding of a length, the
+  // storage of an absent optional.
+  Style scribbled = S().w(px(3));
+  reinterpret_cast<unsigned char*>(&scribbled.size.width)[1] = 0x5a;
+  scribbled.align_self = AlignItems::Stretch;
+  scribbled.align_self.reset();
+  scribbled.aspect_ratio = 3.0f;
+  scribbled.aspect_ratio.reset();
+  EXPECT_TRUE(scribbled == Style(S().w(px(3))));
+  scribbled.size.height = px(1);
+  EXPECT_FALSE(scribbled == Style(S().w(px(3))));
   Style areas = S();
   areas.grid.make().grid_template_areas = {{"cabeza", 1, 2, 1, 3}};
   Style other = areas;

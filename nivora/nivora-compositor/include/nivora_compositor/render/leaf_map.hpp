@@ -4,7 +4,10 @@
 // Open addressing with linear probing over a power-of-two table. `clear`
 // keeps the table and the values in it: the next frame's mount assigns into
 // the same slots, so strings and lists reuse their storage and a steady frame
-// does not allocate. Lookups stay on the UI thread.
+// does not allocate. Keys and values sit in two parallel lists: probing and
+// clearing read only the small key records, and a large tree's value records
+// (hundreds of bytes each) are touched once per lookup instead of once per
+// probe. Lookups stay on the UI thread.
 #pragma once
 
 #include <bit>
@@ -24,11 +27,11 @@ class LeafMap {
 
   [[nodiscard]] const T* find(Key key) const noexcept {
     if (count_ == 0) return nullptr;
-    const std::size_t mask = slots_.size() - 1;
+    const std::size_t mask = keys_.size() - 1;
     for (std::size_t i = home(key.value) & mask;; i = (i + 1) & mask) {
-      const Slot& s = slots_[i];
-      if (!s.used) return nullptr;
-      if (s.key == key.value) return &s.value;
+      const KeySlot& k = keys_[i];
+      if (!k.used) return nullptr;
+      if (k.key == key.value) return &values_[i];
     }
   }
   [[nodiscard]] bool contains(Key key) const noexcept { return find(key) != nullptr; }
@@ -36,24 +39,24 @@ class LeafMap {
   // The value under `key` for writing: the existing one, or a slot whose old
   // content (kept from before `clear`) the caller overwrites.
   [[nodiscard]] T& slot(Key key) {
-    if ((count_ + 1) * 4 > slots_.size() * 3) rehash(slots_.empty() ? 16 : slots_.size() * 2);
-    const std::size_t mask = slots_.size() - 1;
+    if ((count_ + 1) * 4 > keys_.size() * 3) rehash(keys_.empty() ? 16 : keys_.size() * 2);
+    const std::size_t mask = keys_.size() - 1;
     for (std::size_t i = home(key.value) & mask;; i = (i + 1) & mask) {
-      Slot& s = slots_[i];
-      if (!s.used) {
-        s.used = true;
-        s.key = key.value;
+      KeySlot& k = keys_[i];
+      if (!k.used) {
+        k.used = true;
+        k.key = key.value;
         ++count_;
-        return s.value;
+        return values_[i];
       }
-      if (s.key == key.value) return s.value;
+      if (k.key == key.value) return values_[i];
     }
   }
   void insert_or_assign(Key key, T value) { slot(key) = std::move(value); }
 
   // Forgets every entry; the table and the values' storage stay.
   void clear() noexcept {
-    for (Slot& s : slots_) s.used = false;
+    for (KeySlot& k : keys_) k.used = false;
     count_ = 0;
   }
   [[nodiscard]] std::size_t size() const noexcept { return count_; }
@@ -61,33 +64,39 @@ class LeafMap {
 
   template <class F>
   void for_each(F&& f) const {
-    for (const Slot& s : slots_)
-      if (s.used) f(Key{s.key}, s.value);
+    for (std::size_t i = 0; i < keys_.size(); ++i)
+      if (keys_[i].used) f(Key{keys_[i].key}, values_[i]);
   }
 
  private:
-  struct Slot {
+  struct KeySlot {
     std::uint64_t key = 0;
     bool used = false;
-    T value{};
   };
-  // Layout keys differ mostly in their low bits; spread them.
+  // A layout key is its node's slot in the layout tree (low half) and the
+  // slot's generation (high half). Keys of one generation keep the order of
+  // their slots, which is the order the mount finishes nodes in: a large
+  // tree's entries are then written and read front to back rather than at
+  // random, one cache miss each. Slots are distinct, so keys sharing a home
+  // come from slots a multiple of the table size apart, and the probing they
+  // cost stays within the number of layout nodes.
   static std::size_t home(std::uint64_t k) noexcept {
-    k ^= k >> 33;
-    k *= 0xff51afd7ed558ccdULL;
-    k ^= k >> 33;
-    return static_cast<std::size_t>(k);
+    return static_cast<std::size_t>((k & 0xffff'ffffULL) + (k >> 32) * 0x9e37'79b9'7f4a'7c15ULL);
   }
   void rehash(std::size_t slot_count) {
-    std::vector<Slot> old = std::move(slots_);
-    slots_.clear();
-    slots_.resize(std::bit_ceil(slot_count));
+    std::vector<KeySlot> old_keys = std::move(keys_);
+    std::vector<T> old_values = std::move(values_);
+    keys_.clear();
+    values_.clear();
+    keys_.resize(std::bit_ceil(slot_count));
+    values_.resize(keys_.size());
     count_ = 0;
-    for (Slot& s : old)
-      if (s.used) slot(Key{s.key}) = std::move(s.value);
+    for (std::size_t i = 0; i < old_keys.size(); ++i)
+      if (old_keys[i].used) slot(Key{old_keys[i].key}) = std::move(old_values[i]);
   }
 
-  std::vector<Slot> slots_;
+  std::vector<KeySlot> keys_;
+  std::vector<T> values_;  // values_[i] belongs to keys_[i]
   std::size_t count_ = 0;
 };
 

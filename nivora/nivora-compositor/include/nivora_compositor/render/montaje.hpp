@@ -181,6 +181,15 @@ concept MountTree = requires(T& tree, const T& ctree, view::Style style, std::sp
 template <MountTree Tree>
 LayoutKey mount_recursive(Tree& tree, view::NodePtr view, Mounted& out,
                           std::optional<std::span<const LayoutKey>> retained, MountStack& stack);
+// The same, calling `finished(node, index, intrinsic)` once per node when its
+// subtree is mounted (post-order): `index` in Mounted::nodes, `intrinsic` the
+// size a leaf declared (absent for inner nodes, as in Mounted::intrinsic_sizes).
+template <class F>
+concept FinishedNode =
+    std::invocable<F&, const MountedNode&, std::size_t, const std::optional<IntrinsicSize>&>;
+template <MountTree Tree, FinishedNode Finished>
+LayoutKey mount_recursive(Tree& tree, view::NodePtr view, Mounted& out,
+                          std::optional<std::span<const LayoutKey>> retained, MountStack& stack, Finished&& finished);
 extern template LayoutKey mount_recursive<LayoutTree>(LayoutTree&, view::NodePtr, Mounted&,
                                                       std::optional<std::span<const LayoutKey>>, MountStack&);
 

@@ -17,10 +17,11 @@ namespace detail {
 void enter(view::NodePtr view, Mounted& out, MountStack& stack);
 
 // Steps taken when all children of a view are mounted: its layout node, its
-// subtree end and, for a leaf, its measure data.
-template <class Tree>
+// subtree end and, for a leaf, its measure data; then `finished` sees the
+// node while it is still in cache.
+template <class Tree, class Finished>
 LayoutKey finish(Tree& tree, MountStack::Frame& frame, Mounted& out,
-                 std::optional<std::span<const LayoutKey>> retained, MountStack& stack) {
+                 std::optional<std::span<const LayoutKey>> retained, MountStack& stack, Finished& finished) {
   const std::size_t pushed = stack.child_keys.size() - frame.depth;
   view::Style& style = frame.view->style;
   LayoutKey key;
@@ -52,11 +53,15 @@ LayoutKey finish(Tree& tree, MountStack::Frame& frame, Mounted& out,
   MountedNode& node = out.nodes[frame.index];
   node.layout_id = key;
   node.subtree_end = stack.next;
+  std::optional<IntrinsicSize> intrinsic;
   if (pushed == 0) {
-    if (frame.intrinsic_size)
-      out.intrinsic_sizes.slot(key) = IntrinsicSize{frame.intrinsic_size->first, frame.intrinsic_size->second};
+    if (frame.intrinsic_size) {
+      intrinsic = IntrinsicSize{frame.intrinsic_size->first, frame.intrinsic_size->second};
+      out.intrinsic_sizes.slot(key) = *intrinsic;
+    }
     if (node.text && !node.text->runs) out.text_measures.slot(key).assign(*node.text);
   }
+  finished(node, frame.index, intrinsic);
   if (frame.boundary) --stack.open_boundaries;
   frame.view.reset();  // with it, the children a memo placeholder set aside
   return key;
@@ -64,9 +69,9 @@ LayoutKey finish(Tree& tree, MountStack::Frame& frame, Mounted& out,
 
 }  // namespace detail
 
-template <MountTree Tree>
+template <MountTree Tree, FinishedNode Finished>
 LayoutKey mount_recursive(Tree& tree, view::NodePtr view, Mounted& out,
-                          std::optional<std::span<const LayoutKey>> retained, MountStack& stack) {
+                          std::optional<std::span<const LayoutKey>> retained, MountStack& stack, Finished&& finished) {
   // Depth-first with an explicit stack: any depth mounts in constant C++ stack.
   const std::size_t base = stack.frames.size();
   const std::size_t base_keys = stack.child_keys.size();
@@ -83,7 +88,7 @@ LayoutKey mount_recursive(Tree& tree, view::NodePtr view, Mounted& out,
       detail::enter(std::move(child), out, stack);
       continue;
     }
-    const LayoutKey key = detail::finish(tree, frame, out, retained, stack);
+    const LayoutKey key = detail::finish(tree, frame, out, retained, stack, finished);
     stack.frames.pop_back();
     if (stack.frames.size() > base)
       stack.child_keys.push_back(key);
@@ -98,5 +103,11 @@ LayoutKey mount_recursive(Tree& tree, view::NodePtr view, Mounted& out,
   return root;
 }
 
+template <MountTree Tree>
+LayoutKey mount_recursive(Tree& tree, view::NodePtr view, Mounted& out,
+                          std::optional<std::span<const LayoutKey>> retained, MountStack& stack) {
+  return mount_recursive(tree, std::move(view), out, retained, stack,
+                         [](const MountedNode&, std::size_t, const std::optional<IntrinsicSize>&) {});
+}
 
 }  // namespace nivora_compositor::render::montaje

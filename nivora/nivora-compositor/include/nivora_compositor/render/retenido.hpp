@@ -116,48 +116,50 @@ Remount mount_incremental_reciclando(Tree& tree, view::NodePtr view, std::option
     m.texts = std::move(previous->texts);
   }
   m.texts.begin_frame();
+  // One node of each list per mounted node: as many as views were counted.
+  const std::size_t node_count = counts.size();
   std::vector<std::optional<std::uint64_t>> sigs = std::move(state.spare_sigs);
-  sigs.clear();
-  sigs.reserve(state.ids.size());
+  sigs.assign(node_count, std::nullopt);
 
-  auto sig_of = [&m](const montaje::MountedNode& node) {
-    std::optional<montaje::IntrinsicSize> intrinsic;
-    if (!m.intrinsic_sizes.empty())
-      if (const montaje::IntrinsicSize* s = m.intrinsic_sizes.find(node.layout_id)) intrinsic = *s;
-    return medicion::measure_sig_of(node, intrinsic);
-  };
-  // Plain texts keep their layouts while this signature holds.
-  auto note_text = [&m](const montaje::MountedNode& node, const std::optional<std::uint64_t>& sig) {
+  // Each node's measure signature is taken, compared with the last frame's
+  // and noted while the mount has the node at hand: a second pass over the
+  // node list would read every node again from memory.
+  auto note = [&m, &sigs](const montaje::MountedNode& node, std::size_t index,
+                          const std::optional<montaje::IntrinsicSize>& intrinsic) {
+    INVARIANT(index < sigs.size(), "one signature per counted view");
+    const std::optional<std::uint64_t> sig = medicion::measure_sig_of(node, intrinsic);
+    sigs[index] = sig;
+    // Plain texts keep their layouts while this signature holds.
     if (sig && node.text && !node.text->runs && !node.text->is_rich()) m.texts.note(node.layout_id, *sig);
+    return sig;
   };
 
   if (out.reused) {
     state.child_stack.mark_changes = m.predecessor != 0;
-    m.root = montaje::mount_recursive(tree, std::move(view), m, std::span<const LayoutKey>(state.ids),
-                                      state.child_stack);
+    m.root = montaje::mount_recursive(
+        tree, std::move(view), m, std::span<const LayoutKey>(state.ids), state.child_stack,
+        [&](const montaje::MountedNode& node, std::size_t index, const std::optional<montaje::IntrinsicSize>& intrinsic) {
+          const std::optional<std::uint64_t> s = note(node, index, intrinsic);
+          const bool same = index < state.sigs.size() && s && state.sigs[index] && *s == *state.sigs[index];
+          if (!same) {
+            auto marked = tree.mark_dirty(node.layout_id);
+            INVARIANT(marked.has_value(), "retained layout key live in the tree");
+          }
+        });
     state.child_stack.mark_changes = false;
     if (m.predecessor == 0) m.changed.clear();
-    for (std::size_t i = 0; i < m.nodes.size(); ++i) {
-      const std::optional<std::uint64_t> s = sig_of(m.nodes[i]);
-      const bool same = i < state.sigs.size() && s && state.sigs[i] && *s == *state.sigs[i];
-      if (!same) {
-        auto marked = tree.mark_dirty(m.nodes[i].layout_id);
-        INVARIANT(marked.has_value(), "retained layout key live in the tree");
-      }
-      note_text(m.nodes[i], s);
-      sigs.push_back(s);
-    }
   } else {
     tree.clear();
     m.texts.forget_keys();
-    m.root = montaje::mount_recursive(tree, std::move(view), m, std::nullopt, state.child_stack);
-    state.ids.clear();
-    for (const montaje::MountedNode& node : m.nodes) {
-      state.ids.push_back(node.layout_id);
-      sigs.push_back(sig_of(node));
-      note_text(node, sigs.back());
-    }
+    state.ids.assign(node_count, LayoutKey{});
+    m.root = montaje::mount_recursive(
+        tree, std::move(view), m, std::nullopt, state.child_stack,
+        [&](const montaje::MountedNode& node, std::size_t index, const std::optional<montaje::IntrinsicSize>& intrinsic) {
+          note(node, index, intrinsic);
+          state.ids[index] = node.layout_id;
+        });
   }
+  INVARIANT(m.nodes.size() == node_count, "one mounted node per counted view");
 
   state.root = m.root;
   intercambiar_retenido(state, std::move(counts), std::move(sigs));

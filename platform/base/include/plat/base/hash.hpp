@@ -53,10 +53,20 @@ class Stable64 {
   }
   static constexpr std::uint64_t word_at(std::string_view data, std::size_t at, std::size_t n) noexcept {
     if (!std::is_constant_evaluated() && std::endian::native == std::endian::little) {
-      // The same little-endian word in one load instead of a byte loop.
-      std::uint64_t word = 0;
-      if (n > 0) std::memcpy(&word, data.data() + at, n);  // an empty view may have no data
-      return word;
+      // The same little-endian word from fixed-size loads (a memcpy of a
+      // variable length is a library call): two overlapping ones for 4 to 8
+      // bytes, three single bytes below that. Overlapping bytes are equal,
+      // so or-ing them keeps the word.
+      const char* p = data.data() + at;
+      if (n >= 4) {
+        std::uint32_t low = 0, high = 0;
+        std::memcpy(&low, p, 4);
+        std::memcpy(&high, p + n - 4, 4);
+        return std::uint64_t{low} | std::uint64_t{high} << (8 * (n - 4));
+      }
+      if (n == 0) return 0;  // an empty view may have no data
+      const auto byte = [&](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i); };
+      return byte(0) | byte(n / 2) | byte(n - 1);
     }
     std::uint64_t word = 0;
     for (std::size_t b = 0; b < n; ++b) word |= std::uint64_t{static_cast<unsigned char>(data[at + b])} << (8 * b);

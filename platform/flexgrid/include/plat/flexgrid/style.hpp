@@ -201,7 +201,8 @@ struct Style {
   GridAutoFlow grid_auto_flow = GridAutoFlow::Row;
   GridBox grid;  // tracks, areas, line names and placements
 
-  friend bool operator==(const Style&, const Style&) = default;
+  // Field by field, as described at the top of this file.
+  friend bool operator==(const Style& a, const Style& b);
 };
 
 }  // namespace plat::flexgrid
