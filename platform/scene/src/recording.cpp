@@ -287,7 +287,10 @@ void Scene::append(const Scene& other, const std::optional<geom::Affine>& transf
   e.resources.glyphs.insert(e.resources.glyphs.end(), o.resources.glyphs.begin(), o.resources.glyphs.end());
   e.resources.normalized_coords.insert(e.resources.normalized_coords.end(), o.resources.normalized_coords.begin(),
                                        o.resources.normalized_coords.end());
-  for (GlyphRunResource run : o.resources.glyph_runs) {
+  // Copied straight into place (`o` is another scene, so the source cannot
+  // move under the copy): a cached boundary brings a run per label.
+  for (const GlyphRunResource& source : o.resources.glyph_runs) {
+    GlyphRunResource& run = e.resources.glyph_runs.emplace_back(source);
     run.transform = moved(run.transform);
     run.glyphs_begin += glyphs_base;
     run.glyphs_end += glyphs_base;
@@ -299,7 +302,6 @@ void Scene::append(const Scene& other, const std::optional<geom::Affine>& transf
     run.offsets.draw_data += base.draw_data;
     run.offsets.transforms += base.transforms;
     run.offsets.styles += base.styles;
-    e.resources.glyph_runs.push_back(std::move(run));
   }
   e.n_paths += o.n_paths;
   e.n_path_segments += o.n_path_segments;
