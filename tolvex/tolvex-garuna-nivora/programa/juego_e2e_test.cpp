@@ -264,7 +264,14 @@ class JuegoE2E : public testing::Test {
   void SetUp() override {
     fs::create_directories(carpeta());
     fs::create_directories(raiz_.path() / "casa");
+    // The model a test plays beside the game saves its match under the same
+    // relative name as the game does (the name shows on screen): into a
+    // folder of its own, not the one the tests were started from.
+    fs::create_directories(raiz_.path() / "espejo");
+    previa_ = fs::current_path();
+    fs::current_path(raiz_.path() / "espejo");
   }
+  void TearDown() override { fs::current_path(previa_); }
 
   Entorno entorno(std::optional<std::string> id = std::string(ID_RFC8032)) const {
     return {{"HOME", (raiz_.path() / "casa").string()},
@@ -301,6 +308,7 @@ class JuegoE2E : public testing::Test {
 
  private:
   plat::testing::TempDir raiz_{"juego-e2e"};
+  fs::path previa_;
 };
 
 // Where on the window a click plays move `jugada` on the flat board of `m`.
