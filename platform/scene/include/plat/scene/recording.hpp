@@ -136,6 +136,7 @@ class Scene {
   static void with_path(const S& shape, F&& use) {
     if constexpr (std::same_as<S, geom::BezPath>) {
       use(shape.elements());
+      return;
     } else if constexpr (std::same_as<S, geom::Rect> || std::same_as<S, geom::RoundedRect>) {
       // Boxes are most of what a frame fills: their elements go on the stack.
       std::array<geom::PathEl, 6> storage;
@@ -143,12 +144,9 @@ class Scene {
         use(square);
         return;
       }
-      const geom::BezPath path = to_path(shape);
-      use(path.elements());
-    } else {
-      const geom::BezPath path = to_path(shape);
-      use(path.elements());
     }
+    const geom::BezPath path = to_path(shape);
+    use(path.elements());
   }
 
   void begin_layer(LayerKind kind, BlendMode blend, float alpha, const geom::Affine& transform,
