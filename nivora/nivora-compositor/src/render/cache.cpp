@@ -418,7 +418,9 @@ void paint_cached(plat::scene::Scene& scene, const montaje::Mounted& mounted, co
   std::vector<RepaintCache::Candidate>& candidates = cache.candidates_;
   std::vector<std::size_t>& layering = cache.layering_;
   // live_before[i]: nodes with a live attribute before node i, so that a
-  // boundary's check is one subtraction instead of a second walk.
+  // boundary's check is one subtraction instead of a second walk. Counting
+  // starts at the first boundary: no check reaches back before it, and a tree
+  // without boundaries pays nothing for it.
   std::vector<std::uint32_t>& live_before = cache.live_before_;
   candidates.clear();
   layering.clear();
@@ -434,7 +436,7 @@ void paint_cached(plat::scene::Scene& scene, const montaje::Mounted& mounted, co
     if (layering.empty() && in_main_scene && node.rare->repaint_boundary)
       candidates.push_back({i, end, *node.rare->repaint_boundary});
     if (has_layering_attribute(node)) layering.push_back(end);
-    live_before[i + 1] = live_before[i] + (has_live_attribute(node) ? 1 : 0);
+    live_before[i + 1] = candidates.empty() ? 0 : live_before[i] + (has_live_attribute(node) ? 1 : 0);
   }
   if (candidates.empty()) {
     cache.gc();
