@@ -85,7 +85,9 @@ void BM_FrameOneColour(benchmark::State& state) {
   state.counters["cache_hits"] = static_cast<double>(window.v.repaint.hits());
 }
 // The frame after the tree's shape changed: every node mounted afresh into the
-// cleared layout tree and laid out with empty caches (the typesetter warm).
+// cleared layout tree and laid out with empty layout caches. The labels did
+// not change, so they keep the texts laid out for the last tree (and the
+// typesetter is warm).
 void BM_FreshMountAndLayout(benchmark::State& state) {
   const int nodes = static_cast<int>(state.range(0));
   Window window;

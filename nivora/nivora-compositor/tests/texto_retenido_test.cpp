@@ -3,6 +3,8 @@
 // paints exactly what a fresh mount with a fresh typesetter paints.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -145,6 +147,56 @@ TEST(RetainedTexts, EveryChangePaintsWhatAFreshMountPaints) {
     EXPECT_EQ(f.frame(label.view()), fresh_paint(label.view())) << c.name;
     EXPECT_EQ(f.frame(label.view()), fresh_paint(label.view())) << c.name << ", steady";
   }
+}
+
+// A change of the tree's shape mounts afresh, but the labels that stayed the
+// same keep their layouts.
+TEST(RetainedTexts, ANewShapeKeepsTheLabelsItStillShows) {
+  constexpr int kLabels = 2 * static_cast<int>(nivora_text::ShapeCache::kLimit) + 100;
+  auto grown = [](V labels) { return V{}.column().children(std::move(labels), V{}.size(px(10), px(10))); };
+  Frames f;
+  f.frame(many_labels(kLabels));
+  f.frame(many_labels(kLabels));
+  const std::uint64_t calls = f.typesetter_calls();
+  EXPECT_EQ(f.frame(grown(many_labels(kLabels))), fresh_paint(grown(many_labels(kLabels))));
+  EXPECT_EQ(f.typesetter_calls(), calls);
+
+  // Back to the first shape with one label changed: only that one is laid out.
+  const std::uint64_t misses = f.ts.cache().misses;
+  EXPECT_EQ(f.frame(many_labels(kLabels, "otra cosa")), fresh_paint(many_labels(kLabels, "otra cosa")));
+  EXPECT_GT(f.ts.cache().misses, misses);
+  EXPECT_LT(f.ts.cache().misses - misses, 10u);
+}
+
+// An unwrapped layout serves a wrap width only where laying the text out at
+// that width gives the very same layout.
+TEST(RetainedTexts, AnUnwrappedLayoutServesOnlyWidthsItIsExactFor) {
+  nivora_text::Typesetter ts(no_installed_fonts());
+  const std::string_view texts[] = {"celda 12",
+                                    "una etiqueta bastante larga con varias palabras",
+                                    "  espacios delante y detrás  ",
+                                    "dos\npárrafos",
+                                    "",
+                                    "palabra",
+                                    "שלום עולם",
+                                    "mezcla עם hebreo"};
+  auto lay_out = [&](std::string_view text, std::optional<float> limit) {
+    return ts.layout(text, 14, limit, nivora_text::TextAlign::Start, 1.2f, false, std::nullopt, 400, false, false,
+                     0, 0);
+  };
+  int served = 0;
+  for (std::string_view text : texts) {
+    const plat::fonts::Layout unwrapped = lay_out(text, std::nullopt);
+    const float fit = texto::unwrapped_fit_width(unwrapped);
+    for (const float limit : {unwrapped.width - 1, unwrapped.width, fit, fit + 0.01f, unwrapped.full_width + 1,
+                              std::nextafter(fit, 0.0f), 1000.0f}) {
+      if (!(fit <= limit)) continue;
+      ++served;
+      EXPECT_EQ(lay_out(text, limit), unwrapped) << text << " at " << limit;
+    }
+  }
+  EXPECT_GT(served, 20);
+  EXPECT_EQ(texto::unwrapped_fit_width(lay_out("שלום עולם", std::nullopt)), std::numeric_limits<float>::infinity());
 }
 
 // Fonts changed through the typesetter: kept layouts are not theirs any more.

@@ -335,7 +335,8 @@ class RangePainter {
       own = lay_out();
       return own;
     }
-    const texto::Shaping shaping{*sig, t.underline, t.strikethrough, limit, typesetter_.font_epoch()};
+    const texto::Shaping shaping{*sig, t.underline, t.strikethrough, limit, typesetter_.font_epoch(),
+                                 texto::start_unclamped(t)};
     return mounted_.texts.laid(node.layout_id, shaping, lay_out);
   }
 

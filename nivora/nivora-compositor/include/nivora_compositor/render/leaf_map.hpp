@@ -67,6 +67,11 @@ class LeafMap {
     for (std::size_t i = 0; i < keys_.size(); ++i)
       if (keys_[i].used) f(Key{keys_[i].key}, values_[i]);
   }
+  template <class F>
+  void for_each(F&& f) {
+    for (std::size_t i = 0; i < keys_.size(); ++i)
+      if (keys_[i].used) f(Key{keys_[i].key}, values_[i]);
+  }
 
  private:
   struct KeySlot {

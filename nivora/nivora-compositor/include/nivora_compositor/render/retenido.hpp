@@ -158,6 +158,7 @@ Remount mount_incremental_reciclando(Tree& tree, view::NodePtr view, std::option
           note(node, index, intrinsic);
           state.ids[index] = node.layout_id;
         });
+    m.texts.drop_unclaimed();
   }
   INVARIANT(m.nodes.size() == node_count, "one mounted node per counted view");
 

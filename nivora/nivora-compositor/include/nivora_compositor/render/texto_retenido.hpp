@@ -3,20 +3,29 @@
 // again (its cache holds only so many layouts; a frame with more labels than
 // that would otherwise shape every one of them every frame).
 //
-// Entries are found by layout key. Each keeps the layout with what it was laid
-// out from: the node's measure signature (render::medicion, which covers the
-// text and every setting that shapes it except the decorations), underline,
-// strikethrough, the wrap width (by its bits) and the typesetter's font
-// epoch. A layout is reused only while all of them hold, so an entry found
-// under a key it was not made for (nodes the mount did not create, such as
-// memoised content, carry keys of their own) is either right or replaced.
+// Entries are found by layout key. Each keeps up to two layouts with what
+// they were laid out from: the node's measure signature (render::medicion,
+// which covers the text and every setting that shapes it except the
+// decorations), underline, strikethrough, the wrap width (by its bits) and
+// the typesetter's font epoch. One layout has no wrap width (the text's
+// max-content form) and one has the last wrap width asked for (most often
+// the min-content form, or the width a fixed box gives). A layout is reused
+// only while all of them hold, so an entry found under a key it was not made
+// for (nodes the mount did not create, such as memoised content, carry keys
+// of their own) is either right or replaced. The one exception is proven
+// exact: an unwrapped start-aligned layout that fits a wrap width is the
+// layout at that width as well (see `unwrapped_fit_width`).
 //
 // The retained re-mount notes each plain text node's signature here once per
-// frame; painting and measuring read it. UI thread only.
+// frame; painting and measuring read it. A mount that starts the layout tree
+// again hands the last tree's texts over by signature, so that a change of
+// the tree's shape does not lay every label out anew. UI thread only.
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 #include "nivora_compositor/render/leaf_map.hpp"
@@ -34,27 +43,69 @@ struct Shaping {
   bool strikethrough = false;
   std::optional<float> max_width;
   std::uint64_t font_epoch = 0;
+  // Start-aligned with no line limit: an unwrapped layout that fits a wrap
+  // width serves it. The signature covers both settings.
+  bool start_unclamped = false;
 
   [[nodiscard]] bool same_as(const Shaping& o) const noexcept {
+    return same_text_as(o) && max_width.has_value() == o.max_width.has_value() &&
+           (!max_width || plat::base::same_bits(*max_width, *o.max_width));
+  }
+  // The same text and settings, whatever the wrap width.
+  [[nodiscard]] bool same_text_as(const Shaping& o) const noexcept {
     return sig == o.sig && underline == o.underline && strikethrough == o.strikethrough &&
-           max_width.has_value() == o.max_width.has_value() &&
-           (!max_width || plat::base::same_bits(*max_width, *o.max_width)) && font_epoch == o.font_epoch;
+           font_epoch == o.font_epoch && start_unclamped == o.start_unclamped;
   }
 };
+
+// The least wrap width at which `unwrapped`, laid out with none, is the
+// layout at that width too; infinity when no width will do. The line
+// breaker breaks only before a unit that would end past the wrap width, so
+// lines no wider than it are not broken, and start-aligned left-to-right
+// lines stay at 0 whatever the width. Right-to-left lines move with it. A
+// quarter pixel of room covers the breaker summing the advances in another
+// order than the line's width was.
+[[nodiscard]] inline float unwrapped_fit_width(const plat::fonts::Layout& unwrapped) noexcept {
+  for (const plat::fonts::Line& line : unwrapped.lines)
+    if (line.rtl) return std::numeric_limits<float>::infinity();
+  return unwrapped.width + 0.25f;
+}
+
+// Whether a text's settings let an unwrapped layout serve wider wrap widths.
+template <class Text>
+[[nodiscard]] bool start_unclamped(const Text& t) noexcept {
+  return t.align == decltype(t.align)::Start && (!t.max_lines || *t.max_lines == 0);
+}
 
 class RetainedTexts {
  public:
   // Starts a frame: signatures noted before no longer count.
   void begin_frame() noexcept { ++frame_; }
-  // Drops every entry: the layout tree was cleared, so no key lives on, and
-  // the store never holds more than the current tree's texts.
+  // The layout tree was cleared, so no key lives on: the entries leave their
+  // keys and wait under the signature last noted for them until `note` hands
+  // them to a node of the new tree with that signature; `drop_unclaimed`
+  // frees the rest, so the store never holds more than the current tree's
+  // texts.
   void forget_keys() {
+    unclaimed_.clear();
+    entries_.for_each([this](Key, Entry& e) {
+      if (e.noted_frame != 0 && (e.unwrapped.held || e.wrapped.held))
+        unclaimed_.try_emplace(e.noted_sig, std::move(e));
+    });
     entries_ = LeafMap<Entry>{};
     begin_frame();
   }
+  // Frees what `forget_keys` kept that no node claimed.
+  void drop_unclaimed() { unclaimed_ = {}; }
   // This frame's measure signature of the plain text node under `key`.
   void note(Key key, std::uint64_t sig) {
     Entry& e = entries_.slot(key);
+    if (!unclaimed_.empty() && e.noted_frame == 0) {
+      if (auto found = unclaimed_.find(sig); found != unclaimed_.end()) {
+        e = std::move(found->second);
+        unclaimed_.erase(found);
+      }
+    }
     e.noted_frame = frame_;
     e.noted_sig = sig;
   }
@@ -71,23 +122,39 @@ class RetainedTexts {
   template <class LayOut>
   const plat::fonts::Layout& laid(Key key, const Shaping& shaping, LayOut&& lay_out) {
     Entry& e = entries_.slot(key);
-    if (!(e.has_layout && e.shaping.same_as(shaping))) {
-      e.layout = std::forward<LayOut>(lay_out)();
-      e.shaping = shaping;
-      e.has_layout = true;
-    }
-    return e.layout;
+    if (!shaping.max_width) return e.unwrapped.keep(shaping, std::forward<LayOut>(lay_out));
+    if (shaping.start_unclamped && e.unwrapped.held && e.unwrapped.shaping.same_text_as(shaping) &&
+        e.unwrapped.fit_width <= *shaping.max_width)
+      return e.unwrapped.layout;
+    return e.wrapped.keep(shaping, std::forward<LayOut>(lay_out));
   }
 
  private:
+  struct Kept {
+    bool held = false;
+    Shaping shaping;
+    plat::fonts::Layout layout;
+    float fit_width = std::numeric_limits<float>::infinity();  // the least wrap width it serves
+
+    template <class LayOut>
+    const plat::fonts::Layout& keep(const Shaping& from, LayOut&& lay_out) {
+      if (!(held && shaping.same_as(from))) {
+        layout = std::forward<LayOut>(lay_out)();
+        shaping = from;
+        held = true;
+        fit_width = from.max_width ? std::numeric_limits<float>::infinity() : unwrapped_fit_width(layout);
+      }
+      return layout;
+    }
+  };
   struct Entry {
     std::uint64_t noted_frame = 0;
     std::uint64_t noted_sig = 0;
-    bool has_layout = false;
-    Shaping shaping;
-    plat::fonts::Layout layout;
+    Kept unwrapped;  // laid out with no wrap width
+    Kept wrapped;    // at the last wrap width the unwrapped one did not serve
   };
   LeafMap<Entry> entries_;
+  std::unordered_map<std::uint64_t, Entry> unclaimed_;
   std::uint64_t frame_ = 1;
 };
 
