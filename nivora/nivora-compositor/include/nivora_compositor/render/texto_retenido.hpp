@@ -25,7 +25,6 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
-#include <unordered_map>
 #include <utility>
 
 #include "nivora_compositor/render/leaf_map.hpp"
@@ -82,30 +81,30 @@ class RetainedTexts {
   // Starts a frame: signatures noted before no longer count.
   void begin_frame() noexcept { ++frame_; }
   // The layout tree was cleared, so no key lives on: the entries leave their
-  // keys and wait under the signature last noted for them until `note` hands
-  // them to a node of the new tree with that signature; `drop_unclaimed`
-  // frees the rest, so the store never holds more than the current tree's
-  // texts.
+  // keys and wait, found by the signature last noted for them, until `note`
+  // hands them to a node of the new tree with that signature;
+  // `drop_unclaimed` frees the rest, so the store never holds more than the
+  // current tree's texts.
   void forget_keys() {
-    unclaimed_.clear();
-    entries_.for_each([this](Key, Entry& e) {
-      if (e.noted_frame != 0 && (e.unwrapped.held || e.wrapped.held))
-        unclaimed_.try_emplace(e.noted_sig, std::move(e));
-    });
+    previous_ = std::move(entries_);
     entries_ = LeafMap<Entry>{};
+    by_sig_ = LeafMap<Claim>{};
+    previous_.for_each([this](Key key, const Entry& e) {
+      if (e.noted_frame == 0 || !(e.unwrapped.held || e.wrapped.held)) return;
+      Claim& claim = by_sig_.slot(Key{e.noted_sig});
+      if (!claim.open) claim = {key, true};
+    });
     begin_frame();
   }
   // Frees what `forget_keys` kept that no node claimed.
-  void drop_unclaimed() { unclaimed_ = {}; }
+  void drop_unclaimed() {
+    previous_ = LeafMap<Entry>{};
+    by_sig_ = LeafMap<Claim>{};
+  }
   // This frame's measure signature of the plain text node under `key`.
   void note(Key key, std::uint64_t sig) {
     Entry& e = entries_.slot(key);
-    if (!unclaimed_.empty() && e.noted_frame == 0) {
-      if (auto found = unclaimed_.find(sig); found != unclaimed_.end()) {
-        e = std::move(found->second);
-        unclaimed_.erase(found);
-      }
-    }
+    if (e.noted_frame == 0 && !by_sig_.empty()) claim(e, sig);
     e.noted_frame = frame_;
     e.noted_sig = sig;
   }
@@ -153,8 +152,25 @@ class RetainedTexts {
     Kept unwrapped;  // laid out with no wrap width
     Kept wrapped;    // at the last wrap width the unwrapped one did not serve
   };
+  // The last tree's entry for a signature, until a node claims it.
+  struct Claim {
+    Key key;
+    bool open = false;
+  };
+  // A new entry takes the layouts the last tree kept for `sig`, if any.
+  void claim(Entry& e, std::uint64_t sig) {
+    const Claim* found = by_sig_.find(Key{sig});
+    if (found == nullptr || !found->open) return;
+    Claim& claim = by_sig_.slot(Key{sig});
+    claim.open = false;
+    Entry& old = previous_.slot(claim.key);
+    e.unwrapped = std::move(old.unwrapped);
+    e.wrapped = std::move(old.wrapped);
+  }
+
   LeafMap<Entry> entries_;
-  std::unordered_map<std::uint64_t, Entry> unclaimed_;
+  LeafMap<Entry> previous_;  // the last tree's, while a new mount claims them
+  LeafMap<Claim> by_sig_;
   std::uint64_t frame_ = 1;
 };
 
