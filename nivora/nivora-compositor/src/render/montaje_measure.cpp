@@ -78,8 +78,7 @@ nivora_layout::Size<float> LeafMeasure::operator()(KnownSize known, nivora_layou
     // last measured or painted with at this width.
     if (const std::optional<std::uint64_t> sig = mounted_->texts.noted(leaf); sig && !is_rich(*m)) {
       const std::optional<float> limit = width_limit(*m, known, available);
-      const texto::Shaping shaping{*sig, m->underline, m->strikethrough, limit, typesetter_->font_epoch(),
-                                   texto::start_unclamped(*m)};
+      const texto::Shaping shaping = texto::shaping_of(*m, *sig, limit, typesetter_->font_epoch());
       return size_of(mounted_->texts.laid(leaf, shaping, [&] { return lay_out_plain(*typesetter_, *m, limit); }),
                      limit);
     }

@@ -335,9 +335,7 @@ class RangePainter {
       own = lay_out();
       return own;
     }
-    const texto::Shaping shaping{*sig, t.underline, t.strikethrough, limit, typesetter_.font_epoch(),
-                                 texto::start_unclamped(t)};
-    return mounted_.texts.laid(node.layout_id, shaping, lay_out);
+    return mounted_.texts.laid(node.layout_id, texto::shaping_of(t, *sig, limit, typesetter_.font_epoch()), lay_out);
   }
 
   Scene& scene_;

@@ -26,13 +26,12 @@ class LeafMap {
   using Key = plat::flexgrid::NodeId;
 
   [[nodiscard]] const T* find(Key key) const noexcept {
-    if (count_ == 0) return nullptr;
-    const std::size_t mask = keys_.size() - 1;
-    for (std::size_t i = home(key.value) & mask;; i = (i + 1) & mask) {
-      const KeySlot& k = keys_[i];
-      if (!k.used) return nullptr;
-      if (k.key == key.value) return &values_[i];
-    }
+    const std::size_t i = index_of(key);
+    return i == kAbsent ? nullptr : &values_[i];
+  }
+  [[nodiscard]] T* find(Key key) noexcept {
+    const std::size_t i = index_of(key);
+    return i == kAbsent ? nullptr : &values_[i];
   }
   [[nodiscard]] bool contains(Key key) const noexcept { return find(key) != nullptr; }
 
@@ -74,6 +73,17 @@ class LeafMap {
   }
 
  private:
+  static constexpr std::size_t kAbsent = static_cast<std::size_t>(-1);
+  [[nodiscard]] std::size_t index_of(Key key) const noexcept {
+    if (count_ == 0) return kAbsent;
+    const std::size_t mask = keys_.size() - 1;
+    for (std::size_t i = home(key.value) & mask;; i = (i + 1) & mask) {
+      const KeySlot& k = keys_[i];
+      if (!k.used) return kAbsent;
+      if (k.key == key.value) return i;
+    }
+  }
+
   struct KeySlot {
     std::uint64_t key = 0;
     bool used = false;

@@ -28,6 +28,7 @@
 #include <utility>
 
 #include "nivora_compositor/render/leaf_map.hpp"
+#include "plat/base/invariant.hpp"
 #include "plat/base/numeric.hpp"
 #include "plat/fonts/layout.hpp"
 
@@ -70,10 +71,13 @@ struct Shaping {
   return unwrapped.width + 0.25f;
 }
 
-// Whether a text's settings let an unwrapped layout serve wider wrap widths.
+// What a plain text (a TextSpec or its measure record) with measure signature
+// `sig` is laid out from at wrap width `limit`.
 template <class Text>
-[[nodiscard]] bool start_unclamped(const Text& t) noexcept {
-  return t.align == decltype(t.align)::Start && (!t.max_lines || *t.max_lines == 0);
+[[nodiscard]] Shaping shaping_of(const Text& t, std::uint64_t sig, std::optional<float> limit,
+                                 std::uint64_t font_epoch) noexcept {
+  const bool start_unclamped = t.align == decltype(t.align)::Start && (!t.max_lines || *t.max_lines == 0);
+  return {sig, t.underline, t.strikethrough, limit, font_epoch, start_unclamped};
 }
 
 class RetainedTexts {
@@ -159,13 +163,13 @@ class RetainedTexts {
   };
   // A new entry takes the layouts the last tree kept for `sig`, if any.
   void claim(Entry& e, std::uint64_t sig) {
-    const Claim* found = by_sig_.find(Key{sig});
-    if (found == nullptr || !found->open) return;
-    Claim& claim = by_sig_.slot(Key{sig});
-    claim.open = false;
-    Entry& old = previous_.slot(claim.key);
-    e.unwrapped = std::move(old.unwrapped);
-    e.wrapped = std::move(old.wrapped);
+    Claim* claim = by_sig_.find(Key{sig});
+    if (claim == nullptr || !claim->open) return;
+    claim->open = false;
+    Entry* old = previous_.find(claim->key);
+    INVARIANT(old != nullptr, "a claim names an entry of the last tree");
+    e.unwrapped = std::move(old->unwrapped);
+    e.wrapped = std::move(old->wrapped);
   }
 
   LeafMap<Entry> entries_;
