@@ -46,13 +46,17 @@ std::string_view leaf_text(TSNode node, std::string_view text) {
   return text.substr(start, end - start);
 }
 
+// Appends where a line begins after each LF in bytes [from, to) of `text`.
+void push_starts_after_lfs(std::string_view text, std::size_t from, std::size_t to, std::vector<std::uint32_t>& out) {
+  for (std::size_t lf = text.find('\n', from); lf < to; lf = text.find('\n', lf + 1))
+    out.push_back(static_cast<std::uint32_t>(lf + 1));
+}
+
 }  // namespace
 
 std::vector<std::uint32_t> line_starts(std::string_view text) {
   std::vector<std::uint32_t> starts{0};
-  for (std::size_t lf = text.find('\n'); lf != std::string_view::npos; lf = text.find('\n', lf + 1)) {
-    starts.push_back(static_cast<std::uint32_t>(lf + 1));
-  }
+  push_starts_after_lfs(text, 0, text.size(), starts);
   return starts;
 }
 
@@ -63,9 +67,7 @@ void splice_line_starts(std::vector<std::uint32_t>& starts, std::string_view tex
   const auto gone = std::upper_bound(starts.begin(), starts.end(), start);
   const auto moved = std::upper_bound(gone, starts.end(), old_end);
   std::vector<std::uint32_t> added;
-  for (std::size_t lf = text.find('\n', start); lf < new_end; lf = text.find('\n', lf + 1)) {
-    added.push_back(static_cast<std::uint32_t>(lf + 1));
-  }
+  push_starts_after_lfs(text, start, new_end, added);
   for (auto at = moved; at != starts.end(); ++at) *at = *at - old_end + new_end;
   const auto from = starts.erase(gone, moved);
   starts.insert(from, added.begin(), added.end());
