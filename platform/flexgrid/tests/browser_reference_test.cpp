@@ -304,9 +304,12 @@ Rects browser_rects(const std::vector<const Fx*>& fixtures, const std::string& c
   const plat::testing::TempDir dir("flexgrid-ref");
   const auto file = dir / "page.html";
   std::ofstream(file) << page(fixtures);
-  const auto dumped = plat::testing::run_tool({"timeout", "120", chromium, "--headless", "--no-sandbox", "--disable-gpu",
-                                               "--no-first-run", "--user-data-dir=" + (dir / "profile").string(),
-                                               "--dump-dom", "file://" + file.string()});
+  // Its crash-report settings go under the configuration folder whatever
+  // the profile: that folder is the scratch one too, not the person's own.
+  const auto dumped = plat::testing::run_tool({"timeout", "120", "env", "XDG_CONFIG_HOME=" + (dir / "config").string(),
+                                               chromium, "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
+                                               "--user-data-dir=" + (dir / "profile").string(), "--dump-dom",
+                                               "file://" + file.string()});
   Rects rects;
   std::istringstream lines(dumped.out);
   std::string line;
