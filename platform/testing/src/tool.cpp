@@ -13,7 +13,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <tuple>
+#include <vector>
 
 extern char** environ;
 
@@ -27,6 +29,20 @@ bool make_pipe(std::array<int, 2>& fds) { return ::pipe2(fds.data(), O_CLOEXEC) 
 void close_fd(int& fd) {
   if (fd >= 0) ::close(fd);
   fd = -1;
+}
+
+// The test's environment with the locale pinned to C.UTF-8: a tool reads
+// UTF-8 arguments and writes the output a test parses the same way on every
+// machine, with or without LANG (a fresh system often has none, and then
+// tools refuse or escape every non-ASCII byte).
+std::vector<std::string> tool_environment() {
+  std::vector<std::string> env;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view e(*entry);
+    if (!e.starts_with("LC_ALL=") && !e.starts_with("LANGUAGE=")) env.emplace_back(e);
+  }
+  env.emplace_back("LC_ALL=C.UTF-8");
+  return env;
 }
 
 }  // namespace
@@ -80,8 +96,12 @@ ToolResult run_tool(std::vector<std::string> argv, std::string_view stdin_text, 
   std::vector<char*> args;
   for (std::string& a : argv) args.push_back(a.data());
   args.push_back(nullptr);
+  std::vector<std::string> env = tool_environment();
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
   pid_t pid = 0;
-  const int spawned = ::posix_spawn(&pid, program->c_str(), &actions, nullptr, args.data(), environ);
+  const int spawned = ::posix_spawn(&pid, program->c_str(), &actions, nullptr, args.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close_fd(in[0]);
   close_fd(out[1]);

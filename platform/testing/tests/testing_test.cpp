@@ -68,6 +68,19 @@ TEST(RunTool, AToolPastItsTimeLimitIsKilledAndSaysSo) {
   EXPECT_NE(r.err.find("sh killed after 300 ms"), std::string::npos) << r.err;
 }
 
+TEST(RunTool, ToolsRunInTheUtf8CLocaleWithTheRestOfTheEnvironment) {
+  // As on a fresh system: no LANG, or a locale that is not installed.
+  const plat::testing::ScopedEnv lang("LANG", std::nullopt);
+  const plat::testing::ScopedEnv all("LC_ALL", "POSIX");
+  const plat::testing::ScopedEnv language("LANGUAGE", "de");
+  const plat::testing::ScopedEnv probe("PLAT_TESTING_PROBE", "x");
+  const auto env = run_tool({"sh", "-c", "printf '%s|%s|%s' \"$LC_ALL\" \"${LANGUAGE-none}\" \"$PLAT_TESTING_PROBE\""});
+  EXPECT_EQ(env.out, "C.UTF-8|none|x");
+  // Characters, not bytes: the tool reads the argument as UTF-8.
+  const auto counted = run_tool({"sh", "-c", "printf '%s' \"$1\" | wc -m", "sh", "año ·"});
+  EXPECT_EQ(counted.out, "5\n");
+}
+
 TEST(RunTool, MissingToolIsReportedNotRun) {
   EXPECT_FALSE(plat::testing::have_tool("no-such-tool-anywhere"));
   EXPECT_TRUE(plat::testing::have_tool("sh"));

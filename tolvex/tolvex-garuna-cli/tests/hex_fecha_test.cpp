@@ -1,8 +1,12 @@
 // Hexadecimal seeds, trimming and date numbers.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <time.h>
 
+#include <chrono>
+#include <optional>
+
+#include "plat/testing/testing.hpp"
 #include "semillas.hpp"
 #include "tolvex_garuna_cli/tolvex_garuna_cli.hpp"
 
@@ -73,16 +77,45 @@ std::chrono::system_clock::time_point mediodia_utc(int y, unsigned m, unsigned d
   return sys_days{year{y} / month{m} / day{d}} + hours{12};
 }
 
-TEST(Hoy, DateNumberOfTheClock) {
-  // Noon UTC falls on the same calendar day in every time zone from UTC-11 to
-  // UTC+11, so these hold wherever the tests run.
-  const std::pair<std::chrono::system_clock::time_point, std::uint32_t> casos[] = {
-      {mediodia_utc(2026, 12, 13), 20261213u},
-      {mediodia_utc(2027, 1, 1), 20270101u},
-      {mediodia_utc(2028, 2, 29), 20280229u},
-      {mediodia_utc(1999, 12, 31), 19991231u},
+// The process's time zone for one scope, the C library told of each change.
+class ZonaHoraria {
+ public:
+  explicit ZonaHoraria(const char* tz) : tz_(std::in_place, "TZ", tz) { ::tzset(); }
+  ~ZonaHoraria() {
+    tz_.reset();
+    ::tzset();
+  }
+  ZonaHoraria(const ZonaHoraria&) = delete;
+  ZonaHoraria& operator=(const ZonaHoraria&) = delete;
+
+ private:
+  std::optional<plat::testing::ScopedEnv> tz_;
+};
+
+TEST(Hoy, DateNumberOfTheClockInTheLocalZone) {
+  using namespace std::chrono_literals;
+  // POSIX zone rules, so that no time zone database is needed, and the same
+  // result on every machine whatever its own zone.
+  struct Caso {
+    const char* zona;
+    std::chrono::system_clock::time_point instante;
+    std::uint32_t numero;
   };
-  for (const auto& [instante, numero] : casos) EXPECT_EQ(hoy([t = instante] { return t; }), numero);
+  const Caso casos[] = {
+      {"UTC0", mediodia_utc(2026, 12, 13), 20261213u},
+      {"UTC0", mediodia_utc(2027, 1, 1), 20270101u},
+      {"UTC0", mediodia_utc(2028, 2, 29), 20280229u},
+      {"UTC0", mediodia_utc(1999, 12, 31), 19991231u},
+      // Fourteen hours east, noon UTC is already the next day.
+      {"<+14>-14", mediodia_utc(2026, 12, 13), 20261214u},
+      {"<+14>-14", mediodia_utc(2028, 2, 28), 20280229u},
+      // Eleven hours west, nine in the morning UTC is still the evening before.
+      {"<-11>11", mediodia_utc(2027, 1, 1) - 3h, 20261231u},
+  };
+  for (const Caso& c : casos) {
+    const ZonaHoraria zona(c.zona);
+    EXPECT_EQ(hoy([t = c.instante] { return t; }), c.numero) << c.zona;
+  }
   const std::uint32_t hoy_real = hoy();
   EXPECT_GE(hoy_real, 20240101u);
   EXPECT_LE(hoy_real % 100, 31u);

@@ -1,6 +1,8 @@
 // Outside tools (reference renderers, openssl, image comparison, ...) run
 // without a shell: arguments stay a vector and are never parsed again.
-// argv[0] without a slash is looked up in PATH.
+// argv[0] without a slash is looked up in PATH. They run in the C.UTF-8
+// locale, whatever the test's own, so that what they read and print does not
+// depend on the machine's locale settings.
 #pragma once
 
 #include <chrono>
