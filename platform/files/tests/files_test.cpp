@@ -274,6 +274,9 @@ TEST(PrivateDirectory, NewIs0700ExistingKeepsItsMode) {
   ::umask(old_umask);
   ASSERT_TRUE(made);
   EXPECT_EQ(mode_of(keys), 0700u);
+  // Parents as `mkdir -p` makes them: the owner can still make folders in them.
+  EXPECT_EQ(mode_of(temp.path() / "a"), 0700u);
+  EXPECT_EQ(mode_of(temp.path() / "a" / "b"), 0700u);
   for (const mode_t chosen : {0755u, 0555u, 0500u}) {
     ::chmod(keys.c_str(), chosen);
     ASSERT_TRUE(plat::files::ensure_private_directory(keys));

@@ -111,7 +111,8 @@ class Descriptor {
                                                                         std::size_t limit = std::size_t{1} << 30);
 
 // Creates `dir` and missing parents; the last component, when made here, is
-// 0700 whatever the umask. An existing directory (or a symlink to one) is
+// 0700 whatever the umask, and parents are made as `mkdir -p` makes them (the
+// umask's mode, with write and search for the owner). An existing directory (or a symlink to one) is
 // left with the mode its owner gave it.
 [[nodiscard]] std::expected<void, Error> ensure_private_directory(const std::filesystem::path& dir);
 
