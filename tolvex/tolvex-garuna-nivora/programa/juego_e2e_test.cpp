@@ -260,26 +260,20 @@ class JuegoE2E : public testing::Test {
   fs::path carpeta() const { return raiz_.path() / "juego"; }
   fs::path datos() const { return raiz_.path() / "datos"; }
   fs::path historial() const { return datos() / "tolvex" / "historial.obj"; }
-  // The data folder of the model a test plays beside the game.
-  fs::path datos_espejo() const { return raiz_.path() / "espejo" / "datos"; }
-  fs::path historial_espejo() const { return datos_espejo() / "tolvex" / "historial.obj"; }
+  // Where the model a test plays beside the game keeps its history.
+  fs::path historial_espejo() const { return raiz_.path() / "espejo" / "datos" / "tolvex" / "historial.obj"; }
 
   void SetUp() override {
     fs::create_directories(carpeta());
     fs::create_directories(raiz_.path() / "casa");
     // The model a test plays beside the game saves its match under the same
-    // relative name as the game does (the name shows on screen): into a
-    // folder of its own, not the one the tests were started from. Its
-    // history goes there too, never into the person's own data folder.
+    // relative name as the game does (the name shows on screen), and its
+    // history: into a folder of its own, not the one the tests were started
+    // from nor the person's own data folder.
     fs::create_directories(raiz_.path() / "espejo");
-    previa_ = fs::current_path();
-    fs::current_path(raiz_.path() / "espejo");
-    datos_espejo_.emplace("XDG_DATA_HOME", datos_espejo().string());
+    espejo_.emplace(raiz_.path() / "espejo");
   }
-  void TearDown() override {
-    datos_espejo_.reset();
-    fs::current_path(previa_);
-  }
+  void TearDown() override { espejo_.reset(); }
 
   Entorno entorno(std::optional<std::string> id = std::string(ID_RFC8032)) const {
     return {{"HOME", (raiz_.path() / "casa").string()},
@@ -316,8 +310,7 @@ class JuegoE2E : public testing::Test {
 
  private:
   plat::testing::TempDir raiz_{"juego-e2e"};
-  fs::path previa_;
-  std::optional<plat::testing::ScopedEnv> datos_espejo_;
+  std::optional<CarpetaActiva> espejo_;
 };
 
 // Where on the window a click plays move `jugada` on the flat board of `m`.

@@ -59,19 +59,29 @@ inline Modelo enviar(Modelo m, const Msg& msg) {
   return update(std::move(m), msg, salir);
 }
 
-// A fresh temporary folder as the working directory, with the per-user data
-// directory inside it, so that match files and the history land there.
+// While it lives, `carpeta` is the working directory and `carpeta/datos` the
+// per-user data directory, so that match files and the history a model saves
+// land there and never in the person's own folders.
+class CarpetaActiva {
+ public:
+  explicit CarpetaActiva(const std::filesystem::path& carpeta)
+      : previa_(std::filesystem::current_path()), datos_("XDG_DATA_HOME", (carpeta / "datos").string()) {
+    std::filesystem::current_path(carpeta);
+  }
+  ~CarpetaActiva() { std::filesystem::current_path(previa_); }
+  CarpetaActiva(const CarpetaActiva&) = delete;
+  CarpetaActiva& operator=(const CarpetaActiva&) = delete;
+
+ private:
+  std::filesystem::path previa_;
+  plat::testing::ScopedEnv datos_;
+};
+
+// A fresh temporary folder made active (see CarpetaActiva) for each test.
 class EnCarpeta : public testing::Test {
  protected:
-  void SetUp() override {
-    previa_ = std::filesystem::current_path();
-    std::filesystem::current_path(carpeta_.path());
-    datos_.emplace("XDG_DATA_HOME", (carpeta_ / "datos").string());
-  }
-  void TearDown() override {
-    datos_.reset();
-    std::filesystem::current_path(previa_);
-  }
+  void SetUp() override { activa_.emplace(carpeta_.path()); }
+  void TearDown() override { activa_.reset(); }
 
   [[nodiscard]] std::filesystem::path historial() const { return carpeta_ / "datos" / "tolvex" / "historial.obj"; }
   [[nodiscard]] const std::filesystem::path& carpeta() const { return carpeta_.path(); }
@@ -82,8 +92,7 @@ class EnCarpeta : public testing::Test {
 
  private:
   plat::testing::TempDir carpeta_{"nivora"};
-  std::filesystem::path previa_;
-  std::optional<plat::testing::ScopedEnv> datos_;
+  std::optional<CarpetaActiva> activa_;
 };
 
 }  // namespace tolvex_garuna_nivora::prueba

@@ -112,8 +112,8 @@ class Descriptor {
 
 // Creates `dir` and missing parents; the last component, when made here, is
 // 0700 whatever the umask, and parents are made as `mkdir -p` makes them (the
-// umask's mode, with write and search for the owner). An existing directory (or a symlink to one) is
-// left with the mode its owner gave it.
+// umask's mode, with write and search for the owner). An existing directory
+// (or a symlink to one) is left with the mode its owner gave it.
 [[nodiscard]] std::expected<void, Error> ensure_private_directory(const std::filesystem::path& dir);
 
 // fsync of a directory, so that a rename or link inside it is durable.
