@@ -92,6 +92,13 @@ TEST_F(Modelos, FailedSavesBecomeTheSaveLine) {
   m.guardar();
   EXPECT_EQ(*m.guardado, "no pude escribir no-existe/partida.obj: No such file or directory");
 
+  // A folder at the path is named as one and left as it was.
+  std::filesystem::create_directory("carpeta");
+  m.salida = "carpeta";
+  m.guardar();
+  EXPECT_EQ(*m.guardado, "no pude escribir carpeta: es una carpeta");
+  EXPECT_TRUE(std::filesystem::is_empty("carpeta"));
+
   // The history's folder cannot be made under a regular file.
   escribir("archivo", {1});
   m.ruta_historial = std::filesystem::path("archivo") / "tolvex" / "historial.obj";
