@@ -37,4 +37,9 @@ std::expected<void, TembraError> verify_signature(std::span<const std::uint8_t, 
   return key->verify(message, signature);
 }
 
+bool is_valid_public_key(std::span<const std::uint8_t, PUBLIC_KEY_BYTES> public_key) noexcept {
+  start();
+  return crypto_core_ed25519_is_valid_point(public_key.data()) == 1;
+}
+
 }  // namespace tembra_core

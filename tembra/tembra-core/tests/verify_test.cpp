@@ -152,4 +152,27 @@ TEST(PointDecoding, EveryGeneratedKeyAndItsNegationDecode) {
   }
 }
 
+TEST(PublicKeyValidity, EveryGeneratedKeyCanVerify) {
+  std::array<std::uint8_t, 32> seed{};
+  for (int i = 0; i < 64; ++i) {
+    seed[0] = static_cast<std::uint8_t>(i);
+    EXPECT_TRUE(tembra_core::is_valid_public_key(Keypair::from_seed(seed).public_key())) << i;
+  }
+}
+
+TEST(PublicKeyValidity, KeysThatCanVerifyNothingAreRefused) {
+  const struct {
+    const char* hex;
+    const char* what;
+  } rows[] = {
+      {"0000000000000000000000000000000000000000000000000000000000000000", "y = 0: order 4"},
+      {"0100000000000000000000000000000000000000000000000000000000000000", "y = 1: the neutral point"},
+      {"ecffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f", "y = p - 1: order 2"},
+      {"0300000000000000000000000000000000000000000000000000000000000000", "y = 3: outside the subgroup"},
+      {"0200000000000000000000000000000000000000000000000000000000000000", "y = 2: no point"},
+      {"edffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f", "y = p: not canonical"},
+  };
+  for (const auto& row : rows) EXPECT_FALSE(tembra_core::is_valid_public_key(hex_array<32>(row.hex))) << row.what;
+}
+
 }  // namespace

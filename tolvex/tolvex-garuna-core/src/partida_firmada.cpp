@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tembra_core/verify.hpp"
 #include "tolvex_garuna_core/partida/genesis.hpp"
 
 namespace tolvex_garuna_core::partida {
@@ -11,6 +12,17 @@ std::string ErrorLectura::texto() const {
 }
 
 std::string FalloComprobacion::texto() const {
+  const std::string de_la_entrada = "partida: entrada " + std::to_string(entrada) + ": ";
+  switch (causa) {
+    case Causa::Log: break;
+    case Causa::Version:
+      return "partida: version " + std::to_string(version) + " desconocida (el juego escribe la " +
+             std::to_string(VERSION_PARTIDA) + ")";
+    case Causa::Autor: return "partida: el autor no es una clave ed25519 valida";
+    case Causa::NoEsJugada: return de_la_entrada + "no es una jugada";
+    case Causa::Rechazada: return de_la_entrada + "jugada rechazada por las reglas";
+    case Causa::TrasElFinal: return de_la_entrada + "la partida ya habia terminado";
+  }
   switch (error) {
     case tembra_log::ErrorLog::SecuenciaRota: return "partida: secuencia rota";
     case tembra_log::ErrorLog::PrevioRoto: return "partida: previo roto";
@@ -78,16 +90,28 @@ std::expected<std::size_t, plat::files::Error> PartidaFirmada::guardar(const std
 }
 
 std::expected<juego::motor::Garuna, FalloComprobacion> comprobar(const PartidaFirmada& partida) {
+  using Causa = FalloComprobacion::Causa;
+  if (partida.version != VERSION_PARTIDA) {
+    return std::unexpected(FalloComprobacion{.causa = Causa::Version, .version = partida.version});
+  }
+  // A record without entries has nothing signed: its key is all that can be checked.
+  if (!tembra_core::is_valid_public_key(partida.autor))
+    return std::unexpected(FalloComprobacion{.causa = Causa::Autor});
   auto log = partida.a_log();
-  if (!log) return std::unexpected(FalloComprobacion{log.error()});
-  if (auto r = log->verificar_desde(partida.raiz()); !r) return std::unexpected(FalloComprobacion{r.error()});
+  if (!log) return std::unexpected(FalloComprobacion{.error = log.error()});
+  if (auto r = log->verificar_desde(partida.raiz()); !r) return std::unexpected(FalloComprobacion{.error = r.error()});
 
   auto motor = juego::motor::Garuna::nuevo(partida.garuna);
-  for (const auto& entrada : log->entradas) {
-    const auto valor = PartidaFirmada::esquema_de(entrada.payload);
-    // A value that is no move is refused like any illegal move: it changes nothing.
-    if (!valor || *valor >= compact_variant_count(juego::piso::Jugada{})) continue;
-    (void)motor.aplicar(static_cast<juego::piso::Jugada>(*valor));
+  for (std::uint64_t i = 0; i < log->entradas.size(); ++i) {
+    const auto& payload = log->entradas[i].payload;
+    const auto valor = PartidaFirmada::esquema_de(payload);
+    if (payload.size() != 1 || !valor || *valor >= compact_variant_count(juego::piso::Jugada{})) {
+      return std::unexpected(FalloComprobacion{.causa = Causa::NoEsJugada, .entrada = i});
+    }
+    if (motor.terminado) return std::unexpected(FalloComprobacion{.causa = Causa::TrasElFinal, .entrada = i});
+    if (motor.aplicar(static_cast<juego::piso::Jugada>(*valor)) != Resultado::Aceptada) {
+      return std::unexpected(FalloComprobacion{.causa = Causa::Rechazada, .entrada = i});
+    }
   }
   return motor;
 }

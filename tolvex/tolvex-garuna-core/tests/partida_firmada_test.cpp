@@ -116,11 +116,18 @@ TEST(PartidaFirmada, MutacionesYSuFallo) {
       {"otro dia", [](PartidaFirmada& p) { p.dia += 1; }, {}, ErrorLog::PrevioRoto},
       {"otra semilla", [](PartidaFirmada& p) { p.garuna ^= 1; }, {}, ErrorLog::PrevioRoto},
       {"version 2", [](PartidaFirmada& p) { p.version = 2; }, {}, ErrorLog::PrevioRoto},
-      {"entradas cambiadas", [](PartidaFirmada& p) { std::swap(p.entradas[0], p.entradas[1]); }, {},
+      {"entradas cambiadas",
+       [](PartidaFirmada& p) { std::swap(p.entradas[0], p.entradas[1]); },
+       {},
        ErrorLog::SecuenciaRota},
       {"un bit de firma", [](PartidaFirmada& p) { p.entradas[1].firma[10] ^= 0x01; }, {}, ErrorLog::FirmaInvalida},
       {"otra jugada", [](PartidaFirmada& p) { p.entradas[2].payload = {0x06}; }, {}, ErrorLog::FirmaInvalida},
-      {"otro autor", [](PartidaFirmada& p) { p.autor[0] ^= 0x01; }, {}, ErrorLog::FirmaInvalida},
+      {"otro autor",
+       [](PartidaFirmada& p) {
+         p.autor = tembra_core::Keypair::from_seed(std::array<std::uint8_t, 32>{}).public_key();
+       },
+       {},
+       ErrorLog::FirmaInvalida},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -138,7 +145,13 @@ TEST(PartidaFirmada, MutacionesYSuFallo) {
     EXPECT_EQ(v.error(), *c.verificar);
     auto comprobado = partida::comprobar(p);
     ASSERT_FALSE(comprobado);
-    EXPECT_EQ(comprobado.error().error, *c.verificar);
+    // A version the game does not write is refused before its log is looked at.
+    const auto causa =
+        p.version == 1 ? partida::FalloComprobacion::Causa::Log : partida::FalloComprobacion::Causa::Version;
+    EXPECT_EQ(comprobado.error().causa, causa);
+    if (causa == partida::FalloComprobacion::Causa::Log) {
+      EXPECT_EQ(comprobado.error().error, *c.verificar);
+    }
   }
 }
 
@@ -163,21 +176,69 @@ TEST(PartidaFirmada, LecturaDeBytesMalos) {
   EXPECT_EQ(r.error().texto(), "partida: entrada truncada en el byte 56");
 }
 
-TEST(PartidaFirmada, ReproducirJugadasRechazadasNoCambiaNada) {
-  // A record whose entries hold a value that is no move, an empty payload and
-  // a two-byte payload, signed by a real writer: checking replays only moves.
-  const auto id = semilla_identidad();
+// Records signed by a real writer that hold what the game never logs: the
+// check refuses each one at the entry, or the header, that the game could not
+// have written.
+TEST(PartidaFirmada, ComprobarRechazaLoQueElJuegoNoEscribe) {
+  using Causa = partida::FalloComprobacion::Causa;
   const std::uint64_t garuna = azar::garuna_del_dia(kDia);
-  auto escritor = partida::escritor_de_partida(id, partida::raiz_genesis(1, kDia, garuna));
-  escritor.anexar({0x06});
-  escritor.anexar({});
-  escritor.anexar({0x04, 0x01});  // reads as Esperar
-  const auto p = PartidaFirmada::desde_log(kDia, garuna, escritor.log());
-  auto motor = partida::comprobar(p);
-  ASSERT_TRUE(motor);
-  auto esperado = juego::motor::Garuna::nuevo(garuna);
-  (void)esperado.aplicar(Jugada::Esperar);
-  EXPECT_EQ(motor->huella(), esperado.huella());
+  const auto firmado = [&](std::uint16_t version, const std::vector<Bytes>& payloads) {
+    auto escritor = partida::escritor_de_partida(semilla_identidad(), partida::raiz_genesis(version, kDia, garuna));
+    for (const Bytes& b : payloads) escritor.anexar(b);
+    PartidaFirmada p = PartidaFirmada::desde_log(kDia, garuna, escritor.log());
+    p.version = version;
+    return p;
+  };
+  const std::vector<Bytes> esperas_hasta_el_final(120, Bytes{0x04});
+  std::vector<Bytes> una_de_mas = esperas_hasta_el_final;
+  una_de_mas.push_back({0x04});
+  PartidaFirmada autor_cero = firmado(1, {});
+  autor_cero.autor = {};
+  const struct {
+    const char* nombre;
+    PartidaFirmada partida;
+    Causa causa;
+    std::uint64_t entrada;
+  } casos[] = {
+      {"un valor que no es jugada", firmado(1, {{0x04}, {0x06}}), Causa::NoEsJugada, 1},
+      {"una entrada vacia", firmado(1, {{}}), Causa::NoEsJugada, 0},
+      {"dos bytes", firmado(1, {{0x04}, {0x04}, {0x04, 0x01}}), Causa::NoEsJugada, 2},
+      {"una jugada tras el final", firmado(1, una_de_mas), Causa::TrasElFinal, 120},
+      {"version 2 firmada desde su raiz", firmado(2, {{0x04}}), Causa::Version, 0},
+      {"version 2 sin jugadas", firmado(2, {}), Causa::Version, 0},
+      {"el autor de ceros", autor_cero, Causa::Autor, 0},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const auto comprobado = partida::comprobar(c.partida);
+    ASSERT_FALSE(comprobado);
+    EXPECT_EQ(comprobado.error().causa, c.causa);
+    EXPECT_EQ(comprobado.error().entrada, c.entrada);
+  }
+  // The match that ends with its 120th turn is the game's own.
+  const auto hasta_el_final = partida::comprobar(firmado(1, esperas_hasta_el_final));
+  ASSERT_TRUE(hasta_el_final);
+  EXPECT_TRUE(hasta_el_final->terminado);
+}
+
+// A move the rules refuse, signed among accepted ones: walking right until
+// the border or a block stops the player.
+TEST(PartidaFirmada, ComprobarRechazaUnaJugadaIlegal) {
+  const std::uint64_t garuna = azar::garuna_del_dia(kDia);
+  auto motor = juego::motor::Garuna::nuevo(garuna);
+  auto escritor = partida::escritor_de_partida(semilla_identidad(), partida::raiz_genesis(1, kDia, garuna));
+  Resultado r = Resultado::Aceptada;
+  for (int i = 0; i < 8 && r == Resultado::Aceptada; ++i) {
+    r = motor.aplicar(Jugada::Derecha);
+    escritor.anexar({static_cast<std::uint8_t>(Jugada::Derecha)});
+  }
+  ASSERT_EQ(r, Resultado::Ilegal);
+  const auto comprobado = partida::comprobar(PartidaFirmada::desde_log(kDia, garuna, escritor.log()));
+  ASSERT_FALSE(comprobado);
+  EXPECT_EQ(comprobado.error().causa, partida::FalloComprobacion::Causa::Rechazada);
+  EXPECT_EQ(comprobado.error().entrada, escritor.log().entradas.size() - 1);
+  EXPECT_EQ(comprobado.error().texto(),
+            "partida: entrada " + std::to_string(comprobado.error().entrada) + ": jugada rechazada por las reglas");
 }
 
 TEST(PartidaFirmada, ReproducirGanaPisoTrasPisoYDaElMismoArchivo) {

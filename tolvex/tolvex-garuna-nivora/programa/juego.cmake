@@ -29,12 +29,15 @@ if(PROJECT_TESTS)
     JuegoE2E.RestartsUntilTheMatchIsOverShowTheEndAndKeepTheHistoryEmpty
     JuegoE2E.TheSuitKeyChangesTheBackground
     JuegoE2E.AClickOnANeighbourCellOfTheFlatBoardPlaysThatMove
+    JuegoE2E.AClickBesideThePlayerPlaysAndADragFromThereDoesNot
     JuegoE2E.TheNextWorldIsRecordedAndItsFileAppearsWithItsFirstMove
     JuegoE2E.SelectAllInTheSeedBoxMenuThenCopyPutsTheSeedOnTheClipboard
     JuegoE2E.ClosingTheWindowEndsWithZeroAndPrintsNothing
     JuegoE2E.WithoutAnIdentityTheGameEndsWithTwoAndOneLine
     JuegoE2E.WithoutADisplayTheGameEndsWithThree
     JuegoE2E.ASaveIntoAFullDiskIsReportedInTheSummary
+    JuegoE2E.AnOutThatNamesAFolderSaysSoAndLeavesTheFolderAlone
+    JuegoE2E.TheHelpTabShowsTheThirdLegendLineWhole
     JuegoE2E.AClosedOrBrokenStandardOutputDoesNotStopTheGame)
   set(_serie "${CMAKE_CURRENT_BINARY_DIR}/tolvex-garuna-juego-serial-tests.cmake")
   file(WRITE "${_serie}" "set_tests_properties(${_juego_en_serie} PROPERTIES RUN_SERIAL TRUE)\n")

@@ -21,13 +21,14 @@
 #include <vector>
 
 #include "apoyo.hpp"
-#include "plat/compact/compact.hpp"
 #include "nivora_widget_testing/nivora_widget_testing.hpp"
+#include "plat/compact/compact.hpp"
 #include "plat/testing/testing.hpp"
 #include "tolvex_garuna_core/partida/partida_firmada.hpp"
+#include "tolvex_garuna_nivora/camara.hpp"
 #include "tolvex_garuna_nivora/mundo.hpp"
-#include "tolvex_garuna_nivora/trajes.hpp"
 #include "tolvex_garuna_nivora/overlay.hpp"
+#include "tolvex_garuna_nivora/trajes.hpp"
 #include "tolvex_garuna_nivora/vista.hpp"
 #include "ventana.hpp"
 #include "verificador.hpp"
@@ -325,6 +326,35 @@ std::optional<std::pair<float, float>> punto_de_jugada(const Modelo& m, std::uin
   return std::nullopt;
 }
 
+// Where on the window a click yields `msg` on the view of `m`.
+std::optional<std::pair<float, float>> punto_de(const Modelo& m, const Msg& msg) {
+  nivora_widget_testing::Montaje montaje(view(m), 1080, 760);
+  for (float y = 4; y < 756; y += 8) {
+    for (float x = 4; x < 1076; x += 8) {
+      const auto dado = montaje.click(x, y);
+      if (dado && dado->as<Msg>() == msg) return std::pair{x, y};
+    }
+  }
+  return std::nullopt;
+}
+
+// Where on the window a click on the isometric board of `m` plays `jugada`.
+std::optional<std::pair<float, float>> punto_del_tablero(const Modelo& m, std::uint8_t jugada) {
+  nivora_widget_testing::Montaje montaje(view(m), 1080, 760);
+  for (float y = 10; y < 730; y += 4) {
+    for (float x = 10; x < 660; x += 4) {
+      const auto dado = montaje.click(x, y);
+      if (!dado) continue;
+      const Msg msg = dado->as<Msg>();
+      const auto* toque = msg.como<Msg::Tocar>();
+      if (toque &&
+          iso::tocar(m.camara, m.motor().actual.jugador, toque->x, toque->y, toque->ancho, toque->alto) == jugada)
+        return std::pair{x, y};
+    }
+  }
+  return std::nullopt;
+}
+
 // The first three moves the day's world accepts, trying up, down, left,
 // right and wait in that order.
 std::vector<std::uint8_t> tres_jugadas() {
@@ -508,6 +538,44 @@ TEST_F(JuegoE2E, AClickOnANeighbourCellOfTheFlatBoardPlaysThatMove) {
   EXPECT_NE(fin.out.find(" · 1 jugadas · "), std::string::npos) << fin.out;
 }
 
+// On the isometric board a click on the cell beside the player plays the move
+// toward it, and a drag that starts on such a cell plays nothing (it turns the
+// camera): the runtime drops a click once the pointer moves past its click
+// tolerance.
+TEST_F(JuegoE2E, AClickBesideThePlayerPlaysAndADragFromThereDoesNot) {
+  requerir_pantalla();
+  auto juego = lanzar();
+  Ventana v(*juego, carpeta());
+  ASSERT_TRUE(v.lista()) << "no window or no frame";
+  const auto jugadas = tres_jugadas();
+  Modelo m = del_dia();
+  const auto clic = punto_del_tablero(m, jugadas[0]);
+  ASSERT_TRUE(clic) << int{jugadas[0]};
+  ASSERT_TRUE(v.clic(clic->first, clic->second));
+  for (int i = 0; i < 100 && !fs::exists(carpeta() / ARCHIVO_DEL_DIA); ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(fs::exists(carpeta() / ARCHIVO_DEL_DIA)) << "the click played no move";
+
+  m = enviar(std::move(m), Msg::Jugar{jugadas[0]});
+  const auto desde = punto_del_tablero(m, jugadas[1]);
+  ASSERT_TRUE(desde) << int{jugadas[1]};
+  const auto x = [](float f) { return std::to_string(std::lround(f)); };
+  std::vector<std::string> arrastre{"xdotool",       "mousemove",      "--window",  v.id(),
+                                    x(desde->first), x(desde->second), "mousedown", "1"};
+  for (int paso = 1; paso <= 8; ++paso) {
+    for (const char* a : {"mousemove", "--window"}) arrastre.emplace_back(a);
+    arrastre.push_back(v.id());
+    arrastre.push_back(x(desde->first + 5.0f * static_cast<float>(paso)));
+    arrastre.push_back(x(desde->second));
+  }
+  arrastre.insert(arrastre.end(), {"mouseup", "1"});
+  ASSERT_EQ(run_tool({"xdotool", "windowraise", v.id()}).exit_code, 0);
+  ASSERT_EQ(run_tool(arrastre).exit_code, 0);
+  std::this_thread::sleep_for(500ms);
+  const Fin fin = salir(*juego, v);
+  EXPECT_EQ(fin.estado, 0) << fin.err;
+  EXPECT_NE(fin.out.find(" · 1 jugadas · "), std::string::npos) << fin.out;
+}
+
 TEST_F(JuegoE2E, TheNextWorldIsRecordedAndItsFileAppearsWithItsFirstMove) {
   requerir_pantalla();
   auto juego = lanzar();
@@ -630,6 +698,68 @@ TEST_F(JuegoE2E, ASaveIntoAFullDiskIsReportedInTheSummary) {
   const Fin fin = salir(*juego, v);
   EXPECT_EQ(fin.estado, 0) << fin.err;
   EXPECT_EQ(fin.out, resumen(0, 0, "no pude escribir /dev/full: No space left on device", "/dev/full"));
+}
+
+TEST_F(JuegoE2E, AnOutThatNamesAFolderSaysSoAndLeavesTheFolderAlone) {
+  requerir_pantalla();
+  fs::create_directory(carpeta() / "adir");
+  escribir(carpeta() / "adir" / "dentro", {1, 2, 3});
+  auto juego = lanzar({"--out", "adir"});
+  Ventana v(*juego, carpeta());
+  ASSERT_TRUE(v.lista()) << "no window or no frame";
+  ASSERT_TRUE(v.tecla("space"));  // an accepted move tries to save at once
+  std::this_thread::sleep_for(150ms);
+  const Fin fin = salir(*juego, v);
+  EXPECT_EQ(fin.estado, 0) << fin.err;
+  EXPECT_EQ(fin.out, resumen(0, 0, "no pude escribir adir: es una carpeta", "adir"));
+  const std::vector<fs::path> dentro(fs::directory_iterator(carpeta() / "adir"), {});
+  EXPECT_EQ(dentro, std::vector<fs::path>{carpeta() / "adir" / "dentro"});
+  EXPECT_EQ(leer(carpeta() / "adir" / "dentro"), (std::vector<std::uint8_t>{1, 2, 3}));
+}
+
+// The legend's third line is longer than its row: the help tab shows it
+// whole, wrapped onto a second line, never cut.
+TEST_F(JuegoE2E, TheHelpTabShowsTheThirdLegendLineWhole) {
+  requerir_pantalla();
+  auto juego = lanzar();
+  Ventana v(*juego, carpeta());
+  ASSERT_TRUE(v.lista()) << "no window or no frame";
+  const auto pestana = punto_de(del_dia(), Msg::Diente{1});
+  ASSERT_TRUE(pestana);
+  ASSERT_TRUE(v.clic(pestana->first, pestana->second));
+
+  // Where the line's text sits with the tab open; its badge, a plain square
+  // of fleece colour, 10 px to its left.
+  const Modelo ayuda = enviar(del_dia(), Msg::Diente{1});
+  const nivora_widget_testing::Montaje montaje(view(ayuda), 1080, 760);
+  const std::string_view tercera = TRAJES[0].leyenda[2];
+  const auto nodo = montaje.find([&](const auto& n) { return n.text && n.text->text == tercera; });
+  ASSERT_EQ(nodo.size(), 1u);
+  const auto caja = montaje.rect(nodo[0]);
+  const auto x0 = static_cast<std::uint32_t>(caja.x);
+  const auto x1 = static_cast<std::uint32_t>(caja.x + caja.w);
+  const auto medio = static_cast<std::uint32_t>(caja.y + caja.h / 2);
+  ASSERT_TRUE(v.esperar_color(x0 - 21, medio, Rgb{228, 220, 202})) << "the help tab did not open";
+
+  // The rows that carry ink of the line: two lines of 11.5 px text reach
+  // further down than one line ever does. The panel shows between the badge
+  // and the text.
+  const auto foto = v.foto();
+  ASSERT_TRUE(foto);
+  const Rgb panel = Ventana::pixel(*foto, x0 - 5, medio);
+  std::optional<std::uint32_t> primera, ultima;
+  for (std::uint32_t y = medio - 24; y < medio + 24; ++y) {
+    for (std::uint32_t x = x0; x < x1; ++x) {
+      if (!parecido(Ventana::pixel(*foto, x, y), panel)) {
+        if (!primera) primera = y;
+        ultima = y;
+        break;
+      }
+    }
+  }
+  ASSERT_TRUE(primera && ultima) << "no text in the line's box";
+  EXPECT_GE(*ultima - *primera, 20u) << "the line fits on one row: cut, or not wrapped";
+  EXPECT_EQ(salir(*juego, v).estado, 0);
 }
 
 TEST_F(JuegoE2E, AClosedOrBrokenStandardOutputDoesNotStopTheGame) {

@@ -7,7 +7,6 @@
 
 #include "modelo_interno.hpp"
 #include "pisos_adelantados.hpp"
-#include "plat/base/invariant.hpp"
 #include "tolvex_garuna_nivora/mundo.hpp"
 #include "tolvex_garuna_nivora/trajes.hpp"
 
@@ -148,16 +147,20 @@ Modelo deshacer(Modelo viejo) {
     viejo.mensaje = NADA_QUE_DESHACER;
     return viejo;
   }
-  viejo.jugadas.pop_back();
   // The replay reaches at most the floor the match is on; those floors are
   // generated ahead while floor 0 is made and the moves are re-signed.
   detalle::PisosAdelantados pisos(viejo.sesion.garuna, viejo.motor().piso);
   const auto fuente = pisos.fuente();
   auto sesion = SesionGaruna::con_garuna(viejo.fecha, viejo.identidad.bytes(), viejo.sesion.garuna);
-  for (const std::uint8_t jugada : viejo.jugadas) {
-    const auto r = sesion.jugar(static_cast<Jugada>(jugada), fuente);
-    INVARIANT(r == Resultado::Aceptada, "every kept move to replay as it was first accepted");
+  // Every move but the last, each accepted once; one the replay refuses
+  // leaves the model as it was, with the refusal in the status line.
+  for (std::size_t i = 0; i + 1 < viejo.jugadas.size(); ++i) {
+    if (sesion.jugar(static_cast<Jugada>(viejo.jugadas[i]), fuente) != Resultado::Aceptada) {
+      viejo.mensaje = NO_SE_PUDO_DESHACER;
+      return viejo;
+    }
   }
+  viejo.jugadas.pop_back();
   Modelo m = detalle::armar(std::move(sesion), viejo.fecha, std::move(viejo.identidad), std::move(viejo.salida),
                             std::move(viejo.historial), std::move(viejo.ruta_historial),
                             std::move(viejo.portapapeles));

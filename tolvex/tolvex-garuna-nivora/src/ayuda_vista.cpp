@@ -62,14 +62,18 @@ V leyenda(const Traje& traje, std::string_view glifo, std::string_view linea) {
     color = LANA;
   }
   V insignia = texto(fg::px(22), fg::px(22), glifo, 14, color, TextAlign::Center).radius(4).background(fondo);
+  // The line has no line limit: a long one wraps rather than losing its end.
+  V entera = caja()
+                 .row()
+                 .size(fg::percent(0), fg::percent(100))
+                 .align_items(fg::AlignItems::Center)
+                 .child(caja().width(fg::percent(100)).text_aligned(linea, 11.5f, tono(traje, 10), TextAlign::Start));
   return caja()
       .row()
       .size(fg::percent(100), fg::px(26))
       .gap(10, 0)
       .align_items(fg::AlignItems::Center)
-      .children(std::move(insignia),
-                resto(linea_centrada(fg::percent(0), fg::percent(100), linea, 11.5f, tono(traje, 10),
-                                     TextAlign::Start)));
+      .children(std::move(insignia), resto(std::move(entera)));
 }
 
 V ejemplo_pista(std::string_view pista, const std::array<bool, 6>& celdas, std::string_view leyenda,

@@ -1,5 +1,7 @@
 #include "tolvex_garuna_nivora/modelo.hpp"
 
+#include <cerrno>
+#include <filesystem>
 #include <system_error>
 #include <utility>
 
@@ -51,12 +53,28 @@ Modelo Modelo::nuevo(std::uint32_t fecha, Semilla identidad, std::filesystem::pa
   return con_sesion(std::move(sesion), fecha, std::move(identidad), std::move(salida));
 }
 
+namespace {
+
+// Why the match file could not be written, in a player's words: a folder at
+// the path is named as one (the system's own word for it would be "Invalid
+// argument"), anything else in the system's words.
+std::string motivo_de_escritura(const std::filesystem::path& salida, const plat::files::Error& error) {
+  std::error_code ec;
+  if ((error.step == plat::files::kNotRegularFile || error.code == EISDIR) &&
+      std::filesystem::is_directory(salida, ec)) {
+    return "es una carpeta";
+  }
+  return std::system_category().message(error.code);
+}
+
+}  // namespace
+
 void Modelo::guardar() {
   const auto registro =
       tolvex_garuna_core::partida::PartidaFirmada::desde_log(sesion.dia, sesion.garuna, sesion.escritor.log());
   const auto escritos = registro.guardar(salida);
   if (!escritos) {
-    guardado = "no pude escribir " + salida.string() + ": " + std::system_category().message(escritos.error().code);
+    guardado = "no pude escribir " + salida.string() + ": " + motivo_de_escritura(salida, escritos.error());
     return;
   }
   guardado = salida.string() + " · " + std::to_string(registro.entradas.size()) + " jugadas · " +

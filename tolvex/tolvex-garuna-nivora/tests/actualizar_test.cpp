@@ -92,6 +92,13 @@ TEST_F(Modelos, FailedSavesBecomeTheSaveLine) {
   m.guardar();
   EXPECT_EQ(*m.guardado, "no pude escribir no-existe/partida.obj: No such file or directory");
 
+  // A folder at the path is named as one and left as it was.
+  std::filesystem::create_directory("carpeta");
+  m.salida = "carpeta";
+  m.guardar();
+  EXPECT_EQ(*m.guardado, "no pude escribir carpeta: es una carpeta");
+  EXPECT_TRUE(std::filesystem::is_empty("carpeta"));
+
   // The history's folder cannot be made under a regular file.
   escribir("archivo", {1});
   m.ruta_historial = std::filesystem::path("archivo") / "tolvex" / "historial.obj";
@@ -176,6 +183,28 @@ TEST_F(Modelos, UndoOfTheOnlyMoveGivesTheStartAndOfNoneSaysSo) {
   EXPECT_TRUE(m.jugadas.empty());
   EXPECT_TRUE(m.sesion.escritor.log().entradas.empty());
   EXPECT_EQ(m.motor().huella(), del_dia().motor().huella());
+}
+
+// No player reaches it: kept moves that run past the end of the match (120
+// waits end it) make the replay refuse one. The undo is then refused in the
+// status line and the model stays exactly as it was.
+TEST_F(Modelos, AnUndoWhoseReplayIsRefusedLeavesTheModelAsItWas) {
+  Modelo m = del_dia();
+  m = enviar(std::move(m), Msg::Jugar{legal(m)});
+  m.camara.zoom = 2.0;
+  const std::vector<std::uint8_t> guardadas(122, 4);
+  m.jugadas = guardadas;
+  const auto huella = m.motor().huella();
+  const auto log = bytes_del_log(m);
+  const auto archivo = leer("partida.obj");
+
+  m = enviar(std::move(m), Msg::Deshacer{});
+  EXPECT_EQ(m.mensaje, NO_SE_PUDO_DESHACER);
+  EXPECT_EQ(m.jugadas, guardadas);
+  EXPECT_EQ(m.motor().huella(), huella);
+  EXPECT_EQ(bytes_del_log(m), log);
+  EXPECT_EQ(m.camara.zoom, 2.0);
+  EXPECT_EQ(leer("partida.obj"), archivo);
 }
 
 TEST_F(Modelos, WinningAFloorRaisesTheBestAndWritesTheHistory) {

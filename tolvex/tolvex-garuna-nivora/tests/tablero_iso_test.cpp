@@ -357,8 +357,7 @@ TEST(Nodo, PointerInputBecomesCameraAndMoveMessages) {
   const Tablero t = de_dia();
   const Pos jugador{static_cast<std::uint8_t>(t.descanso.x), static_cast<std::uint8_t>(t.descanso.y)};
   nivora_widget_testing::Montaje m(tablero_iso(t), ANCHO, ALTO);
-  // A press on the cell beside the player plays the move toward it, even when
-  // it starts a drag.
+  // A press and release on the cell beside the player plays the move toward it.
   const Encuadre e = *encuadre_del_nodo(t.camara, 0, 0, ANCHO, ALTO);
   const int lado = jugador.x < 5 ? 1 : -1;
   const Proyectado p = proyectar(e, jugador.x + lado - 2.5, jugador.y - 2.5, 0);
@@ -371,6 +370,13 @@ TEST(Nodo, PointerInputBecomesCameraAndMoveMessages) {
   EXPECT_EQ(toque->ancho, ANCHO);
   EXPECT_EQ(toque->alto, ALTO);
   EXPECT_EQ(iso::tocar(t.camara, jugador, toque->x, toque->y, toque->ancho, toque->alto), lado > 0 ? 3 : 2);
+  // The canvas is also a drag source: the runtime holds the press's message
+  // until the release and drops it once the pointer has moved more than its
+  // click tolerance, so a drag that starts on that cell only turns the camera.
+  EXPECT_EQ(m.drag_payload(static_cast<float>(p.x), static_cast<float>(p.y)), 1u);
+  const auto orbita = m.drag_start(static_cast<float>(p.x), static_cast<float>(p.y));
+  ASSERT_TRUE(orbita);
+  EXPECT_TRUE(orbita->as<Msg>().es<Msg::Orbitar>());
 
   EXPECT_EQ(m.drag_payload(300, 300), 1u);
   const auto arrastre = m.drag_start(300, 300);

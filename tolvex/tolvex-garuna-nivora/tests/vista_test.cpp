@@ -446,7 +446,13 @@ TEST_F(Vista, AyudaFlechasLeyendaYEjemplos) {
     m.traje = t;
     const Traje& traje = traje_de(t);
     const Montaje v(costado(m), 340, 706);
-    for (const auto& linea : traje.leyenda) EXPECT_EQ(con_texto(v, linea).size(), 1u) << linea;
+    for (const auto& linea : traje.leyenda) {
+      const auto nodo = con_texto(v, linea);
+      ASSERT_EQ(nodo.size(), 1u) << linea;
+      // Whole: no line limit, so never an ellipsis.
+      EXPECT_FALSE(v.node(nodo[0]).text->ellipsis) << linea;
+      EXPECT_FALSE(v.node(nodo[0]).text->max_lines) << linea;
+    }
     EXPECT_EQ(con_texto(v, traje.titulo).size(), 1u);
     for (const char* e : {"dos pegados", "dos sueltos, con hueco", "primero el 2, despues el 1"})
       EXPECT_EQ(con_texto(v, e).size(), 1u) << e;

@@ -3,10 +3,16 @@
 //
 // The check is the match record's own, in its order: the file must be
 // exactly the encoding of one record (no bytes after it, every number in its
-// shortest form), then the log the record carries is rebuilt and verified
-// from the record's genesis root (chain and Ed25519 signatures), then every
-// move is replayed on a new engine of the record's world. Nothing else is
-// judged: the record's author is whoever signed it.
+// shortest form), then the record must be one the game writes: its version,
+// an author key that can verify signatures, its log verified from the
+// record's genesis root (chain and Ed25519 signatures), and every entry a move
+// the engine of the record's world accepts while the match is still on. A
+// match without moves has nothing signed: it checks, and the report says that
+// its author is not proven.
+//
+// A file is sized before it is read: one larger than a record of its entry
+// count can be, or too small to hold that many entries, is refused from its
+// first bytes.
 //
 // Links only the game core, so that a player's claim can be checked without
 // the window toolkit.
@@ -35,13 +41,17 @@ struct Informe {
 // the fault ("partida: firma invalida").
 [[nodiscard]] std::expected<Informe, std::string> verificar(std::span<const std::uint8_t> bytes);
 
-// The report printed for a file that checks, every line ending in "\n".
+// The report printed for a file that checks, every line ending in "\n". Its
+// first line is "partida valida", or for a match without moves the line that
+// says nothing in it is signed.
 [[nodiscard]] std::string texto(const Informe& informe);
 
-// The whole program: `argumentos` without the program name. Writes the
-// report to `salida` or one error line to `errores`; returns the exit status:
-// 0 the file checks, 1 it does not (or cannot be read, or the report cannot
-// be written), 2 wrong usage.
+// The whole program: `argumentos` without the program name. "-h" and
+// "--help" print the usage line to `salida`; "--" ends the options; any other
+// argument starting with "-" before it is wrong usage. Writes the report to
+// `salida` or one error line to `errores`; returns the exit status: 0 the
+// file checks (or help was asked for), 1 it does not (or cannot be read, or
+// the report cannot be written), 2 wrong usage.
 [[nodiscard]] int ejecutar(std::span<const std::string_view> argumentos, std::ostream& salida, std::ostream& errores);
 
 }  // namespace tolvex_garuna_nivora::verificador

@@ -25,6 +25,14 @@ namespace tembra_core {
                                                                 std::span<const std::uint8_t> message,
                                                                 std::span<const std::uint8_t, SIGNATURE_BYTES> signature) noexcept;
 
+// True when the key can verify a signature at all: the canonical encoding of
+// a point of the prime-order subgroup that is not of small order (libsodium's
+// point validation). Keys made by Keypair always are; the all-zero bytes and
+// the neutral point (small order), y = 3 (outside the subgroup) and bytes that
+// decode to no point are not. For a record whose author signed nothing this
+// is the only check its key gets.
+[[nodiscard]] bool is_valid_public_key(std::span<const std::uint8_t, PUBLIC_KEY_BYTES> public_key) noexcept;
+
 class VerifyingKey {
  public:
   // InvalidKey when the bytes do not decode to a curve point.

@@ -27,6 +27,7 @@ inline constexpr std::string_view NO_SE_PUEDE = "ahi no se puede: hay borde, un 
 inline constexpr std::string_view YA_TERMINO = "la partida ya termino";
 inline constexpr std::string_view SIN_REGISTRO = "esa jugada no se pudo registrar en el log";
 inline constexpr std::string_view NADA_QUE_DESHACER = "no hay jugada que deshacer";
+inline constexpr std::string_view NO_SE_PUDO_DESHACER = "no pude deshacer: una jugada guardada no se pudo repetir";
 
 [[nodiscard]] Modelo update(Modelo modelo, const Msg& msg, bool& salir);
 

@@ -3,8 +3,10 @@
 // enemies as creatures or frozen fleece blocks, the player figure, the four
 // direction arrows and the floor-won and out-of-turns banners, every shape a
 // box of flat faces projected with the orbit camera and painted back to front.
-// The node turns a drag into Msg::Orbitar, a press into Msg::Tocar and the
-// wheel into Msg::Acercar.
+// The node turns a drag into Msg::Orbitar, a click into Msg::Tocar and the
+// wheel into Msg::Acercar. The runtime delivers the click of a node that is
+// also a drag source on release, and not at all once the pointer has moved
+// past its click tolerance: a drag never plays a move, wherever it starts.
 //
 // The view takes a snapshot (`Tablero`) when it is built; the painter never
 // reads the model. Painting is a pure function of the snapshot and the node's

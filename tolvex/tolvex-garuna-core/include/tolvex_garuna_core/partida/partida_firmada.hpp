@@ -11,7 +11,8 @@
 //
 // Checking a record, in this order: raiz(), a_log(), verificar_desde(raiz) on
 // the rebuilt log, then replay each entry's move (esquema_de) on a new engine;
-// comprobar() does all of it for the game's engine.
+// comprobar() does all of it for the game's engine, and refuses what the game
+// never writes.
 #pragma once
 
 #include <array>
@@ -52,10 +53,21 @@ struct ErrorLectura {
 [[nodiscard]] inline std::string to_string(const ErrorLectura& error) { return error.texto(); }
 inline std::ostream& operator<<(std::ostream& out, const ErrorLectura& error) { return out << to_string(error); }
 
-// Why a record does not check: the log fault (with the index of the entry
-// that failed, when the log got that far), as verification reports it.
+// Why a record does not check, as verification reports it.
 struct FalloComprobacion {
+  enum class Causa : std::uint8_t {
+    Log,          // the log does not verify from the record's root: `error`
+    Version,      // a format version the game does not write: `version`
+    Autor,        // the author's key cannot verify any signature
+    NoEsJugada,   // the payload of entry `entrada` is not one move byte
+    Rechazada,    // the rules refuse the move of entry `entrada`
+    TrasElFinal,  // entry `entrada` follows the end of the match
+  };
+  Causa causa = Causa::Log;
   tembra_log::ErrorLog error = tembra_log::ErrorLog::FirmaInvalida;
+  std::uint64_t entrada = 0;  // the entry's position in the log, 0 first
+  std::uint16_t version = 0;
+  // "partida: firma invalida", "partida: entrada 12: jugada rechazada por las reglas"
   [[nodiscard]] std::string texto() const;
 };
 [[nodiscard]] inline std::string to_string(const FalloComprobacion& error) { return error.texto(); }
@@ -105,11 +117,13 @@ struct PartidaFirmada {
   COMPACT_FIELDS(version, dia, garuna, autor, entradas)
 };
 
-// The full check of a record for the game's engine: the log rebuilt and
-// verified from the record's genesis root, then every move replayed on a new
-// engine of the record's world. Replayed moves the engine refuses change
-// nothing, exactly as when they were played. The engine's fields then give
-// the floors won and the bonus the record claims.
+// The full check of a record for the game's engine: the version the game
+// writes, an author key that can verify signatures, the log rebuilt and
+// verified from the record's genesis root, then every entry replayed on a new
+// engine of the record's world. The game logs only the moves its engine
+// accepted, so the replay holds every entry to that: its payload is one move
+// byte, the match is not over yet and the engine accepts the move. The
+// engine's fields then give the floors won and the bonus the record claims.
 [[nodiscard]] std::expected<juego::motor::Garuna, FalloComprobacion> comprobar(const PartidaFirmada& partida);
 
 }  // namespace tolvex_garuna_core::partida
