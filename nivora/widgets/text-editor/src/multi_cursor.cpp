@@ -62,6 +62,9 @@ bool EditorState::edit_each_cursor(const EditOp& op, bool merge) {
   const bool changed = !edits.empty();
   // One keystroke is one undo step however many cursors it edited.
   if (entries.size() == 1 && changed) {
+    // Redo hands back the cursor as placed: an edit that makes a CR LF pair
+    // (Delete after a lone CR) shortens the line under a caret it kept.
+    edits.front().after = cursor;
     undo.push_coalesce(std::move(edits.front()), merge);
   } else {
     undo.push_step(std::move(edits), primary_before, cursor);
