@@ -52,6 +52,7 @@ std::size_t Buffer::lf_row_to_byte(std::size_t r) const { return core_.lf_row_to
 
 Position Buffer::offset_to_pos(std::size_t i) const {
   i = std::min(i, len_chars());
+  if (i > 0 && i < len_chars() && core_.char_at(i) == U'\n' && core_.char_at(i - 1) == U'\r') --i;
   const std::size_t line = core_.char_to_line(i);
   return {line, i - core_.line_to_char(line)};
 }

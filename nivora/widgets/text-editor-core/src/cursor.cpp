@@ -12,6 +12,12 @@ std::size_t last_line(const Buffer& buffer) { return buffer.len_lines() - 1; }
 
 bool is_lf_at(const Buffer& buffer, std::size_t i) { return buffer.char_at(i) == U'\n'; }
 
+// A line break that word motions stop at starts at i: an LF, or the CR of CR LF.
+bool is_lf_break_at(const Buffer& buffer, std::size_t i) {
+  const auto c = buffer.char_at(i);
+  return c == U'\n' || (c == U'\r' && is_lf_at(buffer, i + 1));
+}
+
 bool is_word_at(const Buffer& buffer, std::size_t i) {
   const auto c = buffer.char_at(i);
   return c && chars::is_word(*c);
@@ -26,9 +32,11 @@ Class class_of(char32_t c) {
   return Class::Other;
 }
 
+// The CR of CR LF belongs to the break, like the LF.
 Class class_at(const Buffer& buffer, std::size_t i) {
   const auto c = buffer.char_at(i);
-  return c ? class_of(*c) : Class::End;
+  if (!c) return Class::End;
+  return *c == U'\r' && is_lf_at(buffer, i + 1) ? Class::Lf : class_of(*c);
 }
 
 bool is_blank_line(const Buffer& buffer, std::size_t line) {
@@ -153,7 +161,7 @@ void Cursor::move_word_right(const Buffer& buffer, bool extend) {
   std::size_t i = buffer.pos_to_offset(caret);
   const std::size_t len = buffer.len_chars();
   while (i < len && is_word_at(buffer, i)) ++i;
-  while (i < len && !is_lf_at(buffer, i) && !is_word_at(buffer, i)) ++i;
+  while (i < len && !is_lf_break_at(buffer, i) && !is_word_at(buffer, i)) ++i;
   caret = buffer.offset_to_pos(i);
   preferred_col = caret.column;
 }

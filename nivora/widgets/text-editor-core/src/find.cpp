@@ -64,12 +64,14 @@ std::optional<std::pair<EditDelta, std::size_t>> replace_all(Buffer& buffer, con
   const std::size_t region_start = matches.front().first;
   const std::size_t region_end = matches.back().second;
   const std::string removed = buffer.slice(region_start, region_end);
+  // The delta must hold what enters the buffer, which mends bad UTF-8.
+  const std::string replacement_text = chars::valid_utf8(replacement);
 
   std::string inserted;
   std::size_t copied_to = region_start;
   for (const Range& match : matches) {
     inserted += buffer.slice(copied_to, match.first);
-    inserted += replacement;
+    inserted += replacement_text;
     copied_to = match.second;
   }
 

@@ -8,8 +8,10 @@ std::size_t Nucleo::line_len_chars(std::size_t n) const {
   INVARIANT(n < len_lines(), "nucleo: line number below len_lines");
   const std::size_t start = rope_.line_to_char(n);
   const std::size_t end = rope_.line_to_char(n + 1);
-  if (end == start) return 0;
-  return end - start - (rope_.char_at(end - 1) == U'\n' ? 1 : 0);
+  if (end == start || rope_.char_at(end - 1) != U'\n') return end - start;
+  // CR LF is one break, left out whole like a lone LF.
+  const bool crlf = end - start >= 2 && rope_.char_at(end - 2) == U'\r';
+  return end - start - (crlf ? 2 : 1);
 }
 
 std::vector<std::size_t> Nucleo::line_lens() const {
@@ -20,7 +22,11 @@ std::vector<std::size_t> Nucleo::line_lens() const {
   while (lines.next(line)) {
     std::size_t n = 0;
     for (char c : line) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    if (!line.empty() && line.back() == '\n') --n;
+    if (line.ends_with("\r\n")) {
+      n -= 2;
+    } else if (line.ends_with('\n')) {
+      --n;
+    }
     lens.push_back(n);
   }
   return lens;

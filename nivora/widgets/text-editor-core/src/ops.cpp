@@ -34,6 +34,16 @@ void place_caret(const Buffer& buffer, Cursor& cursor, std::size_t index) {
   cursor.anchor.reset();
 }
 
+// Characters of the one character or CR LF pair that starts at i.
+std::size_t unit_at(const Buffer& buffer, std::size_t i) {
+  return buffer.char_at(i) == U'\r' && buffer.char_at(i + 1) == U'\n' ? 2 : 1;
+}
+
+// Characters of the one character or CR LF pair that ends at i > 0.
+std::size_t unit_before(const Buffer& buffer, std::size_t i) {
+  return i >= 2 && buffer.char_at(i - 1) == U'\n' && buffer.char_at(i - 2) == U'\r' ? 2 : 1;
+}
+
 EditDelta removal(const Cursor& before, const Cursor& after, std::string removed, std::size_t start) {
   return EditDelta{.before = before, .after = after, .removed = std::move(removed), .inserted = {}, .start = start};
 }
@@ -70,18 +80,20 @@ std::optional<EditDelta> delete_backward(Buffer& buffer, Cursor& cursor) {
   const std::size_t i = buffer.pos_to_offset(cursor.caret);
   if (i == 0) return std::nullopt;
   const Cursor before = cursor;
-  std::string removed = buffer.slice(i - 1, i);
-  buffer.delete_range(i - 1, i);
-  place_caret(buffer, cursor, i - 1);
-  return removal(before, cursor, std::move(removed), i - 1);
+  const std::size_t from = i - unit_before(buffer, i);
+  std::string removed = buffer.slice(from, i);
+  buffer.delete_range(from, i);
+  place_caret(buffer, cursor, from);
+  return removal(before, cursor, std::move(removed), from);
 }
 
 std::optional<EditDelta> delete_forward(Buffer& buffer, Cursor& cursor) {
   if (cursor.has_selection()) return replace_selection(buffer, cursor, {});
   const std::size_t i = buffer.pos_to_offset(cursor.caret);
   if (i >= buffer.len_chars()) return std::nullopt;
-  std::string removed = buffer.slice(i, i + 1);
-  buffer.delete_range(i, i + 1);
+  const std::size_t to = i + unit_at(buffer, i);
+  std::string removed = buffer.slice(i, to);
+  buffer.delete_range(i, to);
   return removal(cursor, cursor, std::move(removed), i);
 }
 

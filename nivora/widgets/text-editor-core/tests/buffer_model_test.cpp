@@ -35,7 +35,10 @@ std::vector<std::u32string> split_lines(const std::u32string& text) {
   return lines;
 }
 
-std::size_t length_of(const std::u32string& line) { return line.size() - (!line.empty() && line.back() == U'\n'); }
+std::size_t length_of(const std::u32string& line) {
+  if (line.ends_with(U"\r\n")) return line.size() - 2;
+  return line.size() - (line.ends_with(U'\n') ? 1 : 0);
+}
 
 void expect_matches(const Buffer& b, const std::u32string& model) {
   ASSERT_EQ(b.text(), utf8(model));
@@ -51,7 +54,8 @@ void expect_matches(const Buffer& b, const std::u32string& model) {
       const std::size_t expected = start + std::min(col, length_of(lines[n]));
       ASSERT_EQ(b.pos_to_offset(n, col), expected);
       if (start + col <= model.size() && col < lines[n].size() + (n + 1 == lines.size())) {
-        ASSERT_EQ(b.offset_to_pos(start + col), (Position{n, col}));
+        // Between the CR and the LF of a pair is the end of the line.
+        ASSERT_EQ(b.offset_to_pos(start + col), (Position{n, std::min(col, length_of(lines[n]))}));
       }
     }
     start += lines[n].size();

@@ -30,7 +30,8 @@ struct LineCase {
 TEST(Buffer, LinesAndLengthsByTheBreakRules) {
   const LineCase cases[] = {
       {"a\n", {"a\n", ""}, {1, 0}},
-      {"a\r\nb", {"a\r\n", "b"}, {2, 1}},  // the CR of CR LF is a column
+      {"a\r\nb", {"a\r\n", "b"}, {1, 1}},  // CR LF is one break, like LF
+      {"\r\n\r\r\n", {"\r\n", "\r", "\r\n", ""}, {0, 1, 0, 0}},
       {"a\rb", {"a\r", "b"}, {2, 1}},
       {"a\u2028b", {"a\u2028", "b"}, {2, 1}},
       {"\v\f\u0085\u2029", {"\v", "\f", "\u0085", "\u2029", ""}, {1, 1, 1, 1, 0}},
@@ -66,8 +67,8 @@ TEST(Buffer, PositionsAreClamped) {
   EXPECT_EQ(b.line_to_byte(1), 3u);
   EXPECT_EQ(b.line_to_byte(SIZE_MAX), 5u);
   const Buffer crlf = Buffer::from_str("a\r\nb");
-  EXPECT_EQ(crlf.pos_to_offset(0, 9), 2u);  // on the LF's side of the CR, never past the LF
-  EXPECT_EQ(crlf.offset_to_pos(2), (Position{0, 2}));
+  EXPECT_EQ(crlf.pos_to_offset(0, 9), 1u);             // before the break, never inside it
+  EXPECT_EQ(crlf.offset_to_pos(2), (Position{0, 1}));  // between CR and LF: the line's end
 }
 
 TEST(Buffer, SliceInsertDeleteAndCharAt) {
@@ -129,7 +130,7 @@ using nivora_widget_text_editor_core::buffer::Position;
 TEST(BufferBadInput, TypingBetweenCrAndLfAndDeletingItAgain) {
   Buffer b = Buffer::from_str(std::string(1500, 'a') + "\r\n" + std::string(1500, 'b'));
   ASSERT_EQ(b.len_lines(), 2u);
-  EXPECT_EQ(b.line_len_chars(0), 1501u);
+  EXPECT_EQ(b.line_len_chars(0), 1500u);
   b.insert(1501, "x");
   EXPECT_EQ(b.len_lines(), 3u);  // a lone CR, then x and the LF
   EXPECT_EQ(b.line(1), "x\n");
@@ -137,7 +138,7 @@ TEST(BufferBadInput, TypingBetweenCrAndLfAndDeletingItAgain) {
   b.delete_range(1501, 1502);
   EXPECT_EQ(b.len_lines(), 2u);
   EXPECT_EQ(b.line(0).size(), 1502u);
-  EXPECT_EQ(b.pos_to_offset(0, SIZE_MAX), 1501u);
+  EXPECT_EQ(b.pos_to_offset(0, SIZE_MAX), 1500u);
 }
 
 TEST(BufferBadInput, AMegabyteLineAndFourByteCharacters) {

@@ -144,13 +144,15 @@ TEST(Cursor, SelectWord) {
       {"foo bar", 0, 3, Position{0, 0}, {0, 3}},  // just after a word
       {"foo bar", 0, 4, Position{0, 4}, {0, 7}},
       {"a.   .b", 0, 2, Position{0, 2}, {0, 5}},  // a run of blanks
-      {"x.\ny", 0, 2, std::nullopt, {0, 2}},     // end of a line after a dot
-      {"xy\nz", 0, 2, Position{0, 0}, {0, 2}},   // end of a line after a word
-      {"ab.", 0, 3, Position{0, 2}, {0, 3}},     // end of the text after a dot
+      {"x.\ny", 0, 2, std::nullopt, {0, 2}},      // end of a line after a dot
+      {"xy\nz", 0, 2, Position{0, 0}, {0, 2}},    // end of a line after a word
+      {"ab.", 0, 3, Position{0, 2}, {0, 3}},      // end of the text after a dot
       {"", 0, 0, std::nullopt, {0, 0}},
-      {"a ", 0, 2, Position{0, 1}, {0, 2}},      // end of the text after a blank
-      {"a;;", 0, 3, Position{0, 1}, {0, 3}},     // end of the text after other characters
-      {"ab\r\ncd", 0, 9, std::nullopt, {0, 3}},  // on the LF of CR LF
+      {"a ", 0, 2, Position{0, 1}, {0, 2}},        // end of the text after a blank
+      {"a;;", 0, 3, Position{0, 1}, {0, 3}},       // end of the text after other characters
+      {"ab\r\ncd", 0, 9, Position{0, 0}, {0, 2}},  // the end of a CR LF line, after a word
+      {"a.\r\nb", 0, 2, std::nullopt, {0, 2}},     // the CR of CR LF is no blank: a bare caret
+      {"a. \r\nb", 0, 2, Position{0, 2}, {0, 3}},  // blanks stop at CR LF
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(std::string(k.text) + " @" + std::to_string(k.column));

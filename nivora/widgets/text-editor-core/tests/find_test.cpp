@@ -123,6 +123,10 @@ TEST(Find, ReplaceAllCases) {
       {"5\u212A k \u0130i\u0307", {"K", false}, "m", "5m m \u0130i\u0307", 2},
       {"\u0130 i\u0307 i", {"\u0130", false}, "I", "I I i", 2},
       {"aaaa", {"aa", true}, "a", "aa", 2},
+      // A replacement that is not UTF-8 enters mended; undo and redo replay
+      // exactly what entered.
+      {"ab-ab-ab", {"ab", true}, "\x80", "\uFFFD-\uFFFD-\uFFFD", 3},
+      {"ab-ab-ab", {"ab", true}, "x\xC3", "x\uFFFD-x\uFFFD-x\uFFFD", 3},
   };
   for (const auto& [text, query, replacement, result, count] : cases) {
     Buffer buffer = Buffer::from_str(text);
@@ -133,6 +137,8 @@ TEST(Find, ReplaceAllCases) {
     EXPECT_EQ(replaced->second, count);
     replaced->first.undo(buffer);
     EXPECT_EQ(buffer.text(), text);
+    replaced->first.apply(buffer);
+    EXPECT_EQ(buffer.text(), result);
   }
   Buffer untouched = Buffer::from_str("abc");
   Cursor cursor = caret_at(untouched, 2);

@@ -57,14 +57,6 @@ TEST(Ops, DeleteBackwardJoinsLinesAndUndoRestores) {
   EXPECT_EQ(b.text(), "ab\ncd");
   (void)restored;
 
-  // In CR LF text only the LF goes: the CR still ends the line.
-  b.set_text("ab\r\ncd");
-  c = at(1, 0);
-  ASSERT_TRUE(run_checked(b, c, ops::delete_backward));
-  EXPECT_EQ(b.text(), "ab\rcd");
-  EXPECT_EQ(b.len_lines(), 2u);
-  EXPECT_EQ(c.caret, (Position{1, 0}));
-
   b.set_text("x");
   c = at(0, 0);
   EXPECT_FALSE(run_checked(b, c, ops::delete_backward));

@@ -109,6 +109,81 @@ TEST(UndoStack, TypingAHundredThousandCharactersKeepsOneEntry) {
   EXPECT_EQ(c.caret, (Position{0, 100000}));
 }
 
+// The edits of one keystroke at several cursors, made from the highest
+// caret down, are one step: undone last first, redone in order, counted once
+// against the limit, and never merged into.
+TEST(UndoStack, AStepOfSeveralEditsIsUndoneWhole) {
+  Buffer b = Buffer::from_str("ab\ncd\nef");
+  UndoStack stack = UndoStack::with_capacity(2);
+  const auto keystroke = [&](std::string_view text) {
+    std::vector<EditDelta> edits;
+    for (std::size_t line = 3; line-- > 0;) {
+      Cursor c = at(line, 1);
+      edits.push_back(ops::replace_selection(b, c, text));
+    }
+    stack.push_step(std::move(edits), at(0, 1), at(0, 2));
+  };
+  keystroke("x");
+  keystroke("y");
+  keystroke("w");
+  EXPECT_EQ(stack.undo_steps(), 2u);
+  EXPECT_EQ(stack.undo_entries().size(), 6u);
+  Cursor end = at(2, 5);
+  stack.push_coalesce(ops::replace_selection(b, end, "z"), true);
+  EXPECT_EQ(stack.undo_steps(), 2u) << "the oldest step went whole";
+  EXPECT_EQ(stack.undo_entries().size(), 4u) << "nothing merges into a step of several edits";
+  EXPECT_EQ(b.text(), "awyxb\ncwyxd\newyxfz");
+
+  Cursor out;
+  ASSERT_TRUE(stack.undo(b, out));
+  std::vector<std::size_t> replayed;
+  ASSERT_TRUE(stack.undo(b, out, [&](const EditDelta& d) { replayed.push_back(d.start); }));
+  EXPECT_EQ(replayed, (std::vector<std::size_t>{1, 6, 11}));
+  EXPECT_EQ(b.text(), "ayxb\ncyxd\neyxf");
+  EXPECT_EQ(out, at(0, 1));
+  EXPECT_FALSE(stack.undo(b, out));
+  EXPECT_EQ(stack.redo_steps(), 2u);
+  ASSERT_TRUE(stack.redo(b, out));
+  EXPECT_EQ(b.text(), "awyxb\ncwyxd\newyxf");
+  EXPECT_EQ(out, at(0, 2));
+  stack.push_step({}, at(9, 9), at(9, 9));
+  EXPECT_EQ(stack.redo_steps(), 1u) << "an empty step records nothing";
+}
+
+TEST(UndoStack, TheHistoryIsBoundedInBytesOldestFirst) {
+  const std::size_t record = sizeof(EditDelta);
+  UndoStack stack = UndoStack::with_limits(256, 3 * (record + 100));
+  for (std::size_t k = 0; k < 5; ++k) stack.push(insertion(k * 100, std::string(100, 'a')));
+  EXPECT_EQ(stack.undo_steps(), 3u);
+  EXPECT_EQ(stack.undo_entries().front().start, 200u);
+  EXPECT_EQ(stack.bytes(), 3 * (record + 100));
+
+  // Undo and redo move steps between the lists without dropping any.
+  Buffer b = Buffer::from_str(std::string(500, 'a'));
+  Cursor out;
+  ASSERT_TRUE(stack.undo(b, out));
+  EXPECT_EQ(stack.bytes(), 3 * (record + 100));
+  // A new edit ends the redo history and frees its bytes.
+  stack.push(insertion(0, "b"));
+  EXPECT_EQ(stack.redo_steps(), 0u);
+  EXPECT_EQ(stack.bytes(), 2 * (record + 100) + record + 1);
+
+  // A typed run that outgrows the bound drops the steps before it.
+  UndoStack typing = UndoStack::with_limits(256, 2 * record + 150);
+  typing.push(
+      EditDelta{.before = at(0, 0), .after = at(0, 0), .removed = std::string(100, 'x'), .inserted = {}, .start = 0});
+  for (std::size_t k = 0; k < 60; ++k) typing.push_coalesce(insertion(k, "y"), true);
+  EXPECT_EQ(typing.undo_steps(), 1u);
+  EXPECT_EQ(typing.undo_entries().front().inserted, std::string(60, 'y'));
+
+  // A step larger than the bound alone cannot be kept: the history empties.
+  stack.push(insertion(0, std::string(4 * (record + 100), 'c')));
+  EXPECT_EQ(stack.undo_steps(), 0u);
+  EXPECT_EQ(stack.bytes(), 0u);
+  EXPECT_FALSE(stack.undo(b, out));
+  EXPECT_EQ(UndoStack().byte_limit(), UndoStack::kDefaultByteLimit);
+}
+
 // Any run of unmerged edits undone to the start gives back the exact text and
 // the first edit's cursor; redone to the end it gives the final text again.
 TEST(UndoStack, UndoToTheStartAndRedoToTheEnd) {

@@ -1,35 +1,13 @@
 // Edits and motions at every cursor, and the single-cursor changes of the
-// primary cursor; every one of them is recorded for the syntax tree.
+// primary cursor; every one of them is recorded for the syntax tree, and the
+// cursors it did not make are carried along by their character indices.
 #include <algorithm>
 
+#include "cursor_marks.hpp"
 #include "nivora_widget_text_editor/state.hpp"
-#include "chars.hpp"
 #include "plat/base/utf8.hpp"
 
 namespace nivora_widget_text_editor::state {
-namespace {
-
-using detail::char_count;
-
-// A cursor already handled by the loop, as character indices, so that the
-// edits made afterwards below it can carry it along.
-struct Handled {
-  Cursor* cursor;
-  std::size_t caret;
-  std::optional<std::size_t> anchor;
-  bool moved = false;
-};
-
-// Where index i ends up after [start, start + removed) became `inserted`
-// characters: before or at the start it stays, inside the removed run it
-// goes to the end of the new text, after it it shifts by the difference.
-std::size_t shifted(std::size_t i, std::size_t start, std::size_t removed, std::size_t inserted) {
-  if (i <= start) return i;
-  if (i < start + removed) return start + inserted;
-  return i - removed + inserted;
-}
-
-}  // namespace
 
 void EditorState::add_cursor_at(std::size_t line, std::size_t column) {
   const std::size_t l = std::min(line, buffer.len_lines() - 1);
@@ -49,46 +27,47 @@ std::vector<Cursor> EditorState::all_cursors() const {
 }
 
 bool EditorState::edit_each_cursor(const EditOp& op, bool merge) {
+  // Every cursor is held by its character indices and follows each edit; a
+  // cursor is placed from its indices before its own edit runs, and all of
+  // them at the end, since an edit that joins or splits lines moves a caret's
+  // line without changing its index, and one that removes a caret's text
+  // moves it to the edit's end.
   struct Entry {
     std::size_t caret;
+    std::size_t mark;
     Cursor* cursor;
   };
+  detail::CursorMarks marks;
   std::vector<Entry> entries;
   entries.reserve(extra_cursors.size() + 1);
-  entries.push_back({buffer.pos_to_offset(cursor.caret), &cursor});
-  for (Cursor& extra : extra_cursors) entries.push_back({buffer.pos_to_offset(extra.caret), &extra});
-  // Highest caret first, so that the cursors still to come keep pointing at
-  // the text they were placed in; equal carets keep the primary first.
+  entries.push_back({buffer.pos_to_offset(cursor.caret), marks.hold(buffer, cursor), &cursor});
+  for (Cursor& extra : extra_cursors)
+    entries.push_back({buffer.pos_to_offset(extra.caret), marks.hold(buffer, extra), &extra});
+  // Highest caret first, so that an edit seldom moves the cursors still to
+  // come; equal carets keep the primary first.
   std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.caret > b.caret; });
 
-  std::vector<Handled> handled;
-  handled.reserve(entries.size());
-  bool changed = false;
+  const Cursor primary_before = cursor;
+  std::vector<EditDelta> edits;
   for (const Entry& entry : entries) {
-    auto delta = op(buffer, *entry.cursor);
-    if (delta) {
-      changed = true;
-      const std::size_t removed = char_count(delta->removed);
-      const std::size_t inserted = char_count(delta->inserted);
-      for (Handled& h : handled) {
-        const std::size_t caret = shifted(h.caret, delta->start, removed, inserted);
-        const auto anchor = h.anchor ? std::optional(shifted(*h.anchor, delta->start, removed, inserted)) : std::nullopt;
-        h.moved = h.moved || caret != h.caret || anchor != h.anchor;
-        h.caret = caret;
-        h.anchor = anchor;
-      }
+    if (!edits.empty()) marks.place(buffer, entry.mark);
+    if (auto delta = op(buffer, *entry.cursor)) {
+      marks.follow_apply(*delta);
       push_pending_edit(input_edit::edit_in(buffer, delta->start, delta->removed, delta->inserted));
-      undo.push_coalesce(std::move(*delta), merge);
+      edits.push_back(std::move(*delta));
     }
-    const Cursor& now = *entry.cursor;
-    handled.push_back({entry.cursor, buffer.pos_to_offset(now.caret),
-                       now.anchor ? std::optional(buffer.pos_to_offset(*now.anchor)) : std::nullopt});
+    marks.rehold(buffer, entry.mark);
   }
-  for (const Handled& h : handled) {
-    if (!h.moved) continue;
-    h.cursor->caret = buffer.offset_to_pos(h.caret);
-    h.cursor->anchor = h.anchor ? std::optional(buffer.offset_to_pos(*h.anchor)) : std::nullopt;
-    h.cursor->preferred_col = h.cursor->caret.column;
+  if (!edits.empty()) marks.place_all(buffer);
+  const bool changed = !edits.empty();
+  // One keystroke is one undo step however many cursors it edited.
+  if (entries.size() == 1 && changed) {
+    // Redo hands back the cursor as placed: an edit that makes a CR LF pair
+    // (Delete after a lone CR) shortens the line under a caret it kept.
+    edits.front().after = cursor;
+    undo.push_coalesce(std::move(edits.front()), merge);
+  } else {
+    undo.push_step(std::move(edits), primary_before, cursor);
   }
   dedupe_cursors();
   return changed;
@@ -111,40 +90,49 @@ void EditorState::move_doc_start(Cursor& target, bool extend) {
 }
 
 bool EditorState::undo_primary() {
-  if (undo.undo_entries().empty()) return false;
-  const EditDelta& last = undo.undo_entries().back();
-  const std::size_t start = last.start;
-  std::string put_back = last.removed;
-  std::string taken = last.inserted;
-  if (!undo.undo(buffer, cursor)) return false;
-  push_pending_edit(input_edit::edit_in(buffer, start, taken, put_back));
+  detail::CursorMarks extras = detail::held(buffer, extra_cursors);
+  const bool undone = undo.undo(buffer, cursor, [&](const EditDelta& d) {
+    extras.follow_undo(d);
+    push_pending_edit(input_edit::edit_in(buffer, d.start, d.inserted, d.removed));
+  });
+  if (!undone) return false;
+  extras.place_all(buffer);
+  dedupe_cursors();
   return true;
 }
 
 bool EditorState::redo_primary() {
-  if (undo.redo_entries().empty()) return false;
-  const EditDelta& next = undo.redo_entries().back();
-  const std::size_t start = next.start;
-  std::string removed = next.removed;
-  std::string inserted = next.inserted;
-  if (!undo.redo(buffer, cursor)) return false;
-  push_pending_edit(input_edit::edit_in(buffer, start, removed, inserted));
+  detail::CursorMarks extras = detail::held(buffer, extra_cursors);
+  const bool redone = undo.redo(buffer, cursor, [&](const EditDelta& d) {
+    extras.follow_apply(d);
+    push_pending_edit(input_edit::edit_in(buffer, d.start, d.removed, d.inserted));
+  });
+  if (!redone) return false;
+  extras.place_all(buffer);
+  dedupe_cursors();
   return true;
 }
 
 void EditorState::replace_primary_selection(std::string_view text) {
+  detail::CursorMarks extras = detail::held(buffer, extra_cursors);
   EditDelta delta = core::ops::replace_selection(buffer, cursor, text);
+  extras.follow_apply(delta);
+  extras.place_all(buffer);
   push_pending_edit(input_edit::edit_in(buffer, delta.start, delta.removed, delta.inserted));
   undo.push(std::move(delta));
+  dedupe_cursors();
 }
 
 void EditorState::insert_pair(char32_t open, char32_t close) {
   const Cursor before = cursor;
   const std::size_t at = buffer.pos_to_offset(cursor.caret);
+  detail::CursorMarks extras = detail::held(buffer, extra_cursors);
   std::string pair;
   plat::base::append_utf8(pair, open);
   plat::base::append_utf8(pair, close);
   buffer.insert(at, pair);
+  extras.follow(at, 0, 2);
+  extras.place_all(buffer);
   cursor.anchor.reset();
   cursor.caret = buffer.offset_to_pos(at + 1);
   cursor.preferred_col = cursor.caret.column;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include "cursor_marks.hpp"
+
 namespace nivora_widget_text_editor::state {
 
 std::uint64_t EditorId::next() noexcept {
@@ -131,8 +133,11 @@ void EditorState::snap_off_guards(std::int32_t direction) {
 
 std::size_t EditorState::reemplazar_todo(const core::find::FindQuery& query, std::string_view replacement) {
   if (query.needle.empty()) return 0;
+  detail::CursorMarks extras = detail::held(buffer, extra_cursors);
   auto result = core::find::replace_all(buffer, query, cursor, replacement);
   if (!result) return 0;
+  extras.follow_apply(result->first);
+  extras.place_all(buffer);
   registrar_edicion(std::move(result->first));
   dedupe_cursors();
   return result->second;
@@ -140,9 +145,13 @@ std::size_t EditorState::reemplazar_todo(const core::find::FindQuery& query, std
 
 bool EditorState::reemplazar_siguiente(const core::find::FindQuery& query, std::string_view replacement) {
   if (query.needle.empty()) return false;
+  detail::CursorMarks extras = detail::held(buffer, extra_cursors);
   auto delta = core::find::replace_next(buffer, query, cursor, replacement);
   if (!delta) return false;
+  extras.follow_apply(*delta);
+  extras.place_all(buffer);
   registrar_edicion(std::move(*delta));
+  dedupe_cursors();
   return true;
 }
 

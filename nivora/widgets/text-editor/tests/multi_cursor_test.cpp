@@ -4,11 +4,14 @@
 #include <vector>
 
 #include "nivora_widget_text_editor/state.hpp"
+#include "press.hpp"
 
 namespace {
 
 using namespace nivora_widget_text_editor::state;
 namespace ops = nivora_widget_text_editor_core::ops;
+using nivora_widget_text_editor_core::clipboard::MemClipboard;
+using text_editor_test::press;
 
 EditorState with_text(std::string_view text) {
   EditorState state;
@@ -79,7 +82,7 @@ TEST(MultiCursor, EditsThatChangeLinesCarryTheLaterCarets) {
   }
 }
 
-TEST(MultiCursor, EditsRunFromTheHighestCaretAndUndoOneAtATime) {
+TEST(MultiCursor, EditsRunFromTheHighestCaretAndUndoAsOneStep) {
   EditorState state = with_text("ab\ncd");
   state.set_caret_at(0, 1);
   state.add_cursor_at(1, 1);
@@ -89,16 +92,44 @@ TEST(MultiCursor, EditsRunFromTheHighestCaretAndUndoOneAtATime) {
   ASSERT_EQ(entries.size(), 2U);
   EXPECT_EQ(entries[0].start, 4U) << "line 1 is edited first";
   EXPECT_EQ(entries[1].start, 1U);
+  EXPECT_EQ(state.undo.undo_steps(), 1U);
   const auto work = state.take_pending_edits();
   ASSERT_EQ(work.edits.size(), 2U);
   EXPECT_EQ(work.edits[0].start_point.row, 1U);
   EXPECT_EQ(work.edits[1].start_point.row, 0U);
 
+  // Both carets moved on and the primary was on line 0: undo puts back both
+  // characters, the primary where it was and the extra by its index.
+  state.set_caret_at(1, 0);
   EXPECT_TRUE(state.undo_primary());
-  EXPECT_EQ(state.text(), "ab\ncXd") << "one undo removes line 0's character only";
-  EXPECT_EQ(state.take_pending_edits().edits.size(), 1U);
+  EXPECT_EQ(state.text(), "ab\ncd") << "one undo removes the keystroke at every caret";
+  EXPECT_EQ(carets(state), (std::vector<Position>{{0, 1}, {1, 1}}));
+  EXPECT_EQ(state.take_pending_edits().edits.size(), 2U);
   EXPECT_TRUE(state.redo_primary());
   EXPECT_EQ(state.text(), "aXb\ncXd");
+  // The extra caret stays before a character put in at its own index.
+  EXPECT_EQ(carets(state), (std::vector<Position>{{0, 2}, {1, 1}}));
+  EXPECT_FALSE(state.redo_primary());
+}
+
+// The count: past the step limit of entries, one keystroke at many
+// carets still undoes whole.
+TEST(MultiCursor, AKeystrokeAtManyCaretsIsOneUndoStep) {
+  std::string text;
+  for (int k = 0; k < 300; ++k) text += "ab\n";
+  EditorState state = with_text(text);
+  state.set_caret_at(0, 1);
+  for (std::size_t line = 1; line < 300; ++line) state.extra_cursors.push_back(Cursor{std::nullopt, {line, 1}, 1});
+  EXPECT_EQ(state.apply_key(press("X")), DispatchResult::Changed);
+  EXPECT_EQ(state.apply_key(press("Y")), DispatchResult::Changed);
+  EXPECT_EQ(state.undo.undo_steps(), 2U);
+  EXPECT_EQ(state.undo.undo_entries().size(), 600U);
+  EXPECT_EQ(state.apply_key(press("ctrl+z")), DispatchResult::Changed);
+  EXPECT_EQ(state.apply_key(press("ctrl+z")), DispatchResult::Changed);
+  EXPECT_EQ(state.text(), text);
+  EXPECT_EQ(state.apply_key(press("ctrl+z")), DispatchResult::NotHandled);
+  EXPECT_EQ(state.extra_cursors.size(), 299U);
+  EXPECT_EQ(state.extra_cursors.back().caret, (Position{299, 1}));
 }
 
 TEST(MultiCursor, EqualCaretsKeepThePrimaryFirst) {
@@ -108,7 +139,9 @@ TEST(MultiCursor, EqualCaretsKeepThePrimaryFirst) {
   state.extra_cursors.push_back(Cursor{std::nullopt, {5, 5}, 5});
   state.apply_edit_all_co("b", false);
   EXPECT_EQ(state.undo.undo_entries()[0].before.caret, (Position{0, 1}));
-  EXPECT_EQ(state.undo.undo_entries()[1].before.caret, (Position{5, 5}));
+  // Placed from its index before its own edit: where the primary inserted.
+  EXPECT_EQ(state.undo.undo_entries()[1].before.caret, (Position{0, 1}));
+  EXPECT_EQ(state.text(), "abb");
 }
 
 TEST(MultiCursor, MergingOfUndoEntries) {
@@ -168,6 +201,85 @@ TEST(MultiCursor, PairInsertionAndPrimaryReplacementAreRecorded) {
   EXPECT_TRUE(state.undo_primary());
   EXPECT_EQ(state.text(), "x");
   EXPECT_FALSE(state.undo_primary());
+}
+
+// Every cursor sits inside the text after every change, whichever cursor
+// made it: keystrokes at every caret, and paste, cut and undo at the primary.
+TEST(MultiCursor, EveryCaretIsPlacedFromItsIndexAfterEachEdit) {
+  struct Case {
+    const char* why;
+    std::string text;
+    Cursor primary;
+    std::vector<Position> extras;
+    std::string clipboard;
+    std::vector<std::string> keys;
+    std::string after;
+    std::vector<Position> carets;
+  };
+  const auto selecting = [](Position from, Position to) { return Cursor{from, to, to.column}; };
+  const auto caret = [](Position at) { return Cursor{std::nullopt, at, at.column}; };
+  const std::vector<Case> cases{
+      {"a later edit joins the lines of an edited caret",
+       "ab\ncd\nef",
+       selecting({0, 2}, {1, 0}),
+       {{1, 2}},
+       "",
+       {"X", "Y"},
+       "abXYcdXY\nef",
+       {{0, 4}, {0, 8}}},
+      {"paste adds lines above an extra caret",
+       "ab\ncd",
+       caret({0, 1}),
+       {{1, 1}},
+       "X\nY",
+       {"ctrl+v"},
+       "aX\nYb\ncd",
+       {{1, 1}, {2, 1}}},
+      {"cut removes lines above an extra caret",
+       "ab\ncd\nef",
+       selecting({0, 1}, {1, 1}),
+       {{2, 1}},
+       "",
+       {"ctrl+x"},
+       "ad\nef",
+       {{0, 1}, {1, 1}}},
+      {"undo removes a line above an extra caret",
+       "ab\ncd",
+       caret({0, 2}),
+       {},
+       "",
+       {"Enter", "ctrl+alt+ArrowDown", "ctrl+z"},
+       "ab\ncd",
+       {{0, 2}, {1, 0}}},
+      {"a Delete over another caret moves it to the edit's end",
+       "abcdef",
+       selecting({0, 1}, {0, 4}),
+       {{0, 3}},
+       "",
+       {"Delete"},
+       "af",
+       {{0, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EditorState state = with_text(c.text);
+    state.cursor = c.primary;
+    for (const Position& at : c.extras) state.add_cursor_at(at.line, at.column);
+    MemClipboard clipboard;
+    clipboard.set(c.clipboard);
+    for (const std::string& key : c.keys) (void)state.apply_key_with_clipboard(press(key), clipboard);
+    EXPECT_EQ(state.text(), c.after);
+    EXPECT_EQ(carets(state), c.carets);
+  }
+}
+
+TEST(MultiCursor, ReplaceAllCarriesTheExtraCarets) {
+  EditorState state = with_text("ab\ncd\nef");
+  state.set_caret_at(1, 1);
+  state.add_cursor_at(2, 2);
+  EXPECT_EQ(state.reemplazar_todo({"\n", true}, ""), 2U);
+  EXPECT_EQ(state.text(), "abcdef");
+  EXPECT_EQ(carets(state), (std::vector<Position>{{0, 4}, {0, 6}}));
 }
 
 }  // namespace

@@ -4,11 +4,14 @@
 #include <vector>
 
 #include "nivora_widget_text_editor/state.hpp"
+#include "press.hpp"
 
 namespace {
 
 using namespace nivora_widget_text_editor::state;
+using nivora_widget_text_editor_core::clipboard::MemClipboard;
 using nivora_widget_text_editor_core::find::FindQuery;
+using text_editor_test::press;
 
 EditorState with_text(std::string_view text) {
   EditorState state;
@@ -267,6 +270,52 @@ TEST(EditorState, PendingEditsAreBounded) {
   EXPECT_TRUE(work.reparse);
   EXPECT_EQ(work.edits.size(), 1U) << "recording goes on after the overflow";
   EXPECT_FALSE(state.take_pending_edits().reparse);
+}
+
+// A CR LF pair is one line break for every motion, selection and edit, and
+// is kept byte for byte; a lone CR still counts as a column of its line.
+TEST(EditorState, CrLfIsOneLineBreakForEveryKey) {
+  struct Case {
+    std::string text;
+    Position caret;
+    std::vector<std::string> keys;
+    std::string after;
+    Position caret_after;
+    std::string clipboard_after = {};
+  };
+  const std::vector<Case> cases{
+      {"ab\r\ncd", {0, 0}, {"End", "x"}, "abx\r\ncd", {0, 3}},
+      {"ab\r\ncd", {0, 2}, {"ArrowRight"}, "ab\r\ncd", {1, 0}},
+      {"ab\r\ncd", {1, 0}, {"ArrowLeft"}, "ab\r\ncd", {0, 2}},
+      {"ab\r\ncd", {1, 0}, {"Backspace"}, "abcd", {0, 2}},
+      {"ab\r\ncd", {0, 2}, {"Delete"}, "abcd", {0, 2}},
+      {"ab\r\ncd", {0, 2}, {"shift+ArrowRight", "x"}, "abxcd", {0, 3}},
+      {"ab\r\ncd", {1, 1}, {"shift+ArrowUp", "ctrl+x"}, "ad", {0, 1}, "b\r\nc"},
+      {"ab\r\ncd", {0, 0}, {"shift+End", "ctrl+c"}, "ab\r\ncd", {0, 2}, "ab"},
+      {"a.\r\nb", {0, 0}, {"ctrl+ArrowRight", "ctrl+ArrowRight"}, "a.\r\nb", {0, 2}},
+      {"a.\r\nb", {0, 2}, {"ctrl+Delete"}, "a.\r\nb", {0, 2}},
+      {"ab\r\n\r\ncd", {2, 0}, {"Backspace", "Backspace"}, "abcd", {0, 2}},
+      {"  \r\nx", {0, 0}, {"Home"}, "  \r\nx", {0, 2}},
+      {"ab\r\ncd", {0, 1}, {"ArrowDown", "End", "ArrowUp"}, "ab\r\ncd", {0, 2}},
+      // A lone CR is a column: End stops after it, Backspace takes it alone.
+      {"ab\rcd", {0, 0}, {"End"}, "ab\rcd", {0, 3}},
+      {"ab\rcd", {1, 0}, {"Backspace"}, "abcd", {0, 2}},
+  };
+  for (const Case& c : cases) {
+    std::string keys;
+    for (const std::string& k : c.keys) keys += k + " ";
+    SCOPED_TRACE(keys);
+    EditorState state = with_text(c.text);
+    state.set_caret_at(c.caret.line, c.caret.column);
+    MemClipboard clipboard;
+    for (const std::string& key : c.keys) (void)state.apply_key_with_clipboard(press(key), clipboard);
+    EXPECT_EQ(state.text(), c.after);
+    EXPECT_EQ(state.cursor.caret, c.caret_after);
+    EXPECT_EQ(clipboard.get().value_or(""), c.clipboard_after);
+    // Every change undoes back to the same bytes.
+    while (state.apply_key(press("ctrl+z")) == DispatchResult::Changed) {}
+    EXPECT_EQ(state.text(), c.text);
+  }
 }
 
 }  // namespace

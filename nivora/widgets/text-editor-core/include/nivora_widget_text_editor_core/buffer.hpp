@@ -5,8 +5,8 @@
 // end at LF, CR LF (one break), a lone CR, VT, FF, NEL, LS and PS; there is
 // one line more than breaks, so an empty text has one empty line. The text of
 // a line includes its break; the length of a line counts its characters less
-// a final LF (a CR of CR LF and any other break count as one column). Columns
-// of a line run from 0 to its length.
+// a final LF or CR LF (any other break counts as one column). Columns of a
+// line run from 0 to its length, so no position falls inside a CR LF pair.
 //
 // The buffer is total: every out-of-range index, line or column is clamped to
 // the text, reading past the end gives the empty string, zero or none, and
@@ -87,7 +87,8 @@ class Buffer {
   [[nodiscard]] std::size_t byte_to_lf_row(std::size_t b) const;
   [[nodiscard]] std::size_t lf_row_to_byte(std::size_t r) const;
 
-  // (line, column) of index i, clamped.
+  // (line, column) of index i, clamped; an index between the CR and the LF of
+  // a pair gives the end of its line, before the CR.
   [[nodiscard]] Position offset_to_pos(std::size_t i) const;
   // Index of (line, column): the line clamped to the last line, the column to
   // that line's length.

@@ -33,7 +33,7 @@ class Nucleo {
   [[nodiscard]] std::size_t line_to_byte(std::size_t n) const { return rope_.line_to_byte(n); }
   // Line n < len_lines() with its line break.
   [[nodiscard]] std::string line_string(std::size_t n) const { return rope_.line(n); }
-  // Characters of line n < len_lines(), less one when the last of them is LF.
+  // Characters of line n < len_lines(), less its final LF or CR LF.
   [[nodiscard]] std::size_t line_len_chars(std::size_t n) const;
   [[nodiscard]] std::size_t byte_to_lf_row(std::size_t b) const { return rope_.byte_to_lf_row(b); }
   [[nodiscard]] std::size_t lf_row_to_byte(std::size_t r) const { return rope_.lf_row_to_byte(r); }

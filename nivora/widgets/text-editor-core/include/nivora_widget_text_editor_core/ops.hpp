@@ -27,7 +27,8 @@ using cursor::Cursor;
 // Replaces the selection by `text`, or inserts it at the caret; the caret
 // ends after it, the anchor is dropped.
 EditDelta replace_selection(Buffer& buffer, Cursor& cursor, std::string_view text);
-// Backspace and Delete: the selection, else one character before / at the caret.
+// Backspace and Delete: the selection, else one character before / at the
+// caret; a CR LF pair goes whole, as the one break it is.
 [[nodiscard]] std::optional<EditDelta> delete_backward(Buffer& buffer, Cursor& cursor);
 [[nodiscard]] std::optional<EditDelta> delete_forward(Buffer& buffer, Cursor& cursor);
 // The selection, else the text up to the word motion's stop (never across an LF).

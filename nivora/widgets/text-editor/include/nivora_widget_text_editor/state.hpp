@@ -199,11 +199,13 @@ class EditorState {
   // The primary cursor, then the extra cursors in list order.
   [[nodiscard]] std::vector<Cursor> all_cursors() const;
   // Runs `op` at every cursor, highest caret first; each change becomes one
-  // undo entry (never merged) and one tree edit. True when the text changed.
+  // tree edit, and all of them one undo step (never merged). Afterwards every
+  // cursor sits at the (line, column) of its character index, a cursor whose
+  // text an edit removed at that edit's end. True when the text changed.
   using EditOp = std::function<std::optional<EditDelta>(Buffer&, Cursor&)>;
   bool apply_edit_all(const EditOp& op) { return edit_each_cursor(op, false); }
-  // Inserts `text` at every cursor (replacing selections); undo entries merge
-  // with the previous typed run when `merge` is set.
+  // Inserts `text` at every cursor (replacing selections); with one cursor the
+  // undo entry merges with the previous typed run when `merge` is set.
   void apply_edit_all_co(std::string_view text, bool merge);
   // Runs `motion` on the primary cursor, then every extra cursor, then merges.
   template <class Motion>
@@ -215,7 +217,8 @@ class EditorState {
   // Start of the document for one cursor.
   static void move_doc_start(Cursor& target, bool extend);
 
-  // --- single-cursor changes of the primary cursor, each recorded for the tree
+  // --- single-cursor changes of the primary cursor, each recorded for the
+  // tree; the extra cursors follow them by their character indices
   // Undo / redo into the primary cursor; false when the history is empty.
   bool undo_primary();
   bool redo_primary();
