@@ -77,7 +77,7 @@ bool EditorState::edit_each_cursor(const EditOp& op, bool merge) {
         h.caret = caret;
         h.anchor = anchor;
       }
-      push_pending_edit(input_edit::edit_in(buffer, delta->start, delta->removed, delta->inserted));
+      anotar_cambio(delta->start, delta->removed, delta->inserted);
       undo.push_coalesce(std::move(*delta), merge);
     }
     const Cursor& now = *entry.cursor;
@@ -117,7 +117,7 @@ bool EditorState::undo_primary() {
   std::string put_back = last.removed;
   std::string taken = last.inserted;
   if (!undo.undo(buffer, cursor)) return false;
-  push_pending_edit(input_edit::edit_in(buffer, start, taken, put_back));
+  anotar_cambio(start, taken, put_back);
   return true;
 }
 
@@ -128,13 +128,13 @@ bool EditorState::redo_primary() {
   std::string removed = next.removed;
   std::string inserted = next.inserted;
   if (!undo.redo(buffer, cursor)) return false;
-  push_pending_edit(input_edit::edit_in(buffer, start, removed, inserted));
+  anotar_cambio(start, removed, inserted);
   return true;
 }
 
 void EditorState::replace_primary_selection(std::string_view text) {
   EditDelta delta = core::ops::replace_selection(buffer, cursor, text);
-  push_pending_edit(input_edit::edit_in(buffer, delta.start, delta.removed, delta.inserted));
+  anotar_cambio(delta.start, delta.removed, delta.inserted);
   undo.push(std::move(delta));
 }
 
@@ -148,7 +148,7 @@ void EditorState::insert_pair(char32_t open, char32_t close) {
   cursor.anchor.reset();
   cursor.caret = buffer.offset_to_pos(at + 1);
   cursor.preferred_col = cursor.caret.column;
-  push_pending_edit(input_edit::edit_in(buffer, at, {}, pair));
+  anotar_cambio(at, {}, pair);
   undo.push_coalesce(EditDelta{before, cursor, {}, std::move(pair), at}, false);
 }
 

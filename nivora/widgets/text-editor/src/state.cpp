@@ -23,6 +23,8 @@ void EditorState::set_text(std::string_view text) {
   cursor.caret = {last, column};
   cursor.preferred_col = column;
   undo.clear();
+  // The closed headers stay; their ranges are looked up again in the new text.
+  alcances_.clear();
   ++revision;
   // A whole new text: no edit list describes it, so the trees are dropped and
   // whatever was waiting for them with them.
@@ -147,9 +149,14 @@ bool EditorState::reemplazar_siguiente(const core::find::FindQuery& query, std::
 }
 
 void EditorState::registrar_edicion(EditDelta delta) {
-  push_pending_edit(input_edit::edit_in(buffer, delta.start, delta.removed, delta.inserted));
+  anotar_cambio(delta.start, delta.removed, delta.inserted);
   undo.push(std::move(delta));
   ++revision;
+}
+
+void EditorState::anotar_cambio(std::size_t start, std::string_view removed, std::string_view inserted) {
+  push_pending_edit(input_edit::edit_in(buffer, start, removed, inserted));
+  seguir_pliegues(start, removed, inserted);
 }
 
 void EditorState::push_pending_edit(const InputEdit& edit) {

@@ -1,4 +1,4 @@
-// The state's soft wrap, row moves, scrolling and folding commands.
+// The state's soft wrap, row moves and scrolling.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -6,8 +6,6 @@
 #include "nivora_widget_text_editor/state.hpp"
 
 namespace nivora_widget_text_editor::state {
-
-namespace plegado = core::plegado;
 
 // --- soft wrap
 
@@ -137,83 +135,6 @@ void EditorState::ensure_caret_visible(std::size_t visible_lines) {
   }
   desplazamiento.fila = std::min(desplazamiento.fila, line_count() - 1);
   desplazamiento.offset = 0.0F;
-}
-
-// --- folding
-
-bool EditorState::alternar_pliegue(std::size_t line) {
-  if (const auto it = std::find(plegados.begin(), plegados.end(), line); it != plegados.end()) {
-    plegados.erase(it);
-    return true;
-  }
-  if (!plegado::plegable_desde(buffer, line)) return false;
-  plegados.push_back(line);
-  std::sort(plegados.begin(), plegados.end());
-  rescatar_caret();
-  return true;
-}
-
-void EditorState::plegar_todo() {
-  std::vector<std::size_t> cerrados;
-  std::optional<std::size_t> fin;
-  for (const plegado::Pliegue& p : plegables()) {
-    if (fin && p.inicio <= *fin) continue;
-    cerrados.push_back(p.inicio);
-    fin = p.fin;
-  }
-  plegados = std::move(cerrados);
-  rescatar_caret();
-}
-
-bool EditorState::esta_plegado(std::size_t line) const {
-  return std::find(plegados.begin(), plegados.end(), line) != plegados.end();
-}
-
-std::vector<std::pair<std::size_t, std::size_t>> EditorState::tramos_plegados() const {
-  std::vector<std::pair<std::size_t, std::size_t>> tramos;
-  for (std::size_t h : plegados) {
-    const auto p = plegado::plegable_desde(buffer, h);
-    if (p && p->fin > h) tramos.emplace_back(h + 1, p->fin);
-  }
-  return tramos;
-}
-
-std::vector<plegado::Pliegue> EditorState::plegables() const {
-  std::vector<std::string> lineas;
-  lineas.reserve(line_count());
-  for (std::size_t i = 0; i < line_count(); ++i) lineas.push_back(buffer.line(i));
-  return plegado::plegables(std::move(lineas));
-}
-
-bool EditorState::hay_plegable_en(std::size_t line) const { return plegado::hay_plegable_en(buffer, line); }
-
-std::optional<plegado::Pliegue> EditorState::plegable_en_linea(std::size_t line) const {
-  return plegado::plegable_desde(buffer, line);
-}
-
-std::vector<std::size_t> EditorState::lineas_pegajosas(std::size_t line, std::size_t count) const {
-  if (count == 0) return {};
-  auto cabeceras = plegado::cadena_de_bloques(buffer, line, 2000);
-  if (cabeceras.size() > count) cabeceras.erase(cabeceras.begin(), cabeceras.end() - static_cast<std::ptrdiff_t>(count));
-  return cabeceras;
-}
-
-void EditorState::revelar(std::size_t line) {
-  std::vector<std::size_t> abrir;
-  for (std::size_t h : plegados) {
-    const auto p = plegado::plegable_desde(buffer, h);
-    if (p && p->inicio < line && line <= p->fin) abrir.push_back(h);
-  }
-  if (abrir.empty()) return;
-  std::erase_if(plegados, [&](std::size_t h) { return std::find(abrir.begin(), abrir.end(), h) != abrir.end(); });
-}
-
-void EditorState::rescatar_caret() {
-  const Disposicion layout = disposicion(EditorMetrics{});
-  const auto oculto = layout.pliegue_que_oculta(cursor.caret.line);
-  if (!oculto) return;
-  cursor.set_caret(buffer, oculto->first - 1, 0);
-  snap_cursor_off_guards(cursor, 0);
 }
 
 }  // namespace nivora_widget_text_editor::state

@@ -263,6 +263,10 @@ class EditorState {
   void ensure_caret_visible(std::size_t visible_lines);
 
   // --- folding
+  // A closed fold keeps the lines it hid when it was closed: edits above it
+  // move it, an edit that removes its header line or reaches into its hidden
+  // lines opens it. So the layout reads each fold's range without walking
+  // the text.
   bool alternar_pliegue(std::size_t line);
   void plegar_todo();
   [[nodiscard]] bool esta_plegado(std::size_t line) const;
@@ -277,6 +281,12 @@ class EditorState {
   void revelar_caret() { revelar(cursor.caret.line); }
   // Moves the primary caret out of a closed fold onto its header.
   void rescatar_caret();
+  // Moves a caret that a motion left on a hidden line out of its fold: onto
+  // the header when it came from below, else onto the line after the fold
+  // (the header's end when the fold reaches the last line). A vertical motion
+  // keeps the preferred column; a horizontal one lands on the header's end or
+  // the next line's start.
+  void salir_de_pliegue(const Disposicion& layout, Cursor& target, std::size_t line_before, bool horizontal) const;
 
   // --- syntax-tree records
   // Records one tree edit, or drops the list and marks the tree stale when it
@@ -324,6 +334,13 @@ class EditorState {
 
  private:
   bool edit_each_cursor(const EditOp& op, bool merge);
+  // Every change of the text comes here, with the buffer as the change left
+  // it: the tree edit, the closed folds and the soft-wrap map follow it.
+  void anotar_cambio(std::size_t start, std::string_view removed, std::string_view inserted);
+  void seguir_pliegues(std::size_t start, std::string_view removed, std::string_view inserted);
+  // The range of the closed fold at header `h`, from the ranges kept since it
+  // was closed (a header set directly is looked up once and kept).
+  [[nodiscard]] std::optional<core::plegado::Pliegue> alcance_de(std::size_t h) const;
   DispatchResult dispatch_named(const nivora_entrada::KeyEvent& event, nivora_entrada::TeclaNombrada key);
   DispatchResult dispatch_shortcut(const nivora_entrada::KeyEvent& event, std::string_view character,
                                    core::clipboard::Clipboard& clipboard);
@@ -334,6 +351,8 @@ class EditorState {
   // Drops the cached trees of the parsed languages and the waiting edits.
   void drop_syntax_trees();
   EditorId editor_id_;
+  // The ranges of the closed folds by header, sorted; see `alcance_de`.
+  mutable std::vector<core::plegado::Pliegue> alcances_;
 };
 
 }  // namespace nivora_widget_text_editor::state
