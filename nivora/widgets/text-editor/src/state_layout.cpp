@@ -14,6 +14,8 @@ void EditorState::set_ajuste(bool on) {
   if (!on) {
     mapa_ajuste.reset();
     clave_ajuste.reset();
+    mapa_entero_.reset();
+    cambiadas_.reset();
   }
 }
 
@@ -29,10 +31,35 @@ void EditorState::preparar_ajuste(float ancho, const EditorMetrics& metrics) {
   if (!columnas) return;
   const ClaveAjuste clave{*columnas, revision, line_count()};
   if (clave_ajuste == clave) return;
-  const auto longitudes = buffer.line_lens();
-  auto mapa = geometria::MapaAjuste::construir(*columnas, line_count(), longitudes, buffer);
-  mapa_ajuste = mapa ? std::make_shared<const geometria::MapaAjuste>(std::move(*mapa)) : nullptr;
+  // After edits at the same width only the lines they touched are measured
+  // again; a new width or a whole new text measures every line.
+  const bool por_lineas = mapa_entero_ && mapa_entero_->columnas == *columnas;
+  if (por_lineas && cambiadas_) {
+    mapa_entero_ = std::make_shared<const geometria::MapaAjuste>(
+        mapa_entero_->rehecho(cambiadas_->desde, cambiadas_->hasta_mapa, cambiadas_->hasta_texto, buffer));
+  }
+  if (!por_lineas || mapa_entero_->lineas != line_count()) {
+    mapa_entero_ = std::make_shared<const geometria::MapaAjuste>(
+        geometria::MapaAjuste::entero(*columnas, line_count(), buffer.line_lens(), buffer));
+  }
+  cambiadas_.reset();
+  mapa_ajuste = mapa_entero_->ajusta() ? mapa_entero_ : nullptr;
   clave_ajuste = clave;
+}
+
+void EditorState::seguir_ajuste(const CambioDeLineas& cambio) {
+  if (!mapa_entero_) return;
+  // The lines the edit touched, before and after it, in the text as it was.
+  const std::size_t s = cambio.linea;
+  const std::size_t hasta = s + cambio.quitadas + 1;
+  if (!cambiadas_) {
+    cambiadas_ = LineasCambiadas{s, hasta, s + cambio.puestas + 1};
+    return;
+  }
+  LineasCambiadas& c = *cambiadas_;
+  if (hasta > c.hasta_texto) c.hasta_mapa += hasta - c.hasta_texto;
+  c.hasta_texto = std::max(c.hasta_texto, hasta) - cambio.quitadas + cambio.puestas;
+  c.desde = std::min(c.desde, s);
 }
 
 Disposicion EditorState::disposicion(const EditorMetrics& metrics) const {

@@ -1,7 +1,6 @@
 // The state's folding commands, and how closed folds follow the edits.
 #include <algorithm>
 
-#include "chars.hpp"
 #include "nivora_widget_text_editor/state.hpp"
 
 namespace nivora_widget_text_editor::state {
@@ -9,35 +8,6 @@ namespace nivora_widget_text_editor::state {
 namespace plegado = core::plegado;
 
 namespace {
-
-// An edit in lines: it starts on line `linea` (at its first column or not),
-// removes `quitadas` line breaks and puts `puestas` in their place.
-// `quitadas_enteras`: the removed text ends with a break, so the line after
-// it is whole.
-struct CambioDeLineas {
-  std::size_t linea = 0;
-  bool desde_inicio = false;
-  std::size_t quitadas = 0;
-  bool quitadas_enteras = false;
-  std::size_t puestas = 0;
-};
-
-// Lines are counted as the buffer counts them, on the removed text alone and
-// on the buffer after the edit (the text before `start` is unchanged).
-CambioDeLineas cambio_en(const Buffer& after, std::size_t start, std::string_view removed, std::string_view inserted) {
-  CambioDeLineas cambio;
-  const Position at = after.offset_to_pos(start);
-  cambio.linea = at.line;
-  cambio.desde_inicio = at.column == 0;
-  if (!removed.empty()) {
-    const Buffer quitado = Buffer::from_str(removed);
-    cambio.quitadas = quitado.len_lines() - 1;
-    cambio.quitadas_enteras = cambio.quitadas > 0 && quitado.line_len_chars(cambio.quitadas) == 0;
-  }
-  const std::size_t end_line = after.char_to_line(start + detail::char_count(inserted));
-  cambio.puestas = end_line > at.line ? end_line - at.line : 0;
-  return cambio;
-}
 
 // The closed fold `f` after the edit, or none when the edit opens it: an
 // edit wholly above its header moves it, one after its hidden lines or inside
@@ -121,12 +91,11 @@ std::vector<std::pair<std::size_t, std::size_t>> EditorState::tramos_plegados() 
   return tramos;
 }
 
-void EditorState::seguir_pliegues(std::size_t start, std::string_view removed, std::string_view inserted) {
+void EditorState::seguir_pliegues(const CambioDeLineas& cambio) {
   if (plegados.empty()) {
     alcances_.clear();
     return;
   }
-  const CambioDeLineas cambio = cambio_en(buffer, start, removed, inserted);
   std::vector<std::size_t> cerrados;
   std::vector<plegado::Pliegue> alcances;
   for (std::size_t h : plegados) {

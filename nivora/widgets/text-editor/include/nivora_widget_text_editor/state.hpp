@@ -119,6 +119,18 @@ struct ClaveAjuste {
   friend bool operator==(const ClaveAjuste&, const ClaveAjuste&) = default;
 };
 
+// An edit counted in lines, as closed folds and the soft-wrap map follow it:
+// it starts on line `linea` (at its first column or not), removes
+// `quitadas` line breaks and puts `puestas` in their place;
+// `quitadas_enteras` when the removed text ends with a break.
+struct CambioDeLineas {
+  std::size_t linea = 0;
+  bool desde_inicio = false;
+  std::size_t quitadas = 0;
+  bool quitadas_enteras = false;
+  std::size_t puestas = 0;
+};
+
 // An editor's identity for the syntax-tree cache: unique per process; a copy
 // draws a new one, a move hands it over (and renews the source's).
 class EditorId {
@@ -337,7 +349,9 @@ class EditorState {
   // Every change of the text comes here, with the buffer as the change left
   // it: the tree edit, the closed folds and the soft-wrap map follow it.
   void anotar_cambio(std::size_t start, std::string_view removed, std::string_view inserted);
-  void seguir_pliegues(std::size_t start, std::string_view removed, std::string_view inserted);
+  [[nodiscard]] CambioDeLineas cambio_en(std::size_t start, std::string_view removed, std::string_view inserted) const;
+  void seguir_pliegues(const CambioDeLineas& cambio);
+  void seguir_ajuste(const CambioDeLineas& cambio);
   // The range of the closed fold at header `h`, from the ranges kept since it
   // was closed (a header set directly is looked up once and kept).
   [[nodiscard]] std::optional<core::plegado::Pliegue> alcance_de(std::size_t h) const;
@@ -353,6 +367,17 @@ class EditorState {
   EditorId editor_id_;
   // The ranges of the closed folds by header, sorted; see `alcance_de`.
   mutable std::vector<core::plegado::Pliegue> alcances_;
+  // The soft-wrap map of every line (`mapa_ajuste` is this map when some
+  // line wraps), and the lines changed since it was built: its lines
+  // [desde, hasta_mapa) are now the text's [desde, hasta_texto). Absent after
+  // a whole new text, which rebuilds it all.
+  struct LineasCambiadas {
+    std::size_t desde = 0;
+    std::size_t hasta_mapa = 0;
+    std::size_t hasta_texto = 0;
+  };
+  std::shared_ptr<const geometria::MapaAjuste> mapa_entero_;
+  std::optional<LineasCambiadas> cambiadas_;
 };
 
 }  // namespace nivora_widget_text_editor::state
