@@ -99,14 +99,15 @@ void EditorState::seguir_pliegues(const CambioDeLineas& cambio) {
   std::vector<std::size_t> cerrados;
   std::vector<plegado::Pliegue> alcances;
   for (std::size_t h : plegados) {
-    const auto it = std::find_if(alcances_.begin(), alcances_.end(), [h](const auto& p) { return p.inicio == h; });
+    const auto it = std::lower_bound(alcances_.begin(), alcances_.end(), h,
+                                     [](const plegado::Pliegue& p, std::size_t line) { return p.inicio < line; });
+    const bool conocido = it != alcances_.end() && it->inicio == h;
     // A header set directly and never laid out has no range yet: only its
     // own line counts.
-    const plegado::Pliegue antes = it != alcances_.end() ? *it : plegado::Pliegue{h, h};
-    const auto despues = tras_cambio(antes, cambio);
+    const auto despues = tras_cambio(conocido ? *it : plegado::Pliegue{h, h}, cambio);
     if (!despues) continue;
     cerrados.push_back(despues->inicio);
-    if (it != alcances_.end()) alcances.push_back(*despues);
+    if (conocido) alcances.push_back(*despues);
   }
   plegados = std::move(cerrados);
   alcances_ = std::move(alcances);
