@@ -85,26 +85,60 @@ std::string_view texto_de_fila(std::string_view linea, const FilaVisual& fila) {
   return linea.substr(desde, hasta - desde);
 }
 
+namespace {
+
+// Appends the rows of line i, `longitud` characters long.
+void anadir_linea(MapaAjuste& mapa, std::size_t i, std::size_t longitud,
+                  const nivora_widget_text_editor_core::buffer::Buffer& buffer) {
+  mapa.primera_fila.push_back(a_u32(mapa.inicio_fila.size()));
+  mapa.inicio_fila.push_back(0);
+  if (longitud <= mapa.columnas) return;
+  for (std::size_t corte : cortes_de_linea(buffer.line(i), mapa.columnas)) mapa.inicio_fila.push_back(a_u32(corte));
+}
+
+}  // namespace
+
+MapaAjuste MapaAjuste::entero(std::size_t columnas, std::size_t lineas, std::span<const std::size_t> longitudes,
+                              const nivora_widget_text_editor_core::buffer::Buffer& buffer) {
+  MapaAjuste mapa;
+  mapa.columnas = columnas;
+  mapa.lineas = lineas;
+  mapa.primera_fila.reserve(lineas + 1);
+  mapa.inicio_fila.reserve(lineas);
+  for (std::size_t i = 0; i < lineas; ++i) anadir_linea(mapa, i, i < longitudes.size() ? longitudes[i] : 0, buffer);
+  mapa.primera_fila.push_back(a_u32(mapa.inicio_fila.size()));
+  return mapa;
+}
+
 std::optional<MapaAjuste> MapaAjuste::construir(std::size_t columnas, std::size_t lineas,
                                                 std::span<const std::size_t> longitudes,
                                                 const nivora_widget_text_editor_core::buffer::Buffer& buffer) {
   if (columnas == 0 || lineas == 0) return std::nullopt;
+  MapaAjuste mapa = entero(columnas, lineas, longitudes, buffer);
+  if (!mapa.ajusta()) return std::nullopt;
+  return mapa;
+}
+
+MapaAjuste MapaAjuste::rehecho(std::size_t desde, std::size_t hasta_viejo, std::size_t hasta_nuevo,
+                               const nivora_widget_text_editor_core::buffer::Buffer& buffer) const {
+  hasta_viejo = std::min(hasta_viejo, lineas);
+  desde = std::min(desde, hasta_viejo);
+  hasta_nuevo = std::max(desde, std::min(hasta_nuevo, buffer.len_lines()));
   MapaAjuste mapa;
-  mapa.primera_fila.reserve(lineas + 1);
-  mapa.inicio_fila.reserve(lineas);
-  bool ajustada = false;
-  for (std::size_t i = 0; i < lineas; ++i) {
-    mapa.primera_fila.push_back(a_u32(mapa.inicio_fila.size()));
-    mapa.inicio_fila.push_back(0);
-    if (i < longitudes.size() && longitudes[i] > columnas) {
-      ajustada = true;
-      for (std::size_t corte : cortes_de_linea(buffer.line(i), columnas)) mapa.inicio_fila.push_back(a_u32(corte));
-    }
-  }
-  mapa.primera_fila.push_back(a_u32(mapa.inicio_fila.size()));
-  if (!ajustada) return std::nullopt;
   mapa.columnas = columnas;
-  mapa.lineas = lineas;
+  mapa.lineas = lineas - (hasta_viejo - desde) + (hasta_nuevo - desde);
+  const std::uint32_t fila_desde = primera_fila[desde];
+  const std::uint32_t fila_hasta = primera_fila[hasta_viejo];
+  mapa.primera_fila.reserve(mapa.lineas + 1);
+  mapa.inicio_fila.reserve(inicio_fila.size() - (fila_hasta - fila_desde) + (hasta_nuevo - desde));
+  mapa.primera_fila.assign(primera_fila.begin(), primera_fila.begin() + static_cast<std::ptrdiff_t>(desde));
+  mapa.inicio_fila.assign(inicio_fila.begin(), inicio_fila.begin() + fila_desde);
+  for (std::size_t i = desde; i < hasta_nuevo; ++i) anadir_linea(mapa, i, buffer.line_len_chars(i), buffer);
+  // The rows after the edit keep their starts; their first rows shift.
+  const std::uint32_t nueva_fila_hasta = a_u32(mapa.inicio_fila.size());
+  for (std::size_t j = hasta_viejo; j <= lineas; ++j)
+    mapa.primera_fila.push_back(primera_fila[j] - fila_hasta + nueva_fila_hasta);
+  mapa.inicio_fila.insert(mapa.inicio_fila.end(), inicio_fila.begin() + fila_hasta, inicio_fila.end());
   return mapa;
 }
 

@@ -80,8 +80,14 @@ DispatchResult EditorState::dispatch_named(const KeyEvent& event, TeclaNombrada 
   const bool command = event.modifiers.ctrl || event.modifiers.meta;
   const bool alt = event.modifiers.alt;
   const bool extend = event.modifiers.shift;
-  const auto move_all = [&](auto motion) {
-    apply_move_all([&](const Buffer& b, Cursor& c) { motion(b, c); });
+  // Every motion leaves its caret off the lines closed folds hide.
+  const auto move_all = [&](auto motion, bool horizontal = false) {
+    const Disposicion layout = disposicion(EditorMetrics{});
+    apply_move_all([&](const Buffer& b, Cursor& c) {
+      const std::size_t before = c.caret.line;
+      motion(b, c);
+      salir_de_pliegue(layout, c, before, horizontal);
+    });
     return DispatchResult::Handled;
   };
   switch (key) {
@@ -125,9 +131,16 @@ DispatchResult EditorState::dispatch_named(const KeyEvent& event, TeclaNombrada 
     case TeclaNombrada::ArrowDown: {
       const bool up = key == TeclaNombrada::ArrowUp;
       if (command && alt) {
-        const std::size_t line = cursor.caret.line;
+        // The next visible line, passing over a closed fold.
+        const Disposicion layout = disposicion(EditorMetrics{});
+        const std::size_t line = layout.linea_de_fila(layout.fila_de_linea(cursor.caret.line)).linea;
         if (up ? line == 0 : line + 1 >= line_count()) return DispatchResult::NotHandled;
-        add_cursor_at(up ? line - 1 : line + 1, cursor.preferred_col);
+        std::size_t target = up ? line - 1 : line + 1;
+        if (const auto oculto = layout.pliegue_que_oculta(target)) {
+          if (!up && oculto->second + 1 >= line_count()) return DispatchResult::NotHandled;
+          target = up ? oculto->first - 1 : oculto->second + 1;
+        }
+        add_cursor_at(target, cursor.preferred_col);
         return DispatchResult::Handled;
       }
       if (alt) {
@@ -139,11 +152,11 @@ DispatchResult EditorState::dispatch_named(const KeyEvent& event, TeclaNombrada 
       return move_all([&](const Buffer& b, Cursor& c) { c.move_down(b, extend); });
     }
     case TeclaNombrada::ArrowLeft:
-      if (command) return move_all([&](const Buffer& b, Cursor& c) { c.move_word_left(b, extend); });
-      return move_all([&](const Buffer& b, Cursor& c) { c.move_left(b, extend); });
+      if (command) return move_all([&](const Buffer& b, Cursor& c) { c.move_word_left(b, extend); }, true);
+      return move_all([&](const Buffer& b, Cursor& c) { c.move_left(b, extend); }, true);
     case TeclaNombrada::ArrowRight:
-      if (command) return move_all([&](const Buffer& b, Cursor& c) { c.move_word_right(b, extend); });
-      return move_all([&](const Buffer& b, Cursor& c) { c.move_right(b, extend); });
+      if (command) return move_all([&](const Buffer& b, Cursor& c) { c.move_word_right(b, extend); }, true);
+      return move_all([&](const Buffer& b, Cursor& c) { c.move_right(b, extend); }, true);
     default:
       // Space, Insert, the modifiers, CapsLock, F1 to F12 and unnamed keys.
       if (command) return DispatchResult::NotHandled;
@@ -266,6 +279,7 @@ void EditorState::register_click_at(std::size_t line, std::size_t column, Instan
     case 3: select_paragraph_at(line, column); break;
     default: set_caret_at(line, column); break;
   }
+  rescatar_caret();
 }
 
 void EditorState::register_click(std::size_t line, std::size_t column) {
@@ -290,9 +304,13 @@ void EditorState::arrastrar_a(const Viewport& view, float x, float y) {
 
 void EditorState::pointer_drag(const EditorMetrics& metrics, float x, float y, float dx, float dy) {
   const std::size_t first = desplazamiento.fila;
+  // Rows below closed folds show later lines: the line of a row comes from
+  // the layout then, so that the caret never lands on a hidden line.
+  const std::optional<Disposicion> layout = plegados.empty() ? std::nullopt : std::optional(disposicion(metrics));
   const auto line_at = [&](float py) {
-    return plat::base::saturating_add(
+    const std::size_t row = plat::base::saturating_add(
         first, saturate_cast<std::size_t>(std::floor(std::fmax(0.0F, py - viewport::kInsetTop) / metrics.line_height)));
+    return layout ? layout->linea_de_fila(row).linea : row;
   };
   // Rounding halves up.
   const auto column_at = [&](float px) {

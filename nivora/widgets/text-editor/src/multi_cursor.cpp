@@ -53,7 +53,7 @@ bool EditorState::edit_each_cursor(const EditOp& op, bool merge) {
     if (!edits.empty()) marks.place(buffer, entry.mark);
     if (auto delta = op(buffer, *entry.cursor)) {
       marks.follow_apply(*delta);
-      push_pending_edit(input_edit::edit_in(buffer, delta->start, delta->removed, delta->inserted));
+      anotar_cambio(delta->start, delta->removed, delta->inserted);
       edits.push_back(std::move(*delta));
     }
     marks.rehold(buffer, entry.mark);
@@ -93,7 +93,7 @@ bool EditorState::undo_primary() {
   detail::CursorMarks extras = detail::held(buffer, extra_cursors);
   const bool undone = undo.undo(buffer, cursor, [&](const EditDelta& d) {
     extras.follow_undo(d);
-    push_pending_edit(input_edit::edit_in(buffer, d.start, d.inserted, d.removed));
+    anotar_cambio(d.start, d.inserted, d.removed);
   });
   if (!undone) return false;
   extras.place_all(buffer);
@@ -105,7 +105,7 @@ bool EditorState::redo_primary() {
   detail::CursorMarks extras = detail::held(buffer, extra_cursors);
   const bool redone = undo.redo(buffer, cursor, [&](const EditDelta& d) {
     extras.follow_apply(d);
-    push_pending_edit(input_edit::edit_in(buffer, d.start, d.removed, d.inserted));
+    anotar_cambio(d.start, d.removed, d.inserted);
   });
   if (!redone) return false;
   extras.place_all(buffer);
@@ -118,7 +118,7 @@ void EditorState::replace_primary_selection(std::string_view text) {
   EditDelta delta = core::ops::replace_selection(buffer, cursor, text);
   extras.follow_apply(delta);
   extras.place_all(buffer);
-  push_pending_edit(input_edit::edit_in(buffer, delta.start, delta.removed, delta.inserted));
+  anotar_cambio(delta.start, delta.removed, delta.inserted);
   undo.push(std::move(delta));
   dedupe_cursors();
 }
@@ -136,7 +136,7 @@ void EditorState::insert_pair(char32_t open, char32_t close) {
   cursor.anchor.reset();
   cursor.caret = buffer.offset_to_pos(at + 1);
   cursor.preferred_col = cursor.caret.column;
-  push_pending_edit(input_edit::edit_in(buffer, at, {}, pair));
+  anotar_cambio(at, {}, pair);
   undo.push_coalesce(EditDelta{before, cursor, {}, std::move(pair), at}, false);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "chars.hpp"
 #include "cursor_marks.hpp"
 
 namespace nivora_widget_text_editor::state {
@@ -25,6 +26,11 @@ void EditorState::set_text(std::string_view text) {
   cursor.caret = {last, column};
   cursor.preferred_col = column;
   undo.clear();
+  // The closed headers stay; their ranges are looked up again in the new text,
+  // and the soft-wrap map is built afresh.
+  alcances_.clear();
+  mapa_entero_.reset();
+  cambiadas_.reset();
   ++revision;
   // A whole new text: no edit list describes it, so the trees are dropped and
   // whatever was waiting for them with them.
@@ -156,9 +162,37 @@ bool EditorState::reemplazar_siguiente(const core::find::FindQuery& query, std::
 }
 
 void EditorState::registrar_edicion(EditDelta delta) {
-  push_pending_edit(input_edit::edit_in(buffer, delta.start, delta.removed, delta.inserted));
+  anotar_cambio(delta.start, delta.removed, delta.inserted);
   undo.push(std::move(delta));
   ++revision;
+}
+
+void EditorState::anotar_cambio(std::size_t start, std::string_view removed, std::string_view inserted) {
+  push_pending_edit(input_edit::edit_in(buffer, start, removed, inserted));
+  if (plegados.empty() && !mapa_entero_) {
+    alcances_.clear();
+    return;
+  }
+  const CambioDeLineas cambio = cambio_en(start, removed, inserted);
+  seguir_pliegues(cambio);
+  seguir_ajuste(cambio);
+}
+
+// Lines are counted as the buffer counts them, on the removed text alone and
+// on the buffer after the edit (the text before `start` is unchanged).
+CambioDeLineas EditorState::cambio_en(std::size_t start, std::string_view removed, std::string_view inserted) const {
+  CambioDeLineas cambio;
+  const Position at = buffer.offset_to_pos(start);
+  cambio.linea = at.line;
+  cambio.desde_inicio = at.column == 0;
+  if (!removed.empty()) {
+    const Buffer quitado = Buffer::from_str(removed);
+    cambio.quitadas = quitado.len_lines() - 1;
+    cambio.quitadas_enteras = cambio.quitadas > 0 && quitado.line_len_chars(cambio.quitadas) == 0;
+  }
+  const std::size_t end_line = buffer.char_to_line(start + detail::char_count(inserted));
+  cambio.puestas = end_line > at.line ? end_line - at.line : 0;
+  return cambio;
 }
 
 void EditorState::push_pending_edit(const InputEdit& edit) {

@@ -1,4 +1,4 @@
-// The state's soft wrap, row moves, scrolling and folding commands.
+// The state's soft wrap, row moves and scrolling.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -7,8 +7,6 @@
 
 namespace nivora_widget_text_editor::state {
 
-namespace plegado = core::plegado;
-
 // --- soft wrap
 
 void EditorState::set_ajuste(bool on) {
@@ -16,6 +14,8 @@ void EditorState::set_ajuste(bool on) {
   if (!on) {
     mapa_ajuste.reset();
     clave_ajuste.reset();
+    mapa_entero_.reset();
+    cambiadas_.reset();
   }
 }
 
@@ -31,10 +31,35 @@ void EditorState::preparar_ajuste(float ancho, const EditorMetrics& metrics) {
   if (!columnas) return;
   const ClaveAjuste clave{*columnas, revision, line_count()};
   if (clave_ajuste == clave) return;
-  const auto longitudes = buffer.line_lens();
-  auto mapa = geometria::MapaAjuste::construir(*columnas, line_count(), longitudes, buffer);
-  mapa_ajuste = mapa ? std::make_shared<const geometria::MapaAjuste>(std::move(*mapa)) : nullptr;
+  // After edits at the same width only the lines they touched are measured
+  // again; a new width or a whole new text measures every line.
+  const bool por_lineas = mapa_entero_ && mapa_entero_->columnas == *columnas;
+  if (por_lineas && cambiadas_) {
+    mapa_entero_ = std::make_shared<const geometria::MapaAjuste>(
+        mapa_entero_->rehecho(cambiadas_->desde, cambiadas_->hasta_mapa, cambiadas_->hasta_texto, buffer));
+  }
+  if (!por_lineas || mapa_entero_->lineas != line_count()) {
+    mapa_entero_ = std::make_shared<const geometria::MapaAjuste>(
+        geometria::MapaAjuste::entero(*columnas, line_count(), buffer.line_lens(), buffer));
+  }
+  cambiadas_.reset();
+  mapa_ajuste = mapa_entero_->ajusta() ? mapa_entero_ : nullptr;
   clave_ajuste = clave;
+}
+
+void EditorState::seguir_ajuste(const CambioDeLineas& cambio) {
+  if (!mapa_entero_) return;
+  // The lines the edit touched, before and after it, in the text as it was.
+  const std::size_t s = cambio.linea;
+  const std::size_t hasta = s + cambio.quitadas + 1;
+  if (!cambiadas_) {
+    cambiadas_ = LineasCambiadas{s, hasta, s + cambio.puestas + 1};
+    return;
+  }
+  LineasCambiadas& c = *cambiadas_;
+  if (hasta > c.hasta_texto) c.hasta_mapa += hasta - c.hasta_texto;
+  c.hasta_texto = std::max(c.hasta_texto, hasta) - cambio.quitadas + cambio.puestas;
+  c.desde = std::min(c.desde, s);
 }
 
 Disposicion EditorState::disposicion(const EditorMetrics& metrics) const {
@@ -137,83 +162,6 @@ void EditorState::ensure_caret_visible(std::size_t visible_lines) {
   }
   desplazamiento.fila = std::min(desplazamiento.fila, line_count() - 1);
   desplazamiento.offset = 0.0F;
-}
-
-// --- folding
-
-bool EditorState::alternar_pliegue(std::size_t line) {
-  if (const auto it = std::find(plegados.begin(), plegados.end(), line); it != plegados.end()) {
-    plegados.erase(it);
-    return true;
-  }
-  if (!plegado::plegable_desde(buffer, line)) return false;
-  plegados.push_back(line);
-  std::sort(plegados.begin(), plegados.end());
-  rescatar_caret();
-  return true;
-}
-
-void EditorState::plegar_todo() {
-  std::vector<std::size_t> cerrados;
-  std::optional<std::size_t> fin;
-  for (const plegado::Pliegue& p : plegables()) {
-    if (fin && p.inicio <= *fin) continue;
-    cerrados.push_back(p.inicio);
-    fin = p.fin;
-  }
-  plegados = std::move(cerrados);
-  rescatar_caret();
-}
-
-bool EditorState::esta_plegado(std::size_t line) const {
-  return std::find(plegados.begin(), plegados.end(), line) != plegados.end();
-}
-
-std::vector<std::pair<std::size_t, std::size_t>> EditorState::tramos_plegados() const {
-  std::vector<std::pair<std::size_t, std::size_t>> tramos;
-  for (std::size_t h : plegados) {
-    const auto p = plegado::plegable_desde(buffer, h);
-    if (p && p->fin > h) tramos.emplace_back(h + 1, p->fin);
-  }
-  return tramos;
-}
-
-std::vector<plegado::Pliegue> EditorState::plegables() const {
-  std::vector<std::string> lineas;
-  lineas.reserve(line_count());
-  for (std::size_t i = 0; i < line_count(); ++i) lineas.push_back(buffer.line(i));
-  return plegado::plegables(std::move(lineas));
-}
-
-bool EditorState::hay_plegable_en(std::size_t line) const { return plegado::hay_plegable_en(buffer, line); }
-
-std::optional<plegado::Pliegue> EditorState::plegable_en_linea(std::size_t line) const {
-  return plegado::plegable_desde(buffer, line);
-}
-
-std::vector<std::size_t> EditorState::lineas_pegajosas(std::size_t line, std::size_t count) const {
-  if (count == 0) return {};
-  auto cabeceras = plegado::cadena_de_bloques(buffer, line, 2000);
-  if (cabeceras.size() > count) cabeceras.erase(cabeceras.begin(), cabeceras.end() - static_cast<std::ptrdiff_t>(count));
-  return cabeceras;
-}
-
-void EditorState::revelar(std::size_t line) {
-  std::vector<std::size_t> abrir;
-  for (std::size_t h : plegados) {
-    const auto p = plegado::plegable_desde(buffer, h);
-    if (p && p->inicio < line && line <= p->fin) abrir.push_back(h);
-  }
-  if (abrir.empty()) return;
-  std::erase_if(plegados, [&](std::size_t h) { return std::find(abrir.begin(), abrir.end(), h) != abrir.end(); });
-}
-
-void EditorState::rescatar_caret() {
-  const Disposicion layout = disposicion(EditorMetrics{});
-  const auto oculto = layout.pliegue_que_oculta(cursor.caret.line);
-  if (!oculto) return;
-  cursor.set_caret(buffer, oculto->first - 1, 0);
-  snap_cursor_off_guards(cursor, 0);
 }
 
 }  // namespace nivora_widget_text_editor::state

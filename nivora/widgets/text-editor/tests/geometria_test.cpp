@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,53 @@ TEST(EditorWrap, MegabyteLinesWithWrapping) {
   EXPECT_EQ(state.mapa_ajuste, nullptr);
   EXPECT_FALSE(state.clave_ajuste.has_value());
   EXPECT_FALSE(state.mover_renglones(1, false));
+}
+
+// The map kept across edits (only the lines an edit touched measured again)
+// equals a map built afresh from the text, edit after edit: typing, line
+// breaks of every kind, deletions across lines, pastes, undo and redo, at
+// several carets.
+TEST(EditorWrap, MapFollowsEditsAsAFreshBuildWould) {
+  using nivora_entrada::KeyEvent;
+  using nivora_entrada::TeclaNombrada;
+  EditorState state;
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += i % 3 == 0 ? "short\n" : "a line long enough to wrap twice at the width\n";
+  state.set_text(text);
+  state.set_ajuste(true);
+  const EditorMetrics m{};
+  const float ancho = 20.0F + 16 * m.char_width;  // 16 columns
+  state.preparar_ajuste(ancho, m);
+  ASSERT_TRUE(state.ajuste_activo());
+  std::mt19937 rng(55);
+  const std::vector<KeyEvent> keys{
+      {.key = TeclaNombrada::Enter},
+      {.key = TeclaNombrada::Backspace},
+      {.key = TeclaNombrada::Delete},
+      {.key = nivora_entrada::Tecla::caracter_de("w"), .text = "w word "},
+      {.key = nivora_entrada::Tecla::caracter_de("z"), .modifiers = {.ctrl = true}},
+      {.key = nivora_entrada::Tecla::caracter_de("y"), .modifiers = {.ctrl = true}},
+  };
+  for (int step = 0; step < 400; ++step) {
+    SCOPED_TRACE(step);
+    const std::size_t line = rng() % state.line_count();
+    state.set_caret_at(line, rng() % 50);
+    if (rng() % 5 == 0) state.add_cursor_at(rng() % state.line_count(), rng() % 50);
+    if (rng() % 6 == 0) state.extra_cursors.clear();
+    switch (rng() % 4) {
+      case 0: state.extend_selection_to(line + rng() % 3, rng() % 50); break;
+      case 1: state.replace_primary_selection(rng() % 2 == 0 ? "pasted\r\nacross a line\rand\v more words" : ""); break;
+      default: break;
+    }
+    state.apply_key(keys[rng() % keys.size()]);
+    state.preparar_ajuste(ancho, m);
+    const auto fresh = MapaAjuste::construir(16, state.line_count(), state.buffer.line_lens(), state.buffer);
+    ASSERT_EQ(state.mapa_ajuste != nullptr, fresh.has_value());
+    if (!fresh) continue;
+    EXPECT_EQ(state.mapa_ajuste->lineas, fresh->lineas);
+    ASSERT_EQ(state.mapa_ajuste->primera_fila, fresh->primera_fila);
+    ASSERT_EQ(state.mapa_ajuste->inicio_fila, fresh->inicio_fila);
+  }
 }
 
 TEST(EditorWrap, OnWithoutAMapMovesByLines) {

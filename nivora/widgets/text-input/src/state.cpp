@@ -1,6 +1,7 @@
 #include "nivora_widget_text_input/state.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <thread>
 
 #include "nivora_widget_text_editor_core/ops.hpp"
@@ -149,29 +150,72 @@ bool TextInputState::handle_at(const TextInputEvent& event, Clipboard& clipboard
   return false;  // DragEnd and RightClick
 }
 
+namespace {
+
+// Parts of the text start and end on multiples of this many characters, so
+// that nearby carets share their measurements in the layout caches.
+constexpr std::size_t kBloque = 64;
+// Without a box width the part reaches this far from the start.
+constexpr std::size_t kSinAncho = 512;
+
+std::size_t redondear_arriba(std::size_t n) { return n / kBloque * kBloque + (n % kBloque != 0 ? kBloque : 0); }
+
+}  // namespace
+
+TextInputState::Tramo TextInputState::tramo_visible(bool desde_el_inicio) const {
+  const std::size_t n = editor.buffer.len_chars();
+  const float avail = *box_width - 22.0F;
+  const bool scrolls = *box_width > 1.0F && avail > 1.0F && !desde_el_inicio;
+  // Characters the box can show, and one block more.
+  const std::size_t margen =
+      kBloque + (avail > 1.0F && std::isfinite(avail) ? static_cast<std::size_t>(avail / kAnchoMinimo) : kSinAncho);
+  std::size_t desde = 0;
+  std::size_t hasta = n;
+  if (scrolls) {
+    const std::size_t caret = std::min(editor.cursor.caret.column, n);
+    desde = caret > margen ? (caret - margen) / kBloque * kBloque : 0;
+    hasta = std::min(n, redondear_arriba(caret + margen));
+  } else {
+    hasta = std::min(n, redondear_arriba(margen));
+  }
+  Tramo tramo{desde, {}};
+  if (!mask) {
+    tramo.texto = editor.buffer.slice(desde, hasta);
+  } else {
+    tramo.texto.reserve((hasta - desde) * 3);
+    for (std::size_t i = desde; i < hasta; ++i) tramo.texto += "\u2022";
+  }
+  return tramo;
+}
+
 void TextInputState::pointer_click(float x) { pointer_click_at(x, std::chrono::steady_clock::now()); }
 
 void TextInputState::pointer_click_at(float x, Instant at) {
-  editor.register_click_at(0, col_from_x_pad_m(display_text(), x, 11.0F, Metricas{}), at);
+  const Tramo tramo = tramo_visible(true);
+  editor.register_click_at(0, tramo.desde + col_from_x_pad_m(tramo.texto, x, 11.0F, Metricas{}), at);
 }
 
 void TextInputState::pointer_drag(float x) {
-  editor.extend_selection_to(0, col_from_x_pad_m(display_text(), x, 11.0F, Metricas{}));
+  const Tramo tramo = tramo_visible(true);
+  editor.extend_selection_to(0, tramo.desde + col_from_x_pad_m(tramo.texto, x, 11.0F, Metricas{}));
 }
 
 std::size_t TextInputState::col_at_x(float x) const {
-  const std::string shown = display_text();
-  return col_from_x_pad_m(shown, x + scroll_x(shown), 11.0F, Metricas{});
+  const Tramo tramo = tramo_visible();
+  const std::size_t caret = std::min(editor.cursor.caret.column, editor.buffer.len_chars()) - tramo.desde;
+  return tramo.desde + col_from_x_pad_m(tramo.texto, x + scroll_en(tramo.texto, caret), 11.0F, Metricas{});
 }
 
-float TextInputState::scroll_x(std::string_view shown) const {
+float TextInputState::scroll_x(std::string_view shown) const { return scroll_en(shown, editor.cursor.caret.column); }
+
+float TextInputState::scroll_en(std::string_view texto, std::size_t caret) const {
   const float bw = *box_width;
   if (!(bw > 1.0F)) return 0.0F;
   const float avail = bw - 22.0F;
-  const float total = prefix_width(shown, shown.size());  // every character
+  const float total = prefix_width(texto, texto.size());  // every character
   if (!(avail > 1.0F) || !(total > avail)) return 0.0F;
-  const std::size_t chars = detail::char_count(shown);
-  const float caret_x = prefix_width(shown, std::min(editor.cursor.caret.column, chars));
+  const std::size_t chars = detail::char_count(texto);
+  const float caret_x = prefix_width(texto, std::min(caret, chars));
   return std::clamp(caret_x - avail + 8.0F, 0.0F, total - avail);
 }
 

@@ -80,19 +80,22 @@ Shown shown_for(const TextInputState& state, std::string_view placeholder, bool 
                 const TextInputPalette& palette) {
   Shown out;
   out.focused = focused;
-  const std::string display = state.display_text();
+  // Only the part of a long text the box can show is laid out; positions
+  // below count from its start.
+  TextInputState::Tramo tramo = state.tramo_visible(!focused);
   const bool empty = state.is_empty();
-  out.text = empty ? std::string(placeholder) : display;
+  out.text = empty ? std::string(placeholder) : tramo.texto;
   out.colour = empty ? palette.placeholder : palette.text_color;
   if (!focused) return out;
-  const std::size_t chars = char_count(display);
+  const std::size_t chars = char_count(tramo.texto);
   const auto& editor = state.editor;
+  const auto en_tramo = [&](std::size_t i) { return std::min(i > tramo.desde ? i - tramo.desde : 0, chars); };
   out.caret.box_width = state.box_width;
-  out.caret.shown = display;
-  out.caret.caret = std::min(editor.cursor.caret.column, chars);
+  out.caret.caret = en_tramo(editor.cursor.caret.column);
   const auto [from, to] = editor.cursor.selection_range(editor.buffer);
-  out.caret.selection = {std::min(from, chars), std::min(to, chars)};
-  out.caret.scroll = state.scroll_x(display);
+  out.caret.selection = {en_tramo(from), en_tramo(to)};
+  out.caret.scroll = state.scroll_en(tramo.texto, out.caret.caret);
+  out.caret.shown = std::move(tramo.texto);
   out.caret.selection_colour = palette.selection.with_alpha(0.4F);
   out.caret.caret_colour = palette.caret_color;
   out.caret.show_caret = palette.show_caret;

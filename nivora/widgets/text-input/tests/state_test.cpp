@@ -2,6 +2,7 @@
 // measurements behind clicks and the horizontal scroll.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -254,6 +255,42 @@ TEST(TextInputState, HugePasteStaysOnOneLine) {
   *s.box_width = 300.0F;
   EXPECT_GT(s.scroll_x(s.display_text()), 0.0F);
   EXPECT_LE(s.col_at_x(150.0F), 100'000U);
+}
+
+// A long text is laid out only around the caret, and what the box shows is
+// what the whole text would show: the caret at the same place, a click on
+// the same column.
+TEST(TextInputState, ALongTextIsMeasuredOnlyAroundTheCaret) {
+  std::string text;
+  for (int i = 0; i < 400; ++i) text += "semilla 0x";
+  const std::size_t n = text.size();
+  for (const bool masked : {false, true}) {
+    SCOPED_TRACE(masked);
+    TextInputState s = masked ? TextInputState::masked() : TextInputState();
+    s.set_text(text);
+    const std::string shown = s.display_text();
+    *s.box_width = 300.0F;
+    for (const std::size_t caret : {std::size_t{0}, std::size_t{37}, n / 2 + 3, n - 9, n}) {
+      SCOPED_TRACE(caret);
+      s.editor.set_caret_at(0, caret);
+      const TextInputState::Tramo tramo = s.tramo_visible();
+      const auto chars = std::count_if(tramo.texto.begin(), tramo.texto.end(),
+                                       [](char b) { return (static_cast<unsigned char>(b) & 0xC0) != 0x80; });
+      EXPECT_LT(chars, 600);
+      EXPECT_LE(tramo.desde, caret);
+      const float whole = prefix_width(shown, caret) - s.scroll_x(shown);
+      const float part = prefix_width(tramo.texto, caret - tramo.desde) - s.scroll_en(tramo.texto, caret - tramo.desde);
+      EXPECT_NEAR(part, whole, 0.01F) << "the caret at the same x";
+      for (const float x : {5.0F, 120.0F, 295.0F}) {
+        EXPECT_EQ(s.col_at_x(x), col_from_x_pad_m(shown, x + s.scroll_x(shown), 11.0F, Metricas{})) << x;
+      }
+    }
+    // Without a width yet the input does not scroll: the start is shown.
+    *s.box_width = 0.0F;
+    EXPECT_EQ(s.tramo_visible().desde, 0U);
+    EXPECT_EQ(s.col_at_x(50.0F), col_from_x_pad_m(shown, 50.0F, 11.0F, Metricas{}));
+    *s.box_width = 300.0F;
+  }
 }
 
 TEST(TextInputState, FloatTarget) {

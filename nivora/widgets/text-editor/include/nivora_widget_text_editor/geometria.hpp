@@ -68,6 +68,19 @@ class MapaAjuste {
                                                            std::span<const std::size_t> longitudes,
                                                            const nivora_widget_text_editor_core::buffer::Buffer& buffer);
 
+  // The map of every line, also when none is longer than `columnas`, so
+  // that edits can rebuild it line by line (`columnas` and `lineas` above 0).
+  [[nodiscard]] static MapaAjuste entero(std::size_t columnas, std::size_t lineas,
+                                         std::span<const std::size_t> longitudes,
+                                         const nivora_widget_text_editor_core::buffer::Buffer& buffer);
+  // This map after its lines [desde, hasta_viejo) became the lines
+  // [desde, hasta_nuevo) of `buffer`: only those are measured again, the
+  // rows of the other lines are copied.
+  [[nodiscard]] MapaAjuste rehecho(std::size_t desde, std::size_t hasta_viejo, std::size_t hasta_nuevo,
+                                   const nivora_widget_text_editor_core::buffer::Buffer& buffer) const;
+  // Whether some line takes more than one row.
+  [[nodiscard]] bool ajusta() const noexcept { return inicio_fila.size() > lineas; }
+
   std::vector<std::uint32_t> primera_fila;  // per line its first row; then the total
   std::vector<std::uint32_t> inicio_fila;   // per row its first column
   std::size_t columnas = 0;

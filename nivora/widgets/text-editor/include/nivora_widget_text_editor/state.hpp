@@ -119,6 +119,18 @@ struct ClaveAjuste {
   friend bool operator==(const ClaveAjuste&, const ClaveAjuste&) = default;
 };
 
+// An edit counted in lines, as closed folds and the soft-wrap map follow it:
+// it starts on line `linea` (at its first column or not), removes
+// `quitadas` line breaks and puts `puestas` in their place;
+// `quitadas_enteras` when the removed text ends with a break.
+struct CambioDeLineas {
+  std::size_t linea = 0;
+  bool desde_inicio = false;
+  std::size_t quitadas = 0;
+  bool quitadas_enteras = false;
+  std::size_t puestas = 0;
+};
+
 // An editor's identity for the syntax-tree cache: unique per process; a copy
 // draws a new one, a move hands it over (and renews the source's).
 class EditorId {
@@ -266,6 +278,10 @@ class EditorState {
   void ensure_caret_visible(std::size_t visible_lines);
 
   // --- folding
+  // A closed fold keeps the lines it hid when it was closed: edits above it
+  // move it, an edit that removes its header line or reaches into its hidden
+  // lines opens it. So the layout reads each fold's range without walking
+  // the text.
   bool alternar_pliegue(std::size_t line);
   void plegar_todo();
   [[nodiscard]] bool esta_plegado(std::size_t line) const;
@@ -280,6 +296,12 @@ class EditorState {
   void revelar_caret() { revelar(cursor.caret.line); }
   // Moves the primary caret out of a closed fold onto its header.
   void rescatar_caret();
+  // Moves a caret that a motion left on a hidden line out of its fold: onto
+  // the header when it came from below, else onto the line after the fold
+  // (the header's end when the fold reaches the last line). A vertical motion
+  // keeps the preferred column; a horizontal one lands on the header's end or
+  // the next line's start.
+  void salir_de_pliegue(const Disposicion& layout, Cursor& target, std::size_t line_before, bool horizontal) const;
 
   // --- syntax-tree records
   // Records one tree edit, or drops the list and marks the tree stale when it
@@ -327,6 +349,15 @@ class EditorState {
 
  private:
   bool edit_each_cursor(const EditOp& op, bool merge);
+  // Every change of the text comes here, with the buffer as the change left
+  // it: the tree edit, the closed folds and the soft-wrap map follow it.
+  void anotar_cambio(std::size_t start, std::string_view removed, std::string_view inserted);
+  [[nodiscard]] CambioDeLineas cambio_en(std::size_t start, std::string_view removed, std::string_view inserted) const;
+  void seguir_pliegues(const CambioDeLineas& cambio);
+  void seguir_ajuste(const CambioDeLineas& cambio);
+  // The range of the closed fold at header `h`, from the ranges kept since it
+  // was closed (a header set directly is looked up once and kept).
+  [[nodiscard]] std::optional<core::plegado::Pliegue> alcance_de(std::size_t h) const;
   DispatchResult dispatch_named(const nivora_entrada::KeyEvent& event, nivora_entrada::TeclaNombrada key);
   DispatchResult dispatch_shortcut(const nivora_entrada::KeyEvent& event, std::string_view character,
                                    core::clipboard::Clipboard& clipboard);
@@ -337,6 +368,19 @@ class EditorState {
   // Drops the cached trees of the parsed languages and the waiting edits.
   void drop_syntax_trees();
   EditorId editor_id_;
+  // The ranges of the closed folds by header, sorted; see `alcance_de`.
+  mutable std::vector<core::plegado::Pliegue> alcances_;
+  // The soft-wrap map of every line (`mapa_ajuste` is this map when some
+  // line wraps), and the lines changed since it was built: its lines
+  // [desde, hasta_mapa) are now the text's [desde, hasta_texto). Absent after
+  // a whole new text, which rebuilds it all.
+  struct LineasCambiadas {
+    std::size_t desde = 0;
+    std::size_t hasta_mapa = 0;
+    std::size_t hasta_texto = 0;
+  };
+  std::shared_ptr<const geometria::MapaAjuste> mapa_entero_;
+  std::optional<LineasCambiadas> cambiadas_;
 };
 
 }  // namespace nivora_widget_text_editor::state

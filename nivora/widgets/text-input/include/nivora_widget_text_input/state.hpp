@@ -118,10 +118,27 @@ class TextInputState {
   void pointer_drag(float x);
 
   // --- geometry
+  // The part of the shown text a frame lays out and measures, from character
+  // `desde` on. A long text is never measured whole: the part holds the
+  // caret and, on each side of it, more characters than the box can show
+  // (taking every character at least `kAnchoMinimo` px wide), so that the
+  // scroll and the columns found within it are those of the whole text.
+  // Short texts are shown whole.
+  struct Tramo {
+    std::size_t desde = 0;
+    std::string texto;
+  };
+  static constexpr float kAnchoMinimo = 2.5F;
+  // Around the caret; from the text's start when the input does not scroll
+  // (no width yet, a box too narrow) or `desde_el_inicio` is set.
+  [[nodiscard]] Tramo tramo_visible(bool desde_el_inicio = false) const;
   // The column of the shown text under x of the box.
   [[nodiscard]] std::size_t col_at_x(float x) const;
   // Horizontal scroll that keeps the caret visible in the box.
   [[nodiscard]] float scroll_x(std::string_view shown) const;
+  // The same for a part of the shown text holding `caret` characters before
+  // the caret.
+  [[nodiscard]] float scroll_en(std::string_view texto, std::size_t caret) const;
   [[nodiscard]] Metricas metricas() const { return metricas_->get(); }
   void set_metricas(const Metricas& value) { metricas_->set(value); }
   void aplicar_metricas(const Metricas& value) { set_metricas(value); }
