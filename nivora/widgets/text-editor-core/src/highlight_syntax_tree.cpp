@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <unordered_map>
@@ -66,14 +67,22 @@ void store_tree(Language language, const SyntaxTree& tree, TreeOwner owner) {
 // and then frees memory it does not own when the tree is released. Such a run
 // needs tens of thousands of open brackets; code never nests a few thousand
 // deep, so deeper texts are not parsed at all (their highlight is plain).
+// Only the brackets that always nest count: "<" and ">" are comparisons and
+// shifts as often as they are brackets, and a file of them is ordinary code.
 constexpr std::size_t kMaxBracketDepth = 4096;
 
 constexpr std::array<std::int8_t, 256> kBracketStep = [] {
   std::array<std::int8_t, 256> step{};
-  for (unsigned char open : {'(', '[', '{', '<'}) step[open] = 1;
-  for (unsigned char close : {')', ']', '}', '>'}) step[close] = -1;
+  for (unsigned char open : {'(', '[', '{'}) step[open] = 1;
+  for (unsigned char close : {')', ']', '}'}) step[close] = -1;
   return step;
 }();
+
+// How long one parse may take before the text is left unparsed (and shown
+// plain): far beyond a full parse of any source file a person edits (a
+// 10,000-line file takes about 0.1 s), far below what a pathological text,
+// such as megabytes on one line, could hold the calling thread for.
+constexpr std::chrono::microseconds kParseBudget = std::chrono::seconds(1);
 
 // How deep the brackets of `text` nest (a closing bracket with none open is
 // ignored). A table look-up without branches per byte: it may run on a whole
@@ -151,7 +160,9 @@ void SyntaxTree::edit(const InputEdit& edit) {
 
 TSNode SyntaxTree::root() const { return ts_tree_root_node(tree_); }
 
-Parser::Parser() : parser_(ts_parser_new()) {}
+Parser::Parser() : parser_(ts_parser_new()) {
+  ts_parser_set_timeout_micros(parser_, static_cast<std::uint64_t>(kParseBudget.count()));
+}
 Parser::Parser(Parser&& other) noexcept : parser_(std::exchange(other.parser_, nullptr)) {}
 Parser& Parser::operator=(Parser&& other) noexcept {
   std::swap(parser_, other.parser_);
@@ -176,7 +187,12 @@ std::optional<SyntaxTree> Parser::parse_shallow(std::string_view text, const Syn
   if (!has_language() || text.size() > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
   TSTree* tree = ts_parser_parse_string(parser_, old != nullptr ? old->get() : nullptr, text.data(),
                                         static_cast<std::uint32_t>(text.size()));
-  if (tree == nullptr) return std::nullopt;
+  if (tree == nullptr) {
+    // Out of time: the runtime would resume this parse on its next call,
+    // whatever text that call is given.
+    ts_parser_reset(parser_);
+    return std::nullopt;
+  }
   return SyntaxTree(tree);
 }
 

@@ -83,9 +83,10 @@ class Parser {
   [[nodiscard]] bool set_language(const TSLanguage* language);
   [[nodiscard]] bool has_language() const;
   // Parses the whole UTF-8 `text`, reusing `old` (edited to match `text`)
-  // where it can. None without a grammar, for a text of 4 GiB or more, or for
-  // one whose brackets nest more than 4,096 deep (which the runtime cannot
-  // release safely).
+  // where it can. None without a grammar, for a text of 4 GiB or more, for
+  // one whose brackets ("(", "[" and "{") nest more than 4,096 deep (which the
+  // runtime cannot release safely), or when the parse takes more than one
+  // second.
   [[nodiscard]] std::optional<SyntaxTree> parse(std::string_view text, const SyntaxTree* old);
 
  private:
