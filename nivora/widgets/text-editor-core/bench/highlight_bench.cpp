@@ -64,7 +64,7 @@ void BM_IncrementalParseAfterOneCharacter(benchmark::State& state) {
   for (auto _ : state) {
     text.insert(text.begin() + at, '1');
     const InputEdit edit{at, at, at + 1, {0, 0}, {0, 0}, {0, 0}};
-    apply_pending_edits(Language::Rust, {edit});
+    apply_pending_edits(Language::Rust, {edit}, {.editor = 1, .revision = revision}, revision + 1);
     auto tree = parse_with_cache(Language::Rust, text, {.editor = 1, .revision = ++revision});
     benchmark::DoNotOptimize(tree);
   }
@@ -88,7 +88,8 @@ void BM_RehighlightAfterOneCharacter(benchmark::State& state) {
   }
   for (auto _ : state) {
     text.insert(text.begin() + at, '1');
-    apply_pending_edits(Language::Rust, {InputEdit{at, at, at + 1, point, point, {point.row, point.column + 1}}});
+    apply_pending_edits(Language::Rust, {InputEdit{at, at, at + 1, point, point, {point.row, point.column + 1}}},
+                        {.editor = 2, .revision = revision}, revision + 1);
     benchmark::DoNotOptimize(Highlighter::highlight(Language::Rust, text, {.editor = 2, .revision = ++revision}));
   }
 }

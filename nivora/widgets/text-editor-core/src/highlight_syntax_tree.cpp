@@ -42,15 +42,16 @@ struct OldTree {
 };
 
 // The old tree `owner` may parse with, copied from the cache, with its memo
-// taken out; a tree of another editor (or of a later revision than the one
-// asked for) leaves the cache. No editor (id 0) has no history its text could
-// share with a cached tree.
+// taken out; a tree of another text (another editor's, or this editor's at
+// another revision: its edits since went elsewhere or nowhere) leaves the
+// cache. No editor (id 0) has no history its text could share with a cached
+// tree.
 std::optional<OldTree> old_tree_for(Language language, TreeOwner owner) {
   auto cache = TREE_CACHE::borrow();
   const auto found = cache->find(language);
   if (found == cache->end()) return std::nullopt;
   CachedTree& cached = found->second;
-  if (owner.editor != 0 && cached.owner.editor == owner.editor && cached.owner.revision <= owner.revision) {
+  if (owner.editor != 0 && cached.owner == owner) {
     return OldTree{cached.tree, std::exchange(cached.memo, std::nullopt)};
   }
   cache->erase(found);
@@ -238,12 +239,17 @@ void remember_highlight(Language language, TreeOwner owner, HighlightMemo memo) 
   if (found != cache->end() && found->second.owner == owner) found->second.memo = std::move(memo);
 }
 
-void apply_pending_edits(Language language, std::vector<InputEdit> edits) {
-  if (edits.empty()) return;
+void apply_pending_edits(Language language, std::vector<InputEdit> edits, TreeOwner from, std::uint64_t to) {
   auto cache = TREE_CACHE::borrow();
   const auto found = cache->find(language);
   if (found == cache->end()) return;
   CachedTree& cached = found->second;
+  if (from.editor == 0 || cached.owner != from) {
+    // Not the text these edits start from: no edit list can bring it in step.
+    cache->erase(found);
+    return;
+  }
+  cached.owner.revision = to;
   for (const InputEdit& edit : edits) {
     cached.tree.edit(edit);
     if (cached.memo) {
