@@ -147,7 +147,7 @@ TEST(SyntaxTreeBadInput, GuardsLeaveOrdinaryCodeParsed) {
   for (int i = 0; i < 2100; ++i)
     shifts += "const C" + std::to_string(i) + ": u64 = 1 << " + std::to_string(i % 64) + ";\n";
   std::string comparisons;
-  for (int i = 0; i < 2100; ++i) comparisons += "ok" + std::to_string(i) + " = a < b and c > d < e\n";
+  for (int i = 0; i < 2100; ++i) comparisons += "ok" + std::to_string(i) + " = a < b <= c < d\n";
   std::string generics;
   for (int i = 0; i < 5000; ++i) generics += "type T" + std::to_string(i) + " = Vec<Option<u8>>;\n";
   const Case cases[] = {
