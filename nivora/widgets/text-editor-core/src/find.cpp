@@ -27,12 +27,13 @@ void scan(const Buffer& buffer, const FindQuery& query, const detail::MatchScann
   }
 }
 
-// `scan` from character `from` on, for a needle whose occurrences cannot
-// overlap (the matches before `from` cannot change which ones follow).
+// `scan` from character `from` on, until the piece that holds byte
+// `until_byte`, for a needle whose occurrences cannot overlap (the matches
+// before `from` cannot change which ones follow).
 void scan_from(const Buffer& buffer, const FindQuery& query, std::size_t from,
-               const detail::MatchScanner::OnMatch& on_match) {
+               const detail::MatchScanner::OnMatch& on_match, std::size_t until_byte) {
   detail::MatchScanner scanner(query.needle, query.case_sensitive, on_match, from);
-  for (std::size_t at = buffer.char_to_byte(from); at < buffer.len_bytes();) {
+  for (std::size_t at = buffer.char_to_byte(from); at < std::min(until_byte, buffer.len_bytes());) {
     const auto chunk = buffer.chunk_at_byte(at);
     INVARIANT(chunk.start <= at && at < chunk.start + chunk.text.size(), "find: the piece that holds a byte");
     if (!scanner.feed(chunk.text.substr(at - chunk.start))) return;
@@ -46,18 +47,22 @@ void scan_from(const Buffer& buffer, const FindQuery& query, std::size_t from,
 std::optional<Range> next_match(const Buffer& buffer, const FindQuery& query, const Cursor& cursor) {
   const std::size_t caret = caret_index(buffer, cursor);
   if (caret > 0 && !query.needle.empty() && !detail::overlaps_itself(query.needle, query.case_sensitive)) {
+    const auto take = [](std::optional<Range>& found) {
+      return [&found](const Range& match) {
+        found = match;
+        return false;
+      };
+    };
     std::optional<Range> next;
-    scan_from(buffer, query, caret, [&next](const Range& match) {
-      next = match;
-      return false;
-    });
+    scan_from(buffer, query, caret, take(next), buffer.len_bytes());
     if (next) return next;
-    // None from the caret on: the first match of the document, if any.
+    // None from the caret on: the first match of the document, if any,
+    // begins before the caret. It covers at most one character of the text
+    // per byte of the compared needle (whose lowering has at most 12 bytes
+    // for each byte of the needle), of at most 4 bytes each: the scan ends
+    // that far past the caret.
     std::optional<Range> first;
-    scan(buffer, query, [&first](const Range& match) {
-      first = match;
-      return false;
-    });
+    scan_from(buffer, query, 0, take(first), buffer.char_to_byte(caret) + 48 * query.needle.size());
     return first;
   }
   std::optional<Range> first;

@@ -1,7 +1,8 @@
 #include "find_text.hpp"
 
 #include <algorithm>
-#include <numeric>
+#include <cstring>
+#include <span>
 
 #include "plat/base/invariant.hpp"
 #include "plat/base/utf8.hpp"
@@ -46,6 +47,38 @@ void append_lowered(std::string_view text, std::string& out, std::vector<std::ui
   }
 }
 
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;  // times eight bytes of 0 or 1: their sum in the top byte
+
+// Bytes of `text` that begin a character of valid UTF-8: all but the
+// continuation bytes (10xxxxxx), counted eight at a time.
+std::size_t count_lead_bytes(std::string_view text) {
+  std::size_t continuation = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, 8);
+    // One bit per continuation byte, at the top of its byte, summed by a multiplication.
+    const std::uint64_t marks = (word & ~(word << 1) & kHighBits) >> 7;
+    continuation += static_cast<std::size_t>((marks * kOnes) >> 56);
+  }
+  for (; i < text.size(); ++i) continuation += (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
+  return text.size() - continuation;
+}
+
+// The sum of marks that are each 0 or 1, eight at a time.
+std::size_t count_marks(std::span<const std::uint8_t> marks) {
+  std::size_t sum = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= marks.size(); i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, marks.data() + i, 8);
+    sum += static_cast<std::size_t>((word * kOnes) >> 56);
+  }
+  for (; i < marks.size(); ++i) sum += marks[i];
+  return sum;
+}
+
 std::string lowered(std::string_view text) {
   std::string out;
   std::vector<std::uint8_t> starts;
@@ -81,16 +114,17 @@ void MatchScanner::append(std::string_view piece) {
     append_lowered(piece, window_, starts_);
     return;
   }
-  const std::size_t before = window_.size();
   window_.append(piece);
-  starts_.resize(window_.size());
-  for (std::size_t i = 0; i < piece.size(); ++i)
-    starts_[before + i] = (static_cast<unsigned char>(piece[i]) & 0xC0) != 0x80;
+}
+
+bool MatchScanner::starts_char(std::size_t at) const {
+  // Valid UTF-8 as it is: every byte but a continuation byte (10xxxxxx).
+  return case_sensitive_ ? static_cast<signed char>(window_[at]) >= -64 : starts_[at] != 0;
 }
 
 std::size_t MatchScanner::chars_before(std::size_t at) {
-  chars_counted_ = std::accumulate(starts_.begin() + static_cast<std::ptrdiff_t>(counted_),
-                                   starts_.begin() + static_cast<std::ptrdiff_t>(at), chars_counted_);
+  chars_counted_ += case_sensitive_ ? count_lead_bytes(std::string_view(window_).substr(counted_, at - counted_))
+                                    : count_marks(std::span(starts_).subspan(counted_, at - counted_));
   counted_ = at;
   return chars_counted_;
 }
@@ -104,7 +138,7 @@ bool MatchScanner::feed(std::string_view piece) {
     const std::size_t found = window_.find(needle_, from);
     if (found == std::string::npos) break;
     const std::size_t end = found + needle_.size();
-    if (starts_[found] == 0 || (end < window_.size() && starts_[end] == 0)) {
+    if (!starts_char(found) || (end < window_.size() && !starts_char(end))) {
       from = found + 1;  // not on whole characters of the text
       continue;
     }
@@ -127,7 +161,7 @@ void MatchScanner::drop_searched() {
   const std::size_t drop = std::max(resume_, window_.size() - tail);
   chars_before(drop);
   window_.erase(0, drop);
-  starts_.erase(starts_.begin(), starts_.begin() + static_cast<std::ptrdiff_t>(drop));
+  if (!case_sensitive_) starts_.erase(starts_.begin(), starts_.begin() + static_cast<std::ptrdiff_t>(drop));
   resume_ = 0;
   counted_ = 0;
 }

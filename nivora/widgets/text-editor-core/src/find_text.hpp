@@ -40,6 +40,8 @@ class MatchScanner {
 
  private:
   void append(std::string_view piece);
+  // Whether a character of the text begins at byte `at` of the window.
+  [[nodiscard]] bool starts_char(std::size_t at) const;
   // Characters of the text before byte `at` of the window, `at` not below
   // the last position asked for.
   std::size_t chars_before(std::size_t at);
@@ -50,8 +52,8 @@ class MatchScanner {
   OnMatch on_match_;
   bool stopped_ = false;
   // The unsearched end of the text read so far (lowered without case
-  // sensitivity), with a mark on each byte where a character of the text
-  // begins.
+  // sensitivity, and then with a mark on each byte where the lowering of a
+  // character of the text begins).
   std::string window_;
   std::vector<std::uint8_t> starts_;
   std::size_t resume_ = 0;         // where the next match may begin, in the window
