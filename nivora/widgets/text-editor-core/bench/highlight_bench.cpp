@@ -1,12 +1,16 @@
 // A full parse of a 10,000-line Rust file with the thread's parser (goal:
 // under 150 ms), and the incremental parse after one typed character; the
 // highlighter's full run over the same file (goal: under 150 ms), its re-run
-// after one typed character (goal: under 5 ms), and its tree walk over a
-// Python list of 400,000 elements (goal: under 0.2 s) beside the whole
-// highlight of that list.
+// after one typed character that keeps the text valid (goal: under 5 ms) and
+// after one that breaks its syntax, and its tree walk over a Python list of
+// 400,000 elements (goal: under 0.2 s) beside the whole highlight of that
+// list. Typed characters are deleted again outside the timed region, so
+// every iteration edits the same text.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "nivora_widget_text_editor_core/highlight/highlighter.hpp"
 #include "nivora_widget_text_editor_core/highlight/syntax_tree.hpp"
@@ -56,17 +60,77 @@ void BM_FullParseRust10kLines(benchmark::State& state) {
 }
 BENCHMARK(BM_FullParseRust10kLines)->Unit(benchmark::kMillisecond);
 
+// Where the middle item's weight is written, and the tree-sitter point of
+// that byte.
+struct Place {
+  std::uint32_t at;
+  TSPoint point;
+};
+
+Place middle_weight(std::string_view text) {
+  const std::size_t at = text.find("weight: 1.5", text.find("struct Item250 ")) + std::string_view("weight: ").size();
+  TSPoint point{0, 0};
+  for (std::size_t i = 0; i < at; ++i)
+    point = text[i] == '\n' ? TSPoint{point.row + 1, 0} : TSPoint{point.row, point.column + 1};
+  return {static_cast<std::uint32_t>(at), point};
+}
+
+// One character typed at `place` and the edit that deletes it again.
+InputEdit typed_at(Place place) {
+  const TSPoint after{place.point.row, place.point.column + 1};
+  return InputEdit{place.at, place.at, place.at + 1, place.point, place.point, after};
+}
+InputEdit deleted_at(Place place) {
+  const TSPoint after{place.point.row, place.point.column + 1};
+  return InputEdit{place.at, place.at + 1, place.at, place.point, after, place.point};
+}
+
+// One editor's text and revision, edited in place: each change hands its
+// edit over and parses (or highlights) with the editor's cached tree.
+class EditedText {
+ public:
+  EditedText(std::uint64_t editor, bool highlight) : editor_(editor), highlight_(highlight) { refresh(); }
+
+  void type(Place place, char c) {
+    text_.insert(text_.begin() + place.at, c);
+    hand_over(typed_at(place));
+  }
+  void undo_typing(Place place) {
+    text_.erase(place.at, 1);
+    hand_over(deleted_at(place));
+  }
+  [[nodiscard]] const std::string& text() const { return text_; }
+
+ private:
+  void hand_over(const InputEdit& edit) {
+    apply_pending_edits(Language::Rust, {edit}, {editor_, revision_}, revision_ + 1);
+    ++revision_;
+    refresh();
+  }
+  void refresh() {
+    if (highlight_) {
+      benchmark::DoNotOptimize(Highlighter::highlight(Language::Rust, text_, {editor_, revision_}));
+    } else {
+      benchmark::DoNotOptimize(parse_with_cache(Language::Rust, text_, {editor_, revision_}));
+    }
+  }
+
+  std::string text_ = rust_source();
+  std::uint64_t editor_;
+  std::uint64_t revision_ = 0;
+  bool highlight_;
+};
+
+// A digit typed into a number ("1.5" becomes "21.5"): the text stays valid.
+// The untimed deletion brings the text back to its start every iteration.
 void BM_IncrementalParseAfterOneCharacter(benchmark::State& state) {
-  std::string text = rust_source();
-  std::uint64_t revision = 0;
-  (void)parse_with_cache(Language::Rust, text, {.editor = 1, .revision = revision});
-  const std::uint32_t at = static_cast<std::uint32_t>(text.find("weight: 1.5"));
+  EditedText edited(1, false);
+  const Place place = middle_weight(edited.text());
   for (auto _ : state) {
-    text.insert(text.begin() + at, '1');
-    const InputEdit edit{at, at, at + 1, {0, 0}, {0, 0}, {0, 0}};
-    apply_pending_edits(Language::Rust, {edit});
-    auto tree = parse_with_cache(Language::Rust, text, {.editor = 1, .revision = ++revision});
-    benchmark::DoNotOptimize(tree);
+    edited.type(place, '2');
+    state.PauseTiming();
+    edited.undo_typing(place);
+    state.ResumeTiming();
   }
 }
 BENCHMARK(BM_IncrementalParseAfterOneCharacter)->Unit(benchmark::kMillisecond);
@@ -78,21 +142,30 @@ void BM_HighlightRust10kLines(benchmark::State& state) {
 BENCHMARK(BM_HighlightRust10kLines)->Unit(benchmark::kMillisecond);
 
 void BM_RehighlightAfterOneCharacter(benchmark::State& state) {
-  std::string text = rust_source();
-  std::uint64_t revision = 0;
-  (void)Highlighter::highlight(Language::Rust, text, {.editor = 2, .revision = revision});
-  const std::uint32_t at = static_cast<std::uint32_t>(text.find("weight: 1.5"));
-  TSPoint point{0, 0};
-  for (std::uint32_t i = 0; i < at; ++i) {
-    point = text[i] == '\n' ? TSPoint{point.row + 1, 0} : TSPoint{point.row, point.column + 1};
-  }
+  EditedText edited(2, true);
+  const Place place = middle_weight(edited.text());
   for (auto _ : state) {
-    text.insert(text.begin() + at, '1');
-    apply_pending_edits(Language::Rust, {InputEdit{at, at, at + 1, point, point, {point.row, point.column + 1}}});
-    benchmark::DoNotOptimize(Highlighter::highlight(Language::Rust, text, {.editor = 2, .revision = ++revision}));
+    edited.type(place, '2');
+    state.PauseTiming();
+    edited.undo_typing(place);
+    state.ResumeTiming();
   }
 }
 BENCHMARK(BM_RehighlightAfterOneCharacter)->Unit(benchmark::kMillisecond);
+
+// A character that breaks the syntax ("weight: 1.5" becomes "weight: :1.5"),
+// so that the parser recovers from an error around it.
+void BM_RehighlightErrorRecovery(benchmark::State& state) {
+  EditedText edited(3, true);
+  const Place place = middle_weight(edited.text());
+  for (auto _ : state) {
+    edited.type(place, ':');
+    state.PauseTiming();
+    edited.undo_typing(place);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_RehighlightErrorRecovery)->Unit(benchmark::kMillisecond);
 
 std::string python_list_400k() {
   std::string text = "values = [";

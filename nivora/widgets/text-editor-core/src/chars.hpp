@@ -40,6 +40,16 @@ namespace nivora_widget_text_editor_core::chars {
   return n;
 }
 
+// Number of characters `decode` gives: each byte that does not begin a
+// well-formed sequence counts as one.
+[[nodiscard]] inline std::size_t count_decoded(std::string_view text) noexcept {
+  std::size_t n = 0;
+  for (std::size_t at = 0; at < text.size(); ++n) {
+    at += static_cast<unsigned char>(text[at]) < 0x80 ? 1 : plat::base::decode_utf8(text, at).length;
+  }
+  return n;
+}
+
 // Valid UTF-8 as is; anything else with each bad sequence replaced by U+FFFD.
 [[nodiscard]] inline std::string valid_utf8(std::string_view text) {
   return plat::base::is_valid_utf8(text) ? std::string(text) : plat::base::sanitize_utf8(text);

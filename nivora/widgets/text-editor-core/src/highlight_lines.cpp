@@ -22,7 +22,11 @@ std::vector<std::string_view> iterate_lines(std::string_view text) {
 
 std::vector<std::vector<Span>> plain_lines(std::string_view text) {
   std::vector<std::vector<Span>> spans;
-  for (std::string_view line : iterate_lines(text)) spans.push_back({Span{0, chars::count(line), TokenKind::Plain}});
+  // Counted as the tokenizers count, so that a text shown plain (unparsed)
+  // has the columns it would have highlighted.
+  for (std::string_view line : iterate_lines(text)) {
+    spans.push_back({Span{0, chars::count_decoded(line), TokenKind::Plain}});
+  }
   return spans;
 }
 

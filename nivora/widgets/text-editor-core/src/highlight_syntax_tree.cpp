@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <unordered_map>
@@ -41,15 +42,16 @@ struct OldTree {
 };
 
 // The old tree `owner` may parse with, copied from the cache, with its memo
-// taken out; a tree of another editor (or of a later revision than the one
-// asked for) leaves the cache. No editor (id 0) has no history its text could
-// share with a cached tree.
+// taken out; a tree of another text (another editor's, or this editor's at
+// another revision: its edits since went elsewhere or nowhere) leaves the
+// cache. No editor (id 0) has no history its text could share with a cached
+// tree.
 std::optional<OldTree> old_tree_for(Language language, TreeOwner owner) {
   auto cache = TREE_CACHE::borrow();
   const auto found = cache->find(language);
   if (found == cache->end()) return std::nullopt;
   CachedTree& cached = found->second;
-  if (owner.editor != 0 && cached.owner.editor == owner.editor && cached.owner.revision <= owner.revision) {
+  if (owner.editor != 0 && cached.owner == owner) {
     return OldTree{cached.tree, std::exchange(cached.memo, std::nullopt)};
   }
   cache->erase(found);
@@ -66,14 +68,22 @@ void store_tree(Language language, const SyntaxTree& tree, TreeOwner owner) {
 // and then frees memory it does not own when the tree is released. Such a run
 // needs tens of thousands of open brackets; code never nests a few thousand
 // deep, so deeper texts are not parsed at all (their highlight is plain).
+// Only the brackets that always nest count: "<" and ">" are comparisons and
+// shifts as often as they are brackets, and a file of them is ordinary code.
 constexpr std::size_t kMaxBracketDepth = 4096;
 
 constexpr std::array<std::int8_t, 256> kBracketStep = [] {
   std::array<std::int8_t, 256> step{};
-  for (unsigned char open : {'(', '[', '{', '<'}) step[open] = 1;
-  for (unsigned char close : {')', ']', '}', '>'}) step[close] = -1;
+  for (unsigned char open : {'(', '[', '{'}) step[open] = 1;
+  for (unsigned char close : {')', ']', '}'}) step[close] = -1;
   return step;
 }();
+
+// How long one parse may take before the text is left unparsed (and shown
+// plain): far beyond a full parse of any source file a person edits (a
+// 10,000-line file takes about 0.1 s), far below what a pathological text,
+// such as megabytes on one line, could hold the calling thread for.
+constexpr std::chrono::microseconds kParseBudget = std::chrono::seconds(1);
 
 // How deep the brackets of `text` nest (a closing bracket with none open is
 // ignored). A table look-up without branches per byte: it may run on a whole
@@ -151,7 +161,9 @@ void SyntaxTree::edit(const InputEdit& edit) {
 
 TSNode SyntaxTree::root() const { return ts_tree_root_node(tree_); }
 
-Parser::Parser() : parser_(ts_parser_new()) {}
+Parser::Parser() : parser_(ts_parser_new()) {
+  ts_parser_set_timeout_micros(parser_, static_cast<std::uint64_t>(kParseBudget.count()));
+}
 Parser::Parser(Parser&& other) noexcept : parser_(std::exchange(other.parser_, nullptr)) {}
 Parser& Parser::operator=(Parser&& other) noexcept {
   std::swap(parser_, other.parser_);
@@ -176,7 +188,12 @@ std::optional<SyntaxTree> Parser::parse_shallow(std::string_view text, const Syn
   if (!has_language() || text.size() > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
   TSTree* tree = ts_parser_parse_string(parser_, old != nullptr ? old->get() : nullptr, text.data(),
                                         static_cast<std::uint32_t>(text.size()));
-  if (tree == nullptr) return std::nullopt;
+  if (tree == nullptr) {
+    // Out of time: the runtime would resume this parse on its next call,
+    // whatever text that call is given.
+    ts_parser_reset(parser_);
+    return std::nullopt;
+  }
   return SyntaxTree(tree);
 }
 
@@ -222,12 +239,17 @@ void remember_highlight(Language language, TreeOwner owner, HighlightMemo memo) 
   if (found != cache->end() && found->second.owner == owner) found->second.memo = std::move(memo);
 }
 
-void apply_pending_edits(Language language, std::vector<InputEdit> edits) {
-  if (edits.empty()) return;
+void apply_pending_edits(Language language, std::vector<InputEdit> edits, TreeOwner from, std::uint64_t to) {
   auto cache = TREE_CACHE::borrow();
   const auto found = cache->find(language);
   if (found == cache->end()) return;
   CachedTree& cached = found->second;
+  if (from.editor == 0 || cached.owner != from) {
+    // Not the text these edits start from: no edit list can bring it in step.
+    cache->erase(found);
+    return;
+  }
+  cached.owner.revision = to;
   for (const InputEdit& edit : edits) {
     cached.tree.edit(edit);
     if (cached.memo) {

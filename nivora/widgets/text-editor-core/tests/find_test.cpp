@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,21 +23,22 @@ Cursor caret_at(const Buffer& buffer, std::size_t index) {
   return cursor;
 }
 
-TEST(Find, AllMatches) {
-  struct Case {
-    const char* text;
-    const char* needle;
-    bool case_sensitive;
-    Matches expected;
-  };
-  const Case cases[] = {
+struct MatchCase {
+  const char* text;
+  const char* needle;
+  bool case_sensitive;
+  Matches expected;
+};
+
+std::vector<MatchCase> match_cases() {
+  return {
       {"foo FOO", "Foo", false, {{0, 3}, {4, 7}}},
       {"foo FOO", "Foo", true, {}},
       {"aaaa", "aa", true, {{0, 2}, {2, 4}}},  // no overlapping matches
       {"aaa", "aa", false, {{0, 2}}},
       {"abc", "", false, {}},
       {"", "a", false, {}},
-      {"xa\nby", "a\nB", false, {{1, 4}}},     // across a line break
+      {"xa\nby", "a\nB", false, {{1, 4}}},  // across a line break
       {"ñandú ñ", "ñ", true, {{0, 1}, {6, 7}}},
       {"𝄞 ab", "AB", false, {{2, 4}}},
       // U+0130 lowers to two characters, i + U+0307: later matches are still
@@ -58,10 +60,59 @@ TEST(Find, AllMatches) {
       {"ΣΑΣ σας", "Σ", false, {{0, 1}, {2, 3}, {4, 5}}},
       {"ΣΑΣ σας", "ς", false, {{6, 7}}},
   };
-  for (const auto& [text, needle, case_sensitive, expected] : cases) {
+}
+
+TEST(Find, AllMatches) {
+  for (const auto& [text, needle, case_sensitive, expected] : match_cases()) {
     const Buffer buffer = Buffer::from_str(text);
     EXPECT_EQ(find::all_matches(buffer, {needle, case_sensitive}), expected)
         << '"' << text << "\" / \"" << needle << '"' << (case_sensitive ? " (case)" : "");
+  }
+}
+
+// The text is read chunk by chunk (about a kilobyte each): every case of the
+// table above, with padding that puts a chunk's end at each byte of it and
+// three copies in a row, matches as it does alone; so does a needle longer
+// than a chunk. Next and previous stop their scans early and still find what
+// the list of all matches gives.
+TEST(Find, MatchesAcrossChunks) {
+  std::vector<MatchCase> cases = match_cases();
+  std::string ab;
+  for (int i = 0; i < 2000; ++i) ab += "ab";
+  std::string long_needle;
+  for (int i = 0; i < 700; ++i) long_needle += "AB";
+  long_needle += "A";
+  cases.push_back({ab.c_str(), long_needle.c_str(), false, {{0, 1401}, {1402, 2803}}});
+  cases.push_back({ab.c_str(), long_needle.c_str(), true, {}});
+  for (const auto& [text, needle, case_sensitive, alone] : cases) {
+    if (*needle == '\0') continue;
+    const std::size_t chars = Buffer::from_str(text).len_chars();
+    for (std::size_t pad = 990; pad < 1030; ++pad) {
+      const std::string copy = std::string(pad, '-') + text;
+      const Buffer buffer = Buffer::from_str(copy + copy + copy);
+      Matches expected;
+      for (std::size_t k = 0; k < 3; ++k) {
+        const std::size_t offset = k * (pad + chars) + pad;
+        for (const auto& [start, end] : alone) expected.emplace_back(offset + start, offset + end);
+      }
+      const FindQuery query{needle, case_sensitive};
+      ASSERT_EQ(find::all_matches(buffer, query), expected)
+          << '"' << text << "\" / \"" << needle << "\" padded by " << pad << (case_sensitive ? " (case)" : "");
+      for (const auto& [start, end] : expected) {
+        for (const std::size_t near : {start - (start > 0), start, end, end + 1}) {
+          const std::size_t caret = std::min(near, buffer.len_chars());
+          const auto next = std::find_if(expected.begin(), expected.end(), [&](auto& m) { return m.first >= caret; });
+          const auto& want_next = next != expected.end() ? *next : expected.front();
+          const auto prev = std::find_if(expected.rbegin(), expected.rend(), [&](auto& m) { return m.second < caret; });
+          const auto& want_prev = prev != expected.rend() ? *prev : expected.back();
+          const auto at = [&](std::pair<std::size_t, std::size_t> m) {
+            return std::pair{buffer.offset_to_pos(m.first), buffer.offset_to_pos(m.second)};
+          };
+          EXPECT_EQ(find::find_next(buffer, query, caret_at(buffer, caret)), at(want_next)) << needle << " " << caret;
+          EXPECT_EQ(find::find_prev(buffer, query, caret_at(buffer, caret)), at(want_prev)) << needle << " " << caret;
+        }
+      }
+    }
   }
 }
 

@@ -39,18 +39,7 @@ TEST(HighlightBadInput, NulBytesAndInvalidUtf8) {
   using namespace std::string_literals;
   expect_covered("a\0b \"\0\" /*\0*/ <\0> #\0\n\0"s);
   const std::string bad = "\xff\xfe \"\xc3\" x\xe2\x82 <a \x80=1> #\xf0\x9f\n\xed\xa0\x80 é \xc0\xaf"s;
-  for (Language language : scanned_languages()) {
-    SCOPED_TRACE(language.rotulo());
-    const auto lines = Highlighter::highlight(language, bad);
-    if (language != Language::Text) {
-      EXPECT_EQ(spans_text::coverage_fault(bad, lines), "");
-      continue;
-    }
-    // Plain lines count characters as the buffer does, which only ever holds
-    // valid UTF-8: here they must at least stay within the line.
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_LE(lines[0].back().end, spans_text::decode(iterate_lines(bad)[0]).size());
-  }
+  expect_covered(bad);
 }
 
 // Marks that each open a search for a partner that never comes.

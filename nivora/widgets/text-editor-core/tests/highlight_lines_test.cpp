@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "nivora_widget_text_editor_core/highlight/span.hpp"
+#include "spans_text.hpp"
 
 namespace {
 
@@ -39,6 +40,27 @@ TEST(Lines, PlainLinesCountCharacters) {
   EXPECT_EQ(plain_lines(""), (std::vector<std::vector<Span>>{{{0, 0, P}}}));
   EXPECT_EQ(plain_lines("héllo 𝄞\r\n\nx\r"),
             (std::vector<std::vector<Span>>{{{0, 7, P}}, {{0, 0, P}}, {{0, 2, P}}}));
+}
+
+// Invalid UTF-8 counts as the tokenizers count it: each byte that does not
+// begin a well-formed sequence is one character.
+TEST(Lines, PlainLinesCountEachBadByteAsOneCharacter) {
+  struct Case {
+    const char* text;
+    std::size_t columns;
+  };
+  const Case cases[] = {
+      {"x\xe2\x82", 3},         // a truncated sequence
+      {"\xff\xfe", 2},          // bytes that never begin one
+      {"a\x80\x80" "b", 4},        // stray continuation bytes
+      {"\xed\xa0\x80", 3},      // an encoded surrogate
+      {"\xc0\xaf é", 4},        // an overlong form, then valid text
+      {"\xf0\x9f\x98\x80", 1},  // a whole four-byte character
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(plain_lines(c.text), (std::vector<std::vector<Span>>{{{0, c.columns, P}}})) << c.text;
+    EXPECT_EQ(plain_lines(c.text).front().front().end, spans_text::decode(c.text).size()) << c.text;
+  }
 }
 
 TEST(Lines, FillGaps) {

@@ -64,7 +64,7 @@ TEST(SyntaxTree, EditedCacheParsesLikeAFreshParse) {
 
   const TreeOwner first{.editor = 7, .revision = 1};
   EXPECT_EQ(cached(Language::Rust, before, first), fresh(Language::Rust, before));
-  apply_pending_edits(Language::Rust, {insertion(before, at, added)});
+  apply_pending_edits(Language::Rust, {insertion(before, at, added)}, first, 2);
   EXPECT_EQ(cached(Language::Rust, after, {.editor = 7, .revision = 2}), fresh(Language::Rust, after));
   invalidate_tree_cache(Language::Rust);
 }
@@ -84,15 +84,15 @@ TEST(SyntaxTree, AnotherEditorNeverParsesWithTheCachedTree) {
   EXPECT_EQ(cached(Language::Rust, a, {.editor = 1, .revision = 3}), fresh(Language::Rust, a));
   EXPECT_EQ(cached(Language::Rust, b, {.editor = 2, .revision = 3}), fresh(Language::Rust, b));
   // The first editor again, after the second one's edits went to the cache.
-  apply_pending_edits(Language::Rust, {insertion(b, 0, "//\n")});
+  apply_pending_edits(Language::Rust, {insertion(b, 0, "//\n")}, {.editor = 2, .revision = 3}, 4);
   EXPECT_EQ(cached(Language::Rust, a, {.editor = 1, .revision = 3}), fresh(Language::Rust, a));
   invalidate_tree_cache(Language::Rust);
 }
 
 TEST(SyntaxTree, EditsWithoutACachedTreeAreDropped) {
   invalidate_tree_cache(Language::Python);
-  apply_pending_edits(Language::Python, {insertion("x = 1\n", 0, "y = 2\n")});
-  apply_pending_edits(Language::Python, {});
+  apply_pending_edits(Language::Python, {insertion("x = 1\n", 0, "y = 2\n")}, {.editor = 3, .revision = 0}, 1);
+  apply_pending_edits(Language::Python, {}, {.editor = 3, .revision = 1}, 1);
   const std::string text = "def f(a):\n    return a\n";
   EXPECT_EQ(cached(Language::Python, text, {.editor = 3, .revision = 0}), fresh(Language::Python, text));
   invalidate_tree_cache(Language::Python);
@@ -109,7 +109,7 @@ TEST(SyntaxTree, EachThreadHasItsOwnCache) {
   EXPECT_EQ(cached(Language::Rust, text, {.editor = 5, .revision = 0}), fresh(Language::Rust, text));
   std::thread other([&] {
     // Nothing of the main thread's cache is here: this edit is dropped.
-    apply_pending_edits(Language::Rust, {insertion(text, 0, "//\n")});
+    apply_pending_edits(Language::Rust, {insertion(text, 0, "//\n")}, {.editor = 5, .revision = 0}, 1);
     EXPECT_EQ(cached(Language::Rust, "struct S;", {.editor = 6, .revision = 0}), fresh(Language::Rust, "struct S;"));
   });
   other.join();

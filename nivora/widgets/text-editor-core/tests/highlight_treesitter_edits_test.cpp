@@ -25,6 +25,7 @@ struct Editor {
   std::string text;
   std::uint64_t revision = 0;
   std::vector<InputEdit> pending;
+  std::uint64_t pending_since = 0;  // the revision `pending` starts from
   std::vector<std::string> history;
 
   // Replaces bytes [from, to) with `with`, recording the edit.
@@ -61,9 +62,12 @@ struct Editor {
     history.pop_back();
   }
 
-  Spans highlight() {
-    apply_pending_edits(language, std::exchange(pending, {}));
-    return Highlighter::highlight(language, text, TreeOwner{id, revision});
+  Spans highlight() { return highlight_in(language); }
+
+  Spans highlight_in(Language in) {
+    apply_pending_edits(in, std::exchange(pending, {}), TreeOwner{id, std::exchange(pending_since, revision)},
+                        revision);
+    return Highlighter::highlight(in, text, TreeOwner{id, revision});
   }
 };
 
@@ -125,8 +129,14 @@ TEST(IncrementalHighlight, RandomEditsMatchFreshHighlights) {
       }
       default: e.undo(); break;
     }
-    // Highlight only now and then, so that several edits pile up.
-    if (random() % 3 == 0) seen.push_back({e.language, e.text, e.highlight()});
+    // Highlight only now and then, so that several edits pile up; now and
+    // then in the other language, whose tree then misses the edits taken.
+    if (random() % 3 == 0) {
+      const Language in = random() % 4 != 0              ? e.language
+                          : e.language == Language::Rust ? Language(Language::Python)
+                                                         : Language(Language::Rust);
+      seen.push_back({in, e.text, e.highlight_in(in)});
+    }
   }
   for (Editor& e : editors) seen.push_back({e.language, e.text, e.highlight()});
 

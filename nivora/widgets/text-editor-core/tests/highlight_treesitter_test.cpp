@@ -111,19 +111,67 @@ TEST(SyntaxTreeBadInput, HostileTextsStayWithinTheirLines) {
   }
 }
 
-// A megabyte of code on one line, then a comment that takes the line to ten
-// megabytes (the parser's own pace on code, a few megabytes a second, would
-// make a slow test under the sanitizers).
-TEST(SyntaxTreeBadInput, TenMegabyteLine) {
+// `bytes` of Rust code on one line, then a comment that takes the line to
+// `total` bytes.
+std::string long_line(std::size_t bytes, std::size_t total) {
   std::string text;
-  text.reserve(11u << 20);
-  while (text.size() < (1u << 20)) text += "let a = \"é\"; /* c */ f(1); ";
+  text.reserve(total + 64);
+  while (text.size() < bytes) text += "let a = \"é\"; /* c */ f(1); ";
   text += "// ";
-  while (text.size() < (10u << 20)) text += "é (x) \" ";
+  while (text.size() < total) text += "é (x) \" ";
+  return text;
+}
+
+// Whatever the parser makes of a ten-megabyte line, its spans cover it. (A
+// megabyte of code takes the parser about as long as its time budget under
+// the sanitizers: either outcome may come.)
+TEST(SyntaxTreeBadInput, TenMegabyteLine) {
+  const std::string text = long_line(1u << 20, 10u << 20);
   const auto lines = Highlighter::highlight(Language::Rust, text);
   EXPECT_EQ(spans_text::coverage_fault(text, lines), "");
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0].back().kind, TokenKind::Comment);
+  EXPECT_EQ(lines.size(), 1u);
+}
+
+// What the syntax-tree parse guards against, and what it must still parse:
+// texts whose brackets nest too deep for the runtime, or that would hold the
+// thread for many seconds (ten megabytes of code on one line take tens of
+// seconds) are shown plain; comparisons and shifts are no nesting.
+TEST(SyntaxTreeBadInput, GuardsLeaveOrdinaryCodeParsed) {
+  struct Case {
+    const char* name;
+    Language language;
+    std::string text;
+    bool parsed;
+  };
+  std::string shifts;  // a constant per bit, twice over
+  for (int i = 0; i < 2100; ++i)
+    shifts += "const C" + std::to_string(i) + ": u64 = 1 << " + std::to_string(i % 64) + ";\n";
+  std::string comparisons;
+  for (int i = 0; i < 2100; ++i) comparisons += "ok" + std::to_string(i) + " = a < b <= c < d\n";
+  std::string generics;
+  for (int i = 0; i < 5000; ++i) generics += "type T" + std::to_string(i) + " = Vec<Option<u8>>;\n";
+  const Case cases[] = {
+      {"Rust shifts", Language::Rust, shifts, true},
+      {"Python comparisons", Language::Python, comparisons, true},
+      {"Rust generics", Language::Rust, generics, true},
+      {"unclosed parentheses", Language::Rust, std::string(4097, '(') + "\nfn f() {}\n", false},
+      {"unclosed brackets", Language::Python, std::string(4097, '[') + "\nx = 1\n", false},
+      {"code with a long comment", Language::Rust, long_line(64u << 10, 1u << 20), true},
+      {"ten megabytes of code on one line", Language::Rust, long_line(10u << 20, 10u << 20), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto lines = Highlighter::highlight(c.language, c.text);
+    EXPECT_EQ(spans_text::coverage_fault(c.text, lines), "");
+    if (c.parsed) {
+      // Tokens from the first line to the last one with text.
+      const std::size_t last = lines.size() - (c.text.ends_with('\n') ? 2 : 1);
+      EXPECT_NE(lines.front().front().kind, TokenKind::Plain);
+      EXPECT_NE(lines[last].back().kind, TokenKind::Plain);
+    } else {
+      EXPECT_EQ(lines, LineSpans(plain_lines(c.text)));
+    }
+  }
 }
 
 }  // namespace

@@ -19,7 +19,9 @@ hl::LineSpans EditorState::highlighted_spans(hl::Language language) {
   PendingTreeWork work = take_pending_edits();
   // A stale tree cannot be brought in step: the next parse starts afresh.
   if (work.reparse) hl::invalidate_tree_cache(language);
-  hl::apply_pending_edits(language, std::move(work.edits));
+  // A tree another language's highlight left behind missed the edits taken
+  // since, and is dropped rather than brought in step.
+  hl::apply_pending_edits(language, std::move(work.edits), hl::TreeOwner{editor_id(), work.since}, revision);
   hl::LineSpans spans = hl::Highlighter::highlight(language, buffer.text(), hl::TreeOwner{editor_id(), revision});
   highlight_cache = HighlightCache{spans, revision, language};
   return spans;

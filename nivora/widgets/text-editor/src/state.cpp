@@ -42,6 +42,7 @@ void EditorState::drop_syntax_trees() {
   core::highlight::invalidate_tree_cache(core::highlight::Language::Python);
   pending_edits.clear();
   pending_edits.shrink_to_fit();
+  pending_since = revision;
   tree_stale = true;
 }
 
@@ -206,8 +207,9 @@ void EditorState::push_pending_edit(const InputEdit& edit) {
 }
 
 EditorState::PendingTreeWork EditorState::take_pending_edits() {
-  PendingTreeWork work{std::move(pending_edits), tree_stale};
+  PendingTreeWork work{std::move(pending_edits), tree_stale, pending_since};
   pending_edits.clear();
+  pending_since = revision;
   tree_stale = false;
   return work;
 }

@@ -73,6 +73,46 @@ TEST(HighlightedSpans, TakesTheWaitingEdits) {
   EXPECT_FALSE(state.tree_stale);
 }
 
+// One editor highlighted in Rust and in Python by turns: the edits one
+// language's highlight takes never reach the other language's tree, which
+// must then not be reused. Each step types at (line, column), then
+// highlights; every highlight equals a fresh one.
+TEST(HighlightedSpans, OneEditorInTwoLanguages) {
+  struct Step {
+    hl::Language language;
+    std::size_t line = 0, column = 0;
+    const char* typed = "";
+  };
+  struct Row {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  const hl::Language rust = hl::Language::Rust;
+  const hl::Language python = hl::Language::Python;
+  const std::vector<Row> rows{
+      {"a comment opened at the top, typing at line 39", {{rust}, {python, 0, 0, "/*"}, {python, 39, 4, "x"}, {rust}}},
+      {"typing after the other language took the edit", {{rust}, {python, 0, 0, "/*"}, {rust, 39, 4, "x"}}},
+      {"back without typing", {{python}, {rust, 1, 4, "\"\"\"("}, {python}}},
+      {"three turns", {{rust}, {python, 2, 0, "#"}, {rust, 3, 0, "*/"}, {python, 0, 0, "'"}, {rust}}},
+  };
+  std::string text = "fn main() {\n";
+  for (int i = 1; i < 40; ++i) text += "    let v" + std::to_string(i) + " = f(" + std::to_string(i) + ");\n";
+  text += "}\n";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EditorState state;
+    state.set_text(text);
+    for (const Step& step : row.steps) {
+      if (*step.typed != '\0') {
+        state.set_caret_at(step.line, step.column);
+        change(state, [&] { state.apply_edit_all_co(step.typed, false); });
+      }
+      EXPECT_EQ(state.highlighted_spans(step.language), fresh(step.language, state.text()))
+          << step.language.rotulo() << " after typing " << step.typed;
+    }
+  }
+}
+
 // Typing, pasting, deleting and undoing in two Rust editors and a Python one,
 // taking turns on one thread: every highlight equals a fresh one.
 TEST(HighlightedSpans, RandomEditsOfEditorsTakingTurns) {

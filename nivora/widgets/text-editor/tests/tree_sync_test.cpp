@@ -106,7 +106,7 @@ TEST(TreeSync, TheCacheFollowsTheEditorsEdits) {
   for (int round = 0; round < 30; ++round) {
     const auto work = state.take_pending_edits();
     if (work.reparse) hl::invalidate_tree_cache(python);
-    hl::apply_pending_edits(python, work.edits);
+    hl::apply_pending_edits(python, work.edits, {state.editor_id(), work.since}, state.revision);
     auto cached = hl::parse_with_cache(python, state.text(), {state.editor_id(), state.revision});
     auto fresh = fresh_parser->parse(state.text(), nullptr);
     ASSERT_TRUE(cached && fresh);

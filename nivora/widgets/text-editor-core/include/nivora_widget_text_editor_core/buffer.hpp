@@ -20,6 +20,7 @@
 // is used by one thread at a time.
 #pragma once
 
+#include <algorithm>
 #include <compare>
 #include <cstddef>
 #include <optional>
@@ -49,6 +50,16 @@ class Buffer {
   void replace_all(std::string_view text) { set_text(text); }
 
   [[nodiscard]] std::string text() const { return core_.text(); }
+  // The text in order as pieces of valid UTF-8, each beginning on a
+  // character boundary, read where they lie: nothing is copied. The pieces
+  // stay readable while the value they came from lives, whatever edits the
+  // buffer after.
+  [[nodiscard]] plat::rope::Rope::Chunks chunks() const { return core_.chunks(); }
+  // The piece that holds byte b (clamped; the last piece for the end) and
+  // the offset of its first byte.
+  [[nodiscard]] plat::rope::Rope::ChunkAt chunk_at_byte(std::size_t b) const {
+    return core_.chunk_at_byte(std::min(b, len_bytes()));
+  }
   [[nodiscard]] bool is_empty() const noexcept { return core_.len_chars() == 0; }
   [[nodiscard]] std::size_t len_chars() const noexcept { return core_.len_chars(); }
   // Line breaks plus one.

@@ -9,7 +9,10 @@
 // matches are still counted in the document's own characters and always
 // cover whole characters.
 //
-// Every call reads the whole text afresh; nothing is kept between calls.
+// Every call reads the text afresh, chunk by chunk where it lies (the text is
+// never copied whole), and stops at the match it needs: the next match after
+// the caret is searched from the caret when the matches before it cannot
+// change which one comes next. Nothing is kept between calls.
 // Replacements are one `EditDelta` each, so one undo reverts them.
 #pragma once
 

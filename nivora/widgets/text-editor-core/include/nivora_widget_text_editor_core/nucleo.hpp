@@ -22,6 +22,8 @@ class Nucleo {
   [[nodiscard]] static Nucleo from_str(std::string_view text) { return Nucleo(plat::rope::Rope(text)); }
 
   [[nodiscard]] std::string text() const { return rope_.text(); }
+  [[nodiscard]] plat::rope::Rope::Chunks chunks() const { return rope_.chunks(); }
+  [[nodiscard]] plat::rope::Rope::ChunkAt chunk_at_byte(std::size_t b) const { return rope_.chunk_at_byte(b); }
   [[nodiscard]] std::string slice(std::size_t from, std::size_t to) const { return rope_.slice(from, to); }
   void insert(std::size_t at, std::string_view text) { rope_.insert(at, text); }
   void remove(std::size_t from, std::size_t to) { rope_.remove(from, to); }

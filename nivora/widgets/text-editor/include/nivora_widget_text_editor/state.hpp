@@ -312,6 +312,7 @@ class EditorState {
   struct PendingTreeWork {
     std::vector<InputEdit> edits;
     bool reparse = false;  // drop the cached tree, parse afresh
+    std::uint64_t since = 0;  // the revision the first edit applies to
   };
   [[nodiscard]] PendingTreeWork take_pending_edits();
 
@@ -344,6 +345,7 @@ class EditorState {
   std::optional<ClaveAjuste> clave_ajuste;
   std::uint64_t revision = 0;
   std::vector<InputEdit> pending_edits;
+  std::uint64_t pending_since = 0;  // the revision the first of pending_edits applies to
   bool tree_stale = false;  // pending_edits cannot bring the cached tree in step
   HighlightCache highlight_cache;
 

@@ -70,7 +70,8 @@ class LineSpans {
 // one line: the count is the number of LFs plus one.
 [[nodiscard]] std::vector<std::string_view> iterate_lines(std::string_view text);
 
-// One Plain span per line of `text`, covering the whole line.
+// One Plain span per line of `text`, covering the whole line in characters
+// as the tokenizers count them (each byte of invalid UTF-8 is one).
 [[nodiscard]] std::vector<std::vector<Span>> plain_lines(std::string_view text);
 
 // Fills the gaps between `spans` (in increasing order of start) of a line of

@@ -6,11 +6,13 @@
 // Each thread keeps at most one parser and one tree per language, created on
 // first use and released when the thread ends; nothing crosses threads, and
 // nothing locks. A cached tree belongs to one editor's text: it remembers the
-// editor and the revision it was parsed at, and `parse_with_cache` reuses it
-// as the old tree only for that editor at that revision or a later one. Any
-// other editor parses from scratch (and the cached tree, which may have been
-// edited with that editor's changes, is dropped first), so two editors of one
-// language on one thread never see each other's trees.
+// editor and the revision of the text it describes (the one it was parsed at,
+// or the one the edits applied to it since lead to), and `parse_with_cache`
+// reuses it as the old tree only for that editor at that revision. Any other
+// text parses from scratch and the cached tree is dropped: another editor's,
+// and this editor's at a revision the tree was not brought to (its edits went
+// to the tree of another language, highlighted in between), so a tree is
+// reused only with every edit made since it was parsed.
 //
 // Beside an editor's cached tree the highlighter may keep its memo: the text
 // that tree was parsed from and the spans it gave. The memo lives and dies
@@ -19,9 +21,9 @@
 // to it since.
 //
 // Calling order for an editor: record one `InputEdit` per change; before
-// highlighting, hand the whole pending list to `apply_pending_edits`, then
-// parse with the editor's id and current revision. Replacing the whole text:
-// `invalidate_tree_cache`.
+// highlighting, hand the whole pending list to `apply_pending_edits` with the
+// revisions it leads from and to, then parse with the editor's id and current
+// revision. Replacing the whole text: `invalidate_tree_cache`.
 //
 // Using the per-thread state while the thread is ending, or re-entering it
 // while it is in use, is a broken invariant and stops the program.
@@ -83,9 +85,10 @@ class Parser {
   [[nodiscard]] bool set_language(const TSLanguage* language);
   [[nodiscard]] bool has_language() const;
   // Parses the whole UTF-8 `text`, reusing `old` (edited to match `text`)
-  // where it can. None without a grammar, for a text of 4 GiB or more, or for
-  // one whose brackets nest more than 4,096 deep (which the runtime cannot
-  // release safely).
+  // where it can. None without a grammar, for a text of 4 GiB or more, for
+  // one whose brackets ("(", "[" and "{") nest more than 4,096 deep (which the
+  // runtime cannot release safely), or when the parse takes more than one
+  // second.
   [[nodiscard]] std::optional<SyntaxTree> parse(std::string_view text, const SyntaxTree* old);
 
  private:
@@ -112,8 +115,8 @@ struct TreeOwner {
 
 // Parses `text` with this thread's parser for `language` (made on first use;
 // a language whose grammar cannot be set keeps a bare parser and never
-// parses). The cached tree serves as the old tree when it belongs to the same
-// editor at `owner.revision` or earlier. A successful parse replaces the
+// parses). The cached tree serves as the old tree when it is the text of
+// `owner` (that editor at that revision). A successful parse replaces the
 // cached tree and returns a copy of it; a failed one gives none and leaves the
 // cache as it was (less a tree of another editor, which is always dropped).
 [[nodiscard]] std::optional<SyntaxTree> parse_with_cache(Language language, std::string_view text,
@@ -168,9 +171,12 @@ struct Reparse {
 // editor 0 (whose trees are never reused).
 void remember_highlight(Language language, TreeOwner owner, HighlightMemo memo);
 
-// Applies `edits`, in order, to this thread's cached tree of `language`;
-// dropped when none is cached.
-void apply_pending_edits(Language language, std::vector<InputEdit> edits);
+// Applies `edits`, in order, to this thread's cached tree of `language`: the
+// changes that took the text of editor `from.editor` from revision
+// `from.revision` to revision `to`. The tree then describes that revision. A
+// cached tree of any other text (another editor's, or this one's at another
+// revision) is dropped instead; with none cached the edits are dropped.
+void apply_pending_edits(Language language, std::vector<InputEdit> edits, TreeOwner from, std::uint64_t to);
 
 // Removes and releases this thread's cached tree of `language`, if any.
 void invalidate_tree_cache(Language language);
