@@ -9,7 +9,11 @@
 // temporary can be made or written, the save fails and the old file stays
 // byte for byte. Concurrent savers each use their own temporary, so a reader
 // sees the old or a new content, never a mix. A symlink target is resolved:
-// the link stays and the file it names is replaced. A target that exists and
+// the link stays and the file it names is replaced. Links are resolved here,
+// not by the kernel, so its rule for shared folders (fs.protected_symlinks) is
+// applied here too: in a sticky, world-writable folder such as /tmp, a link
+// owned by neither this user (the effective uid) nor the folder's owner is not
+// followed, and the save fails with kForeignSymlink. A target that exists and
 // is not a regular file (a device, a FIFO, a socket, a directory) is refused,
 // unless the caller passes Special::WriteInPlace (an output such as
 // /dev/stdout); it is then opened without blocking (a FIFO without reader
@@ -62,6 +66,9 @@ struct Options {
 
 // The step of an Error whose path names something other than a regular file.
 inline constexpr std::string_view kNotRegularFile = "not a regular file";
+// The step of an Error whose path is a link another user planted in a shared
+// sticky folder (EACCES).
+inline constexpr std::string_view kForeignSymlink = "symlink planted by another user in a shared folder, not followed";
 
 // The system error of a failed step, with the step's name for messages.
 struct Error {
