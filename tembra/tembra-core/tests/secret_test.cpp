@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "plat/testing/memory.hpp"
 #include "tembra_core/secret.hpp"
 
 namespace {
@@ -36,6 +37,19 @@ TEST(SecretBytes, WipeOverwritesEveryByte) {
   std::array<std::uint8_t, 8> digest{1, 2, 3, 4, 5, 6, 7, 8};
   tembra_core::wipe_object(digest);
   EXPECT_EQ(digest, (std::array<std::uint8_t, 8>{}));
+}
+
+// A crash's core dump must not carry a secret: its pages are marked
+// MADV_DONTDUMP ("dd"), also after a move, and never shared with other data.
+TEST(SecretBytes, LiveInPagesLeftOutOfCoreDumps) {
+  SecretBytes<4> holder(SECRET);
+  ASSERT_TRUE(plat::testing::mapping_flags(holder.bytes().data())) << "no mapping holds the secret";
+  EXPECT_TRUE(plat::testing::mapping_has_flag(holder.bytes().data(), "dd"))
+      << *plat::testing::mapping_flags(holder.bytes().data());
+  const SecretBytes<4> moved(std::move(holder));
+  EXPECT_TRUE(plat::testing::mapping_has_flag(moved.bytes().data(), "dd"));
+  const int ordinary = 0;
+  EXPECT_FALSE(plat::testing::mapping_has_flag(&ordinary, "dd")) << "the stack is dumped as usual";
 }
 
 }  // namespace

@@ -134,6 +134,7 @@ TEST_F(Resolucion, TheOnlyKeystoreIdentityIsLoadedWithThePassphrase) {
   auto [resultado, errores] = resolver();
   ASSERT_TRUE(resultado.has_value());
   EXPECT_TRUE(misma(resultado->semilla, llena(0x77)));
+  EXPECT_TRUE(plat::testing::mapping_has_flag(resultado->semilla.bytes().data(), "dd"));
   EXPECT_EQ(resultado->origen, Origen::Tembra);
   EXPECT_EQ(errores, "");
   EXPECT_FALSE(std::filesystem::exists(archivo_local()));
@@ -235,6 +236,8 @@ TEST_F(Resolucion, HomeGivesTheDataDirectoryWhenXdgIsUnset) {
 TEST_F(Resolucion, NewIdentityFileIsPrivateAndReadBackOnTheNextStart) {
   auto [primera, errores] = resolver();
   ASSERT_TRUE(primera.has_value());
+  // The seed never reaches a core dump.
+  EXPECT_TRUE(plat::testing::mapping_has_flag(primera->semilla.bytes().data(), "dd"));
   EXPECT_EQ(errores, aviso_nueva());
   const std::string contenido = leer(archivo_local());
   EXPECT_EQ(contenido.size(), 64u) << "64 digits, no line end";
