@@ -115,6 +115,14 @@ Result replace_file(const std::filesystem::path& requested, std::span<const std:
                            [&](Temporary& t) { return t.rename_over(*target); });
 }
 
+void remove_leftovers(const std::filesystem::path& target) noexcept {
+  try {
+    detail::sweep_leftovers(target.parent_path(), target.filename().string());
+  } catch (...) {
+    // Sweeping is a courtesy: nothing fails for it.
+  }
+}
+
 Result replace_file(const std::filesystem::path& target, std::string_view content, const Options& options) {
   return replace_file(target, std::span(reinterpret_cast<const std::uint8_t*>(content.data()), content.size()),
                       options);

@@ -292,6 +292,24 @@ TEST_F(Resolucion, ExistingLocalFiles) {
   }
 }
 
+// Without O_TMPFILE the seed is written under a temporary name and linked in;
+// a start killed before that name is removed leaves a second link to the
+// seed, which the next start removes.
+TEST_F(Resolucion, ASecondLinkLeftByAKilledStartIsRemovedOnTheNextStart) {
+  escribir(archivo_local(), hex(llena(0x5a).bytes()));
+  const pid_t ido = ::fork();
+  if (ido == 0) ::_exit(0);
+  ::waitpid(ido, nullptr, 0);
+  const auto resto = archivo_local().parent_path() / (".garuna.id." + std::to_string(ido) + ".0123456789abcdef.tmp");
+  std::filesystem::create_hard_link(archivo_local(), resto);
+  auto [resultado, errores] = resolver();
+  ASSERT_TRUE(resultado.has_value());
+  EXPECT_TRUE(misma(resultado->semilla, llena(0x5a)));
+  EXPECT_EQ(errores, "");
+  EXPECT_FALSE(std::filesystem::exists(resto));
+  EXPECT_EQ(leer(archivo_local()), hex(llena(0x5a).bytes()));
+}
+
 TEST_F(Resolucion, AnUnreadableLocalFileGivesNothingAndIsLeftAlone) {
   std::filesystem::create_directories(archivo_local());  // a directory cannot be read as text
   auto [resultado, errores] = resolver();

@@ -28,7 +28,11 @@
 // pid + "." + 16 random hexadecimal digits + ".tmp". A named temporary exists
 // only while one save runs; one left by a killed process is removed by the
 // next save into the same directory once its process is gone (or after an
-// hour, for processes this machine cannot see).
+// hour, for processes this machine cannot see). Where there is no O_TMPFILE, a
+// publisher killed between linking the content in and removing the named
+// temporary leaves a second link to the published file; a file that is only
+// read afterwards has no save to sweep it, so its reader calls
+// remove_leftovers().
 //
 // Files holding secrets pass Mode::Secret: the temporary (and so the result)
 // is 0600 whatever the umask, from the moment it exists. Callers create their
@@ -88,6 +92,11 @@ struct Error {
 [[nodiscard]] std::expected<void, Error> publish_file(const std::filesystem::path& target,
                                                       std::span<const std::uint8_t> content,
                                                       const Options& options = {});
+
+// Removes the temporaries of `target` left in its folder by killed saves or
+// publications (named as above, whose process is gone or that are older than
+// an hour). Best effort: failures are ignored.
+void remove_leftovers(const std::filesystem::path& target) noexcept;
 
 // Owns an open file descriptor and closes it when released. close() closes
 // early so that a failing close can be reported (errno tells why).
