@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "plat/testing/memory.hpp"
 #include "tembra_core/secret.hpp"
@@ -50,6 +51,17 @@ TEST(SecretBytes, LiveInPagesLeftOutOfCoreDumps) {
   EXPECT_TRUE(plat::testing::mapping_has_flag(moved.bytes().data(), "dd"));
   const int ordinary = 0;
   EXPECT_FALSE(plat::testing::mapping_has_flag(&ordinary, "dd")) << "the stack is dumped as usual";
+
+  // Many at once (more than one batch of pages), and one larger than a seed
+  // and a public key together.
+  std::vector<SecretBytes<32>> many(3000);
+  for (std::size_t i = 0; i < many.size(); ++i) many[i].bytes()[0] = static_cast<std::uint8_t>(i);
+  for (std::size_t i = 0; i < many.size(); ++i) ASSERT_EQ(many[i].bytes()[0], static_cast<std::uint8_t>(i));
+  for (std::size_t i = 0; i < many.size(); i += 97)
+    EXPECT_TRUE(plat::testing::mapping_has_flag(many[i].bytes().data(), "dd")) << i;
+  EXPECT_TRUE(plat::testing::mapping_has_flag(many.back().bytes().data(), "dd"));
+  const SecretBytes<200> large;
+  EXPECT_TRUE(plat::testing::mapping_has_flag(large.bytes().data(), "dd"));
 }
 
 }  // namespace

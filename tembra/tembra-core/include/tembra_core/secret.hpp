@@ -3,10 +3,9 @@
 // SecretBytes<N> owns N secret bytes: it cannot be copied, a move leaves the
 // source zeroed, and the bytes are overwritten with zeros (sodium_memzero, which
 // the optimiser may not drop) when the holder is released. The bytes live in
-// pages of their own, between guard pages, locked in memory where the limit
-// allows and left out of core dumps (MADV_DONTDUMP): a crash report never
-// carries them. It has no printing operator: its bytes never reach a log or a
-// test report by accident.
+// pages kept for secrets, locked in memory where the limit allows and left out
+// of core dumps (MADV_DONTDUMP): a crash report never carries them. It has no
+// printing operator: its bytes never reach a log or a test report by accident.
 #pragma once
 
 #include <array>
@@ -27,8 +26,8 @@ void wipe_object(T& object) noexcept {
 }
 
 namespace detail {
-// `size` zeroed bytes of guarded memory, kept out of core dumps; the program
-// stops when none can be had. Released (wiped first) by free_secret.
+// `size` zeroed bytes of memory kept out of core dumps; the program stops when
+// none can be had. Released, once wiped, by free_secret.
 [[nodiscard]] std::uint8_t* allocate_secret(std::size_t size) noexcept;
 void free_secret(std::uint8_t* bytes) noexcept;
 }  // namespace detail
