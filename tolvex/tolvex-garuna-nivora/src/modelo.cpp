@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "modelo_interno.hpp"
+#include "plat/files/files.hpp"
 #include "tolvex_garuna_core/juego/encierro.hpp"
 #include "tolvex_garuna_core/partida/partida_firmada.hpp"
 #include "tolvex_garuna_nivora/mundo.hpp"
@@ -56,7 +57,12 @@ void Modelo::guardar() {
       tolvex_garuna_core::partida::PartidaFirmada::desde_log(sesion.dia, sesion.garuna, sesion.escritor.log());
   const auto escritos = registro.guardar(salida);
   if (!escritos) {
-    guardado = "no pude escribir " + salida.string() + ": " + std::system_category().message(escritos.error().code);
+    // A link refused in a shared folder has its own text; the system's would
+    // only say "Permission denied".
+    const plat::files::Error& fallo = escritos.error();
+    guardado =
+        "no pude escribir " + salida.string() + ": " +
+        (fallo.step == plat::files::kForeignSymlink ? fallo.message() : std::system_category().message(fallo.code));
     return;
   }
   guardado = salida.string() + " · " + std::to_string(registro.entradas.size()) + " jugadas · " +
