@@ -15,7 +15,7 @@ using detail::fail;
 using detail::fail_errno;
 
 std::string Error::message() const {
-  if (step == kNotRegularFile) return std::string(step);
+  if (step == kNotRegularFile || step == kForeignSymlink) return std::string(step);
   return std::string(step) + ": " + std::strerror(code);
 }
 

@@ -17,13 +17,28 @@ using detail::fail_errno;
 using detail::Result;
 using detail::Temporary;
 
+// The kernel's rule for following a link (fs.protected_symlinks), which it
+// cannot apply to links followed here: in a sticky, world-writable folder
+// anyone may plant a link, so one is followed only when it belongs to this
+// user or to the folder's owner. A link or folder that cannot be looked at is
+// not followed.
+bool may_follow(const std::filesystem::path& link) {
+  struct stat own{};
+  struct stat folder{};
+  const std::filesystem::path dir = link.parent_path();
+  if (::lstat(link.c_str(), &own) != 0 || ::stat(dir.empty() ? "." : dir.c_str(), &folder) != 0) return false;
+  const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+  return !shared || own.st_uid == ::geteuid() || own.st_uid == folder.st_uid;
+}
+
 // The file a chain of symlinks ends at; a dangling link ends at the path it
 // names, where a save creates the file.
-std::filesystem::path resolve_links(const std::filesystem::path& target) {
+std::expected<std::filesystem::path, Error> resolve_links(const std::filesystem::path& target) {
   std::error_code ec;
   std::filesystem::path p = target;
   // Follow at most 40 links, as the kernel does.
   for (int i = 0; i < 40 && std::filesystem::is_symlink(p, ec); ++i) {
+    if (!may_follow(p)) return fail(kForeignSymlink, EACCES);
     const auto next = std::filesystem::read_symlink(p, ec);
     if (ec) break;
     p = next.is_absolute() ? next : p.parent_path() / next;
@@ -83,6 +98,9 @@ Result through_temporary(const std::filesystem::path& target, std::span<const st
 
 Result replace_file(const std::filesystem::path& requested, std::span<const std::uint8_t> content,
                     const Options& options) {
+  // Checked before anything follows the links, a write in place included.
+  const auto target = resolve_links(requested);
+  if (!target) return std::unexpected(target.error());
   struct stat st{};
   // The kernel resolves what the path names (also /dev/stdout -> pipe:[...]).
   if (::stat(requested.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
@@ -91,11 +109,18 @@ Result replace_file(const std::filesystem::path& requested, std::span<const std:
     }
     return fail(kNotRegularFile, EINVAL);
   }
-  const std::filesystem::path target = resolve_links(requested);
-  const bool exists = ::stat(target.c_str(), &st) == 0;
+  const bool exists = ::stat(target->c_str(), &st) == 0;
   if (exists && !S_ISREG(st.st_mode)) return fail(kNotRegularFile, EINVAL);
-  return through_temporary(target, content, exact_mode(options, exists ? &st : nullptr),
-                           [&](Temporary& t) { return t.rename_over(target); });
+  return through_temporary(*target, content, exact_mode(options, exists ? &st : nullptr),
+                           [&](Temporary& t) { return t.rename_over(*target); });
+}
+
+void remove_leftovers(const std::filesystem::path& target) noexcept {
+  try {
+    detail::sweep_leftovers(target.parent_path(), target.filename().string());
+  } catch (...) {
+    // Sweeping is a courtesy: nothing fails for it.
+  }
 }
 
 Result replace_file(const std::filesystem::path& target, std::string_view content, const Options& options) {
@@ -105,9 +130,10 @@ Result replace_file(const std::filesystem::path& target, std::string_view conten
 
 Result publish_file(const std::filesystem::path& requested, std::span<const std::uint8_t> content,
                     const Options& options) {
-  const std::filesystem::path target = resolve_links(requested);
-  return through_temporary(target, content, exact_mode(options, nullptr),
-                           [&](Temporary& t) { return t.link_to(target); });
+  const auto target = resolve_links(requested);
+  if (!target) return std::unexpected(target.error());
+  return through_temporary(*target, content, exact_mode(options, nullptr),
+                           [&](Temporary& t) { return t.link_to(*target); });
 }
 
 }  // namespace plat::files

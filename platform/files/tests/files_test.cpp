@@ -104,6 +104,66 @@ TEST_F(ReplaceFile, SymlinkStaysAndItsTargetIsReplaced) {
   EXPECT_EQ(read(dir() / "real" / "later"), "made");
 }
 
+// The kernel's rule for links in shared folders, applied to the links a save
+// follows itself: in a sticky, world-writable folder (/tmp) a link is followed
+// only when it belongs to this user or to the folder's owner. The other user
+// is nobody, so the test needs root (as under CI).
+TEST_F(ReplaceFile, ForeignSymlinkInASharedStickyFolderIsNotFollowed) {
+  REQUIRE_OR_SKIP(::geteuid() == 0, "planting a link as another user needs root");
+  constexpr uid_t kRoot = 0, kNobody = 65534;
+  struct Case {
+    const char* what;
+    mode_t folder_mode;
+    uid_t folder_owner, link_owner;
+    bool followed;
+  };
+  const Case cases[] = {
+      {"another user's link in a sticky shared folder", 01777, kRoot, kNobody, false},
+      {"our own link in another user's sticky shared folder", 01777, kNobody, kRoot, true},
+      {"the folder owner's link", 01777, kNobody, kNobody, true},
+      {"another user's link in a shared folder without the sticky bit", 0777, kRoot, kNobody, true},
+  };
+  ::chmod(dir().c_str(), 0755);  // nobody reaches the shared folder
+  const auto victim = dir() / "victim";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(victim) << "untouched";
+    const auto shared = dir() / "shared";
+    fs::remove_all(shared);
+    fs::create_directory(shared);
+    ASSERT_EQ(::chown(shared.c_str(), c.folder_owner, c.folder_owner), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), c.folder_mode), 0);
+    const auto link = shared / "tolvex-garuna-20250101.obj";
+    const auto privileges =
+        c.link_owner == kRoot ? plat::crash_testing::Privileges::Keep : plat::crash_testing::Privileges::Drop;
+    ASSERT_EQ(plat::crash_testing::run_in_child(privileges, [&] { return ::symlink(victim.c_str(), link.c_str()); }),
+              0);
+    struct stat made{};
+    ASSERT_EQ(::lstat(link.c_str(), &made), 0);
+    ASSERT_EQ(made.st_uid, c.link_owner);
+
+    // A match file's save, which writes devices in place, and a publication.
+    auto saved = plat::files::replace_file(link, std::string_view{"new"}, {.special = Special::WriteInPlace});
+    EXPECT_EQ(read(victim), c.followed ? "new" : "untouched");
+    fs::remove(victim);
+    auto published = plat::files::publish_file(link, bytes("seed"), {Mode::Secret});
+    if (c.followed) {
+      EXPECT_TRUE(saved) << saved.error().message();
+      ASSERT_TRUE(published) << published.error().message();
+      EXPECT_EQ(read(victim), "seed");
+    } else {
+      ASSERT_FALSE(saved);
+      EXPECT_EQ(saved.error().message(), "symlink planted by another user in a shared folder, not followed");
+      EXPECT_EQ(saved.error().code, EACCES);
+      ASSERT_FALSE(published);
+      EXPECT_EQ(published.error().step, plat::files::kForeignSymlink);
+      EXPECT_FALSE(fs::exists(victim));
+    }
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_TRUE(plat::crash_testing::temporaries_in(shared).empty());
+  }
+}
+
 TEST_F(ReplaceFile, NamesOfNameMaxBytesSave) {
   // The second has a two-byte character where a temporary name must be cut.
   for (const std::string& name : {std::string(NAME_MAX, 'n'), std::string(NAME_MAX - 2, 'n') + "\xC3\xB1"}) {

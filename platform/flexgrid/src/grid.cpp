@@ -617,6 +617,9 @@ Size<float> Engine::compute_grid(std::uint32_t slot, const LayoutInput& in) {
     size = resolve::with_aspect(size, ratio);
     if (size.width) size.width = std::max(resolve::clamp(*size.width, min.width, max.width), pb.width);
     if (size.height) size.height = std::max(resolve::clamp(*size.height, min.height, max.height), pb.height);
+    // A height found from the content (an item aligned rather than stretched,
+    // of auto height) is no base for the percentages of its children.
+    const bool height_definite = size.height.has_value();
     if (!size.width || !size.height) {
       const Size<AvailableSpace> available{AvailableSpace::definite(std::max(0.0f, area.width - m.horizontal())),
                                            AvailableSpace::definite(std::max(0.0f, area.height - m.vertical()))};
@@ -626,8 +629,12 @@ Size<float> Engine::compute_grid(std::uint32_t slot, const LayoutInput& in) {
       if (!size.height) size.height = measured.height;
     }
     const Size<float> used{*size.width, *size.height};
-    compute(it.slot, {RunMode::PerformLayout, SizingMode::InherentSize, {used.width, used.height}, area_opt,
-                      {AvailableSpace::definite(used.width), AvailableSpace::definite(used.height)}});
+    compute(it.slot, {RunMode::PerformLayout,
+                      SizingMode::InherentSize,
+                      {used.width, used.height},
+                      area_opt,
+                      {AvailableSpace::definite(used.width), AvailableSpace::definite(used.height)},
+                      height_definite});
 
     auto place_axis = [](float free, Fit fit, bool auto_start, bool auto_end) {
       if (auto_start || auto_end) {

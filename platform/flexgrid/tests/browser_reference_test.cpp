@@ -287,6 +287,10 @@ std::vector<Case> grid_cases() {
     cabeza.grid.make().grid_column = {GridPlacement::named("cabeza"), GridPlacement::named("cabeza")};
     c.push_back({"named areas", node(areas, {node(lado), node(cuerpo), node(cabeza), node(S())})});
   }
+  c.push_back(
+      {"percent height in a row of an unstretched auto-height column acts as auto",
+       node(S().grid().size(px(300), px(200)).columns({track_fr(1)}).items(K::Start),
+            {node(S().column(), {node(S(), {node(S().size(px(50), px(40))), node(S().w(px(50)).h(percent(50)))})})})});
   c.push_back({"absolute child of a grid", node(S().grid().size(px(200), px(100)).columns({track_fr(1)}).pad(10, 10, 10, 10),
                                                 {node(S()), node(S().absolute().inset(px(5), px(5), auto_length, px(5)).h(px(10)))})});
   return c;

@@ -35,9 +35,9 @@ std::optional<fs::path> en_directorio(std::string_view archivo) {
 enum class Lectura { Ausente, Fallida, Leida };
 
 // A layer is a few kilobytes; parsing costs some twenty times the text in
-// memory, on the thread that starts the application. A larger file is skipped
-// as unreadable.
-constexpr std::size_t kTamanoMaximo = std::size_t{16} << 20;
+// memory and about 0.15 s a megabyte, on the thread that opens the first
+// window. A larger file is skipped as unreadable, before a byte is read.
+constexpr std::size_t kTamanoMaximo = std::size_t{1} << 20;
 
 // Reads a whole file; a missing file is no failure and logs nothing. A FIFO,
 // socket, device or folder at the path is unreadable, and never waited on.

@@ -63,20 +63,20 @@ INSTANTIATE_TEST_SUITE_P(Todos, ArchivoRaro, ::testing::ValuesIn(casos_raros()),
 
 class Archivos : public EntornoConfig {};
 
-TEST_F(Archivos, ALayerOver16MiBIsSkippedUnreadWithAReadWarning) {
+TEST_F(Archivos, ALayerOver1MiBIsSkippedUnreadWithAReadWarning) {
   escribir("context.json", R"({"lang":"en"})");
   // Sparse: its size alone must refuse it, before anything is read or parsed.
   escribir("config.json", "");
-  fs::resize_file(dir() / "config.json", (std::uintmax_t{16} << 20) + 1);
+  fs::resize_file(dir() / "config.json", (std::uintmax_t{1} << 20) + 1);
   EXPECT_EQ(DuloxConfig::load().lang, "en");
   ASSERT_EQ(avisos().size(), 1u);
   EXPECT_EQ(avisos()[0].message, "dulox-config: read failed");
   EXPECT_EQ(avisos()[0].field("path"), (dir() / "config.json").string());
 }
 
-TEST_F(Archivos, ALayerOfExactly16MiBIsRead) {
+TEST_F(Archivos, ALayerOfExactly1MiBIsRead) {
   std::string texto = R"({"lang":"en"})";
-  texto.resize(std::size_t{16} << 20, ' ');
+  texto.resize(std::size_t{1} << 20, ' ');
   escribir("config.json", texto);
   EXPECT_EQ(DuloxConfig::load().lang, "en");
   EXPECT_TRUE(avisos().empty());

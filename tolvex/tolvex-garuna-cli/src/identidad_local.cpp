@@ -74,6 +74,9 @@ std::string sufijo_invalido() { return ".invalido-" + std::to_string(static_cast
 
 std::optional<Semilla> identidad_local(const std::filesystem::path& carpeta, Semilla (*nueva)()) {
   const std::filesystem::path archivo = carpeta / kArchivoIdentidad;
+  // A start killed while publishing the file, where the temporary had a name,
+  // may have left a second link to the seed beside it.
+  plat::files::remove_leftovers(archivo);
   Lectura lectura = leer(archivo);
   switch (lectura.estado) {
     case Estado::Leida:

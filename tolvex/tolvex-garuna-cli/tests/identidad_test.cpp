@@ -134,6 +134,7 @@ TEST_F(Resolucion, TheOnlyKeystoreIdentityIsLoadedWithThePassphrase) {
   auto [resultado, errores] = resolver();
   ASSERT_TRUE(resultado.has_value());
   EXPECT_TRUE(misma(resultado->semilla, llena(0x77)));
+  EXPECT_TRUE(plat::testing::mapping_has_flag(resultado->semilla.bytes().data(), "dd"));
   EXPECT_EQ(resultado->origen, Origen::Tembra);
   EXPECT_EQ(errores, "");
   EXPECT_FALSE(std::filesystem::exists(archivo_local()));
@@ -235,6 +236,8 @@ TEST_F(Resolucion, HomeGivesTheDataDirectoryWhenXdgIsUnset) {
 TEST_F(Resolucion, NewIdentityFileIsPrivateAndReadBackOnTheNextStart) {
   auto [primera, errores] = resolver();
   ASSERT_TRUE(primera.has_value());
+  // The seed never reaches a core dump.
+  EXPECT_TRUE(plat::testing::mapping_has_flag(primera->semilla.bytes().data(), "dd"));
   EXPECT_EQ(errores, aviso_nueva());
   const std::string contenido = leer(archivo_local());
   EXPECT_EQ(contenido.size(), 64u) << "64 digits, no line end";
@@ -287,6 +290,24 @@ TEST_F(Resolucion, ExistingLocalFiles) {
     EXPECT_EQ(leer(apartados.front()), c.contenido) << c.nombre;
     EXPECT_TRUE(misma(de_hex(leer(archivo_local())), resultado->semilla)) << c.nombre;
   }
+}
+
+// Without O_TMPFILE the seed is written under a temporary name and linked in;
+// a start killed before that name is removed leaves a second link to the
+// seed, which the next start removes.
+TEST_F(Resolucion, ASecondLinkLeftByAKilledStartIsRemovedOnTheNextStart) {
+  escribir(archivo_local(), hex(llena(0x5a).bytes()));
+  const pid_t ido = ::fork();
+  if (ido == 0) ::_exit(0);
+  ::waitpid(ido, nullptr, 0);
+  const auto resto = archivo_local().parent_path() / (".garuna.id." + std::to_string(ido) + ".0123456789abcdef.tmp");
+  std::filesystem::create_hard_link(archivo_local(), resto);
+  auto [resultado, errores] = resolver();
+  ASSERT_TRUE(resultado.has_value());
+  EXPECT_TRUE(misma(resultado->semilla, llena(0x5a)));
+  EXPECT_EQ(errores, "");
+  EXPECT_FALSE(std::filesystem::exists(resto));
+  EXPECT_EQ(leer(archivo_local()), hex(llena(0x5a).bytes()));
 }
 
 TEST_F(Resolucion, AnUnreadableLocalFileGivesNothingAndIsLeftAlone) {

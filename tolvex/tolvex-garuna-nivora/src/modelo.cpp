@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "modelo_interno.hpp"
+#include "plat/files/files.hpp"
 #include "tolvex_garuna_core/juego/encierro.hpp"
 #include "tolvex_garuna_core/partida/partida_firmada.hpp"
 #include "tolvex_garuna_nivora/mundo.hpp"
@@ -64,6 +65,9 @@ std::string motivo_de_escritura(const std::filesystem::path& salida, const plat:
       std::filesystem::is_directory(salida, ec)) {
     return "es una carpeta";
   }
+  // A link refused in a shared folder has its own text; the system's would
+  // only say "Permission denied".
+  if (error.step == plat::files::kForeignSymlink) return error.message();
   return std::system_category().message(error.code);
 }
 

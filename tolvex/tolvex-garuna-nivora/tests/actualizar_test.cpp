@@ -1,6 +1,9 @@
 // The message handler: moves, files, undo, world switches, camera, panels and ticks.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -98,6 +101,20 @@ TEST_F(Modelos, FailedSavesBecomeTheSaveLine) {
   m.guardar();
   EXPECT_EQ(*m.guardado, "no pude escribir carpeta: es una carpeta");
   EXPECT_TRUE(std::filesystem::is_empty("carpeta"));
+
+  // A link another user planted in a shared sticky folder (lchown needs root).
+  if (::geteuid() == 0) {
+    std::filesystem::create_directory("compartida");
+    ::chmod("compartida", 01777);
+    std::filesystem::create_symlink("../ajeno", "compartida/partida.obj");
+    ASSERT_EQ(::lchown("compartida/partida.obj", 65534, 65534), 0);
+    Modelo plantado = del_dia("compartida/partida.obj");
+    plantado.guardar();
+    EXPECT_EQ(
+        *plantado.guardado,
+        "no pude escribir compartida/partida.obj: symlink planted by another user in a shared folder, not followed");
+    EXPECT_FALSE(std::filesystem::exists("ajeno"));
+  }
 
   // The history's folder cannot be made under a regular file.
   escribir("archivo", {1});

@@ -9,7 +9,11 @@
 // temporary can be made or written, the save fails and the old file stays
 // byte for byte. Concurrent savers each use their own temporary, so a reader
 // sees the old or a new content, never a mix. A symlink target is resolved:
-// the link stays and the file it names is replaced. A target that exists and
+// the link stays and the file it names is replaced. Links are resolved here,
+// not by the kernel, so its rule for shared folders (fs.protected_symlinks) is
+// applied here too: in a sticky, world-writable folder such as /tmp, a link
+// owned by neither this user (the effective uid) nor the folder's owner is not
+// followed, and the save fails with kForeignSymlink. A target that exists and
 // is not a regular file (a device, a FIFO, a socket, a directory) is refused,
 // unless the caller passes Special::WriteInPlace (an output such as
 // /dev/stdout); it is then opened without blocking (a FIFO without reader
@@ -24,7 +28,11 @@
 // pid + "." + 16 random hexadecimal digits + ".tmp". A named temporary exists
 // only while one save runs; one left by a killed process is removed by the
 // next save into the same directory once its process is gone (or after an
-// hour, for processes this machine cannot see).
+// hour, for processes this machine cannot see). Where there is no O_TMPFILE, a
+// publisher killed between linking the content in and removing the named
+// temporary leaves a second link to the published file; a file that is only
+// read afterwards has no save to sweep it, so its reader calls
+// remove_leftovers().
 //
 // Files holding secrets pass Mode::Secret: the temporary (and so the result)
 // is 0600 whatever the umask, from the moment it exists. Callers create their
@@ -62,6 +70,9 @@ struct Options {
 
 // The step of an Error whose path names something other than a regular file.
 inline constexpr std::string_view kNotRegularFile = "not a regular file";
+// The step of an Error whose path is a link another user planted in a shared
+// sticky folder (EACCES).
+inline constexpr std::string_view kForeignSymlink = "symlink planted by another user in a shared folder, not followed";
 
 // The system error of a failed step, with the step's name for messages.
 struct Error {
@@ -81,6 +92,11 @@ struct Error {
 [[nodiscard]] std::expected<void, Error> publish_file(const std::filesystem::path& target,
                                                       std::span<const std::uint8_t> content,
                                                       const Options& options = {});
+
+// Removes the temporaries of `target` left in its folder by killed saves or
+// publications (named as above, whose process is gone or that are older than
+// an hour). Best effort: failures are ignored.
+void remove_leftovers(const std::filesystem::path& target) noexcept;
 
 // Owns an open file descriptor and closes it when released. close() closes
 // early so that a failing close can be reported (errno tells why).
