@@ -1,16 +1,21 @@
-# project_library(<name> [NAMESPACE_DIR] DEPS <targets...> [PRIVATE_DEPS <targets...>]
+# project_library(<name> [DEPS <targets...>] [PRIVATE_DEPS <targets...>]
 #                 [TEST_DEPS <targets...>] [BENCH_DEPS <targets...>]
+#                 [EXTRA_SOURCES <files...>]
 #                 [TEST_PROPERTIES <ctest properties...>]
 #                 [SERIAL_TESTS <Suite.Test...>]
 #                 [SHARED_PROCESS_SUITES <Suite...>]
 #                 [CHILD_TESTS <Suite.Test...>]
 #                 [UNITY_EXCLUDE <tests/file.cpp...>])
 #
-# One directory, one library: sources from src/ (and its folders, which mirror
-# the header folders of include/), public headers from include/, GoogleTest
-# cases from tests/ (one binary per library) and benchmarks from bench/ (one
-# binary per library). Each library is also reachable as project::<name>; every
-# dependency named must be a target (checked by project_check_dependencies).
+# One directory, one library: sources from src/ and its folders (.cpp, .c and
+# .S, plus EXTRA_SOURCES), public headers from include/, GoogleTest cases from
+# tests/ (one binary per library) and benchmarks from bench/ (one binary per
+# library). A library without sources is an INTERFACE library of its headers.
+# Each library is also reachable as project::<name>; every dependency named
+# must be a target (checked by project_check_dependencies), and every other
+# project library whose headers it includes must be named (DEPS or
+# PRIVATE_DEPS; TEST_DEPS and BENCH_DEPS for its tests and benchmarks:
+# checked by the IncludeBoundaries test).
 # SERIAL_TESTS names the tests whose premise is a wall-clock cadence: ctest
 # runs each of them with no other test at the same time.
 # Each test runs in a process of its own, except the tests of

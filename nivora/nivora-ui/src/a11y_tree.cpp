@@ -21,14 +21,44 @@ std::optional<std::string> text_of(const nivora_compositor::view::SharedText& te
 }  // namespace
 
 Role role_of(SemanticRole role) noexcept {
-  // The two enumerations share their numbers up to Generic.
-  const auto value = static_cast<std::uint8_t>(role);
-  if (value > static_cast<std::uint8_t>(SemanticRole::Generic)) return Role::GenericContainer;
-  return static_cast<Role>(value);
+  switch (role) {
+    case SemanticRole::Button: return Role::Button;
+    case SemanticRole::TextInput: return Role::TextInput;
+    case SemanticRole::Heading: return Role::Heading;
+    case SemanticRole::CheckBox: return Role::CheckBox;
+    case SemanticRole::Label: return Role::Label;
+    case SemanticRole::Link: return Role::Link;
+    case SemanticRole::MenuItem: return Role::MenuItem;
+    case SemanticRole::Tab: return Role::Tab;
+    case SemanticRole::Image: return Role::Image;
+    case SemanticRole::Slider: return Role::Slider;
+    case SemanticRole::Group: return Role::Group;
+    case SemanticRole::TabList: return Role::TabList;
+    case SemanticRole::Toolbar: return Role::Toolbar;
+    case SemanticRole::MenuBar: return Role::MenuBar;
+    case SemanticRole::Menu: return Role::Menu;
+    case SemanticRole::List: return Role::List;
+    case SemanticRole::ListItem: return Role::ListItem;
+    case SemanticRole::Tree: return Role::Tree;
+    case SemanticRole::TreeItem: return Role::TreeItem;
+    case SemanticRole::Table: return Role::Table;
+    case SemanticRole::Row: return Role::Row;
+    case SemanticRole::Cell: return Role::Cell;
+    case SemanticRole::ColumnHeader: return Role::ColumnHeader;
+    case SemanticRole::ProgressBar: return Role::ProgressIndicator;
+    case SemanticRole::Alert: return Role::Alert;
+    case SemanticRole::Status: return Role::Status;
+    case SemanticRole::Tooltip: return Role::Tooltip;
+    case SemanticRole::Switch: return Role::Switch;
+    case SemanticRole::Dialog: return Role::Dialog;
+    case SemanticRole::TextArea: return Role::MultilineTextInput;
+    case SemanticRole::Terminal: return Role::Terminal;
+    case SemanticRole::Splitter: return Role::Splitter;
+    case SemanticRole::Generic: return Role::GenericContainer;
+  }
+  // A value outside the enumeration (read from outside as a number).
+  return Role::GenericContainer;
 }
-static_assert(static_cast<int>(Role::GenericContainer) == static_cast<int>(SemanticRole::Generic));
-static_assert(static_cast<int>(Role::MultilineTextInput) == static_cast<int>(SemanticRole::TextArea));
-static_assert(static_cast<int>(Role::ProgressIndicator) == static_cast<int>(SemanticRole::ProgressBar));
 
 void apply_semantics(plat::a11y::Node& node, const SemanticsSpec& semantics) {
   if (semantics.label) node.label = *semantics.label;

@@ -10,30 +10,63 @@
 #include "nivora_hal/aviso.hpp"
 #include "nivora_ui/eventloop/entorno.hpp"
 #include "nivora_ui/eventloop/timing.hpp"
+#include "plat/base/utf8.hpp"
 #include "plat/window/clipboard.hpp"
 #include <variant>
 
 namespace nivora_ui {
 
-nivora_entrada::Tecla tecla_de_ventana(const plat::window::ev::KeyboardInput& event) {
+namespace {
+
+// The toolkit names 32 of the platform's keys; every other one is Other.
+nivora_entrada::TeclaNombrada nombrada_de(plat::window::NamedKey key) {
   using nivora_entrada::TeclaNombrada;
   using plat::window::NamedKey;
-  if (const auto* named = std::get_if<plat::window::key::Named>(&event.logical_key)) {
-    const NamedKey key = named->key;
-    // The platform's names up to F12 are laid out in the toolkit's order.
-    if (static_cast<int>(key) <= static_cast<int>(NamedKey::F12))
-      return static_cast<TeclaNombrada>(static_cast<std::uint8_t>(key));
-    return TeclaNombrada::Other;
+  switch (key) {
+    case NamedKey::Enter: return TeclaNombrada::Enter;
+    case NamedKey::Escape: return TeclaNombrada::Escape;
+    case NamedKey::Backspace: return TeclaNombrada::Backspace;
+    case NamedKey::Tab: return TeclaNombrada::Tab;
+    case NamedKey::Space: return TeclaNombrada::Space;
+    case NamedKey::Delete: return TeclaNombrada::Delete;
+    case NamedKey::Insert: return TeclaNombrada::Insert;
+    case NamedKey::Home: return TeclaNombrada::Home;
+    case NamedKey::End: return TeclaNombrada::End;
+    case NamedKey::PageUp: return TeclaNombrada::PageUp;
+    case NamedKey::PageDown: return TeclaNombrada::PageDown;
+    case NamedKey::ArrowUp: return TeclaNombrada::ArrowUp;
+    case NamedKey::ArrowDown: return TeclaNombrada::ArrowDown;
+    case NamedKey::ArrowLeft: return TeclaNombrada::ArrowLeft;
+    case NamedKey::ArrowRight: return TeclaNombrada::ArrowRight;
+    case NamedKey::Shift: return TeclaNombrada::Shift;
+    case NamedKey::Control: return TeclaNombrada::Control;
+    case NamedKey::Alt: return TeclaNombrada::Alt;
+    case NamedKey::Meta: return TeclaNombrada::Meta;
+    case NamedKey::CapsLock: return TeclaNombrada::CapsLock;
+    case NamedKey::F1: return TeclaNombrada::F1;
+    case NamedKey::F2: return TeclaNombrada::F2;
+    case NamedKey::F3: return TeclaNombrada::F3;
+    case NamedKey::F4: return TeclaNombrada::F4;
+    case NamedKey::F5: return TeclaNombrada::F5;
+    case NamedKey::F6: return TeclaNombrada::F6;
+    case NamedKey::F7: return TeclaNombrada::F7;
+    case NamedKey::F8: return TeclaNombrada::F8;
+    case NamedKey::F9: return TeclaNombrada::F9;
+    case NamedKey::F10: return TeclaNombrada::F10;
+    case NamedKey::F11: return TeclaNombrada::F11;
+    case NamedKey::F12: return TeclaNombrada::F12;
+    default: return TeclaNombrada::Other;
   }
-  if (const auto* character = std::get_if<plat::window::key::Character>(&event.logical_key))
-    return nivora_entrada::Tecla::caracter_de(character->text);
-  return TeclaNombrada::Other;
 }
 
-static_assert(static_cast<int>(plat::window::NamedKey::Meta) == nivora_entrada::numero(nivora_entrada::TeclaNombrada::Meta));
-static_assert(static_cast<int>(plat::window::NamedKey::F12) == nivora_entrada::numero(nivora_entrada::TeclaNombrada::F12));
-static_assert(static_cast<int>(plat::window::NamedKey::CapsLock) ==
-              nivora_entrada::numero(nivora_entrada::TeclaNombrada::CapsLock));
+}  // namespace
+
+nivora_entrada::Tecla tecla_de_ventana(const plat::window::ev::KeyboardInput& event) {
+  if (const auto* named = std::get_if<plat::window::key::Named>(&event.logical_key)) return nombrada_de(named->key);
+  if (const auto* character = std::get_if<plat::window::key::Character>(&event.logical_key))
+    return nivora_entrada::Tecla::caracter_de(character->text);
+  return nivora_entrada::TeclaNombrada::Other;
+}
 
 }  // namespace nivora_ui
 
@@ -57,21 +90,6 @@ nivora_entrada::ImeEvent ime_de_ventana(const plat::window::ev::ImeKind& kind) {
 namespace nivora_ui::eventloop::helpers {
 namespace {
 
-// The first character of UTF-8 `text` (U+FFFD for a broken sequence).
-char32_t first_character(std::string_view text) {
-  const auto b0 = static_cast<unsigned char>(text[0]);
-  if (b0 < 0x80) return b0;
-  const int length = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC0 ? 2 : 0;
-  if (length == 0 || text.size() < static_cast<std::size_t>(length)) return 0xFFFD;
-  char32_t c = b0 & (0x7F >> length);
-  for (int i = 1; i < length; ++i) {
-    const auto b = static_cast<unsigned char>(text[static_cast<std::size_t>(i)]);
-    if ((b & 0xC0) != 0x80) return 0xFFFD;
-    c = (c << 6) | (b & 0x3F);
-  }
-  return c;
-}
-
 char32_t fold_ascii(char32_t c) { return c >= U'A' && c <= U'Z' ? c - U'A' + U'a' : c; }
 
 }  // namespace
@@ -79,7 +97,7 @@ char32_t fold_ascii(char32_t c) { return c >= U'A' && c <= U'Z' ? c - U'A' + U'a
 bool key_is_char(const nivora_entrada::Tecla& key, char32_t c) {
   const auto text = key.caracter();
   if (!text || text->empty()) return false;
-  return fold_ascii(first_character(*text)) == fold_ascii(c);
+  return fold_ascii(plat::base::decode_utf8(*text, 0).code_point) == fold_ascii(c);
 }
 
 bool sonda_teclas_activa() {

@@ -168,6 +168,11 @@ TEST(BuildTree, EveryRoleHasItsPlatformRole) {
     EXPECT_EQ(static_cast<int>(role_of(static_cast<SemanticRole>(v))), v);
 }
 
+TEST(BuildTree, ARoleNumberOutsideTheEnumerationIsAGenericContainer) {
+  for (const int v : {int{nivora_compositor::view::kSemanticRoleCount}, 200, 255})
+    EXPECT_EQ(role_of(static_cast<SemanticRole>(v)), plat::a11y::Role::GenericContainer) << v;
+}
+
 TEST(ApplySemantics, CopiesTheRecord) {
   struct Case {
     const char* what;

@@ -110,6 +110,28 @@ TEST(KeyIsChar, FoldsOnlyAsciiLetters) {
   EXPECT_FALSE(key_is_char(TeclaNombrada::Enter, U'c'));
 }
 
+// Broken UTF-8 never reads as the character it imitates: an overlong form, an
+// encoded surrogate and a truncated sequence all read as U+FFFD.
+TEST(KeyIsChar, BrokenUtf8MatchesNothingButTheReplacementCharacter) {
+  using nivora_ui::eventloop::helpers::key_is_char;
+  struct Case {
+    const char* what;
+    std::string text;
+    char32_t imitated;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"overlong q", "\xC1\xB1", U'q'},
+           {"overlong slash in three bytes", "\xE0\x80\xAF", U'/'},
+           {"surrogate", "\xED\xA0\x80", char32_t{0xD800}},
+           {"truncated n with tilde", "\xC3", U'\u00C3'},
+           {"truncated euro sign", "\xE2\x82", U'\u20AC'},
+       }) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(key_is_char(Tecla::caracter_de(c.text), c.imitated));
+    EXPECT_TRUE(key_is_char(Tecla::caracter_de(c.text), U'\uFFFD'));
+  }
+}
+
 TEST(ImeDeVentana, IsOneToOne) {
   namespace ev = plat::window::ev;
   namespace ime = nivora_entrada::ime;

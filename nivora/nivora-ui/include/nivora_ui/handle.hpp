@@ -10,9 +10,10 @@
 // none.
 //
 // Threads: a handle may be copied to and used from any thread.
-// `spawn_periodic` starts one detached thread per call that sleeps the
-// interval, builds a message and posts it, and ends the first time posting
-// fails (the loop is gone); with a Lifted sender it runs until the process
+// `spawn_periodic` starts one detached thread per call that waits the
+// interval on the loop's proxy, builds a message and posts it; it ends as soon
+// as the loop closes (the wait wakes at once) or the first time posting fails.
+// With a Lifted sender it sleeps the interval and runs until the process
 // ends. A program that ends the process while such threads may still post
 // must not run static destructors under them: write, flush and `_Exit`.
 #pragma once
