@@ -240,6 +240,14 @@ class Ventana {
   bool tecla(const std::string& nombre) const {
     return run_tool({"xdotool", "key", "--window", id_, nombre}).exit_code == 0;
   }
+  // xdotool steps in pairs, each a command and its key ("keydown", "shift",
+  // "keyup", "shift", ...), all sent to the window in one call.
+  bool pulsar(const std::vector<std::string>& pasos) const {
+    std::vector<std::string> args{"xdotool"};
+    for (std::size_t i = 0; i + 1 < pasos.size(); i += 2)
+      args.insert(args.end(), {pasos[i], "--window", id_, pasos[i + 1]});
+    return run_tool(args).exit_code == 0;
+  }
   bool clic(float x, float y, int boton = 1) const {
     if (run_tool({"xdotool", "windowraise", id_}).exit_code != 0) return false;
     return run_tool({"xdotool", "mousemove", "--window", id_, std::to_string(std::lround(x)),
@@ -579,6 +587,41 @@ TEST_F(JuegoE2E, SelectAllInTheSeedBoxMenuThenCopyPutsTheSeedOnTheClipboard) {
   }
   EXPECT_EQ(portapapeles, m.garuna());
   EXPECT_EQ(salir(*juego, v).estado, 0);
+}
+
+// A key pressed once acts once, however its keys are let go and however
+// long the game waits after it: the keypad's period waits one turn, and
+// Shift+"+" (Shift let go first) types one "+" into the seed box.
+TEST_F(JuegoE2E, AKeyPressedOnceActsOnceEvenAfterAWait) {
+  requerir_pantalla();
+  auto juego = lanzar();
+  Ventana v(*juego, carpeta());
+  ASSERT_TRUE(v.lista()) << "no window or no frame";
+  ASSERT_TRUE(v.pulsar({"keydown", "KP_Decimal", "keyup", "KP_Decimal"}));
+  for (int i = 0; i < 100 && !fs::exists(carpeta() / ARCHIVO_DEL_DIA); ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(fs::exists(carpeta() / ARCHIVO_DEL_DIA)) << "the keypad's period played no move";
+
+  nivora_widget_testing::Montaje principal(view(del_dia()), 1080, 760);
+  const auto cajas = principal.with_role(nivora_compositor::view::SemanticRole::TextInput);
+  ASSERT_EQ(cajas.size(), 1u);
+  const auto caja = principal.rect(cajas.front());
+  ASSERT_TRUE(v.clic(caja.x + caja.w / 2, caja.y + caja.h / 2));
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(v.tecla("ctrl+a"));
+  ASSERT_TRUE(v.pulsar({"keydown", "shift", "keydown", "equal", "keyup", "shift", "keyup", "equal"}));
+  std::this_thread::sleep_for(2s);
+  ASSERT_TRUE(v.tecla("ctrl+a"));
+  ASSERT_TRUE(v.tecla("ctrl+c"));
+  std::string portapapeles;
+  for (int i = 0; i < 50 && portapapeles != "+"; ++i) {
+    std::this_thread::sleep_for(100ms);
+    portapapeles = run_tool({"xclip", "-o", "-selection", "clipboard"}).out;
+  }
+  EXPECT_EQ(portapapeles, "+");
+  ASSERT_TRUE(v.tecla("Escape"));  // the box lets go of the focus
+  const Fin fin = salir(*juego, v);
+  EXPECT_EQ(fin.estado, 0) << fin.err;
+  EXPECT_NE(fin.out.find(ARCHIVO_DEL_DIA + " · 1 jugadas · "), std::string::npos) << fin.out;
 }
 
 TEST_F(JuegoE2E, ClosingTheWindowEndsWithZeroAndPrintsNothing) {
