@@ -497,6 +497,52 @@ TEST_F(JuegoE2E, TheSuitKeyChangesTheBackground) {
   EXPECT_EQ(salir(*juego, v).estado, 0);
 }
 
+// After each resize the window shows the whole frame at its new size: the
+// same picture as once every pixel has been drawn again (the suit key
+// pressed three times goes round to the same suit). The player's figure
+// moves on its own in between: the pixels that differ must lie within one
+// box the size of a figure, where a frame drawn in part leaves them all
+// over the window.
+TEST_F(JuegoE2E, AfterEachResizeTheWindowShowsTheWholeFrame) {
+  requerir_pantalla();
+  auto juego = lanzar();
+  Ventana v(*juego, carpeta());
+  ASSERT_TRUE(v.lista()) << "no window or no frame";
+  // Wholly on the screen at every size, for the screenshots.
+  ASSERT_EQ(run_tool({"xdotool", "windowmove", v.id(), "0", "0"}).exit_code, 0);
+  for (const auto& [ancho, alto] :
+       std::vector<std::pair<std::uint32_t, std::uint32_t>>{{1260, 980}, {700, 500}, {1080, 760}}) {
+    ASSERT_EQ(run_tool({"xdotool", "windowsize", v.id(), std::to_string(ancho), std::to_string(alto)}).exit_code, 0);
+    std::optional<plat::raster::RgbaImage> tras_resize;
+    for (int i = 0; i < 50 && !(tras_resize && tras_resize->width == ancho && tras_resize->height == alto); ++i)
+      tras_resize = v.foto();
+    ASSERT_TRUE(tras_resize && tras_resize->width == ancho && tras_resize->height == alto) << ancho << "x" << alto;
+    std::this_thread::sleep_for(300ms);
+    tras_resize = v.foto();
+    for (std::size_t traje : {1u, 2u, 0u}) {
+      ASSERT_TRUE(v.tecla("t"));
+      ASSERT_TRUE(v.esperar_color(4, 4, fondo(traje))) << traje;
+    }
+    std::this_thread::sleep_for(300ms);
+    const auto entero = v.foto();
+    ASSERT_TRUE(tras_resize && entero && entero->width == ancho && entero->height == alto);
+    std::uint32_t x0 = ancho, y0 = alto, x1 = 0, y1 = 0;
+    for (std::uint32_t y = 0; y < alto; ++y)
+      for (std::uint32_t x = 0; x < ancho; ++x)
+        if (!parecido(Ventana::pixel(*tras_resize, x, y), Ventana::pixel(*entero, x, y))) {
+          x0 = std::min(x0, x);
+          y0 = std::min(y0, y);
+          x1 = std::max(x1, x + 1);
+          y1 = std::max(y1, y + 1);
+        }
+    if (x1 > x0) {
+      EXPECT_LE(x1 - x0, 100u) << ancho << "x" << alto << ": differs from x " << x0 << " to " << x1;
+      EXPECT_LE(y1 - y0, 100u) << ancho << "x" << alto << ": differs from y " << y0 << " to " << y1;
+    }
+  }
+  EXPECT_EQ(salir(*juego, v).estado, 0);
+}
+
 TEST_F(JuegoE2E, AClickOnANeighbourCellOfTheFlatBoardPlaysThatMove) {
   requerir_pantalla();
   auto juego = lanzar();

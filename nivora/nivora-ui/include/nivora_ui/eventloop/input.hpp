@@ -155,7 +155,12 @@ void Runtime<A>::handle_primary_window_event(Loop& loop, plat::window::WindowEve
       [&]<class E>(E&& e) {
         using T = std::remove_cvref_t<E>;
         if constexpr (std::is_same_v<T, ev::Resized>) {
+          // A new size makes the next frame a whole one: rasterised whole
+          // (the kept raster's damage belongs to the old size), uploaded whole
+          // into the new targets and presented whole.
+          const auto before = std::pair{st.surface.config().width, st.surface.config().height};
           st.surface.resize(e.width, e.height);
+          if (before != std::pair{st.surface.config().width, st.surface.config().height}) st.renderer.olvidar_cambios();
           st.window->request_redraw();
         } else if constexpr (std::is_same_v<T, ev::CloseRequested>) {
           loop.exit();
