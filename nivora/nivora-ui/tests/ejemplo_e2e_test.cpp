@@ -273,6 +273,20 @@ TEST(Ejemplo, InputFromTheDisplayReachesItAsTheExpectedMessages) {
        "400", "sleep", "0.2", "mousemove", "--window", w, "620", "400", "sleep", "0.2", "mouseup", "1"});
   xdo({"key", "--window", w, "ctrl+c"});
   EXPECT_EQ(esperar_portapapeles("texto para copiar"), "texto para copiar");
+  // The highlight behind the selected text: RGBA (86, 148, 246, 80) over the
+  // page's (30, 34, 42), read off the screen above the glyphs.
+  if (plat::testing::have_tool("import")) {
+    const std::string png = "/tmp/nivora-ui-seleccion-" + std::to_string(::getpid()) + ".png";
+    std::string pixel;
+    for (int attempt = 0; attempt < 20 && pixel != "srgb(48,69,106)"; ++attempt) {
+      xdo({"windowraise", w});
+      std::this_thread::sleep_for(150ms);
+      ASSERT_EQ(plat::testing::run_tool({"import", "-window", w, png}).exit_code, 0);
+      pixel = plat::testing::run_tool({"convert", png, "-format", "%[pixel:p{45,382}]", "info:"}).out;
+    }
+    std::remove(png.c_str());
+    EXPECT_EQ(pixel, "srgb(48,69,106)");
+  }
   // The click is answered before the double click starts, and more than the
   // double-tap wait before it, so the two never make one double tap.
   xdo({"mousemove", "--window", w, "100", "480", "click", "1"});

@@ -74,8 +74,8 @@ void process_wheel(RuntimeState<A>& st, const Handle<typename A::Msg>& handle, f
 
 namespace nivora_ui::eventloop::redraw {
 
-// The highlight behind selected text.
-inline constexpr plat::scene::Color kColorSeleccion{0.22f, 0.45f, 0.90f, 0.35f};
+// The highlight behind selected text: RGBA (86, 148, 246, 80) of 255.
+inline constexpr plat::scene::Color kColorSeleccion{86 / 255.0f, 148 / 255.0f, 246 / 255.0f, 80 / 255.0f};
 
 // Paints the highlight of `selection` over its node, found by key in the
 // frame's tree (nothing when the node is gone or the selection collapsed).
@@ -262,8 +262,9 @@ void handle_redraw(RuntimeState<A>& st, const Handle<typename A::Msg>& handle) {
   if (st.boundaries) perf::reportar_boundaries(st.boundaries->observar(mounted, layout, hover, drop_hover));
   guardar_salidas(st.anims, mounted, layout, st.typesetter);
   (void)st.anims.replay_ghosts(st.scene, now, w, h);
-  const bool rippling = st.ripples.paint(st.scene, mounted, layout, now);
+  // The selection lies under the ripples, which answer the press on top.
   if (st.selection) pintar_seleccion(st.scene, *st.selection, mounted, layout, st.typesetter);
+  const bool rippling = st.ripples.paint(st.scene, mounted, layout, now);
   if (overlay && !overlay_aparte) pintar_todo(st.scene, overlay->mounted, overlay->layout, st.typesetter, overlay_hover);
   medidor.pintado();
 
