@@ -92,7 +92,7 @@ std::expected<void, RasterError> Renderer::render_changed(const nivora_hal::Hal&
   }
   // The texture holds the last frame: only the redrawn box goes up.
   // Otherwise (a new target, or GPU passes drew over it) all of it does.
-  const bool parcial = target_holds_last && destino_anterior_.lock() == view.state();
+  const bool parcial = target_holds_last && drew_into(view);
   const plat::raster::PixelBox box = parcial ? *drawn : plat::raster::PixelBox{0, 0, width, height};
   last_upload_ = {box.x, box.y, box.width, box.height};
   if (!box.empty()) {

@@ -273,6 +273,20 @@ TEST(Ejemplo, InputFromTheDisplayReachesItAsTheExpectedMessages) {
        "400", "sleep", "0.2", "mousemove", "--window", w, "620", "400", "sleep", "0.2", "mouseup", "1"});
   xdo({"key", "--window", w, "ctrl+c"});
   EXPECT_EQ(esperar_portapapeles("texto para copiar"), "texto para copiar");
+  // The highlight behind the selected text: RGBA (86, 148, 246, 80) over the
+  // page's (30, 34, 42), read off the screen above the glyphs.
+  if (plat::testing::have_tool("import")) {
+    const std::string png = "/tmp/nivora-ui-seleccion-" + std::to_string(::getpid()) + ".png";
+    std::string pixel;
+    for (int attempt = 0; attempt < 20 && pixel != "srgb(48,69,106)"; ++attempt) {
+      xdo({"windowraise", w});
+      std::this_thread::sleep_for(150ms);
+      ASSERT_EQ(plat::testing::run_tool({"import", "-window", w, png}).exit_code, 0);
+      pixel = plat::testing::run_tool({"convert", png, "-format", "%[pixel:p{45,382}]", "info:"}).out;
+    }
+    std::remove(png.c_str());
+    EXPECT_EQ(pixel, "srgb(48,69,106)");
+  }
   // The click is answered before the double click starts, and more than the
   // double-tap wait before it, so the two never make one double tap.
   xdo({"mousemove", "--window", w, "100", "480", "click", "1"});
@@ -316,6 +330,56 @@ TEST(Ejemplo, InputFromTheDisplayReachesItAsTheExpectedMessages) {
             "msg: evento rueda -1 0\n"
             "msg: salir\n"
             "ejemplo: contador=0\n");
+}
+
+// One press of each key gives one message, however its keys are let go
+// (Shift before or after the key it shifts) and however long the program
+// waits after it: keypad keys, a keysym the keymap lacks, characters typed
+// with Shift. All the keys share one wait longer than the repeat delay.
+TEST(Ejemplo, EveryKeyPressGivesOneMessageWhicheverWayItIsLetGo) {
+  requerir_x11();
+  const prueba::TeclaPrestada ntilde("ntilde");
+  ASSERT_TRUE(ntilde.lista()) << "no empty keycode on the display for ntilde";
+  prueba::Proceso ejemplo({EJEMPLO_BIN}, con_rasterizador_sin_hilos({{"EJEMPLO_ENTRADA", "1"}}));
+  const std::string w = buscar_ventana(ejemplo);
+  ASSERT_FALSE(w.empty());
+  std::this_thread::sleep_for(250ms);
+  const auto pulsar = [&](std::vector<std::string> steps) {
+    std::vector<std::string> args;
+    for (std::size_t i = 0; i < steps.size(); i += 2) args.insert(args.end(), {steps[i], "--window", w, steps[i + 1]});
+    xdo(args);
+  };
+  pulsar({"keydown", "KP_Decimal", "keyup", "KP_Decimal"});
+  pulsar({"keydown", "KP_1", "keyup", "KP_1"});
+  pulsar({"keydown", "shift", "keydown", "slash", "keyup", "shift", "keyup", "slash"});
+  pulsar({"keydown", "shift", "keydown", "slash", "keyup", "slash", "keyup", "shift"});
+  pulsar({"keydown", "question", "keyup", "question"});
+  pulsar({"keydown", "ntilde", "keyup", "ntilde"});
+  pulsar({"keydown", "shift", "keydown", "g", "keyup", "shift", "keyup", "g"});
+  pulsar({"keydown", "shift", "keydown", "g", "keyup", "g", "keyup", "shift"});
+  pulsar({"keydown", "shift", "keydown", "equal", "keyup", "shift", "keyup", "equal"});  // "+"
+  EXPECT_TRUE(esperar_salida(ejemplo, "msg: incrementar\n"));
+  std::this_thread::sleep_for(2s);
+  xdo({"keydown", "--window", w, "q"});
+  const auto result = ejemplo.esperar(20s);
+  soltar("q");
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  // xdotool turns Num Lock on and off around the keypad keys: those presses
+  // are keys of their own.
+  std::string out = result.out;
+  for (std::size_t at; (at = out.find("msg: tecla named 32\n")) != std::string::npos;) out.erase(at, 20);
+  EXPECT_EQ(out,
+            "msg: tecla .\n"
+            "msg: tecla 1\n"
+            "msg: tecla ? shift\n"
+            "msg: tecla ? shift\n"
+            "msg: tecla ? shift\n"
+            "msg: tecla ñ\n"
+            "msg: tecla G shift\n"
+            "msg: tecla G shift\n"
+            "msg: incrementar\n"
+            "msg: salir\n"
+            "ejemplo: contador=1\n");
 }
 
 }  // namespace

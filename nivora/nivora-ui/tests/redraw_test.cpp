@@ -119,6 +119,38 @@ TEST_F(RedrawFake, ARedrawWithNothingChangedPresentsTheKeptSceneWithoutCallingVi
   EXPECT_EQ(vistas_after_first, 1);  // the first frame takes the full path
 }
 
+// A resize away and back in one loop pass leaves the surface at the last
+// frame's size with new, empty targets: the redraw draws into them instead
+// of presenting them as the kept frame.
+TEST_F(RedrawFake, AResizeAwayAndBackInOnePassDrawsTheNewTargets) {
+  registro_.vista = [](const sonda::Modelo&) {
+    return nivora_ui::View<Msg>{}
+        .size(plat::flexgrid::percent(100), plat::flexgrid::percent(100))
+        .background({1, 0, 0, 1});
+  };
+  const auto pixeles = [](Runtime& rt) {
+    return rt.state->gpu.device.read_texture(rt.state->surface.target_texture());
+  };
+  std::vector<std::uint8_t> first;
+  int vistas = 0;
+  en(t0_ + 10ms, [&](Runtime& rt) {
+    first = pixeles(rt);
+    ASSERT_GE(first.size(), 4u);
+    EXPECT_EQ(std::vector<std::uint8_t>(first.begin(), first.begin() + 4), (std::vector<std::uint8_t>{255, 0, 0, 255}));
+    vistas = registro_.vistas;
+    const auto size = rt.state->surface.config();
+    const auto id = rt.state->window->id();
+    fake_->window_event_at(t0_ + 10ms, id, plat::window::ev::Resized{size.width / 2, size.height / 2});
+    fake_->window_event_at(t0_ + 10ms, id, plat::window::ev::Resized{size.width, size.height});
+  });
+  en(t0_ + 20ms, [&](Runtime& rt) {
+    EXPECT_EQ(registro_.vistas, vistas + 1);  // a full frame
+    EXPECT_EQ(pixeles(rt), first);
+  });
+  fake_->exit_at(t0_ + 30ms);
+  correr();
+}
+
 TEST_F(RedrawFake, AnOverlayViewIsCachedForHitTestingAndKeepsTheFullPath) {
   registro_.con_overlay = true;
   int vistas = 0;

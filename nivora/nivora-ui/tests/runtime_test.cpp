@@ -125,6 +125,87 @@ TEST_F(RuntimeFake, AReleaseQueuedWhenTheRepeatFallsDueIsHandledFirst) {
   EXPECT_EQ(registro_.log, (std::vector<std::string>{"0 init"}));
 }
 
+// A held key and what lets it go: its release, named however the platform
+// names it by then, or the window's loss of focus. Events are sent at the
+// given milliseconds; the loop runs for two seconds.
+struct Soltado {
+  const char* nombre;
+  std::vector<std::pair<int, plat::window::WindowEvent>> eventos;
+  bool sigue_repitiendo;
+};
+
+plat::window::ev::KeyboardInput tecla_fisica(plat::window::LogicalKey key, std::optional<std::string> text,
+                                             std::uint32_t physical, bool released) {
+  plat::window::ev::KeyboardInput input;
+  input.logical_key = std::move(key);
+  input.text = std::move(text);
+  input.physical_key = physical;
+  input.state = released ? plat::window::ElementState::Released : plat::window::ElementState::Pressed;
+  return input;
+}
+
+std::vector<std::pair<int, plat::window::WindowEvent>> pulsar_y_soltar(std::string pressed,
+                                                                       plat::window::LogicalKey released,
+                                                                       std::uint32_t physical,
+                                                                       std::uint32_t released_physical) {
+  using plat::window::key::Character;
+  return {{1, tecla_fisica(Character{pressed}, pressed, physical, false)},
+          {100, tecla_fisica(std::move(released), std::nullopt, released_physical, true)}};
+}
+
+class RepeticionHastaSoltar : public RuntimeFake, public ::testing::WithParamInterface<Soltado> {};
+
+TEST_P(RepeticionHastaSoltar, EndsOnlyWithItsOwnKeyOrTheFocus) {
+  for (const auto& [ms, event] : GetParam().eventos) {
+    const Instant when = t0_ + std::chrono::milliseconds(ms);
+    en(when, [this, when, event](Runtime& rt) { fake_->window_event_at(when, rt.state->window->id(), event); });
+  }
+  fake_->exit_at(t0_ + 2s);
+  correr();
+  const auto repeats = std::count_if(registro_.log.begin(), registro_.log.end(),
+                                     [](const std::string& line) { return line.find(" repeat") != std::string::npos; });
+  if (GetParam().sigue_repitiendo) {
+    EXPECT_GT(repeats, 30);
+  } else {
+    EXPECT_EQ(repeats, 0) << ::testing::PrintToString(registro_.log);
+  }
+}
+
+using plat::window::key::Character;
+using plat::window::key::Unidentified;
+const plat::window::ModifierState kShift{.shift = true};
+INSTANTIATE_TEST_SUITE_P(Teclas, RepeticionHastaSoltar,
+                         ::testing::Values(
+                             // Released as the keysym without the modifiers of the press.
+                             Soltado{"Interrogacion", pulsar_y_soltar("?", Character{"/"}, 56, 56), false},
+                             Soltado{"Mas", pulsar_y_soltar("+", Character{"="}, 46, 46), false},
+                             // Keys whose release has no name of its own: keypad, not on the keymap.
+                             Soltado{"PuntoDelTecladoNumerico", pulsar_y_soltar(".", Unidentified{}, 99, 99), false},
+                             Soltado{"EnieFueraDelMapa", pulsar_y_soltar("ñ", Unidentified{}, 135, 135), false},
+                             // Shift+G with Shift let go first, and last.
+                             Soltado{"ShiftSoltadoPrimero",
+                                     {{1, plat::window::ev::ModifiersChanged{kShift}},
+                                      {2, tecla_fisica(Character{"G"}, "G", 10, false)},
+                                      {50, plat::window::ev::ModifiersChanged{}},
+                                      {100, tecla_fisica(Character{"g"}, std::nullopt, 10, true)}},
+                                     false},
+                             Soltado{"ShiftSoltadoUltimo",
+                                     {{1, plat::window::ev::ModifiersChanged{kShift}},
+                                      {2, tecla_fisica(Character{"G"}, "G", 10, false)},
+                                      {50, tecla_fisica(Character{"G"}, std::nullopt, 10, true)},
+                                      {100, plat::window::ev::ModifiersChanged{}}},
+                                     false},
+                             // Without physical keys on either side the logical key decides.
+                             Soltado{"SinTeclaFisica", pulsar_y_soltar("€", Character{"€"}, 0, 0), false},
+                             // The window loses the focus with the key still down.
+                             Soltado{"FocoPerdido",
+                                     {{1, tecla_fisica(Character{"a"}, "a", 4, false)},
+                                      {100, plat::window::ev::Focused{false}}},
+                                     false},
+                             // Another key's release, even one with the same name, leaves it held.
+                             Soltado{"OtraTeclaFisica", pulsar_y_soltar(".", Character{"."}, 99, 55), true}),
+                         [](const ::testing::TestParamInfo<Soltado>& info) { return std::string(info.param.nombre); });
+
 TEST_F(RuntimeFake, ALongPressAndAClickDueInOnePassFireInThatOrder) {
   using nivora_ui::AnyMsg;
   en(t0_ + 1ms, [&](Runtime& rt) {

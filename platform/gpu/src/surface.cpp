@@ -113,6 +113,13 @@ class WindowSurfaceBackend final : public SurfaceBackend {
   }
 
   std::pair<SurfaceStatus, Texture> current_texture(Device& device, const SurfaceConfiguration& config) override {
+    // The context stays bound to the window between frames, and the software
+    // driver reads the window's size only when a swap or a new binding makes
+    // it look again: after a partial present (no swap) it would draw the first
+    // frame after a resize into the back buffer of the old size, and the
+    // partial presents after it into a blank one. Binding the helper drops the
+    // window's drawable, so the next draw into the window finds its new size.
+    if (resized_.exchange(false)) SDL_GL_MakeCurrent(context_->helper, context_->context);
     auto state = std::make_shared<TextureState>();
     state->device = device.state();
     state->label = "surface";
@@ -179,6 +186,10 @@ class WindowSurfaceBackend final : public SurfaceBackend {
       default:
         break;
     }
+    const auto what = event->window.event;
+    if (what == SDL_WINDOWEVENT_SIZE_CHANGED || what == SDL_WINDOWEVENT_RESIZED || what == SDL_WINDOWEVENT_RESTORED ||
+        what == SDL_WINDOWEVENT_MAXIMIZED)
+      backend->resized_ = true;
     return 0;
   }
 
@@ -190,6 +201,8 @@ class WindowSurfaceBackend final : public SurfaceBackend {
   // lost it since.
   std::pair<std::uint32_t, std::uint32_t> shown_{0, 0};
   std::atomic<bool> window_stale_{true};
+  // The window changed size since the last acquisition.
+  std::atomic<bool> resized_{false};
   std::optional<bool> copy_sub_buffer_;
 };
 

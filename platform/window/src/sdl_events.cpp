@@ -143,6 +143,24 @@ void translate_key(const SDL_KeyboardEvent& key, TranslationState& state,
   input.device = 0;
   input.state = pressed ? ElementState::Pressed : ElementState::Released;
   input.repeat = key.repeat != 0;
+  const SDL_Scancode scancode = key.keysym.scancode;
+  input.physical_key = static_cast<std::uint32_t>(scancode);
+  const auto held = scancode == SDL_SCANCODE_UNKNOWN
+                        ? state.held.end()
+                        : std::find_if(state.held.begin(), state.held.end(),
+                                       [&](const HeldKey& h) { return h.window == id && h.scancode == scancode; });
+  if (!pressed && held != state.held.end()) {
+    // The release of a key is the release of what its press was: the text
+    // behind the press ("?", "G", a keypad "."), not what the keysym and the
+    // modifiers held now would make of it.
+    input.logical_key = std::move(held->key);
+    state.held.erase(held);
+    out.emplace_back(id, std::move(input));
+    return;
+  }
+  // SDL passes a key on once the input method is done with it: a
+  // composition cleared before it will not be committed any more.
+  if (pressed && state.composition == Composition::Cleared) state.composition = Composition::Idle;
   if (auto named = named_key(code)) {
     input.logical_key = key::Named{*named};
     if (*named == NamedKey::Enter) input.text = "\r";
@@ -162,6 +180,14 @@ void translate_key(const SDL_KeyboardEvent& key, TranslationState& state,
     input.logical_key = key::Unidentified{};
   }
   if (!pressed) input.text.reset();
+  if (pressed && scancode != SDL_SCANCODE_UNKNOWN) {
+    // The platform's own repeats keep the key of the first press.
+    if (held == state.held.end()) {
+      state.held.push_back({id, scancode, input.logical_key});
+    } else if (!input.repeat) {
+      held->key = input.logical_key;
+    }
+  }
   out.emplace_back(id, std::move(input));
 }
 
@@ -195,6 +221,8 @@ void translate(const SDL_Event& event, TranslationState& state, RedrawRequests& 
           out.emplace_back(id, ev::Focused{true});
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
+          // SDL lets go of the held keys before it says so; none may outlive it.
+          std::erase_if(state.held, [id](const HeldKey& h) { return h.window == id; });
           out.emplace_back(id, ev::Focused{false});
           break;
         case SDL_WINDOWEVENT_ENTER:
@@ -279,8 +307,8 @@ void translate(const SDL_Event& event, TranslationState& state, RedrawRequests& 
       std::string text(event.text.text);
       if (text.empty()) break;
       const WindowId id = event.text.windowID;
-      if (state.preedit_active) {
-        state.preedit_active = false;
+      if (state.composition != Composition::Idle) {
+        state.composition = Composition::Idle;
         out.emplace_back(id, ev::Ime{ev::ImeCommit{std::move(text)}});
         break;
       }
@@ -303,7 +331,11 @@ void translate(const SDL_Event& event, TranslationState& state, RedrawRequests& 
       const auto start = static_cast<std::size_t>(std::max(ext ? event.editExt.start : event.edit.start, 0));
       const auto length = static_cast<std::size_t>(std::max(ext ? event.editExt.length : event.edit.length, 0));
       if (ext && event.editExt.text != nullptr) SDL_free(event.editExt.text);
-      state.preedit_active = !text.empty();
+      if (!text.empty()) {
+        state.composition = Composition::Editing;
+      } else if (state.composition == Composition::Editing) {
+        state.composition = Composition::Cleared;
+      }
       ev::ImePreedit preedit{std::move(text), std::nullopt};
       if (!preedit.text.empty())
         preedit.cursor = std::pair{byte_offset(preedit.text, start), byte_offset(preedit.text, start + length)};
@@ -316,7 +348,7 @@ void translate(const SDL_Event& event, TranslationState& state, RedrawRequests& 
     default:
       if (event.type == ime_state_event_type()) {
         const bool enabled = event.user.code == 1;
-        if (!enabled) state.preedit_active = false;
+        if (!enabled) state.composition = Composition::Idle;
         out.emplace_back(event.user.windowID, enabled ? ev::Ime{ev::ImeEnabled{}} : ev::Ime{ev::ImeDisabled{}});
       }
       break;

@@ -13,11 +13,25 @@
 
 namespace plat::window::sdl {
 
+// A key held down: the logical key its press was given, which its release
+// reports again.
+struct HeldKey {
+  WindowId window = 0;
+  SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN;
+  LogicalKey key;
+};
+
+// Where the input method's composition stands. An input method clears its
+// pre-edit right before committing it, so a cleared composition still waits
+// for its commit.
+enum class Composition : std::uint8_t { Idle, Editing, Cleared };
+
 // Keeps what translation needs between events: the last modifier state per
-// window, so that a change is reported once.
+// window, so that a change is reported once, and the keys held down.
 struct TranslationState {
   std::vector<std::pair<WindowId, ModifierState>> modifiers;
-  bool preedit_active = false;  // a composition is being edited
+  std::vector<HeldKey> held;
+  Composition composition = Composition::Idle;
 };
 
 // The event type that tells the loop text input was started or stopped on a

@@ -23,12 +23,13 @@ class Traduccion : public ::testing::Test {
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   }
 
-  static void key(Uint32 type, SDL_Keycode code, Uint16 mod = 0) {
+  static void key(Uint32 type, SDL_Keycode code, Uint16 mod = 0, SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN) {
     SDL_Event e{};
     e.type = type;
     e.key.windowID = 5;
     e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
     e.key.keysym.sym = code;
+    e.key.keysym.scancode = scancode;
     e.key.keysym.mod = mod;
     ASSERT_EQ(SDL_PushEvent(&e), 1);
   }
@@ -37,6 +38,13 @@ class Traduccion : public ::testing::Test {
     e.type = SDL_TEXTINPUT;
     e.text.windowID = 5;
     std::strncpy(e.text.text, t, sizeof e.text.text - 1);
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+  }
+  static void window_event(SDL_WindowEventID what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = 5;
+    e.window.event = what;
     ASSERT_EQ(SDL_PushEvent(&e), 1);
   }
   static void editing(const char* t, int start, int length) {
@@ -133,6 +141,80 @@ TEST_F(Traduccion, TextWithoutAKeyIsACommitDuringPreeditElseAPressAndRelease) {
   EXPECT_EQ(preedit.cursor, (std::pair<std::size_t, std::size_t>{1, 4}));
   EXPECT_EQ(std::get<ev::ImeCommit>(std::get<ev::Ime>(out[3]).kind).text, "ñ");
   EXPECT_EQ(std::get<ev::ImePreedit>(std::get<ev::Ime>(out[4]).kind).cursor, std::nullopt);
+}
+
+TEST_F(Traduccion, ACommitAfterTheClearedPreeditIsACommitAndTheNextKeyEndsTheComposition) {
+  editing("ni", 2, 0);
+  editing("", 0, 0);
+  text("你");
+  text("€");  // the composition was committed: text of its own again
+  editing("x", 1, 0);
+  editing("", 0, 0);  // cancelled: a key passed on ends it
+  key(SDL_KEYDOWN, SDLK_a, 0, SDL_SCANCODE_A);
+  key(SDL_KEYUP, SDLK_a, 0, SDL_SCANCODE_A);
+  text("€");
+  std::vector<std::string> seen;
+  for (const auto& e : traducir()) {
+    if (const auto* k = std::get_if<ev::KeyboardInput>(&e))
+      seen.push_back((k->state == ElementState::Pressed ? "press " : "release ") +
+                     std::get<key::Character>(k->logical_key).text);
+    else if (const auto* commit = std::get_if<ev::ImeCommit>(&std::get<ev::Ime>(e).kind))
+      seen.push_back("commit " + commit->text);
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"commit 你", "press €", "release €", "press a", "release a", "press €",
+                                            "release €"}));
+}
+
+// A press and its release told apart by the keysym and modifiers SDL gives
+// the release: the release names the key its press was.
+struct Soltado {
+  const char* nombre;
+  SDL_Keycode code;
+  SDL_Scancode scancode;
+  Uint16 mod_press;
+  const char* text;  // queued behind the press
+  Uint16 mod_release;
+};
+
+class ReleaseNaming : public Traduccion, public ::testing::WithParamInterface<Soltado> {};
+
+TEST_P(ReleaseNaming, AReleaseReportsTheKeyOfItsPressAndItsPhysicalKey) {
+  const Soltado& c = GetParam();
+  key(SDL_KEYDOWN, c.code, c.mod_press, c.scancode);
+  text(c.text);
+  key(SDL_KEYUP, c.code, c.mod_release, c.scancode);
+  std::vector<ev::KeyboardInput> keys;
+  for (auto& e : traducir())
+    if (auto* k = std::get_if<ev::KeyboardInput>(&e)) keys.push_back(std::move(*k));
+  ASSERT_EQ(keys.size(), 2u);
+  for (const auto& k : keys) {
+    EXPECT_EQ(k.logical_key, LogicalKey(key::Character{c.text}));
+    EXPECT_EQ(k.physical_key, static_cast<std::uint32_t>(c.scancode));
+  }
+  EXPECT_EQ(keys[1].state, ElementState::Released);
+  EXPECT_FALSE(keys[1].text.has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Teclas, ReleaseNaming,
+    ::testing::Values(Soltado{"Interrogacion", SDLK_SLASH, SDL_SCANCODE_SLASH, KMOD_LSHIFT, "?", KMOD_LSHIFT},
+                      Soltado{"Mas", SDLK_EQUALS, SDL_SCANCODE_EQUALS, KMOD_LSHIFT, "+", KMOD_LSHIFT},
+                      Soltado{"ShiftSoltadoPrimero", SDLK_g, SDL_SCANCODE_G, KMOD_LSHIFT, "G", KMOD_NONE},
+                      Soltado{"PuntoDelTecladoNumerico", SDLK_KP_PERIOD, SDL_SCANCODE_KP_PERIOD, KMOD_NUM, ".",
+                              KMOD_NUM},
+                      // A keysym bound to a keycode SDL knows no key for.
+                      Soltado{"EnieSinKeysym", SDLK_UNKNOWN, SDL_SCANCODE_INTERNATIONAL1, KMOD_NONE, "ñ", KMOD_NONE}),
+    [](const ::testing::TestParamInfo<Soltado>& info) { return std::string(info.param.nombre); });
+
+TEST_F(Traduccion, AfterTheFocusIsLostAReleaseIsNamedByItsOwnKeysymAgain) {
+  key(SDL_KEYDOWN, SDLK_SLASH, KMOD_LSHIFT, SDL_SCANCODE_SLASH);
+  text("?");
+  window_event(SDL_WINDOWEVENT_FOCUS_LOST);
+  key(SDL_KEYUP, SDLK_SLASH, KMOD_NONE, SDL_SCANCODE_SLASH);
+  std::vector<LogicalKey> keys;
+  for (const auto& e : traducir())
+    if (const auto* k = std::get_if<ev::KeyboardInput>(&e)) keys.push_back(k->logical_key);
+  EXPECT_EQ(keys, (std::vector<LogicalKey>{key::Character{"?"}, key::Character{"/"}}));
 }
 
 TEST_F(Traduccion, StartingAndStoppingTextInputAreEnabledAndDisabled) {

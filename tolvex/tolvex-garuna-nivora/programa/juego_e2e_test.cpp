@@ -241,6 +241,14 @@ class Ventana {
   bool tecla(const std::string& nombre) const {
     return run_tool({"xdotool", "key", "--window", id_, nombre}).exit_code == 0;
   }
+  // xdotool steps in pairs, each a command and its key ("keydown", "shift",
+  // "keyup", "shift", ...), all sent to the window in one call.
+  bool pulsar(const std::vector<std::string>& pasos) const {
+    std::vector<std::string> args{"xdotool"};
+    for (std::size_t i = 0; i + 1 < pasos.size(); i += 2)
+      args.insert(args.end(), {pasos[i], "--window", id_, pasos[i + 1]});
+    return run_tool(args).exit_code == 0;
+  }
   bool clic(float x, float y, int boton = 1) const {
     if (run_tool({"xdotool", "windowraise", id_}).exit_code != 0) return false;
     return run_tool({"xdotool", "mousemove", "--window", id_, std::to_string(std::lround(x)),
@@ -519,6 +527,52 @@ TEST_F(JuegoE2E, TheSuitKeyChangesTheBackground) {
   EXPECT_EQ(salir(*juego, v).estado, 0);
 }
 
+// After each resize the window shows the whole frame at its new size: the
+// same picture as once every pixel has been drawn again (the suit key
+// pressed three times goes round to the same suit). The player's figure
+// moves on its own in between: the pixels that differ must lie within one
+// box the size of a figure, where a frame drawn in part leaves them all
+// over the window.
+TEST_F(JuegoE2E, AfterEachResizeTheWindowShowsTheWholeFrame) {
+  requerir_pantalla();
+  auto juego = lanzar();
+  Ventana v(*juego, carpeta());
+  ASSERT_TRUE(v.lista()) << "no window or no frame";
+  // Wholly on the screen at every size, for the screenshots.
+  ASSERT_EQ(run_tool({"xdotool", "windowmove", v.id(), "0", "0"}).exit_code, 0);
+  for (const auto& [ancho, alto] :
+       std::vector<std::pair<std::uint32_t, std::uint32_t>>{{1260, 980}, {700, 500}, {1080, 760}}) {
+    ASSERT_EQ(run_tool({"xdotool", "windowsize", v.id(), std::to_string(ancho), std::to_string(alto)}).exit_code, 0);
+    std::optional<plat::raster::RgbaImage> tras_resize;
+    for (int i = 0; i < 50 && !(tras_resize && tras_resize->width == ancho && tras_resize->height == alto); ++i)
+      tras_resize = v.foto();
+    ASSERT_TRUE(tras_resize && tras_resize->width == ancho && tras_resize->height == alto) << ancho << "x" << alto;
+    std::this_thread::sleep_for(300ms);
+    tras_resize = v.foto();
+    for (std::size_t traje : {1u, 2u, 0u}) {
+      ASSERT_TRUE(v.tecla("t"));
+      ASSERT_TRUE(v.esperar_color(4, 4, fondo(traje))) << traje;
+    }
+    std::this_thread::sleep_for(300ms);
+    const auto entero = v.foto();
+    ASSERT_TRUE(tras_resize && entero && entero->width == ancho && entero->height == alto);
+    std::uint32_t x0 = ancho, y0 = alto, x1 = 0, y1 = 0;
+    for (std::uint32_t y = 0; y < alto; ++y)
+      for (std::uint32_t x = 0; x < ancho; ++x)
+        if (!parecido(Ventana::pixel(*tras_resize, x, y), Ventana::pixel(*entero, x, y))) {
+          x0 = std::min(x0, x);
+          y0 = std::min(y0, y);
+          x1 = std::max(x1, x + 1);
+          y1 = std::max(y1, y + 1);
+        }
+    if (x1 > x0) {
+      EXPECT_LE(x1 - x0, 100u) << ancho << "x" << alto << ": differs from x " << x0 << " to " << x1;
+      EXPECT_LE(y1 - y0, 100u) << ancho << "x" << alto << ": differs from y " << y0 << " to " << y1;
+    }
+  }
+  EXPECT_EQ(salir(*juego, v).estado, 0);
+}
+
 TEST_F(JuegoE2E, AClickOnANeighbourCellOfTheFlatBoardPlaysThatMove) {
   requerir_pantalla();
   auto juego = lanzar();
@@ -647,6 +701,41 @@ TEST_F(JuegoE2E, SelectAllInTheSeedBoxMenuThenCopyPutsTheSeedOnTheClipboard) {
   }
   EXPECT_EQ(portapapeles, m.garuna());
   EXPECT_EQ(salir(*juego, v).estado, 0);
+}
+
+// A key pressed once acts once, however its keys are let go and however
+// long the game waits after it: the keypad's period waits one turn, and
+// Shift+"+" (Shift let go first) types one "+" into the seed box.
+TEST_F(JuegoE2E, AKeyPressedOnceActsOnceEvenAfterAWait) {
+  requerir_pantalla();
+  auto juego = lanzar();
+  Ventana v(*juego, carpeta());
+  ASSERT_TRUE(v.lista()) << "no window or no frame";
+  ASSERT_TRUE(v.pulsar({"keydown", "KP_Decimal", "keyup", "KP_Decimal"}));
+  for (int i = 0; i < 100 && !fs::exists(carpeta() / ARCHIVO_DEL_DIA); ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(fs::exists(carpeta() / ARCHIVO_DEL_DIA)) << "the keypad's period played no move";
+
+  nivora_widget_testing::Montaje principal(view(del_dia()), 1080, 760);
+  const auto cajas = principal.with_role(nivora_compositor::view::SemanticRole::TextInput);
+  ASSERT_EQ(cajas.size(), 1u);
+  const auto caja = principal.rect(cajas.front());
+  ASSERT_TRUE(v.clic(caja.x + caja.w / 2, caja.y + caja.h / 2));
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(v.tecla("ctrl+a"));
+  ASSERT_TRUE(v.pulsar({"keydown", "shift", "keydown", "equal", "keyup", "shift", "keyup", "equal"}));
+  std::this_thread::sleep_for(2s);
+  ASSERT_TRUE(v.tecla("ctrl+a"));
+  ASSERT_TRUE(v.tecla("ctrl+c"));
+  std::string portapapeles;
+  for (int i = 0; i < 50 && portapapeles != "+"; ++i) {
+    std::this_thread::sleep_for(100ms);
+    portapapeles = run_tool({"xclip", "-o", "-selection", "clipboard"}).out;
+  }
+  EXPECT_EQ(portapapeles, "+");
+  ASSERT_TRUE(v.tecla("Escape"));  // the box lets go of the focus
+  const Fin fin = salir(*juego, v);
+  EXPECT_EQ(fin.estado, 0) << fin.err;
+  EXPECT_NE(fin.out.find(ARCHIVO_DEL_DIA + " · 1 jugadas · "), std::string::npos) << fin.out;
 }
 
 TEST_F(JuegoE2E, ClosingTheWindowEndsWithZeroAndPrintsNothing) {

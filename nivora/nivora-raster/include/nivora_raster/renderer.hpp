@@ -61,6 +61,12 @@ class Renderer {
                                                                 const plat::scene::Scene& scene,
                                                                 const nivora_hal::Frame& frame, BaseColor base,
                                                                 bool target_holds_last);
+  // Whether `view` is the very target the last `render_changed` drew into:
+  // only then can it still hold that frame (a resize makes new targets, even
+  // at the old size).
+  [[nodiscard]] bool drew_into(const plat::gpu::TextureView& view) const {
+    return view && !destino_anterior_.expired() && destino_anterior_.lock() == view.state();
+  }
   // The rectangle the last `render_changed` uploaded (x, y, width, height).
   [[nodiscard]] std::array<std::uint32_t, 4> last_upload() const { return last_upload_; }
   // The next `render_changed` redraws the whole frame on the CPU.

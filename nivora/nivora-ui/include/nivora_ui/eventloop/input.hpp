@@ -36,6 +36,15 @@ inline constexpr std::chrono::milliseconds kEsperaDobleToque{400};
 // One wheel line in window pixels.
 inline constexpr float kPixelesPorLinea = 20.0f;
 
+// Whether `release` lets go of the key `press` pressed: the same physical
+// key when both name one, whatever its text and modifiers are by then (Shift
+// let go first, a keypad key), else the same logical key.
+[[nodiscard]] inline bool suelta(const plat::window::ev::KeyboardInput& press,
+                                 const plat::window::ev::KeyboardInput& release) {
+  if (press.physical_key != 0 && release.physical_key != 0) return press.physical_key == release.physical_key;
+  return press.logical_key == release.logical_key;
+}
+
 // The trace of left presses (MEDIA_CLICK_DIAG, read once).
 [[nodiscard]] bool click_diag_enabled();
 // The CSS name of the window cursor for a node's cursor kind.
@@ -146,7 +155,12 @@ void Runtime<A>::handle_primary_window_event(Loop& loop, plat::window::WindowEve
       [&]<class E>(E&& e) {
         using T = std::remove_cvref_t<E>;
         if constexpr (std::is_same_v<T, ev::Resized>) {
+          // A new size makes the next frame a whole one: rasterised whole
+          // (the kept raster's damage belongs to the old size), uploaded whole
+          // into the new targets and presented whole.
+          const auto before = std::pair{st.surface.config().width, st.surface.config().height};
           st.surface.resize(e.width, e.height);
+          if (before != std::pair{st.surface.config().width, st.surface.config().height}) st.renderer.olvidar_cambios();
           st.window->request_redraw();
         } else if constexpr (std::is_same_v<T, ev::CloseRequested>) {
           loop.exit();
@@ -154,7 +168,12 @@ void Runtime<A>::handle_primary_window_event(Loop& loop, plat::window::WindowEve
           INVARIANT(st.model.has_value(), "model");
           if (auto msg = on_file_drop<A>(*st.model, std::move(e.path))) aplicar_mensaje<A>(st, std::move(*msg), handle);
         } else if constexpr (std::is_same_v<T, ev::Focused>) {
-          if (!e.focused) end_drag_on_focus_loss();
+          if (!e.focused) {
+            // The keys held in the window are let go where it cannot see:
+            // their synthetic repeat must not outlive the focus.
+            st.held_key.reset();
+            end_drag_on_focus_loss();
+          }
         } else if constexpr (std::is_same_v<T, ev::ModifiersChanged>) {
           st.modifiers = {.shift = e.state.shift, .ctrl = e.state.control, .alt = e.state.alt, .meta = e.state.logo};
         } else if constexpr (std::is_same_v<T, ev::KeyboardInput>) {
@@ -236,7 +255,7 @@ void Runtime<A>::handle_keyboard_input(Loop& loop, plat::window::ev::KeyboardInp
         st.held_key.reset();
       }
     }
-  } else if (st.held_key && st.held_key->event.logical_key == e.logical_key) {
+  } else if (st.held_key && eventloop::input::suelta(st.held_key->event, e)) {
     st.held_key.reset();
   }
 

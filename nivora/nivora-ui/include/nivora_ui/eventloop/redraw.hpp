@@ -2,8 +2,9 @@
 //
 // Retained path: when the last full frame's render cache is intact, no long
 // press or drag is pending, that frame had no animation, ripple, overlay or
-// GPU pass and the surface size is unchanged, the frame's target, which
-// still holds that frame's raster, is presented again without calling the
+// GPU pass, the surface size is unchanged and the surface's target is the
+// very one that frame was drawn into (a resize away and back makes new,
+// empty ones), that target is presented again without calling the
 // application or rasterising anything.
 //
 // Full path: the views are built from the model (layout builders expanded),
@@ -73,8 +74,8 @@ void process_wheel(RuntimeState<A>& st, const Handle<typename A::Msg>& handle, f
 
 namespace nivora_ui::eventloop::redraw {
 
-// The highlight behind selected text.
-inline constexpr plat::scene::Color kColorSeleccion{0.22f, 0.45f, 0.90f, 0.35f};
+// The highlight behind selected text: RGBA (86, 148, 246, 80) of 255.
+inline constexpr plat::scene::Color kColorSeleccion{86 / 255.0f, 148 / 255.0f, 246 / 255.0f, 80 / 255.0f};
 
 // Paints the highlight of `selection` over its node, found by key in the
 // frame's tree (nothing when the node is gone or the selection collapsed).
@@ -132,10 +133,10 @@ bool pasadas_gpu(const nivora_compositor::render::montaje::Mounted& mounted, con
 // Whether the retained path may present the kept scene.
 template <App A>
 [[nodiscard]] bool retenible(const RuntimeState<A>& st) {
-  return st.render_cache && !st.pending_long_press && !st.drag && st.last_frame_gpu_work == std::optional<bool>(false) &&
-         !st.last_frame_animating && !st.last_frame_rippling && !st.last_frame_overlay &&
-         st.surface.config().width == st.last_frame_size.first &&
-         st.surface.config().height == st.last_frame_size.second;
+  return st.render_cache && !st.pending_long_press && !st.drag &&
+         st.last_frame_gpu_work == std::optional<bool>(false) && !st.last_frame_animating && !st.last_frame_rippling &&
+         !st.last_frame_overlay && st.surface.config().width == st.last_frame_size.first &&
+         st.surface.config().height == st.last_frame_size.second && st.renderer.drew_into(st.surface.target_view());
 }
 
 // The retained path; false when the full path must run after all.
@@ -261,8 +262,9 @@ void handle_redraw(RuntimeState<A>& st, const Handle<typename A::Msg>& handle) {
   if (st.boundaries) perf::reportar_boundaries(st.boundaries->observar(mounted, layout, hover, drop_hover));
   guardar_salidas(st.anims, mounted, layout, st.typesetter);
   (void)st.anims.replay_ghosts(st.scene, now, w, h);
-  const bool rippling = st.ripples.paint(st.scene, mounted, layout, now);
+  // The selection lies under the ripples, which answer the press on top.
   if (st.selection) pintar_seleccion(st.scene, *st.selection, mounted, layout, st.typesetter);
+  const bool rippling = st.ripples.paint(st.scene, mounted, layout, now);
   if (overlay && !overlay_aparte) pintar_todo(st.scene, overlay->mounted, overlay->layout, st.typesetter, overlay_hover);
   medidor.pintado();
 
@@ -271,9 +273,12 @@ void handle_redraw(RuntimeState<A>& st, const Handle<typename A::Msg>& handle) {
       *st.last_fingerprint == std::tuple{*fingerprint, width, height})
     INVARIANT(st.model.has_value(), "model");
   st.last_fingerprint = fingerprint ? std::optional(std::tuple{*fingerprint, width, height}) : std::nullopt;
-  // The target still holds the last full frame's raster when that frame ran
-  // no GPU work over it: only what changed since is uploaded.
-  const bool target_intacto = st.last_frame_gpu_work == std::optional<bool>(false);
+  // The target still holds the last full frame's raster when it is the one
+  // that frame was drawn into and that frame ran no GPU work over it: only
+  // what changed since is uploaded and presented. A new target (a resize)
+  // makes a whole frame, from which damage tracking starts again.
+  const bool target_intacto =
+      st.last_frame_gpu_work == std::optional<bool>(false) && st.renderer.drew_into(frame->target);
   const auto drawn = st.renderer.render_changed(st.gpu, st.scene, *frame, kFondo, target_intacto);
   if (!drawn) {
     aviso_error("render error: " + drawn.error().display());

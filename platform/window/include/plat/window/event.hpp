@@ -100,6 +100,10 @@ struct KeyboardInput {
   DeviceId device = 0;
   LogicalKey logical_key = key::Unidentified{};
   std::optional<std::string> text;  // what the key types, when it types something
+  // Where the key sits on the keyboard (the platform's scan code), 0 when
+  // unknown: a release names the same key as its press whatever the layout
+  // and the modifiers make of it by then.
+  std::uint32_t physical_key = 0;
   ElementState state = ElementState::Pressed;
   bool repeat = false;  // the platform's own auto-repeat
 };
