@@ -185,4 +185,31 @@ void BM_OneDirtyTextLeaf(benchmark::State& state) {
 }
 BENCHMARK(BM_OneDirtyTextLeaf)->Unit(benchmark::kMicrosecond);
 
+// One dirty text leaf in a list of range(0) nodes (a clipped column of rows,
+// each holding one text leaf). Goal: the cost at 100,000 nodes within 3 × the
+// cost at 1,000, the relayout reaching the leaf's ancestors and what their
+// sizes change rather than the whole list.
+void BM_OneDirtyLeafInAList(benchmark::State& state) {
+  Scene sc;
+  std::vector<NodeId> rows;
+  const auto count = static_cast<std::size_t>(state.range(0)) / 2;
+  for (std::size_t i = 0; i < count; ++i) {
+    Style row = size(percent(100), px(18));
+    row.flex_shrink = 0;
+    rows.push_back(sc.box(row, {sc.text(S(), 20.0f + static_cast<float>(i % 17), 11)}));
+  }
+  Style list = column(size(percent(100), percent(100)));
+  list.overflow = {Overflow::Clip, Overflow::Clip};
+  sc.root = sc.box(list, rows);
+  std::optional<ComputedLayout> last = *sc.tree.compute_with_measure_reciclando(sc.root, 1080, 760, Measure{&sc});
+  const NodeId leaf = sc.text_ids[sc.text_ids.size() / 2];
+  for (auto _ : state) {
+    (void)sc.tree.mark_dirty(leaf);
+    auto layout = sc.tree.compute_with_measure_reciclando(sc.root, 1080, 760, Measure{&sc}, std::move(last));
+    last = std::move(*layout);
+  }
+  state.counters["nodes"] = static_cast<double>(sc.nodes);
+}
+BENCHMARK(BM_OneDirtyLeafInAList)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

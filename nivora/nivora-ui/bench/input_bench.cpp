@@ -66,13 +66,22 @@ struct Montado {
   nivora_layout::ComputedLayout layout;
 };
 
-Montado montar(nivora_text::Typesetter& ts, std::optional<nivora_compositor::render::montaje::Mounted> previo) {
+// Mounts and lays out the view in `tree` (cleared first), against the
+// previous mount when given, into the storage of `reciclado` when given.
+Montado montar_en(nivora_layout::LayoutTree& tree, nivora_text::Typesetter& ts,
+                  std::optional<nivora_compositor::render::montaje::Mounted> previo,
+                  std::optional<nivora_layout::ComputedLayout> reciclado) {
   namespace render = nivora_compositor::render;
-  nivora_layout::LayoutTree tree;
+  tree.clear();
   auto remount = render::retenido::mount_incremental_reciclando(tree, arbol().into_node(), std::nullopt, std::move(previo));
   const render::montaje::LeafMeasure measure(ts, remount.mounted);
-  auto layout = tree.compute_with_measure_reciclando(remount.mounted.root, 1080, 760, measure, std::nullopt);
+  auto layout = tree.compute_with_measure_reciclando(remount.mounted.root, 1080, 760, measure, std::move(reciclado));
   return {std::move(remount.mounted), *std::move(layout)};
+}
+
+Montado montar(nivora_text::Typesetter& ts, std::optional<nivora_compositor::render::montaje::Mounted> previo) {
+  nivora_layout::LayoutTree tree;
+  return montar_en(tree, ts, std::move(previo), std::nullopt);
 }
 
 nivora_ui::RenderCache cache_de(Montado m) {
@@ -182,17 +191,30 @@ void FrameHover(benchmark::State& state) {
 }
 BENCHMARK(FrameHover)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// Both keep one layout tree (cleared each time) and recycle the computed
+// layout's storage, and draw once before timing: with a new tree and new
+// storage in every iteration, what is timed is the kernel faulting the
+// storage in, which swings by tens of milliseconds from one process to the
+// next.
 void HitCacheRebuild(benchmark::State& state) {
   nivora_text::Typesetter ts;
-  Montado previo = montar(ts, std::nullopt);
-  for (auto _ : state) previo = montar(ts, std::move(previo.mounted));
+  nivora_layout::LayoutTree tree;
+  Montado previo = montar_en(tree, ts, std::nullopt, std::nullopt);
+  previo = montar_en(tree, ts, std::move(previo.mounted), std::move(previo.layout));
+  for (auto _ : state) previo = montar_en(tree, ts, std::move(previo.mounted), std::move(previo.layout));
   state.counters["nodos"] = static_cast<double>(previo.mounted.nodes.size());
 }
 BENCHMARK(HitCacheRebuild)->Unit(benchmark::kMicrosecond);
 
 void FreshMount(benchmark::State& state) {
   nivora_text::Typesetter ts;
-  for (auto _ : state) benchmark::DoNotOptimize(montar(ts, std::nullopt));
+  nivora_layout::LayoutTree tree;
+  Montado m = montar_en(tree, ts, std::nullopt, std::nullopt);
+  m = montar_en(tree, ts, std::nullopt, std::move(m.layout));
+  for (auto _ : state) {
+    m = montar_en(tree, ts, std::nullopt, std::move(m.layout));
+    benchmark::DoNotOptimize(m.mounted.nodes.data());
+  }
 }
 BENCHMARK(FreshMount)->Unit(benchmark::kMicrosecond);
 

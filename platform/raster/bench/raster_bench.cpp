@@ -1,80 +1,17 @@
-// Raster of a game-like frame, and the shadow mask cache.
+// Raster of a game-like frame, whole frames in bands, and the shadow mask cache.
 #include <benchmark/benchmark.h>
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
-#include <fstream>
-#include <string>
 #include <vector>
 
 #include "../src/argb.hpp"
-#include "plat/geom/geom.hpp"
 #include "plat/raster/raster.hpp"
-#include "plat/scene/scene.hpp"
+#include "scenes.hpp"
 
 namespace {
-using namespace plat::scene;
-using plat::geom::Affine;
-using plat::geom::Rect;
-using plat::geom::RoundedRect;
-
-constexpr std::uint32_t kWidth = 1080;
-constexpr std::uint32_t kHeight = 760;
-
-std::vector<std::uint8_t> read_file(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// Glyph ids of an ASCII text in a face (no shaping: one glyph per character).
-std::vector<std::uint32_t> glyph_ids(const std::vector<std::uint8_t>& font, const std::string& text) {
-  std::vector<std::uint32_t> ids;
-  FT_Library lib;
-  FT_Init_FreeType(&lib);
-  FT_Face face;
-  if (FT_New_Memory_Face(lib, font.data(), static_cast<FT_Long>(font.size()), 0, &face) == 0) {
-    for (char ch : text) ids.push_back(FT_Get_Char_Index(face, static_cast<FT_ULong>(ch)));
-    FT_Done_Face(face);
-  }
-  FT_Done_FreeType(lib);
-  return ids;
-}
-
-// The side panel with its gradient, a 6 × 6 board of rounded cells filled and
-// stroked, and 40 lines of text.
-Scene game_frame() {
-  Scene s;
-  const auto bytes = read_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-  const FontData font{Blob(bytes), 0};
-  const auto ids = glyph_ids(bytes, "piso 3 - turno 41 - ladera");
-  s.fill(FillRule::NonZero, Affine::identity(), Color::from_rgba8(24, 26, 32), std::nullopt,
-         Rect{0, 0, kWidth, kHeight});
-  s.fill(FillRule::NonZero, Affine::identity(),
-         Gradient{LinearGradient{{0, 0}, {0, 1}}, Extend::Pad,
-                  {{0, Color::from_rgba8(52, 58, 72)}, {1, Color::from_rgba8(30, 33, 42)}}},
-         Affine::translate(720, 0) * Affine::scale(360, kHeight), RoundedRect::uniform({720, 0, 1080, 760}, 0));
-  for (int row = 0; row < 6; ++row)
-    for (int col = 0; col < 6; ++col) {
-      const RoundedRect cell = RoundedRect::uniform(
-          Rect::from_origin_size({60.0 + col * 104, 60.0 + row * 104}, {96, 96}), 10);
-      s.fill(FillRule::NonZero, Affine::identity(), Color::from_rgba8(200, 190, 170), std::nullopt, cell);
-      s.stroke(Stroke{2, Join::Round, 4, Cap::Round, Cap::Round, {}, 0}, Affine::identity(),
-               Color::from_rgba8(90, 80, 70), std::nullopt, cell);
-    }
-  std::vector<Glyph> glyphs;
-  for (std::size_t i = 0; i < ids.size(); ++i) glyphs.push_back({ids[i], static_cast<float>(i * 9), 0});
-  for (int line = 0; line < 40; ++line)
-    s.draw_glyphs(font)
-        .font_size(15)
-        .transform(Affine::translate(740, 24.0 + line * 18))
-        .brush(Color::from_rgba8(230, 230, 235))
-        .draw(FillRule::NonZero, glyphs);
-  return s;
-}
+using namespace raster_scenes;
 
 void BM_GameFrame(benchmark::State& state) {
-  const Scene scene = game_frame();
+  const Scene scene = game_frame(load_font());
   plat::raster::Rasterizer raster;
   plat::raster::RgbaImage target{kWidth, kHeight, std::vector<std::uint8_t>(std::size_t{kWidth} * kHeight * 4)};
   for (auto _ : state) {
@@ -84,6 +21,36 @@ void BM_GameFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GameFrame)->Unit(benchmark::kMillisecond);
+
+// A whole frame of render_changed (what the window draws for a new size or a
+// change over most of it) in range(1) bands (0: as many as pay, the
+// default rasteriser's choice): scene range(0) is the
+// game frame, the heavy frame or the text page. Wall time and the CPU time of
+// every thread of the process; goal for the game frame on 2 and on 4 cores
+// (taskset): banded wall time below one band's, CPU at most 1.3 × one band's.
+void BM_WholeFrame(benchmark::State& state) {
+  const SceneFont font = load_font();
+  const Scene scene = state.range(0) == 0   ? game_frame(font)
+                      : state.range(0) == 1 ? heavy_frame(font)
+                                            : text_page(font);
+  plat::raster::Rasterizer raster = state.range(1) == 0
+                                        ? plat::raster::Rasterizer()
+                                        : plat::raster::Rasterizer(static_cast<std::uint32_t>(state.range(1)));
+  plat::raster::RgbaImage target{kWidth, kHeight, std::vector<std::uint8_t>(std::size_t{kWidth} * kHeight * 4)};
+  if (!raster.render_changed(scene, target.view(), Color::kBlack)) return state.SkipWithError("cannot draw");
+  for (auto _ : state) {
+    raster.forget_changes();
+    auto done = raster.render_changed(scene, target.view(), Color::kBlack);
+    benchmark::DoNotOptimize(done);
+    benchmark::DoNotOptimize(target.pixels.data());
+  }
+}
+BENCHMARK(BM_WholeFrame)
+    ->ArgNames({"scene", "bands"})
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3, 4}})
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // One card shadow, drawn every frame: its mask comes from the cache.
 void BM_ShadowCached(benchmark::State& state) {

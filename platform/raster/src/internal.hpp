@@ -95,6 +95,10 @@ class ShadowCache {
   std::map<Key, Entry> entries_;
 };
 
+// Mask pixels per unit of the cached mask of a blurred rounded rectangle:
+// below 1 for rectangles whose mask would be too large at full resolution.
+[[nodiscard]] double shadow_mask_scale(double width, double height, double std_dev);
+
 // FreeType faces behind Cairo font faces, by font identity, face index and
 // variation coordinates.
 class FontCache {
@@ -120,6 +124,24 @@ SurfaceRef sweep_surface(const scene::GradientRef& gradient, const scene::SweepG
                          const geom::Affine& brush_to_device, const geom::Rect& area);
 SurfaceRef image_shader_surface(cairo_surface_t* image, const scene::ImageRef& ref,
                                 const geom::Affine& brush_to_device, const geom::Rect& area);
+
+// A linear or radial gradient placed in device pixels, for a pattern without
+// a transform. Cairo hands a pattern's transform to pixman in fixed point,
+// corrected around the centre of each drawing's clipped extents: through a
+// transform, the same gradient comes out a level apart in some pixels
+// depending on the area drawn (a band of rows or the whole frame). In device
+// space the pattern's matrix is at most an integer translation, sampled alike
+// whatever the area.
+struct DeviceGradient {
+  bool radial = false;
+  geom::Point start, end;
+  double start_radius = 0.0, end_radius = 0.0;
+};
+// Absent when the gradient has no such form: a radial gradient under a
+// transform that is not a similarity (it becomes elliptical), a linear one
+// whose ends coincide, or points beyond the range pixman takes unscaled.
+[[nodiscard]] std::optional<DeviceGradient> device_gradient(const scene::GradientKind& kind,
+                                                            const geom::Affine& brush_to_device);
 
 // Adds to the current path the start and end caps of every open subpath of
 // `path` (round: a disc, square: a half square beyond the end).
@@ -153,5 +175,16 @@ struct FrameCaches {
 // Layers still open at the end are closed.
 void replay_commands(cairo_t* cr, FrameCaches& caches, const scene::Resources& resources,
                      const std::vector<scene::Command>& commands);
+
+// For each command, whether it begins a layer that is drawn as a clip alone
+// (a plain layer with no isolating layer inside it): the same pixels without
+// an intermediate surface.
+[[nodiscard]] std::vector<bool> flat_layers(const std::vector<scene::Command>& commands);
+
+// Whether Cairo samples the command's paint or mask through a transform that
+// it rounds around the centre of the area being drawn (see DeviceGradient):
+// such a command comes out pixel for pixel alike only when no edge of the
+// surface it is drawn on cuts it.
+[[nodiscard]] bool sampled_through_transform(const scene::Command& command);
 
 }  // namespace plat::raster::detail

@@ -167,6 +167,56 @@ Premul ramp_color(std::span<const scene::ColorStop> stops, double t) {
   return premul(c[0], c[1], c[2], c[3]);
 }
 
+// ---------------------------------------------------------------- gradients
+
+namespace {
+
+// Cairo scales a gradient whose coordinates exceed this to fit pixman's fixed
+// point, which brings the transform back.
+constexpr double kPixmanRange = 16383.0;
+
+bool in_pixman_range(geom::Point a, geom::Point b, double ra = 0.0, double rb = 0.0) {
+  const double most = std::max({std::abs(a.x), std::abs(a.y), std::abs(b.x), std::abs(b.y), std::abs(a.x - b.x),
+                                std::abs(a.y - b.y), ra, rb, std::abs(ra - rb)});
+  return std::isfinite(most) && most <= kPixmanRange;
+}
+
+}  // namespace
+
+std::optional<DeviceGradient> device_gradient(const scene::GradientKind& kind, const geom::Affine& m) {
+  if (std::holds_alternative<scene::SweepGradient>(kind)) return std::nullopt;
+  const double det = m.determinant();
+  if (!m.is_finite() || !std::isfinite(det) || det == 0.0) return std::nullopt;
+  if (const auto* l = std::get_if<scene::LinearGradient>(&kind)) {
+    // t = (p - start)·d / |d|² in brush space is (q - m(start))·g in device
+    // space, with g = m⁻ᵀ d / |d|²: the device gradient runs from m(start)
+    // along g for 1 / |g|.
+    if (!l->start.is_finite() || !l->end.is_finite()) return std::nullopt;
+    const geom::Vec2 d = l->end - l->start;
+    const double dd = d.x * d.x + d.y * d.y;
+    if (!(dd > 0.0) || !std::isfinite(dd)) return std::nullopt;
+    const geom::Vec2 g{(m.d * d.x - m.b * d.y) / (det * dd), (m.a * d.y - m.c * d.x) / (det * dd)};
+    const double gg = g.x * g.x + g.y * g.y;
+    if (!(gg > 0.0) || !std::isfinite(gg)) return std::nullopt;
+    const geom::Point start = m * l->start;
+    const geom::Point end = start + g * (1.0 / gg);
+    if (!in_pixman_range(start, end)) return std::nullopt;
+    return DeviceGradient{false, start, end};
+  }
+  const auto& r = std::get<scene::RadialGradient>(kind);
+  if (!r.start_center.is_finite() || !r.end_center.is_finite() || !(r.start_radius >= 0) || !(r.end_radius >= 0) ||
+      !std::isfinite(r.start_radius) || !std::isfinite(r.end_radius))
+    return std::nullopt;
+  // Circles stay circles under a rotation, a reflection and a uniform scale.
+  const bool similar = (m.a == m.d && m.b == -m.c) || (m.a == -m.d && m.b == m.c);
+  if (!similar) return std::nullopt;
+  const double scale = std::sqrt(std::abs(det));
+  const geom::Point start = m * r.start_center, end = m * r.end_center;
+  const double start_radius = r.start_radius * scale, end_radius = r.end_radius * scale;
+  if (!in_pixman_range(start, end, start_radius, end_radius)) return std::nullopt;
+  return DeviceGradient{true, start, end, start_radius, end_radius};
+}
+
 // ---------------------------------------------------------------- shaders
 
 namespace {

@@ -2,14 +2,18 @@
 // conversion of Cairo's pixels to RGBA8.
 #include "plat/raster/rasterizer.hpp"
 
+#include <sched.h>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
-#include <system_error>
+
 #include <thread>
 #include <unordered_set>
 
 #include "argb.hpp"
+#include "bands.hpp"
+#include "crew.hpp"
 #include "damage.hpp"
 #include "internal.hpp"
 #include "plat/base/numeric.hpp"
@@ -34,14 +38,6 @@ struct KeptFrame {
   scene::Color base;
   std::vector<Stamp> stamps;
   bool valid = false;
-  SurfaceRef scratch;  // where a changed box is drawn with its margin
-};
-
-// A band of a whole frame drawn on a thread of its own, with caches of its
-// own (a rasteriser's caches serve one thread) and its own scratch.
-struct Band {
-  FrameCaches caches;
-  SurfaceRef scratch;
 };
 
 struct Rasterizer::Impl {
@@ -52,12 +48,20 @@ struct Rasterizer::Impl {
   KeptFrame kept;
   std::unordered_set<std::uint64_t> dirty_images;  // since the last render_changed
   std::uint32_t max_bands = 1;
-  // The bands after the first (which uses `caches` and `kept.scratch`).
-  std::vector<std::unique_ptr<Band>> bands;
+  bool bands_fixed = false;  // every tall whole frame in max_bands bands, paying or not
+  // What whole frames cost: the last one drawn on one thread, and how many
+  // more to draw that way before bands are tried again after they lost.
+  double single_ms = 0.0;
+  std::uint32_t bands_rest = 0;
+  // The caches of the bands after the first (a rasteriser's caches serve one
+  // thread; the first band uses `caches`).
+  std::vector<std::unique_ptr<FrameCaches>> band_caches;
+  // Last, so that its helpers stop before the caches they draw with go.
+  BandCrew crew;
 
-  // A whole frame of render_changed into `kept` and `target`, in `count`
-  // bands of rows drawn at once.
-  std::optional<RasterError> draw_in_bands(std::uint32_t count, const std::vector<Command>& commands,
+  // A whole frame of render_changed into `kept` and `target`, in the bands
+  // of rows between `edges`, drawn at once.
+  std::optional<RasterError> draw_in_bands(std::span<const std::uint32_t> edges, const std::vector<Command>& commands,
                                            const scene::Resources& resources, const scene::Color& base,
                                            const TargetView& target);
 };
@@ -97,11 +101,19 @@ std::optional<RasterError> ensure_surface(SurfaceRef& surface, std::uint32_t& wi
   return std::nullopt;
 }
 
-// Fills `area` of `surface` with `base` and replays `commands` over it.
+// Rows [top, bottom) of a frame: a surface of the whole frame is drawn only
+// there, through a clip, so that every pixel keeps the position it has in a
+// whole frame (a surface cut at other rows, or a box cut in a row, would
+// sample images and gradients from another origin and round differently).
+// Fills them with `base` and replays `commands` over them.
 std::optional<RasterError> draw(cairo_surface_t* surface, FrameCaches& caches, const scene::Resources& resources,
-                                const std::vector<Command>& commands, const scene::Color& base) {
+                                const std::vector<Command>& commands, const scene::Color& base, RowSpan rows) {
   ++caches.frame;
   cairo_t* cr = cairo_create(surface);
+  if (rows.top > 0 || rows.bottom < static_cast<std::uint32_t>(cairo_image_surface_get_height(surface))) {
+    cairo_rectangle(cr, 0, rows.top, cairo_image_surface_get_width(surface), rows.bottom - rows.top);
+    cairo_clip(cr);
+  }
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   set_source_color(cr, base);
   cairo_paint(cr);
@@ -115,140 +127,89 @@ std::optional<RasterError> draw(cairo_surface_t* surface, FrameCaches& caches, c
   return std::nullopt;
 }
 
-// A box is redrawn on a scratch surface holding whole rows of the frame
-// (images and gradients are sampled by stepping along a row from the
-// surface's left edge, so a row that starts elsewhere rounds differently)
-// and a margin of rows above and below (pixels along a surface's edge come
-// out a few levels off where a layer's clip crosses it); only the box is
-// copied back.
-constexpr std::uint32_t kEdgeMargin = 4;
 // Frames at least this tall are drawn whole in bands on several threads,
 // none of them shorter than kMinBandRows.
 constexpr std::uint32_t kBandedFrom = 128;
 constexpr std::uint32_t kMinBandRows = 32;
 constexpr std::uint32_t kMostBands = 4;
 
-// How many bands a whole frame `height` rows tall is drawn in.
+// Whole frames that took less than this on one thread are not worth bands:
+// waking the helpers and drawing the commands across band edges in both
+// bands cost about as much as the bands save.
+constexpr double kWorthBandsMs = 4.0;
+// After a banded frame took as long as one thread did, this many whole frames
+// are drawn on one thread before bands are tried again.
+constexpr std::uint32_t kRestAfterLoss = 32;
+
+// How many bands a whole frame `height` rows tall can be drawn in.
 std::uint32_t band_count(std::uint32_t max_bands, std::uint32_t height) {
   if (height < kBandedFrom) return 1;
   return std::clamp(std::min(max_bands, height / kMinBandRows), 1u, kMostBands);
 }
 
-// Draws rows [y0, y1) of a frame `width` pixels wide into the top of
-// `scratch` (grown to width × `height` when too small).
-std::optional<RasterError> draw_rows(SurfaceRef& scratch, std::uint32_t width, std::uint32_t height, FrameCaches& caches,
-                                     const scene::Resources& resources, const std::vector<Command>& commands,
-                                     const scene::Color& base, std::uint32_t y0, std::uint32_t y1) {
-  if (!scratch || cairo_image_surface_get_width(scratch.get()) < static_cast<int>(width) ||
-      cairo_image_surface_get_height(scratch.get()) < static_cast<int>(y1 - y0))
-    scratch = SurfaceRef(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height)));
-  if (cairo_surface_status(scratch.get()) != CAIRO_STATUS_SUCCESS) {
-    const std::string why = cairo_status_to_string(cairo_surface_status(scratch.get()));
-    scratch.reset();
-    return RasterError{RasterErrorKind::Backend, "raster: cannot create the surface: " + why};
-  }
-  cairo_surface_flush(scratch.get());
-  // A view of the scratch's first rows, shifted so that frame row y0 lands
-  // on its first row.
-  SurfaceRef part(cairo_image_surface_create_for_data(cairo_image_surface_get_data(scratch.get()), CAIRO_FORMAT_ARGB32,
-                                                      static_cast<int>(width), static_cast<int>(y1 - y0),
-                                                      cairo_image_surface_get_stride(scratch.get())));
-  if (cairo_surface_status(part.get()) != CAIRO_STATUS_SUCCESS)
-    return RasterError{RasterErrorKind::Backend,
-                       std::string("raster: ") + cairo_status_to_string(cairo_surface_status(part.get()))};
-  cairo_surface_set_device_offset(part.get(), 0, -static_cast<double>(y0));
-  if (auto bad = draw(part.get(), caches, resources, commands, base)) return bad;
-  cairo_surface_flush(part.get());
-  return std::nullopt;
+// The cores this process may run on (a process pinned to fewer cores than
+// the machine has gains nothing from more bands than that).
+std::uint32_t usable_cores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<std::uint32_t>(std::max(1, CPU_COUNT(&set)));
+  return std::max(1u, std::thread::hardware_concurrency());
 }
 
-// Copies the pixels of `box` of the frame from a scratch whose first row is
-// frame row y0 into `kept`, without telling Cairo (copies of disjoint boxes
-// may run on several threads at once).
-void copy_pixels(cairo_surface_t* scratch, std::uint32_t y0, cairo_surface_t* kept, const PixelBox& box) {
-  const int kept_stride = cairo_image_surface_get_stride(kept);
-  const int scratch_stride = cairo_image_surface_get_stride(scratch);
-  const unsigned char* from = cairo_image_surface_get_data(scratch);
-  unsigned char* to = cairo_image_surface_get_data(kept);
-  for (std::uint32_t y = box.y; y < box.y + box.height; ++y)
-    std::memcpy(to + static_cast<std::ptrdiff_t>(y) * kept_stride + std::ptrdiff_t{box.x} * 4,
-                from + static_cast<std::ptrdiff_t>(y - y0) * scratch_stride + std::ptrdiff_t{box.x} * 4,
-                std::size_t{box.width} * 4);
-}
-
-// copy_pixels, with Cairo told.
-void copy_box(cairo_surface_t* scratch, std::uint32_t y0, cairo_surface_t* kept, const PixelBox& box) {
-  cairo_surface_flush(kept);
-  copy_pixels(scratch, y0, kept, box);
-  cairo_surface_mark_dirty_rectangle(kept, static_cast<int>(box.x), static_cast<int>(box.y),
-                                     static_cast<int>(box.width), static_cast<int>(box.height));
-}
-
-// The rows [y0, y1) grown by the margin, within the frame.
-PixelArea rows_with_margin(std::uint32_t width, std::uint32_t height, std::uint32_t y0, std::uint32_t y1) {
-  return {0, y0 - std::min(y0, kEdgeMargin), width, std::min(height, y1 + kEdgeMargin)};
-}
-
-// Cairo's pixels of `box` (from a surface whose first row is frame row y0)
-// into the same box of `target`.
-void convert(cairo_surface_t* surface, const TargetView& target, const PixelBox& box, std::uint32_t y0 = 0) {
+// Cairo's pixels of `box` into the same box of `target`.
+void convert(cairo_surface_t* surface, const TargetView& target, const PixelBox& box) {
   cairo_surface_flush(surface);
   const unsigned char* data = cairo_image_surface_get_data(surface);
   const int stride = cairo_image_surface_get_stride(surface);
   for (std::uint32_t y = box.y; y < box.y + box.height; ++y)
-    argb32_a_rgba8(reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y - y0) * stride) + box.x,
+    argb32_a_rgba8(reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride) + box.x,
                    target.pixels.data() + std::size_t{y} * target.stride + std::size_t{box.x} * 4, box.width);
 }
 
 }  // namespace
 
-std::optional<RasterError> Rasterizer::Impl::draw_in_bands(std::uint32_t count, const std::vector<Command>& commands,
+std::optional<RasterError> Rasterizer::Impl::draw_in_bands(std::span<const std::uint32_t> edges,
+                                                           const std::vector<Command>& commands,
                                                            const scene::Resources& resources, const scene::Color& base,
                                                            const TargetView& target) {
   const std::uint32_t width = target.width;
   const std::uint32_t height = target.height;
-  while (bands.size() + 1 < count) bands.push_back(std::make_unique<Band>());
-  cairo_surface_flush(kept.surface.get());
+  const auto count = static_cast<std::uint32_t>(edges.size() - 1);
+  while (band_caches.size() + 1 < count) band_caches.push_back(std::make_unique<FrameCaches>());
+  cairo_surface_t* frame = kept.surface.get();
+  cairo_surface_flush(frame);
   std::vector<std::optional<RasterError>> bad(count);
-  // Band i draws its rows (with the margin) on its scratch, then converts
-  // them into `target` and copies them into the kept frame: rows no other
-  // band writes.
-  const auto draw_band = [&](std::uint32_t i) {
-    const std::uint32_t y0 = height * i / count;
-    const std::uint32_t y1 = height * (i + 1) / count;
-    const PixelArea rows = rows_with_margin(width, height, y0, y1);
-    const PixelBox box{0, y0, width, y1 - y0};
-    SurfaceRef& scratch = i == 0 ? kept.scratch : bands[i - 1]->scratch;
-    FrameCaches& band_caches = i == 0 ? caches : bands[i - 1]->caches;
-    // The first band's scratch also serves changed boxes anywhere in the
-    // frame; the others need only their rows.
-    const std::uint32_t scratch_height = i == 0 ? height : rows.y1 - rows.y0;
-    bad[i] = draw_rows(scratch, width, scratch_height, band_caches, resources,
-                       commands_touching(commands, kept.stamps, rows), base, rows.y0, rows.y1);
-    if (bad[i]) return;
-    convert(scratch.get(), target, box, rows.y0);
-    copy_pixels(scratch.get(), rows.y0, kept.surface.get(), box);
-  };
-  std::vector<std::thread> helpers;
-  for (std::uint32_t i = 1; i < count; ++i) {
-    try {
-      helpers.emplace_back(draw_band, i);
-    } catch (const std::system_error&) {
-      draw_band(i);  // no thread to be had: drawn here, one after the other
+  // Each band draws its rows of the kept frame through a surface of its own
+  // over the same pixels (Cairo's surfaces serve one thread), then converts
+  // them into `target`: rows no other band touches.
+  crew.run(count, [&](std::uint32_t i) {
+    const RowSpan rows{edges[i], edges[i + 1]};
+    SurfaceRef view(cairo_image_surface_create_for_data(cairo_image_surface_get_data(frame), CAIRO_FORMAT_ARGB32,
+                                                        static_cast<int>(width), static_cast<int>(height),
+                                                        cairo_image_surface_get_stride(frame)));
+    if (cairo_surface_status(view.get()) != CAIRO_STATUS_SUCCESS) {
+      bad[i] = RasterError{RasterErrorKind::Backend,
+                           std::string("raster: ") + cairo_status_to_string(cairo_surface_status(view.get()))};
+      return;
     }
-  }
-  draw_band(0);
-  for (std::thread& helper : helpers) helper.join();
-  cairo_surface_mark_dirty(kept.surface.get());
+    bad[i] = draw(view.get(), i == 0 ? caches : *band_caches[i - 1], resources,
+                  commands_touching(commands, kept.stamps, PixelArea{0, rows.top, width, rows.bottom}), base, rows);
+    if (bad[i]) return;
+    convert(view.get(), target, PixelBox{0, rows.top, width, rows.bottom - rows.top});
+  });
+  cairo_surface_mark_dirty(frame);
   for (const auto& one : bad)
     if (one) return one;
   return std::nullopt;
 }
 
-Rasterizer::Rasterizer() : Rasterizer(std::clamp(std::thread::hardware_concurrency(), 2u, kMostBands)) {}
+Rasterizer::Rasterizer() : impl_(std::make_unique<Impl>()) {
+  impl_->max_bands = std::clamp(usable_cores(), 1u, kMostBands);
+}
 
-Rasterizer::Rasterizer(std::uint32_t max_bands) : impl_(std::make_unique<Impl>()) {
-  impl_->max_bands = std::clamp(max_bands, 1u, kMostBands);
+Rasterizer::Rasterizer(std::uint32_t bands) : impl_(std::make_unique<Impl>()) {
+  impl_->max_bands = std::clamp(bands, 1u, kMostBands);
+  impl_->bands_fixed = true;
 }
 Rasterizer::~Rasterizer() = default;
 Rasterizer::Rasterizer(Rasterizer&&) noexcept = default;
@@ -256,7 +217,7 @@ Rasterizer& Rasterizer::operator=(Rasterizer&&) noexcept = default;
 
 void Rasterizer::mark_image_dirty(std::uint64_t image_id) {
   impl_->caches.images.mark_dirty(image_id);
-  for (auto& band : impl_->bands) band->caches.images.mark_dirty(image_id);
+  for (auto& band : impl_->band_caches) band->images.mark_dirty(image_id);
   impl_->dirty_images.insert(image_id);
 }
 
@@ -270,7 +231,7 @@ std::expected<void, RasterError> Rasterizer::render(const scene::Scene& scene, T
   if (auto bad = ensure_surface(impl.surface, impl.width, impl.height, target.width, target.height))
     return std::unexpected(*bad);
   const PixelBox all{0, 0, target.width, target.height};
-  if (auto bad = draw(impl.surface.get(), impl.caches, scene.encoding().resources, *commands, base))
+  if (auto bad = draw(impl.surface.get(), impl.caches, scene.encoding().resources, *commands, base, {0, all.height}))
     return std::unexpected(*bad);
   convert(impl.surface.get(), target, all);
   return {};
@@ -317,19 +278,32 @@ std::expected<PixelBox, RasterError> Rasterizer::render_changed(const scene::Sce
   if (!box.empty()) {
     const auto& resources = scene.encoding().resources;
     std::optional<RasterError> bad;
-    const std::uint32_t bands = box == all ? band_count(impl.max_bands, all.height) : 1;
-    if (bands > 1)
-      bad = impl.draw_in_bands(bands, *commands, resources, base, target);
-    else if (box == all)
-      bad = draw(kept.surface.get(), impl.caches, resources, *commands, base);
-    else {
-      const PixelArea rows = rows_with_margin(all.width, all.height, box.y, box.y + box.height);
-      bad = draw_rows(kept.scratch, all.width, all.height, impl.caches, resources,
-                      commands_touching(*commands, kept.stamps, rows), base, rows.y0, rows.y1);
-      if (!bad) copy_box(kept.scratch.get(), rows.y0, kept.surface.get(), box);
+    const std::vector<RowSpan> uncut = uncut_spans(*commands, kept.stamps, kBleed, all.width, all.height);
+    const bool paying = impl.bands_fixed || (impl.bands_rest == 0 && impl.single_ms >= kWorthBandsMs);
+    const std::vector<std::uint32_t> edges = box == all && paying
+                                                 ? band_edges(all.height, band_count(impl.max_bands, all.height), uncut)
+                                                 : std::vector<std::uint32_t>{0, all.height};
+    const bool banded = edges.size() > 2;
+    const auto start = std::chrono::steady_clock::now();
+    if (banded) {
+      bad = impl.draw_in_bands(edges, *commands, resources, base, target);
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      if (!bad && ms >= impl.single_ms) impl.bands_rest = kRestAfterLoss;
+    } else {
+      // A changed box is redrawn in whole rows (and more, where a command
+      // must not be cut), with only the commands that reach them.
+      const RowSpan rows = rows_without_cuts({box.y, box.y + box.height}, uncut);
+      bad = draw(kept.surface.get(), impl.caches, resources,
+                 box == all ? *commands
+                            : commands_touching(*commands, kept.stamps, PixelArea{0, rows.top, all.width, rows.bottom}),
+                 base, rows);
     }
     if (bad) return std::unexpected(*bad);
-    if (bands == 1) convert(kept.surface.get(), target, box);
+    if (!banded) convert(kept.surface.get(), target, box);
+    if (!banded && box == all) {
+      impl.single_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      impl.bands_rest -= impl.bands_rest > 0 ? 1 : 0;
+    }
   }
   kept.valid = true;
   return box;

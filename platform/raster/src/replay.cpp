@@ -143,20 +143,7 @@ class Replay {
       : cr_(cr), impl_(caches), resources_(resources) {}
 
   void run(const std::vector<Command>& commands) {
-    // A plain layer with no isolating layer inside it is drawn as a clip
-    // alone: the same pixels without an intermediate surface.
-    std::vector<bool> flat(commands.size(), false);
-    std::vector<std::size_t> open;
-    for (std::size_t i = 0; i < commands.size(); ++i) {
-      if (const auto* l = std::get_if<scene::BeginLayerCommand>(&commands[i])) {
-        if (isolating(*l))
-          for (std::size_t k : open) flat[k] = false;
-        flat[i] = plain(*l);
-        open.push_back(i);
-      } else if (std::holds_alternative<scene::EndLayerCommand>(commands[i]) && !open.empty()) {
-        open.pop_back();
-      }
-    }
+    const std::vector<bool> flat = flat_layers(commands);
     for (std::size_t i = 0; i < commands.size(); ++i) {
       const Command& c = commands[i];
       if (const auto* d = std::get_if<scene::DrawCommand>(&c)) {
@@ -211,23 +198,31 @@ class Replay {
         set_source_color(cr_, g->stops[0].color);
         return true;
       }
-      cairo_pattern_t* pattern = nullptr;
-      if (const auto* l = std::get_if<scene::LinearGradient>(&g->kind)) {
-        if (!l->start.is_finite() || !l->end.is_finite()) return false;
-        pattern = cairo_pattern_create_linear(l->start.x, l->start.y, l->end.x, l->end.y);
-      } else if (const auto* r = std::get_if<scene::RadialGradient>(&g->kind)) {
-        if (!r->start_center.is_finite() || !r->end_center.is_finite() || !(r->start_radius >= 0) ||
-            !(r->end_radius >= 0) || !std::isfinite(r->start_radius) || !std::isfinite(r->end_radius))
-          return false;
-        pattern = cairo_pattern_create_radial(r->start_center.x, r->start_center.y, r->start_radius, r->end_center.x,
-                                              r->end_center.y, r->end_radius);
-      } else {
-        SurfaceRef s = sweep_surface(*g, std::get<scene::SweepGradient>(g->kind), brush, device_area(command));
+      if (const auto* sweep = std::get_if<scene::SweepGradient>(&g->kind)) {
+        SurfaceRef s = sweep_surface(*g, *sweep, brush, device_area(command));
         if (!s) return false;
         cairo_identity_matrix(cr_);
         cairo_set_source_surface(cr_, s.get(), 0, 0);
         cairo_set_matrix(cr_, &geometry_matrix);
         return true;
+      }
+      cairo_pattern_t* pattern = nullptr;
+      const std::optional<DeviceGradient> placed = device_gradient(g->kind, brush);
+      if (placed) {
+        pattern = placed->radial
+                      ? cairo_pattern_create_radial(placed->start.x, placed->start.y, placed->start_radius,
+                                                    placed->end.x, placed->end.y, placed->end_radius)
+                      : cairo_pattern_create_linear(placed->start.x, placed->start.y, placed->end.x, placed->end.y);
+      } else if (const auto* l = std::get_if<scene::LinearGradient>(&g->kind)) {
+        if (!l->start.is_finite() || !l->end.is_finite()) return false;
+        pattern = cairo_pattern_create_linear(l->start.x, l->start.y, l->end.x, l->end.y);
+      } else {
+        const auto& r = std::get<scene::RadialGradient>(g->kind);
+        if (!r.start_center.is_finite() || !r.end_center.is_finite() || !(r.start_radius >= 0) ||
+            !(r.end_radius >= 0) || !std::isfinite(r.start_radius) || !std::isfinite(r.end_radius))
+          return false;
+        pattern = cairo_pattern_create_radial(r.start_center.x, r.start_center.y, r.start_radius, r.end_center.x,
+                                              r.end_center.y, r.end_radius);
       }
       double previous = 0.0;
       for (const scene::ColorStop& stop : g->stops) {
@@ -236,7 +231,10 @@ class Replay {
                                           clamp_unit(stop.color.b), clamp_unit(stop.color.a));
       }
       cairo_pattern_set_extend(pattern, extend_of(g->extend));
-      cairo_set_matrix(cr_, &brush_matrix);
+      if (placed)
+        cairo_identity_matrix(cr_);
+      else
+        cairo_set_matrix(cr_, &brush_matrix);
       cairo_set_source(cr_, pattern);
       cairo_pattern_destroy(pattern);
       cairo_set_matrix(cr_, &geometry_matrix);
@@ -496,7 +494,44 @@ class Replay {
   std::vector<cairo_glyph_t> glyphs_;
 };
 
+bool identity_linear(const geom::Affine& m) { return m.a == 1.0 && m.b == 0.0 && m.c == 0.0 && m.d == 1.0; }
+
 }  // namespace
+
+std::vector<bool> flat_layers(const std::vector<Command>& commands) {
+  std::vector<bool> flat(commands.size(), false);
+  std::vector<std::size_t> open;
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    if (const auto* l = std::get_if<scene::BeginLayerCommand>(&commands[i])) {
+      if (isolating(*l))
+        for (std::size_t k : open) flat[k] = false;
+      flat[i] = plain(*l);
+      open.push_back(i);
+    } else if (std::holds_alternative<scene::EndLayerCommand>(commands[i]) && !open.empty()) {
+      open.pop_back();
+    }
+  }
+  return flat;
+}
+
+bool sampled_through_transform(const Command& command) {
+  if (const auto* b = std::get_if<scene::BlurredRoundedRectCommand>(&command)) {
+    // The cached mask is drawn through its own scale and the command's transform.
+    const geom::Rect r = b->rect.normalized();
+    return b->std_dev > 0.0f &&
+           (!identity_linear(b->transform) || shadow_mask_scale(r.width(), r.height(), b->std_dev) != 1.0);
+  }
+  const auto* d = std::get_if<scene::DrawCommand>(&command);
+  if (d == nullptr) return false;
+  if (const auto* g = std::get_if<scene::GradientRef>(&d->paint))
+    return g->stops.size() > 1 && !std::holds_alternative<scene::SweepGradient>(g->kind) &&
+           !device_gradient(g->kind, d->brush_transform);
+  if (const auto* image = std::get_if<scene::ImageRef>(&d->paint))
+    // Unequal extends are sampled per device pixel (image_shader_surface); a
+    // translation alone is a whole-pixel offset and a fixed sub-pixel phase.
+    return image->x_extend == image->y_extend && !identity_linear(d->brush_transform);
+  return false;
+}
 
 void replay_commands(cairo_t* cr, FrameCaches& caches, const scene::Resources& resources,
                      const std::vector<scene::Command>& commands) {

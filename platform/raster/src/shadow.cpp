@@ -43,6 +43,11 @@ void blur_rows(std::vector<float>& img, int w, int h, const std::vector<float>& 
 
 }  // namespace
 
+double shadow_mask_scale(double width, double height, double std_dev) {
+  const double reach = 3.0 * std_dev;
+  return std::min(1.0, std::sqrt(kMaxMaskPixels / std::max(1.0, (width + 2 * reach) * (height + 2 * reach))));
+}
+
 ShadowCache::Mask ShadowCache::mask(double width, double height, double radius, double std_dev, std::uint64_t frame) {
   const Key key{float_bits(width), float_bits(height), float_bits(radius), float_bits(std_dev)};
   if (auto it = entries_.find(key); it != entries_.end()) {
@@ -52,7 +57,7 @@ ShadowCache::Mask ShadowCache::mask(double width, double height, double radius, 
   const double reach = 3.0 * std_dev;
   const double full_w = width + 2 * reach, full_h = height + 2 * reach;
   // The cached mask's resolution, and the (possibly lower) one it is blurred at.
-  const double final_scale = std::min(1.0, std::sqrt(kMaxMaskPixels / std::max(1.0, full_w * full_h)));
+  const double final_scale = shadow_mask_scale(width, height, std_dev);
   const double scale = std_dev > kMaxSigmaPixels ? std::min(final_scale, kMaxSigmaPixels / std_dev) : final_scale;
   const int w = std::max(1, saturate_cast<int>(std::ceil(full_w * scale)));
   const int h = std::max(1, saturate_cast<int>(std::ceil(full_h * scale)));

@@ -3,8 +3,11 @@
 // building from the text under 50 ms, a copy under 1 us.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "plat/rope/rope.hpp"
 
@@ -39,18 +42,35 @@ void BM_BuildFromTenMegabytes(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildFromTenMegabytes)->Unit(benchmark::kMillisecond);
 
+// The goal is on the median edit, so each edit is timed alone and the
+// medians of the insertions and of the removals are reported (the mean of a
+// run hides a slow tail and a fast bulk alike).
 void BM_InsertAndRemoveOneCharacter(benchmark::State& state) {
   Rope rope(ten_megabytes());
   std::mt19937_64 rng(2);
   const std::size_t len = rope.len_chars();
+  std::vector<double> inserts, removals;
   for (auto _ : state) {
     const std::size_t at = rng() % len;
+    const auto start = std::chrono::steady_clock::now();
     rope.insert(at, "x");
+    const auto middle = std::chrono::steady_clock::now();
     rope.remove(at, at + 1);
+    const auto end = std::chrono::steady_clock::now();
+    inserts.push_back(std::chrono::duration<double, std::micro>(middle - start).count());
+    removals.push_back(std::chrono::duration<double, std::micro>(end - middle).count());
+  }
+  const auto median = [](std::vector<double>& v) {
+    std::ranges::nth_element(v, v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2));
+    return v[v.size() / 2];
+  };
+  if (!inserts.empty()) {
+    state.counters["insert_median_us"] = median(inserts);
+    state.counters["remove_median_us"] = median(removals);
   }
   state.SetItemsProcessed(state.iterations() * 2);  // two edits an iteration
 }
-BENCHMARK(BM_InsertAndRemoveOneCharacter)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_InsertAndRemoveOneCharacter);
 
 void BM_CharToLine(benchmark::State& state) {
   const Rope rope(ten_megabytes());

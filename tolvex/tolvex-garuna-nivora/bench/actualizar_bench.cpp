@@ -1,12 +1,16 @@
-// Undo (a replay that regenerates every floor and re-signs every kept move)
-// and one animation tick.
+// Undo (a replay that regenerates every floor and re-signs every kept move),
+// the update that wins a floor, and one animation tick.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tolvex_garuna_core/azar.hpp"
 #include "tolvex_garuna_core/juego/generador.hpp"
@@ -105,6 +109,47 @@ void BM_PisosDeLaPartida(benchmark::State& state) {
   state.counters["pisos"] = pisos + 1;
 }
 BENCHMARK(BM_PisosDeLaPartida)->Arg(100)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// The update that wins a floor, on the UI thread (goal: under 2 ms). Each
+// iteration plays a floor of the day's world up to its last move and lets a
+// player's pause pass (untimed: the next floor is generated meanwhile, on a
+// worker), then times the winning move: the engine, the signature, the saved
+// match file and the history, with no floor generated in line. range(0) = 0
+// drops the floor generated ahead first, for the cost of generating it in
+// line beside it.
+void BM_GanarPiso(benchmark::State& state) {
+  const Carpeta carpeta;
+  Modelo m = Modelo::nuevo(FECHA, Semilla(std::span<const std::uint8_t, 32>(IDENTIDAD)), "partida.obj");
+  std::vector<double> ms;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::uint64_t g = m.sesion.garuna;
+    const std::uint32_t k = m.motor().piso;
+    const auto generado = core::juego::generador::generar_piso(
+        core::azar::semilla_de_piso(g, k), core::juego::motor::PRESUPUESTO_GENERADOR,
+        core::juego::generador::nivel_de(core::juego::motor::nivel_base(g) + k));
+    for (std::size_t i = 0; i + 1 < generado.jugadas.size(); ++i)
+      m = enviar(std::move(m), Msg::Jugar{static_cast<std::uint8_t>(generado.jugadas[i])});
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    if (state.range(0) == 0) m.piso_siguiente.reset();
+    state.ResumeTiming();
+    const auto inicio = std::chrono::steady_clock::now();
+    m = enviar(std::move(m), Msg::Jugar{static_cast<std::uint8_t>(generado.jugadas.back())});
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count());
+    if (m.motor().piso != k + 1) return state.SkipWithError("the floor's last herding move did not win it");
+  }
+  std::ranges::sort(ms);
+  state.counters["mediana_ms"] = ms[ms.size() / 2];
+  state.counters["p99_ms"] = ms[ms.size() * 99 / 100];
+  state.counters["max_ms"] = ms.back();
+}
+BENCHMARK(BM_GanarPiso)
+    ->ArgName("adelantado")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(60)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // One signed log entry, the floor under which a replayed move cannot go.
 void BM_FirmarUnaEntrada(benchmark::State& state) {

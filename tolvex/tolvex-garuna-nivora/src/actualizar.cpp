@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "modelo_interno.hpp"
+#include "piso_siguiente.hpp"
 #include "pisos_adelantados.hpp"
 #include "tolvex_garuna_nivora/mundo.hpp"
 #include "tolvex_garuna_nivora/trajes.hpp"
@@ -55,7 +56,11 @@ Modelo abrir_mundo(Modelo viejo, std::uint64_t garuna) {
 void jugar(Modelo& m, std::uint8_t jugada) {
   const Piso antes = m.motor().actual;
   const std::uint32_t piso = m.motor().piso;
-  switch (m.sesion.jugar(static_cast<Jugada>(jugada))) {
+  // A won floor's successor was generated ahead (see PisoSiguiente).
+  const auto siguiente = [&m](std::uint32_t k) {
+    return m.piso_siguiente ? m.piso_siguiente->piso(m.sesion.garuna, k) : Garuna::piso_de(m.sesion.garuna, k);
+  };
+  switch (m.sesion.jugar(static_cast<Jugada>(jugada), siguiente)) {
     case Resultado::Ilegal: m.mensaje = NO_SE_PUEDE; return;
     case Resultado::Terminada: m.mensaje = YA_TERMINO; return;
     case Resultado::SinRegistro: m.mensaje = SIN_REGISTRO; return;
@@ -67,6 +72,7 @@ void jugar(Modelo& m, std::uint8_t jugada) {
     m.anotar_mundos();
   }
   m.jugadas.push_back(jugada);
+  if (m.motor().piso != piso) m.piso_siguiente = detalle::PisoSiguiente::empezar(garuna, m.motor().piso + 1);
   if (m.motor().ganados > m.mejor) {
     m.mejor = m.motor().ganados;
     m.historial.ganados(garuna, m.mejor);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "modelo_interno.hpp"
+#include "piso_siguiente.hpp"
 #include "plat/files/files.hpp"
 #include "tolvex_garuna_core/juego/encierro.hpp"
 #include "tolvex_garuna_core/partida/partida_firmada.hpp"
@@ -22,6 +23,7 @@ Modelo armar(SesionGaruna sesion, std::uint32_t fecha, Semilla identidad, std::f
   std::string autor = tolvex_garuna_cli::hex(sesion.escritor.log().clave).substr(0, 16);
   nivora_widget_text_input::TextInputState caja;
   caja.set_text(std::to_string(sesion.garuna));
+  auto siguiente = PisoSiguiente::empezar(sesion.garuna, sesion.motor.piso + 1);
   return Modelo{
       .caja_garuna = std::move(caja),
       .sesion = std::move(sesion),
@@ -32,6 +34,7 @@ Modelo armar(SesionGaruna sesion, std::uint32_t fecha, Semilla identidad, std::f
       .identidad = std::move(identidad),
       .fecha = fecha,
       .portapapeles = std::move(portapapeles),
+      .piso_siguiente = std::move(siguiente),
   };
 }
 

@@ -243,6 +243,14 @@ TEST_F(Modelos, WinningAFloorRaisesTheBestAndWritesTheHistory) {
   EXPECT_FALSE(m.turno);  // a won floor is not animated
   ASSERT_TRUE(std::filesystem::exists(historial()));
   EXPECT_EQ(Historial::cargar_de(historial()).de(g)->ganados, 1u);
+  // The next floor came from the one generated ahead: the engine and the log
+  // are those of a match that generates it in line.
+  auto fresca = SesionGaruna::con_garuna(FECHA, identidad().bytes(), g);
+  for (const std::uint8_t j : m.jugadas)
+    ASSERT_EQ(fresca.jugar(static_cast<tolvex_garuna_core::juego::piso::Jugada>(j)),
+              tolvex_garuna_core::partida::Resultado::Aceptada);
+  EXPECT_EQ(m.motor(), fresca.motor);
+  EXPECT_EQ(bytes_del_log(m), PartidaFirmada::desde_log(FECHA, g, fresca.escritor.log()).bytes());
 
   // Undo returns to the previous floor; winning it again celebrates again.
   m = enviar(std::move(m), Msg::Deshacer{});

@@ -120,4 +120,30 @@ TEST(IconReferenceRaster, PinnedIconsMatchRsvgConvert) {
   }
 }
 
+// The sheet the icon benchmarks draw (every icon at 24 and at 15 pixels,
+// stroke 1.6), drawn whole in 1 to 4 bands of rows at once, is byte for byte
+// the sheet render() draws on one thread.
+TEST(IconContactSheet, TheBenchmarkSheetInBandsMatchesOneThreadByteForByte) {
+  for (const std::uint32_t side : {24u, 15u}) {
+    plat::scene::Scene scene;
+    for (std::size_t k = 0; k < Icon::kCount; ++k) {
+      const auto col = static_cast<float>(k % kColumns), row = static_cast<float>(k / kColumns);
+      nivora_icons::paint_icon(scene, {col * side, row * side, static_cast<float>(side), static_cast<float>(side)},
+                               Icon(static_cast<Icon::Kind>(k)), plat::scene::Color::kBlack, 1.6f);
+    }
+    const std::uint32_t width = kColumns * side, height = kRows * side;
+    plat::raster::Rasterizer one;
+    const RgbaImage want = one.render_image(scene, width, height, plat::scene::Color::kWhite).value();
+    for (const std::uint32_t bands : {1u, 2u, 3u, 4u}) {
+      SCOPED_TRACE(std::to_string(side) + " px, " + std::to_string(bands) + " bands");
+      plat::raster::Rasterizer banded(bands);
+      RgbaImage got{width, height, std::vector<std::uint8_t>(std::size_t{width} * height * 4, 7)};
+      ASSERT_TRUE(banded.render_changed(scene, got.view(), plat::scene::Color::kWhite));
+      std::size_t differing = 0;
+      for (std::size_t i = 0; i < want.pixels.size(); ++i) differing += want.pixels[i] != got.pixels[i] ? 1 : 0;
+      EXPECT_EQ(differing, 0u);
+    }
+  }
+}
+
 }  // namespace

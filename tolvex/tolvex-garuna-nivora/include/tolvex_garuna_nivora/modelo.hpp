@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,10 @@
 #include "tolvex_garuna_nivora/camara.hpp"
 
 namespace tolvex_garuna_nivora {
+
+namespace detalle {
+class PisoSiguiente;
+}  // namespace detalle
 
 using tolvex_garuna_cli::Semilla;
 using tolvex_garuna_cli::historial::Historial;
@@ -94,6 +99,9 @@ struct Modelo {
   nivora_clipboard::SystemClipboard portapapeles;
   bool costado_abierto = true;
   std::uint8_t diente = 0;  // selected tab of the side rail
+  // The floor after the current one, generated ahead on a worker thread so
+  // that winning a floor does not generate it on the UI thread.
+  std::shared_ptr<const detalle::PisoSiguiente> piso_siguiente;
 
   // The model of a match; loads the history file, writes nothing.
   [[nodiscard]] static Modelo con_sesion(SesionGaruna sesion, std::uint32_t fecha, Semilla identidad,

@@ -80,11 +80,15 @@ struct PixelBox {
 
 class Rasterizer {
  public:
-  // A tall whole frame of render_changed is drawn in bands of rows on as
-  // many threads at once: one a core, from 2 to 4.
+  // A tall whole frame of render_changed may be drawn in bands of rows on
+  // as many threads at once, one for each core the process may run on (up
+  // to 4), by helpers started once and parked between frames; bands are used
+  // while they pay: once a whole frame on one thread took long enough, and
+  // until a banded one takes as long.
   Rasterizer();
-  // At most `max_bands` of them (1 to 4; 1 draws on the calling thread).
-  explicit Rasterizer(std::uint32_t max_bands);
+  // Every tall whole frame in `bands` bands, paying or not (1 to 4; 1 draws
+  // on the calling thread), for tests and measurements.
+  explicit Rasterizer(std::uint32_t bands);
   ~Rasterizer();
   Rasterizer(const Rasterizer&) = delete;
   Rasterizer& operator=(const Rasterizer&) = delete;
@@ -103,13 +107,15 @@ class Rasterizer {
   // last render_changed left in it, redrawing and converting only the pixels
   // the scene changed since that call: commands whose hash or position
   // differ from the last frame's give the box to redraw (grown by two pixels
-  // for antialiasing and filtering); the rows of that box (and a few more) are
-  // redrawn from `base` with only the commands that reach them, and the box
-  // is copied into the kept frame. The first call, a new size or base colour,
+  // for antialiasing and filtering); the rows of that box (and more, so as to
+  // hold whole any image or gradient sampled through a transform that they
+  // cut) are redrawn in place from `base` with only the commands that reach
+  // them, and the box is converted into `target`. The first call, a new size or base colour,
   // a failed call, forget_changes() or a change over most of the frame redraw
-  // everything (a tall frame in bands on several threads). Answers the box
-  // redrawn (empty when nothing changed). The result is pixel for pixel that
-  // of render().
+  // everything (a tall frame perhaps in bands on several threads, which meet
+  // only between rows that no image or gradient sampled through a transform
+  // crosses). Answers the box redrawn (empty when nothing changed). The
+  // result is byte for byte that of render().
   [[nodiscard]] std::expected<PixelBox, RasterError> render_changed(const scene::Scene& scene, TargetView target,
                                                                     const scene::Color& base);
   // The next render_changed redraws everything (its target was written by
