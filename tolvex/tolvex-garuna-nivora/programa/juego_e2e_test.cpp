@@ -43,7 +43,7 @@ using namespace std::chrono_literals;
 using namespace prueba;
 using plat::testing::run_tool;
 
-const bool kSinFuentesDelSistema = (plat::testing::use_no_system_fonts(), true);
+const bool SIN_FUENTES_DEL_SISTEMA = (plat::testing::use_no_system_fonts(), true);
 
 constexpr std::string_view ID_RFC8032 = "9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60";
 constexpr std::string_view CLAVE_RFC8032 = "d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a";

@@ -23,7 +23,7 @@
 namespace tolvex_garuna_nivora {
 namespace {
 
-const bool kSinFuentesDelSistema = (plat::testing::use_no_system_fonts(), true);
+const bool SIN_FUENTES_DEL_SISTEMA = (plat::testing::use_no_system_fonts(), true);
 
 using nivora_compositor::view::SemanticRole;
 using nivora_layout::Rect;
