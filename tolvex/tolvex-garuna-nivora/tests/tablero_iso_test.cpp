@@ -217,7 +217,7 @@ TEST(Flechas, FollowTheCamera) {
   EXPECT_EQ(flechas(girada)[0], "←");
   for (double yaw = 0; yaw < 2 * PI; yaw += 0.1) {
     const Camara c = con_yaw(yaw);
-    for (std::uint8_t m = 0; m < 4; ++m) EXPECT_EQ(flechas(c)[m], tecla_hacia(c, m)) << yaw;
+    for (std::uint8_t m = 0; m < 4; ++m) EXPECT_EQ(flechas(c)[m], tecla_hacia(c, Jugada{m})) << yaw;
   }
 }
 
@@ -369,7 +369,8 @@ TEST(Nodo, PointerInputBecomesCameraAndMoveMessages) {
   EXPECT_FLOAT_EQ(toque->x, static_cast<float>(p.x));
   EXPECT_EQ(toque->ancho, ANCHO);
   EXPECT_EQ(toque->alto, ALTO);
-  EXPECT_EQ(iso::tocar(t.camara, jugador, toque->x, toque->y, toque->ancho, toque->alto), lado > 0 ? 3 : 2);
+  EXPECT_EQ(iso::tocar(t.camara, jugador, toque->x, toque->y, toque->ancho, toque->alto),
+            lado > 0 ? Jugada::Derecha : Jugada::Izquierda);
   // The canvas is also a drag source: the runtime holds the press's message
   // until the release and drops it once the pointer has moved more than its
   // click tolerance, so a drag that starts on that cell only turns the camera.
