@@ -61,9 +61,9 @@ BENCHMARK(BM_Verificar10000Entradas)->Unit(benchmark::kMillisecond);
 // the median of the iterations' ratios. Goal: razon <= 1.03.
 void BM_VerificarFrenteASodium(benchmark::State& state) {
   using Reloj = RelojDeCpu;
-  constexpr std::size_t kEntradas = 1'000;
+  constexpr std::size_t ENTRADAS_VERIFICADAS = 1'000;
   auto escritor = *Escritor::desde_garuna_estandar_con_raiz(SEMILLA, RAIZ);
-  for (std::size_t i = 0; i < kEntradas; ++i) escritor.anexar({static_cast<std::uint8_t>(i % 6)});
+  for (std::size_t i = 0; i < ENTRADAS_VERIFICADAS; ++i) escritor.anexar({static_cast<std::uint8_t>(i % 6)});
   const auto& log = escritor.log();
   std::vector<tembra_log::Hash> digests;
   for (const auto& entrada : log.entradas) digests.push_back(entrada.hash());
@@ -75,7 +75,7 @@ void BM_VerificarFrenteASodium(benchmark::State& state) {
     const auto resultado = log.verificar_desde(RAIZ);
     const auto t1 = Reloj::now();
     int fallos = 0;
-    for (std::size_t i = 0; i < kEntradas; ++i)
+    for (std::size_t i = 0; i < ENTRADAS_VERIFICADAS; ++i)
       fallos += crypto_sign_verify_detached(log.entradas[i].firma.data(), digests[i].data(), digests[i].size(),
                                             log.clave.data()) != 0;
     const auto t2 = Reloj::now();
@@ -85,7 +85,7 @@ void BM_VerificarFrenteASodium(benchmark::State& state) {
     de_sodium += t2 - t1;
     razones.push_back(std::chrono::duration<double>(t1 - t0) / std::chrono::duration<double>(t2 - t1));
   }
-  const double n = static_cast<double>(state.iterations()) * kEntradas;
+  const double n = static_cast<double>(state.iterations()) * ENTRADAS_VERIFICADAS;
   const auto us = [n](Reloj::duration d) { return std::chrono::duration<double, std::micro>(d).count() / n; };
   std::sort(razones.begin(), razones.end());
   state.counters["us_log_por_entrada"] = us(del_log);

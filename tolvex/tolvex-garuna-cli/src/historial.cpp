@@ -14,7 +14,7 @@ namespace {
 
 // Far beyond any real history (200 worlds take a few kilobytes); a larger file
 // is treated as unreadable.
-constexpr std::size_t kLimiteArchivo = std::size_t{16} << 20;
+constexpr std::size_t LIMITE_ARCHIVO = std::size_t{16} << 20;
 
 // Invalido: a regular file that does not decode; Especial: something that is
 // no regular file (a FIFO, a folder), read without waiting on it.
@@ -26,7 +26,7 @@ struct Lectura {
 };
 
 Lectura leer(const std::filesystem::path& archivo) {
-  auto bytes = plat::files::read_file(archivo, kLimiteArchivo);
+  auto bytes = plat::files::read_file(archivo, LIMITE_ARCHIVO);
   if (!bytes) {
     if (bytes.error().code == ENOENT) return {Estado::NoExiste, {}};
     if (bytes.error().step == plat::files::kNotRegularFile) return {Estado::Especial, {}};

@@ -17,7 +17,7 @@ namespace tolvex_garuna_cli::detail {
 namespace {
 
 // The file holds 64 digits; anything past this is not a seed, whatever it is.
-constexpr std::size_t kLimiteLectura = std::size_t{64} * 1024;
+constexpr std::size_t LIMITE_LECTURA = std::size_t{64} * 1024;
 
 enum class Estado { Leida, NoExiste, NoAceptada, Ilegible };
 
@@ -35,7 +35,7 @@ Lectura leer(const std::filesystem::path& archivo) {
   if (!abierto) return {abierto.error().code == ENOENT ? Estado::NoExiste : Estado::Ilegible, std::nullopt};
   const Descriptor fd = std::move(*abierto);
   TextoSecreto leido;
-  leido.texto.resize(kLimiteLectura + 1);
+  leido.texto.resize(LIMITE_LECTURA + 1);
   std::size_t leidos = 0;
   while (leidos < leido.texto.size()) {
     const ssize_t n = ::read(fd.get(), leido.texto.data() + leidos, leido.texto.size() - leidos);
@@ -46,7 +46,7 @@ Lectura leer(const std::filesystem::path& archivo) {
     if (n == 0) break;
     leidos += static_cast<std::size_t>(n);
   }
-  if (leidos > kLimiteLectura) return {Estado::NoAceptada, std::nullopt};
+  if (leidos > LIMITE_LECTURA) return {Estado::NoAceptada, std::nullopt};
   const std::string_view contenido(leido.texto.data(), leidos);
   if (!plat::base::is_valid_utf8(contenido)) return {Estado::NoAceptada, std::nullopt};
   auto semilla = de_hex(contenido);
@@ -73,7 +73,7 @@ std::string sufijo_invalido() { return ".invalido-" + std::to_string(static_cast
 }  // namespace
 
 std::optional<Semilla> identidad_local(const std::filesystem::path& carpeta, Semilla (*nueva)()) {
-  const std::filesystem::path archivo = carpeta / kArchivoIdentidad;
+  const std::filesystem::path archivo = carpeta / ARCHIVO_IDENTIDAD;
   // A start killed while publishing the file, where the temporary had a name,
   // may have left a second link to the seed beside it.
   plat::files::remove_leftovers(archivo);

@@ -8,7 +8,7 @@
 
 namespace tolvex_garuna_cli::detail {
 
-inline constexpr const char* kArchivoIdentidad = "garuna.id";
+inline constexpr const char* ARCHIVO_IDENTIDAD = "garuna.id";
 
 // The seed of "garuna.id" in `carpeta`: read when it holds one; written anew
 // from `nueva()` when it is missing, or after moving aside a file that does not

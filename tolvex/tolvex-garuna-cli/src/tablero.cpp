@@ -13,7 +13,7 @@ using tolvex_garuna_core::juego::nonograma::Pista;
 using tolvex_garuna_core::juego::piso::Piso;
 
 // The turns a restart costs, as the warning tells the player.
-constexpr auto kTurnosDeReinicio = tolvex_garuna_core::juego::motor::COSTE_REINICIO;
+constexpr auto TURNOS_DE_REINICIO = tolvex_garuna_core::juego::motor::COSTE_REINICIO;
 
 std::string a_la_derecha(const std::string& texto, std::size_t ancho) {
   return texto.size() >= ancho ? texto : std::string(ancho - texto.size(), ' ') + texto;
@@ -43,7 +43,7 @@ std::string frase(const Aviso& aviso) {
     case TipoAviso::BloqueSobrante:
       return "este piso ya no se puede ganar: hay un bloque en (" + std::to_string(aviso.valor % LADO) + ", " +
              std::to_string(aviso.valor / LADO) + ") y la figura no lo pide — reinicia con r (" +
-             std::to_string(kTurnosDeReinicio) + " turnos)";
+             std::to_string(TURNOS_DE_REINICIO) + " turnos)";
     case TipoAviso::PisoMuerto:
       return "el piso se murio: estan todos congelados y el dibujo no es el pedido";
   }

@@ -60,7 +60,7 @@ class OddityAtTheFiles : public testing::TestWithParam<Oddity> {
 
 TEST_P(OddityAtTheFiles, IdentityFileGivesNoIdentityAndIsLeftAlone) {
   fs::create_directories(carpeta());
-  const fs::path archivo = carpeta() / detail::kArchivoIdentidad;
+  const fs::path archivo = carpeta() / detail::ARCHIVO_IDENTIDAD;
   ASSERT_TRUE(plat::crash_testing::make_oddity(archivo, GetParam()));
   plat::crash_testing::HangGuard guard;
   testing::internal::CaptureStderr();
@@ -132,7 +132,7 @@ class ArchivosBajoHostilidad : public testing::TestWithParam<Hostility> {
 
 // A start killed while it creates the identity leaves no file or a whole one.
 TEST_P(ArchivosBajoHostilidad, IdentityFileIsMissingOrWhole) {
-  const fs::path archivo = carpeta() / detail::kArchivoIdentidad;
+  const fs::path archivo = carpeta() / detail::ARCHIVO_IDENTIDAD;
   const plat::crash_testing::FileKind kind{
       .prepare = [] {},
       .save =

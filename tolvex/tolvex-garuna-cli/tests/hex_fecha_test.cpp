@@ -13,7 +13,7 @@
 namespace tolvex_garuna_cli {
 namespace {
 
-const std::string kDigitos = "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f";
+const std::string DIGITOS = "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f";
 
 Semilla contando() {
   std::array<std::uint8_t, 32> b{};
@@ -30,17 +30,17 @@ TEST(Hex, LowerCaseTwoDigitsPerByte) {
   EXPECT_EQ(hex({}), "");
   const std::array<std::uint8_t, 4> b{0x00, 0x0a, 0xf0, 0xff};
   EXPECT_EQ(hex(b), "000af0ff");
-  EXPECT_EQ(hex(contando().bytes()), kDigitos);
+  EXPECT_EQ(hex(contando().bytes()), DIGITOS);
 }
 
 TEST(DeHex, AcceptsSixtyFourDigitsOfEitherCaseAmongWhiteSpace) {
   const std::string aceptados[] = {
-      kDigitos,
-      mayusculas(kDigitos),
-      "  " + kDigitos + "  ",
-      kDigitos + "\n",
-      "\t\r\n\v\f" + kDigitos,
-      "\u00a0\u3000" + kDigitos + "\u2028\u0085\u200a",  // Unicode white space
+      DIGITOS,
+      mayusculas(DIGITOS),
+      "  " + DIGITOS + "  ",
+      DIGITOS + "\n",
+      "\t\r\n\v\f" + DIGITOS,
+      "\u00a0\u3000" + DIGITOS + "\u2028\u0085\u200a",  // Unicode white space
   };
   for (const auto& texto : aceptados) {
     auto semilla = de_hex(texto);
@@ -52,14 +52,14 @@ TEST(DeHex, AcceptsSixtyFourDigitsOfEitherCaseAmongWhiteSpace) {
 TEST(DeHex, RefusesEverythingElse) {
   const std::string rechazados[] = {
       "",
-      kDigitos.substr(0, 63),
-      kDigitos + "0",
-      kDigitos.substr(0, 63) + "g",
-      kDigitos.substr(0, 32) + " " + kDigitos.substr(32, 31),  // a space inside
-      "0x" + kDigitos.substr(2),
-      "\u200b" + kDigitos,  // zero width space is not White_Space
-      "\xff" + kDigitos,    // invalid UTF-8 is not trimmed
-      "+" + kDigitos.substr(1),
+      DIGITOS.substr(0, 63),
+      DIGITOS + "0",
+      DIGITOS.substr(0, 63) + "g",
+      DIGITOS.substr(0, 32) + " " + DIGITOS.substr(32, 31),  // a space inside
+      "0x" + DIGITOS.substr(2),
+      "\u200b" + DIGITOS,  // zero width space is not White_Space
+      "\xff" + DIGITOS,    // invalid UTF-8 is not trimmed
+      "+" + DIGITOS.substr(1),
   };
   for (const auto& texto : rechazados) EXPECT_FALSE(de_hex(texto).has_value()) << texto;
 }

@@ -53,7 +53,7 @@ mode_t modo(const std::filesystem::path& p) {
   return st.st_mode & 07777;
 }
 
-constexpr const char* kFrase = "frase del keystore";
+constexpr const char* FRASE = "frase del keystore";
 
 class Resolucion : public testing::Test {
  protected:
@@ -81,7 +81,7 @@ class Resolucion : public testing::Test {
   void guardar_en_keystore(const IdentityId& id, const Semilla& semilla) {
     auto ks = Keystore::open(datos() / "tembra" / "keys");
     ASSERT_TRUE(ks.has_value());
-    ASSERT_TRUE(ks->save(id, semilla, kFrase).has_value());
+    ASSERT_TRUE(ks->save(id, semilla, FRASE).has_value());
   }
 
   // Resolves and returns the result with everything written to standard error.
@@ -99,7 +99,7 @@ TEST_F(Resolucion, TolvexIdWinsWithoutMessagesOrFiles) {
   const std::string digitos = hex(llena(0xab).bytes());
   const std::string valores[] = {digitos, "  " + digitos + "  ", digitos + "\n", "\t" + hex(llena(0xab).bytes())};
   guardar_en_keystore(id_que_empieza(1, 2), llena(1));
-  poner("TEMBRA_PASSPHRASE", kFrase);
+  poner("TEMBRA_PASSPHRASE", FRASE);
   for (const auto& valor : valores) {
     poner("TOLVEX_ID", valor);
     auto [resultado, errores] = resolver();
@@ -130,7 +130,7 @@ TEST_F(Resolucion, AMalformedTolvexIdIsIgnoredSilently) {
 
 TEST_F(Resolucion, TheOnlyKeystoreIdentityIsLoadedWithThePassphrase) {
   guardar_en_keystore(id_que_empieza(0xca, 0xfe), llena(0x77));
-  poner("TEMBRA_PASSPHRASE", kFrase);
+  poner("TEMBRA_PASSPHRASE", FRASE);
   auto [resultado, errores] = resolver();
   ASSERT_TRUE(resultado.has_value());
   EXPECT_TRUE(misma(resultado->semilla, llena(0x77)));
@@ -152,7 +152,7 @@ TEST_F(Resolucion, KeystoreChoiceMessagesThenTheLocalIdentity) {
   guardar_en_keystore(id_que_empieza(0xab, 0x10), llena(1));
   guardar_en_keystore(id_que_empieza(0xab, 0x20), llena(2));
   guardar_en_keystore(id_que_empieza(0xcd, 0x30), llena(3));
-  poner("TEMBRA_PASSPHRASE", kFrase);
+  poner("TEMBRA_PASSPHRASE", FRASE);
   struct Caso {
     const char* nombre;
     std::optional<std::string> tembra_id;
@@ -206,8 +206,8 @@ TEST_F(Resolucion, AWrongPassphraseIsReportedThenTheLocalIdentityIsUsed) {
 TEST_F(Resolucion, IdentityTembraWithAGivenDirectory) {
   auto ks = Keystore::open(temp_.path() / "otro");
   ASSERT_TRUE(ks.has_value());
-  ASSERT_TRUE(ks->save(id_que_empieza(5, 5), llena(5), kFrase).has_value());
-  poner("TEMBRA_PASSPHRASE", kFrase);
+  ASSERT_TRUE(ks->save(id_que_empieza(5, 5), llena(5), FRASE).has_value());
+  poner("TEMBRA_PASSPHRASE", FRASE);
   auto semilla = identidad_tembra(temp_.path() / "otro", entorno());
   ASSERT_TRUE(semilla.has_value());
   EXPECT_TRUE(misma(*semilla, llena(5)));
@@ -348,12 +348,12 @@ TEST_F(Resolucion, LosingTheRaceAdoptsTheWinnersSeed) {
 }
 
 TEST_F(Resolucion, ProcessesStartingTogetherEndWithTheSameSeed) {
-  constexpr int kProcesos = 6;
+  constexpr int PROCESOS = 6;
   int arranque[2];
   ASSERT_EQ(::pipe(arranque), 0);
   std::vector<std::pair<pid_t, int>> hijos;
   const Entorno env = entorno();
-  for (int i = 0; i < kProcesos; ++i) {
+  for (int i = 0; i < PROCESOS; ++i) {
     int salida[2];
     ASSERT_EQ(::pipe(salida), 0);
     const pid_t pid = ::fork();

@@ -18,10 +18,10 @@ using namespace tolvex_garuna_core::juego;
 
 // Enough distinct floors for a 99th percentile that is not simply the
 // slowest one.
-constexpr std::size_t kPisos = 300;
+constexpr std::size_t PISOS = 300;
 
 std::vector<std::uint64_t> semillas() {
-  std::vector<std::uint64_t> s(kPisos);
+  std::vector<std::uint64_t> s(PISOS);
   azar::SplitMix64 azar{0x7a11e5};
   for (auto& x : s) x = azar.siguiente();
   return s;

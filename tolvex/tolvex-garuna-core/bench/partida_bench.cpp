@@ -12,13 +12,13 @@ namespace {
 using namespace tolvex_garuna_core;
 using juego::piso::Jugada;
 
-constexpr std::uint32_t kDia = 20250101;
-constexpr std::array<std::uint8_t, 32> kIdentidad{1, 2, 3, 4, 5, 6, 7, 8};
+constexpr std::uint32_t DIA = 20250101;
+constexpr std::array<std::uint8_t, 32> IDENTIDAD{1, 2, 3, 4, 5, 6, 7, 8};
 
 // A 1,000-move match that wins floor after floor with each floor's herding
 // moves, as a strong player would.
 partida::SesionGaruna partida_de_mil() {
-  auto s = partida::SesionGaruna::nueva(kDia, kIdentidad);
+  auto s = partida::SesionGaruna::nueva(DIA, IDENTIDAD);
   while (s.escritor.log().entradas.size() < 1000) {
     const std::uint32_t k = s.motor.piso;
     const auto generado = juego::generador::generar_piso(azar::semilla_de_piso(s.garuna, k), 80,
@@ -32,12 +32,12 @@ partida::SesionGaruna partida_de_mil() {
 }
 
 void BM_JugarUnaJugada(benchmark::State& state) {
-  auto s = partida::SesionGaruna::nueva(kDia, kIdentidad);
+  auto s = partida::SesionGaruna::nueva(DIA, IDENTIDAD);
   for (auto _ : state) {
     benchmark::DoNotOptimize(s.jugar(Jugada::Esperar));
     if (s.motor.turnos < 20) {
       state.PauseTiming();
-      s = partida::SesionGaruna::nueva(kDia, kIdentidad);
+      s = partida::SesionGaruna::nueva(DIA, IDENTIDAD);
       state.ResumeTiming();
     }
   }
@@ -47,7 +47,8 @@ BENCHMARK(BM_JugarUnaJugada);
 // What the verification tool does with a file: decode, rebuild the log,
 // verify every signature from the genesis root, replay.
 void BM_ComprobarPartidaDeMil(benchmark::State& state) {
-  const auto bytes = partida::PartidaFirmada::desde_log(kDia, azar::garuna_del_dia(kDia), partida_de_mil().escritor.log()).bytes();
+  const auto bytes =
+      partida::PartidaFirmada::desde_log(DIA, azar::garuna_del_dia(DIA), partida_de_mil().escritor.log()).bytes();
   for (auto _ : state) {
     auto p = partida::PartidaFirmada::leer(bytes);
     benchmark::DoNotOptimize(partida::comprobar(*p));
@@ -62,7 +63,7 @@ BENCHMARK(BM_ComprobarPartidaDeMil)->Unit(benchmark::kMillisecond);
 // small part.
 void BM_RegenerarPisosAlReproducirSinFirmas(benchmark::State& state) {
   const auto s = partida_de_mil();
-  const auto registro = partida::PartidaFirmada::desde_log(kDia, s.garuna, s.escritor.log());
+  const auto registro = partida::PartidaFirmada::desde_log(DIA, s.garuna, s.escritor.log());
   std::uint32_t pisos = 0;
   for (auto _ : state) {
     auto p = partida::PartidaFirmada::leer(registro.bytes());

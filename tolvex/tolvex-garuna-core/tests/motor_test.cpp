@@ -16,7 +16,7 @@ using piso::Enemigo;
 using piso::Jugada;
 using tolvex_garuna_core::partida::Resultado;
 
-constexpr std::uint64_t kSemilla = 0x0123456789ABCDEFULL;
+constexpr std::uint64_t SEMILLA = 0x0123456789ABCDEFULL;
 
 // A floor won by one push to the left: the enemy at (0, 1) is against the
 // border, the player at (1, 1) pushes it and it freezes on the only figure
@@ -39,9 +39,9 @@ Garuna con_piso(std::uint64_t semilla, const piso::Piso& p, std::uint32_t turnos
 }
 
 TEST(Motor, NuevoEsElPrimerPisoDelMundo) {
-  const Garuna g = Garuna::nuevo(kSemilla);
-  const auto esperado = generador::generar_piso(tolvex_garuna_core::azar::primera_salida(kSemilla), 80,
-                                                generador::nivel_de(motor::nivel_base(kSemilla)));
+  const Garuna g = Garuna::nuevo(SEMILLA);
+  const auto esperado = generador::generar_piso(tolvex_garuna_core::azar::primera_salida(SEMILLA), 80,
+                                                generador::nivel_de(motor::nivel_base(SEMILLA)));
   EXPECT_EQ(g.inicial, esperado.piso);
   EXPECT_EQ(g.actual, esperado.piso);
   EXPECT_EQ(g.turnos, 120u);
@@ -60,7 +60,7 @@ struct CasoReinicio {
 TEST(Motor, ReinicioCuestaDiezTurnos) {
   for (const auto& c : std::vector<CasoReinicio>{{120, 110, false}, {11, 1, false}, {10, 0, true}, {4, 0, true}}) {
     SCOPED_TRACE(c.antes);
-    Garuna g = Garuna::nuevo(kSemilla);
+    Garuna g = Garuna::nuevo(SEMILLA);
     const piso::Piso generado = g.inicial;
     ASSERT_EQ(g.aplicar(Jugada::Esperar), Resultado::Aceptada);
     g.turnos = c.antes;
@@ -73,7 +73,7 @@ TEST(Motor, ReinicioCuestaDiezTurnos) {
 
 TEST(Motor, UltimoTurnoTerminaSalvoQueGane) {
   // Two turns left: one move leaves one and the match goes on.
-  Garuna g = Garuna::nuevo(kSemilla);
+  Garuna g = Garuna::nuevo(SEMILLA);
   g.turnos = 2;
   ASSERT_EQ(g.aplicar(Jugada::Esperar), Resultado::Aceptada);
   EXPECT_EQ(g.turnos, 1u);
@@ -87,7 +87,7 @@ TEST(Motor, UltimoTurnoTerminaSalvoQueGane) {
   EXPECT_EQ(g.huella(), huella);
 
   // A win with the last turn continues on the next floor with 120 turns and no bonus.
-  Garuna ganador = con_piso(kSemilla, piso_de_un_golpe(), 1);
+  Garuna ganador = con_piso(SEMILLA, piso_de_un_golpe(), 1);
   ASSERT_EQ(ganador.aplicar(Jugada::Izquierda), Resultado::Aceptada);
   EXPECT_FALSE(ganador.terminado);
   EXPECT_EQ(ganador.piso, 1u);
@@ -98,17 +98,17 @@ TEST(Motor, UltimoTurnoTerminaSalvoQueGane) {
 }
 
 TEST(Motor, GanarSumaLosTurnosRestantesAlBonus) {
-  Garuna g = con_piso(kSemilla, piso_de_un_golpe(), 100);
+  Garuna g = con_piso(SEMILLA, piso_de_un_golpe(), 100);
   ASSERT_EQ(g.aplicar(Jugada::Izquierda), Resultado::Aceptada);
   EXPECT_EQ(g.bonus, 99u);
-  const auto siguiente = generador::generar_piso(tolvex_garuna_core::azar::semilla_de_piso(kSemilla, 1), 80,
-                                                 generador::nivel_de(motor::nivel_base(kSemilla) + 1));
+  const auto siguiente = generador::generar_piso(tolvex_garuna_core::azar::semilla_de_piso(SEMILLA, 1), 80,
+                                                 generador::nivel_de(motor::nivel_base(SEMILLA) + 1));
   EXPECT_EQ(g.actual, siguiente.piso);
 }
 
 TEST(Motor, MovimientoIlegalNoCuestaNada) {
   // The player boxed against the top-left corner: up and left are off the board.
-  Garuna g = con_piso(kSemilla, piso_de_un_golpe(), 50);
+  Garuna g = con_piso(SEMILLA, piso_de_un_golpe(), 50);
   g.actual.jugador = {0, 0};
   g.actual.enemigos[0].pos = {3, 3};
   const auto antes = g.huella();
@@ -125,7 +125,7 @@ TEST(Motor, TodosCongeladosFueraDeLasPistasNoGana) {
   p.figura[12] = true;
   p.figura[13] = true;
   p.pistas = nonograma::Pistas::de_figura(p.figura);
-  Garuna g = con_piso(kSemilla, p, 5);
+  Garuna g = con_piso(SEMILLA, p, 5);
   ASSERT_EQ(g.aplicar(Jugada::Izquierda), Resultado::Aceptada);
   EXPECT_EQ(g.ganados, 0u);
   EXPECT_TRUE(g.actual.todos_congelados());
@@ -164,8 +164,8 @@ TEST(Motor, NivelDesdeLosBitsAltosDeLaSemilla) {
 }
 
 TEST(Motor, MismasJugadasMismaHuella) {
-  Garuna a = Garuna::nuevo(kSemilla);
-  Garuna b = Garuna::nuevo(kSemilla);
+  Garuna a = Garuna::nuevo(SEMILLA);
+  Garuna b = Garuna::nuevo(SEMILLA);
   const std::vector<Jugada> jugadas{Jugada::Arriba, Jugada::Izquierda, Jugada::Esperar, Jugada::Reiniciar,
                                     Jugada::Derecha, Jugada::Abajo};
   for (auto j : jugadas) EXPECT_EQ(a.aplicar(j), b.aplicar(j));
@@ -180,17 +180,17 @@ TEST(Motor, MismasJugadasMismaHuella) {
 // that generates them in line, and asks for each floor won exactly once, in
 // order.
 TEST(Motor, LaFuenteDePisosDaLosMismosEstados) {
-  Garuna en_linea = Garuna::nuevo(kSemilla);
-  Garuna con_fuente = Garuna::nuevo(kSemilla);
-  EXPECT_EQ(Garuna::piso_de(kSemilla, 0), en_linea.inicial);
+  Garuna en_linea = Garuna::nuevo(SEMILLA);
+  Garuna con_fuente = Garuna::nuevo(SEMILLA);
+  EXPECT_EQ(Garuna::piso_de(SEMILLA, 0), en_linea.inicial);
   std::vector<std::uint32_t> pedidos;
   const motor::FuentePisos fuente = [&](std::uint32_t k) {
     pedidos.push_back(k);
-    return Garuna::piso_de(kSemilla, k);
+    return Garuna::piso_de(SEMILLA, k);
   };
   for (std::uint32_t k = 0; k < 2; ++k) {
-    const auto ganadoras = generador::generar_piso(tolvex_garuna_core::azar::semilla_de_piso(kSemilla, k), 80,
-                                                   generador::nivel_de(motor::nivel_base(kSemilla) + k));
+    const auto ganadoras = generador::generar_piso(tolvex_garuna_core::azar::semilla_de_piso(SEMILLA, k), 80,
+                                                   generador::nivel_de(motor::nivel_base(SEMILLA) + k));
     for (auto j : ganadoras.jugadas) {
       EXPECT_EQ(en_linea.aplicar(j), con_fuente.aplicar(j, fuente));
       ASSERT_EQ(en_linea, con_fuente);
@@ -201,7 +201,7 @@ TEST(Motor, LaFuenteDePisosDaLosMismosEstados) {
 }
 
 TEST(Motor, ResonanciaNuncaMarcaPistasVacias) {
-  Garuna g = con_piso(kSemilla, piso_de_un_golpe(), 120);
+  Garuna g = con_piso(SEMILLA, piso_de_un_golpe(), 120);
   const auto r = g.resonancia();
   // Row 2 holds the frozen block it asks for; rows and columns with empty
   // clues never resonate.

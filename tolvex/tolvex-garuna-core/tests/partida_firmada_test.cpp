@@ -27,7 +27,7 @@ using partida::Resultado;
 using tembra_log::ErrorLog;
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::uint32_t kDia = 20250101;
+constexpr std::uint32_t DIA = 20250101;
 
 std::array<std::uint8_t, 32> semilla_identidad() {
   std::array<std::uint8_t, 32> s{};
@@ -41,13 +41,13 @@ PartidaFirmada registro(const partida::SesionGaruna& s) {
 
 // A daily match with three waits: the reference file of the tests below.
 PartidaFirmada tres_esperas() {
-  auto s = partida::SesionGaruna::nueva(kDia, semilla_identidad());
+  auto s = partida::SesionGaruna::nueva(DIA, semilla_identidad());
   for (int i = 0; i < 3; ++i) EXPECT_EQ(s.jugar(Jugada::Esperar), Resultado::Aceptada);
   return registro(s);
 }
 
 TEST(PartidaFirmada, BytesDelArchivo) {
-  auto vacia = partida::SesionGaruna::nueva(kDia, semilla_identidad());
+  auto vacia = partida::SesionGaruna::nueva(DIA, semilla_identidad());
   const Bytes sin_jugadas = registro(vacia).bytes();
   // version 1, date in 4 varint bytes, a daily seed in 9, the key, count 0.
   EXPECT_EQ(sin_jugadas.size(), 1u + 4 + 9 + 32 + 1);
@@ -181,11 +181,11 @@ TEST(PartidaFirmada, LecturaDeBytesMalos) {
 // have written.
 TEST(PartidaFirmada, ComprobarRechazaLoQueElJuegoNoEscribe) {
   using Causa = partida::FalloComprobacion::Causa;
-  const std::uint64_t garuna = azar::garuna_del_dia(kDia);
+  const std::uint64_t garuna = azar::garuna_del_dia(DIA);
   const auto firmado = [&](std::uint16_t version, const std::vector<Bytes>& payloads) {
-    auto escritor = partida::escritor_de_partida(semilla_identidad(), partida::raiz_genesis(version, kDia, garuna));
+    auto escritor = partida::escritor_de_partida(semilla_identidad(), partida::raiz_genesis(version, DIA, garuna));
     for (const Bytes& b : payloads) escritor.anexar(b);
-    PartidaFirmada p = PartidaFirmada::desde_log(kDia, garuna, escritor.log());
+    PartidaFirmada p = PartidaFirmada::desde_log(DIA, garuna, escritor.log());
     p.version = version;
     return p;
   };
@@ -224,16 +224,16 @@ TEST(PartidaFirmada, ComprobarRechazaLoQueElJuegoNoEscribe) {
 // A move the rules refuse, signed among accepted ones: walking right until
 // the border or a block stops the player.
 TEST(PartidaFirmada, ComprobarRechazaUnaJugadaIlegal) {
-  const std::uint64_t garuna = azar::garuna_del_dia(kDia);
+  const std::uint64_t garuna = azar::garuna_del_dia(DIA);
   auto motor = juego::motor::Garuna::nuevo(garuna);
-  auto escritor = partida::escritor_de_partida(semilla_identidad(), partida::raiz_genesis(1, kDia, garuna));
+  auto escritor = partida::escritor_de_partida(semilla_identidad(), partida::raiz_genesis(1, DIA, garuna));
   Resultado r = Resultado::Aceptada;
   for (int i = 0; i < 8 && r == Resultado::Aceptada; ++i) {
     r = motor.aplicar(Jugada::Derecha);
     escritor.anexar({static_cast<std::uint8_t>(Jugada::Derecha)});
   }
   ASSERT_EQ(r, Resultado::Ilegal);
-  const auto comprobado = partida::comprobar(PartidaFirmada::desde_log(kDia, garuna, escritor.log()));
+  const auto comprobado = partida::comprobar(PartidaFirmada::desde_log(DIA, garuna, escritor.log()));
   ASSERT_FALSE(comprobado);
   EXPECT_EQ(comprobado.error().causa, partida::FalloComprobacion::Causa::Rechazada);
   EXPECT_EQ(comprobado.error().entrada, escritor.log().entradas.size() - 1);
@@ -244,7 +244,7 @@ TEST(PartidaFirmada, ComprobarRechazaUnaJugadaIlegal) {
 TEST(PartidaFirmada, ReproducirGanaPisoTrasPisoYDaElMismoArchivo) {
   const auto id = semilla_identidad();
   const std::uint64_t garuna = 0x1234'5678'9ABC'DEF0ULL & 0x1FFF'FFFF'FFFF'FFFFULL;
-  auto s = partida::SesionGaruna::con_garuna(kDia, id, garuna);
+  auto s = partida::SesionGaruna::con_garuna(DIA, id, garuna);
   std::vector<Jugada> jugadas;
   for (std::uint32_t k = 0; k < 3; ++k) {
     const auto generado = juego::generador::generar_piso(
@@ -258,7 +258,7 @@ TEST(PartidaFirmada, ReproducirGanaPisoTrasPisoYDaElMismoArchivo) {
   }
   const Bytes archivo = registro(s).bytes();
 
-  auto otra = partida::SesionGaruna::con_garuna(kDia, id, garuna);
+  auto otra = partida::SesionGaruna::con_garuna(DIA, id, garuna);
   for (auto j : jugadas) ASSERT_EQ(otra.jugar(j), Resultado::Aceptada);
   EXPECT_EQ(registro(otra).bytes(), archivo);
 

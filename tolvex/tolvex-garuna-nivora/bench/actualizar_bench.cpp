@@ -58,7 +58,7 @@ Modelo partida_de(std::size_t n) {
         core::juego::generador::nivel_de(core::juego::motor::nivel_base(g) + k));
     for (const auto j : generado.jugadas) {
       if (m.jugadas.size() == n) break;
-      m = enviar(std::move(m), Msg::Jugar{static_cast<std::uint8_t>(j)});
+      m = enviar(std::move(m), Msg::Jugar{j});
     }
   }
   return m;
@@ -70,7 +70,7 @@ void BM_Deshacer(benchmark::State& state) {
   std::optional<Modelo> m(partida_de(n));
   state.counters["pisos"] = m->motor().piso;
   for (auto _ : state) {
-    const std::uint8_t ultima = m->jugadas.back();
+    const Jugada ultima = m->jugadas.back();
     m = enviar(std::move(*m), Msg::Deshacer{});
     state.PauseTiming();
     m = enviar(std::move(*m), Msg::Jugar{ultima});  // back to n moves

@@ -43,7 +43,7 @@ using namespace std::chrono_literals;
 using namespace prueba;
 using plat::testing::run_tool;
 
-const bool kSinFuentesDelSistema = (plat::testing::use_no_system_fonts(), true);
+const bool SIN_FUENTES_DEL_SISTEMA = (plat::testing::use_no_system_fonts(), true);
 
 constexpr std::string_view ID_RFC8032 = "9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60";
 constexpr std::string_view CLAVE_RFC8032 = "d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a";
@@ -323,7 +323,7 @@ class JuegoE2E : public testing::Test {
 };
 
 // Where on the window a click plays move `jugada` on the flat board of `m`.
-std::optional<std::pair<float, float>> punto_de_jugada(const Modelo& m, std::uint8_t jugada) {
+std::optional<std::pair<float, float>> punto_de_jugada(const Modelo& m, Jugada jugada) {
   nivora_widget_testing::Montaje montaje(view(m), 1080, 760);
   for (float y = 10; y < 730; y += 8) {
     for (float x = 10; x < 700; x += 8) {
@@ -347,7 +347,7 @@ std::optional<std::pair<float, float>> punto_de(const Modelo& m, const Msg& msg)
 }
 
 // Where on the window a click on the isometric board of `m` plays `jugada`.
-std::optional<std::pair<float, float>> punto_del_tablero(const Modelo& m, std::uint8_t jugada) {
+std::optional<std::pair<float, float>> punto_del_tablero(const Modelo& m, Jugada jugada) {
   nivora_widget_testing::Montaje montaje(view(m), 1080, 760);
   for (float y = 10; y < 730; y += 4) {
     for (float x = 10; x < 660; x += 4) {
@@ -365,14 +365,13 @@ std::optional<std::pair<float, float>> punto_del_tablero(const Modelo& m, std::u
 
 // The first three moves the day's world accepts, trying up, down, left,
 // right and wait in that order.
-std::vector<std::uint8_t> tres_jugadas() {
+std::vector<Jugada> tres_jugadas() {
   auto sesion = SesionGaruna::con_garuna(FECHA, identidad().bytes(), garuna_del_dia(FECHA));
-  std::vector<std::uint8_t> jugadas;
+  std::vector<Jugada> jugadas;
   while (jugadas.size() < 3) {
     for (std::uint8_t j = 0; j <= 4; ++j) {
-      if (sesion.jugar(static_cast<tolvex_garuna_core::juego::piso::Jugada>(j)) ==
-          tolvex_garuna_core::partida::Resultado::Aceptada) {
-        jugadas.push_back(j);
+      if (sesion.jugar(Jugada{j}) == tolvex_garuna_core::partida::Resultado::Aceptada) {
+        jugadas.push_back(Jugada{j});
         break;
       }
     }
@@ -451,8 +450,8 @@ TEST_F(JuegoE2E, ThreeMovesAreSignedIntoAFileBothCheckersAccept) {
   auto juego = lanzar({"--out", "tres.obj"});
   Ventana v(*juego, carpeta());
   ASSERT_TRUE(v.lista()) << "no window or no frame";
-  for (const std::uint8_t j : tres_jugadas()) {
-    ASSERT_TRUE(v.tecla(TECLAS[j]));
+  for (const Jugada j : tres_jugadas()) {
+    ASSERT_TRUE(v.tecla(TECLAS[static_cast<std::size_t>(j)]));
     std::this_thread::sleep_for(150ms);
   }
   ASSERT_TRUE(v.tecla("Escape"));
@@ -478,7 +477,7 @@ TEST_F(JuegoE2E, RestartsUntilTheMatchIsOverShowTheEndAndKeepTheHistoryEmpty) {
   Modelo m = del_dia();
   int reinicios = 0;
   while (!m.motor().terminado && reinicios < 40) {
-    m = enviar(std::move(m), Msg::Jugar{5});
+    m = enviar(std::move(m), Msg::Jugar{Jugada::Reiniciar});
     ASSERT_TRUE(v.tecla("r"));
     ++reinicios;
     std::this_thread::sleep_for(60ms);
@@ -580,9 +579,9 @@ TEST_F(JuegoE2E, AClickOnANeighbourCellOfTheFlatBoardPlaysThatMove) {
   ASSERT_TRUE(v.lista()) << "no window or no frame";
   ASSERT_TRUE(v.tecla("i"));
   Modelo m = enviar(del_dia(), Msg::Vista{});
-  const std::uint8_t jugada = tres_jugadas().front();
+  const Jugada jugada = tres_jugadas().front();
   const auto punto = punto_de_jugada(m, jugada);
-  ASSERT_TRUE(punto) << int{jugada};
+  ASSERT_TRUE(punto) << static_cast<int>(jugada);
   std::this_thread::sleep_for(300ms);
   ASSERT_TRUE(v.clic(punto->first, punto->second));
   for (int i = 0; i < 100 && !fs::exists(carpeta() / ARCHIVO_DEL_DIA); ++i) std::this_thread::sleep_for(50ms);
@@ -604,14 +603,14 @@ TEST_F(JuegoE2E, AClickBesideThePlayerPlaysAndADragFromThereDoesNot) {
   const auto jugadas = tres_jugadas();
   Modelo m = del_dia();
   const auto clic = punto_del_tablero(m, jugadas[0]);
-  ASSERT_TRUE(clic) << int{jugadas[0]};
+  ASSERT_TRUE(clic) << static_cast<int>(jugadas[0]);
   ASSERT_TRUE(v.clic(clic->first, clic->second));
   for (int i = 0; i < 100 && !fs::exists(carpeta() / ARCHIVO_DEL_DIA); ++i) std::this_thread::sleep_for(50ms);
   ASSERT_TRUE(fs::exists(carpeta() / ARCHIVO_DEL_DIA)) << "the click played no move";
 
   m = enviar(std::move(m), Msg::Jugar{jugadas[0]});
   const auto desde = punto_del_tablero(m, jugadas[1]);
-  ASSERT_TRUE(desde) << int{jugadas[1]};
+  ASSERT_TRUE(desde) << static_cast<int>(jugadas[1]);
   const auto x = [](float f) { return std::to_string(std::lround(f)); };
   std::vector<std::string> arrastre{"xdotool",       "mousemove",      "--window",  v.id(),
                                     x(desde->first), x(desde->second), "mousedown", "1"};

@@ -16,7 +16,6 @@ namespace tolvex_garuna_nivora {
 namespace {
 
 using tolvex_garuna_core::juego::piso::Efecto;
-using tolvex_garuna_core::juego::piso::Jugada;
 using tolvex_garuna_core::partida::Resultado;
 
 constexpr float FESTEJO = 1.6f;
@@ -27,8 +26,6 @@ constexpr double GIRO_POR_PIXEL = 0.0075;
 constexpr double INCLINACION_POR_PIXEL = -0.0055;
 constexpr double ACERCAR = 1.12;
 constexpr double ALEJAR = 0.8928571428571428;  // 1 / 1.12
-
-constexpr std::uint8_t REINICIAR = 5;
 
 // The player's settings, which survive a world switch and an undo.
 void conservar_ajustes(Modelo& nuevo, const Modelo& viejo) {
@@ -53,21 +50,21 @@ Modelo abrir_mundo(Modelo viejo, std::uint64_t garuna) {
   return m;
 }
 
-void jugar(Modelo& m, std::uint8_t jugada) {
+void jugar(Modelo& m, Jugada jugada) {
   const Piso antes = m.motor().actual;
   const std::uint32_t piso = m.motor().piso;
   // A won floor's successor was generated ahead (see PisoSiguiente).
   const auto siguiente = [&m](std::uint32_t k) {
     return m.piso_siguiente ? m.piso_siguiente->piso(m.sesion.garuna, k) : Garuna::piso_de(m.sesion.garuna, k);
   };
-  switch (m.sesion.jugar(static_cast<Jugada>(jugada), siguiente)) {
+  switch (m.sesion.jugar(jugada, siguiente)) {
     case Resultado::Ilegal: m.mensaje = NO_SE_PUEDE; return;
     case Resultado::Terminada: m.mensaje = YA_TERMINO; return;
     case Resultado::SinRegistro: m.mensaje = SIN_REGISTRO; return;
     case Resultado::Aceptada: break;
   }
   const std::uint64_t garuna = m.sesion.garuna;
-  if (jugada == REINICIAR) {
+  if (jugada == Jugada::Reiniciar) {
     m.historial.reintento(garuna);
     m.anotar_mundos();
   }
@@ -81,9 +78,9 @@ void jugar(Modelo& m, std::uint8_t jugada) {
     m.festejo = FESTEJO;
   }
   m.turno.reset();
-  if (jugada != REINICIAR && m.motor().piso == piso) {
+  if (jugada != Jugada::Reiniciar && m.motor().piso == piso) {
     Piso medio = antes;
-    if (medio.aplicar_jugador(static_cast<Jugada>(jugada)) != Efecto::Ilegal) {
+    if (medio.aplicar_jugador(jugada) != Efecto::Ilegal) {
       m.turno = Turno{antes, std::move(medio), m.motor().actual, 0.0f};
     }
   }
@@ -92,20 +89,21 @@ void jugar(Modelo& m, std::uint8_t jugada) {
 
 // After the match is over a direction walks the figure one cell over the
 // final board; nothing is played, signed or saved.
-void pasear(Modelo& m, std::uint8_t jugada) {
-  if (jugada > 3 || m.paseo) return;
+void pasear(Modelo& m, Jugada jugada) {
+  if (jugada > Jugada::Derecha || m.paseo) return;
   const auto& jugador = m.motor().actual.jugador;
   const Celda desde = m.descanso.value_or(Celda{static_cast<std::int8_t>(jugador.x), static_cast<std::int8_t>(jugador.y)});
   int x = desde.x;
   int y = desde.y;
   switch (jugada) {
-    case 0: --y; break;
-    case 1: ++y; break;
-    case 2: --x; break;
+    case Jugada::Arriba: --y; break;
+    case Jugada::Abajo: ++y; break;
+    case Jugada::Izquierda: --x; break;
     default: ++x; break;
   }
-  const bool libre = x >= 0 && x < 6 && y >= 0 && y < 6 &&
-                     !m.motor().actual.ocupada(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y));
+  // A step off the left or top edge wraps to 255, outside like any other.
+  const Pos destino{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)};
+  const bool libre = destino.dentro() && !m.motor().actual.ocupada(destino.x, destino.y);
   const Celda hasta = libre ? Celda{static_cast<std::int8_t>(x), static_cast<std::int8_t>(y)} : desde;
   m.paseo = Paseo{0.0f, desde, hasta};
 }
@@ -161,7 +159,7 @@ Modelo deshacer(Modelo viejo) {
   // Every move but the last, each accepted once; one the replay refuses
   // leaves the model as it was, with the refusal in the status line.
   for (std::size_t i = 0; i + 1 < viejo.jugadas.size(); ++i) {
-    if (sesion.jugar(static_cast<Jugada>(viejo.jugadas[i]), fuente) != Resultado::Aceptada) {
+    if (sesion.jugar(viejo.jugadas[i], fuente) != Resultado::Aceptada) {
       viejo.mensaje = NO_SE_PUDO_DESHACER;
       return viejo;
     }

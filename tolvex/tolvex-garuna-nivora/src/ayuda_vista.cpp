@@ -15,7 +15,7 @@ constexpr Color BARRO = Color::from_rgba8(184, 126, 96);
 
 struct Ejemplo {
   std::string_view pista;
-  std::array<bool, 6> celdas;
+  std::array<bool, LADO> celdas;
   std::string_view leyenda;
 };
 constexpr std::array<Ejemplo, 3> EJEMPLOS{{
@@ -35,7 +35,7 @@ V fila_de_flechas(std::vector<V> botones) {
 
 }  // namespace
 
-std::uint8_t jugada_de_flecha(const Camara& camara, Direccion d) noexcept {
+Jugada jugada_de_flecha(const Camara& camara, Direccion d) noexcept {
   // orden_de_pantalla lists the moves toward screen right, down, left, up.
   constexpr std::array<std::size_t, 4> ENTRADA{3, 1, 2, 0};
   return iso::orden_de_pantalla(camara)[ENTRADA[static_cast<std::size_t>(d)]];
@@ -76,7 +76,7 @@ V leyenda(const Traje& traje, std::string_view glifo, std::string_view linea) {
       .children(std::move(insignia), resto(std::move(entera)));
 }
 
-V ejemplo_pista(std::string_view pista, const std::array<bool, 6>& celdas, std::string_view leyenda,
+V ejemplo_pista(std::string_view pista, const std::array<bool, LADO>& celdas, std::string_view leyenda,
                 const Traje& traje) {
   std::vector<V> cuadros;
   cuadros.reserve(celdas.size());

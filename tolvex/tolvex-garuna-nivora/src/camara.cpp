@@ -69,32 +69,34 @@ std::optional<Pos> celda_en(const Camara& camara, double px, double py, double a
   // std::round rounds halves away from zero; a NaN fails both comparisons.
   const double columna = std::round(x + 2.5);
   const double fila = std::round(y + 2.5);
-  if (!(columna >= 0.0 && columna < 6.0 && fila >= 0.0 && fila < 6.0)) return std::nullopt;
+  constexpr double LADO_EN_CELDAS = static_cast<double>(LADO);
+  if (!(columna >= 0.0 && columna < LADO_EN_CELDAS && fila >= 0.0 && fila < LADO_EN_CELDAS)) return std::nullopt;
   return Pos{plat::base::saturate_cast<std::uint8_t>(columna), plat::base::saturate_cast<std::uint8_t>(fila)};
 }
 
-std::optional<std::uint8_t> tocar(const Camara& camara, Pos jugador, double px, double py, double ancho,
-                                  double alto) noexcept {
+std::optional<Jugada> tocar(const Camara& camara, Pos jugador, double px, double py, double ancho,
+                            double alto) noexcept {
   const auto celda = celda_en(camara, px, py, ancho, alto);
   if (!celda) return std::nullopt;
   const int c = celda->x;
   const int r = celda->y;
   const int pc = jugador.x;
   const int pr = jugador.y;
-  if (c == pc && r == pr - 1) return 0;
-  if (c == pc && r == pr + 1) return 1;
-  if (r == pr && c == pc + 1) return 3;
-  if (r == pr && c == pc - 1) return 2;
+  if (c == pc && r == pr - 1) return Jugada::Arriba;
+  if (c == pc && r == pr + 1) return Jugada::Abajo;
+  if (r == pr && c == pc + 1) return Jugada::Derecha;
+  if (r == pr && c == pc - 1) return Jugada::Izquierda;
   return std::nullopt;
 }
 
-std::array<std::uint8_t, 4> orden_de_pantalla(const Camara& camara) noexcept {
+std::array<Jugada, 4> orden_de_pantalla(const Camara& camara) noexcept {
   struct Paso {
     double dx, dy;
-    std::uint8_t jugada;
+    Jugada jugada;
   };
   // +x right, +y down, −x left, −y up: this order settles ties.
-  constexpr std::array<Paso, 4> TABLA{{{1, 0, 3}, {0, 1, 1}, {-1, 0, 2}, {0, -1, 0}}};
+  constexpr std::array<Paso, 4> TABLA{
+      {{1, 0, Jugada::Derecha}, {0, 1, Jugada::Abajo}, {-1, 0, Jugada::Izquierda}, {0, -1, Jugada::Arriba}}};
   // Only directions count here: a unit cell keeps a degenerate stored side
   // from collapsing every step to the origin.
   Encuadre e{camara, 0.0, 0.0};
@@ -121,22 +123,22 @@ std::array<std::uint8_t, 4> orden_de_pantalla(const Camara& camara) noexcept {
           TABLA[(mejor + 3) % 4].jugada};
 }
 
-std::uint8_t jugada_de_camara(const Camara& camara, std::uint8_t k) noexcept {
+Jugada jugada_de_camara(const Camara& camara, std::uint8_t k) noexcept {
   const auto orden = orden_de_pantalla(camara);
   switch (k) {
     case 0: return orden[3];
     case 1: return orden[1];
     case 2: return orden[2];
     case 3: return orden[0];
-    default: return k;
+    default: return Jugada{k};
   }
 }
 
-std::string_view tecla_hacia(const Camara& camara, std::uint8_t jugada) noexcept {
+std::string_view tecla_hacia(const Camara& camara, Jugada jugada) noexcept {
   constexpr std::array<std::string_view, 4> FLECHAS{"→", "↓", "←", "↑"};
   const auto orden = orden_de_pantalla(camara);
   for (std::size_t i = 0; i < orden.size(); ++i) {
-    if (jugada < 4 && orden[i] == jugada) return FLECHAS[i];
+    if (orden[i] == jugada) return FLECHAS[i];
   }
   return "·";
 }

@@ -214,13 +214,13 @@ V campo_de_nivel(const Modelo& modelo, const Traje& traje) {
 
 V figura_ganada(const Celdas& figura, const Traje& traje) {
   std::vector<V> filas;
-  filas.reserve(6);
-  for (std::size_t r = 0; r < 6; ++r) {
+  filas.reserve(LADO);
+  for (std::size_t r = 0; r < LADO; ++r) {
     std::vector<V> celdas;
-    celdas.reserve(6);
-    for (std::size_t c = 0; c < 6; ++c)
+    celdas.reserve(LADO);
+    for (std::size_t c = 0; c < LADO; ++c)
       celdas.push_back(
-          caja().size(fg::px(14), fg::px(14)).radius(2).background(tono(traje, figura[r * 6 + c] ? 15 : 2)));
+          caja().size(fg::px(14), fg::px(14)).radius(2).background(tono(traje, figura[r * LADO + c] ? 15 : 2)));
     filas.push_back(caja().row().gap(3, 0).children(std::move(celdas)));
   }
   return caja().column().gap(0, 3).children(std::move(filas));

@@ -41,15 +41,15 @@ ColoresMiniatura colores_miniatura(const Traje& traje) noexcept {
 void pintar_miniatura(plat::scene::Scene& scene, const Miniatura& m, const ColoresMiniatura& c, float x, float y,
                       float ancho, float alto) {
   if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(ancho) || !std::isfinite(alto)) return;
-  const double f = std::min(ancho, alto) / 6.0;
+  const double f = std::min(ancho, alto) / static_cast<double>(LADO);
   if (!(f > 0.0)) return;
-  const double lado = 6.0 * f;
+  const double lado = static_cast<double>(LADO) * f;
   rellenar(scene, c.fondo, RoundedRect::uniform(Rect{x, y, x + lado, y + lado}, std::min(3.0, lado / 2.0)));
   const Color figura = c.figura.with_alpha(0.3f);
   const Color vacia = c.vacia.with_alpha(0.18f);
-  for (std::size_t r = 0; r < 6; ++r) {
-    for (std::size_t col = 0; col < 6; ++col) {
-      const std::size_t i = r * 6 + col;
+  for (std::size_t r = 0; r < LADO; ++r) {
+    for (std::size_t col = 0; col < LADO; ++col) {
+      const std::size_t i = r * LADO + col;
       const Rect celda{x + col * f + 0.5, y + r * f + 0.5, x + (col + 1) * f - 0.5, y + (r + 1) * f - 0.5};
       rellenar(scene, bit(m.figura, i) ? figura : vacia, celda);
       if (bit(m.enemigos, i)) {

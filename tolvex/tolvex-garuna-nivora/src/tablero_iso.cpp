@@ -143,8 +143,8 @@ void caras_del_tablero(Caras& caras, const Tablero& t, double x, double y, doubl
 
   // Floor tiles, row by row.
   const double brillo = 0.32 * std::clamp(t.festejo / DURACION_FESTEJO, 0.0f, 1.0f);
-  for (std::uint8_t r = 0; r < 6; ++r) {
-    for (std::uint8_t c = 0; c < 6; ++c) {
+  for (std::uint8_t r = 0; r < LADO; ++r) {
+    for (std::uint8_t c = 0; c < LADO; ++c) {
       Color color = t.dibujo.tono(c, r, tono(t, 2));
       if (t.festejo > 0.0f) color = mezcla(color, acento, brillo);
       cuadrado(caras, e, centrada(c), centrada(r), MEDIO_LADO_BALDOSA, color, tono(t, 13));
@@ -155,7 +155,7 @@ void caras_del_tablero(Caras& caras, const Tablero& t, double x, double y, doubl
   Color cumplida = mezcla(sombra, acento, 0.28);
   cumplida.a = acento.a;
   const Color pendiente = mezcla(tono(t, 1), tono(t, 9), 0.06);
-  for (std::size_t i = 0; i < 6; ++i) {
+  for (std::size_t i = 0; i < LADO; ++i) {
     for (const bool columna : {false, true}) {
       const Punto p = centro_de_placa(i, columna);
       const bool resuena = columna ? t.resonancia.columnas[i] : t.resonancia.filas[i];
@@ -211,7 +211,8 @@ std::array<std::string_view, 4> flechas(const Camara& camara) noexcept {
   std::array<std::string_view, 4> glifos{"·", "·", "·", "·"};
   const auto orden = orden_de_pantalla(camara);
   for (std::size_t k = 0; k < orden.size(); ++k) {
-    if (orden[k] < glifos.size()) glifos[orden[k]] = HACIA[k];
+    const auto jugada = static_cast<std::size_t>(orden[k]);
+    if (jugada < glifos.size()) glifos[jugada] = HACIA[k];
   }
   return glifos;
 }
@@ -220,7 +221,7 @@ Encima encima_del_tablero(const Tablero& t, const Encuadre& e, double y, double 
   Encima encima;
   auto& rotulos = encima.rotulos;
   rotulos.reserve(18);
-  for (std::size_t i = 0; i < 6; ++i) {
+  for (std::size_t i = 0; i < LADO; ++i) {
     for (const bool columna : {false, true}) {
       std::string texto = texto_de_pista(columna ? t.pistas.columnas[i] : t.pistas.filas[i]);
       if (texto.empty()) continue;

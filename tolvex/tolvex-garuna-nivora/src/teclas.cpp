@@ -14,9 +14,6 @@ constexpr std::uint8_t ABAJO = 1;
 constexpr std::uint8_t IZQUIERDA = 2;
 constexpr std::uint8_t DERECHA = 3;
 
-constexpr std::uint8_t ESPERAR = 4;
-constexpr std::uint8_t REINICIAR = 5;
-
 std::optional<Msg> con_foco(const KeyEvent& evento) {
   if (evento.key == TeclaNombrada::Escape) return Msg::Foco{false};
   if (evento.key == TeclaNombrada::Enter) return Msg::Generar{};
@@ -30,8 +27,8 @@ std::optional<Msg> de_letra(char letra, const Camara& referencia, bool vista_iso
   const auto hacia = [&](std::uint8_t k) -> Msg { return Msg::Jugar{iso::jugada_de_camara(referencia, k)}; };
   switch (letra) {
     case ' ':
-    case '.': return Msg::Jugar{ESPERAR};
-    case 'r': return Msg::Jugar{REINICIAR};
+    case '.': return Msg::Jugar{Jugada::Esperar};
+    case 'r': return Msg::Jugar{Jugada::Reiniciar};
     case 'w':
     case 'k': return hacia(ARRIBA);
     case 's':
@@ -60,7 +57,7 @@ std::optional<Msg> on_key(const Modelo& modelo, const KeyEvent& evento) {
   if (const auto nombrada = evento.key.nombrada()) {
     switch (*nombrada) {
       case TeclaNombrada::Escape: return Msg::Salir{};
-      case TeclaNombrada::Space: return Msg::Jugar{ESPERAR};
+      case TeclaNombrada::Space: return Msg::Jugar{Jugada::Esperar};
       case TeclaNombrada::ArrowUp: return Msg::Jugar{iso::jugada_de_camara(referencia, ARRIBA)};
       case TeclaNombrada::ArrowDown: return Msg::Jugar{iso::jugada_de_camara(referencia, ABAJO)};
       case TeclaNombrada::ArrowLeft: return Msg::Jugar{iso::jugada_de_camara(referencia, IZQUIERDA)};

@@ -39,15 +39,14 @@ std::string linea_de_identidad(const Modelo& modelo) {
   return fmt::format("autor {} ({}) · {}", modelo.autor, origen, guardado);
 }
 
-std::optional<std::uint8_t> jugada_de_celda(std::uint8_t x, std::uint8_t y, std::uint8_t px,
-                                            std::uint8_t py) noexcept {
+std::optional<Jugada> jugada_de_celda(std::uint8_t x, std::uint8_t y, std::uint8_t px, std::uint8_t py) noexcept {
   // Differences on 8-bit values: a neighbour beyond the board never matches.
   const auto menos = [](std::uint8_t a) { return static_cast<std::uint8_t>(a - 1); };
   const auto mas = [](std::uint8_t a) { return static_cast<std::uint8_t>(a + 1); };
-  if (y == py && x == menos(px)) return 2;
-  if (y == py && x == mas(px)) return 3;
-  if (x == px && y == mas(py)) return 1;
-  if (x == px && y == menos(py)) return 0;
+  if (y == py && x == menos(px)) return Jugada::Izquierda;
+  if (y == py && x == mas(px)) return Jugada::Derecha;
+  if (x == px && y == mas(py)) return Jugada::Abajo;
+  if (x == px && y == menos(py)) return Jugada::Arriba;
   return std::nullopt;
 }
 
@@ -121,18 +120,18 @@ V tablero_plano(const Modelo& modelo) {
   const auto& pistas = motor.actual.pistas;
   const auto resonancia = motor.resonancia();
   std::vector<V> filas;
-  filas.reserve(7);
+  filas.reserve(LADO + 1);
   std::vector<V> cabecera;
   cabecera.push_back(caja().size(fg::px(PISTA), fg::px(PISTA)));
-  for (std::size_t x = 0; x < 6; ++x)
+  for (std::size_t x = 0; x < LADO; ++x)
     cabecera.push_back(caja_de_pista(CELDA, PISTA, unir(pistas.columnas[x], "\n"), TextAlign::Center,
                                      tono(traje, resonancia.columnas[x] ? 15 : 10)));
   filas.push_back(fila(std::move(cabecera)));
-  for (std::uint8_t y = 0; y < 6; ++y) {
+  for (std::uint8_t y = 0; y < LADO; ++y) {
     std::vector<V> hijos;
     hijos.push_back(caja_de_pista(PISTA, CELDA, unir(pistas.filas[y], " "), TextAlign::End,
                                   tono(traje, resonancia.filas[y] ? 15 : 10)));
-    for (std::uint8_t x = 0; x < 6; ++x) hijos.push_back(celda_plana(modelo, traje, x, y));
+    for (std::uint8_t x = 0; x < LADO; ++x) hijos.push_back(celda_plana(modelo, traje, x, y));
     filas.push_back(fila(std::move(hijos)));
   }
   return caja().column().gap(0, HUECO).children(std::move(filas));

@@ -27,7 +27,7 @@ std::vector<std::uint8_t> bytes_del_log(const Modelo& m) {
 // or a block; the walk itself is played.
 Modelo hasta_un_rechazo(Modelo m) {
   for (int i = 0; i < 12; ++i) {
-    m = enviar(std::move(m), Msg::Jugar{0});
+    m = enviar(std::move(m), Msg::Jugar{Jugada::Arriba});
     if (m.mensaje) return m;
   }
   ADD_FAILURE() << "no refusal found";
@@ -35,13 +35,11 @@ Modelo hasta_un_rechazo(Modelo m) {
 }
 
 // A legal direction of the current floor (waiting when none).
-std::uint8_t legal(const Modelo& m) {
-  return static_cast<std::uint8_t>(m.motor().actual.movidas_legales().front());
-}
+Jugada legal(const Modelo& m) { return m.motor().actual.movidas_legales().front(); }
 
 // Twelve restarts spend the 120 turns of the first floor and end the match.
 Modelo terminada(Modelo m) {
-  while (!m.motor().terminado) m = enviar(std::move(m), Msg::Jugar{5});
+  while (!m.motor().terminado) m = enviar(std::move(m), Msg::Jugar{Jugada::Reiniciar});
   return m;
 }
 
@@ -125,10 +123,10 @@ TEST_F(Modelos, FailedSavesBecomeTheSaveLine) {
 
 TEST_F(Modelos, AnAcceptedMoveIsRecordedSavedAndAnimated) {
   Modelo m = del_dia();
-  const std::uint8_t j = legal(m);
+  const Jugada j = legal(m);
   m = enviar(std::move(m), Msg::Jugar{j});
   EXPECT_FALSE(m.mensaje);
-  EXPECT_EQ(m.jugadas, (std::vector<std::uint8_t>{j}));
+  EXPECT_EQ(m.jugadas, (std::vector<Jugada>{j}));
   EXPECT_EQ(*m.guardado, "partida.obj · 1 jugadas · " + std::to_string(leer("partida.obj").size()) + " bytes");
   EXPECT_EQ(leer("partida.obj"), bytes_del_log(m));
   ASSERT_TRUE(m.turno);
@@ -143,24 +141,24 @@ TEST_F(Modelos, ARefusedMoveOnlySetsTheStatusLine) {
   const auto archivo = leer("partida.obj");
   const auto jugadas = m.jugadas;
   const auto motor = m.motor().huella();
-  m = enviar(std::move(m), Msg::Jugar{0});
+  m = enviar(std::move(m), Msg::Jugar{Jugada::Arriba});
   EXPECT_EQ(m.mensaje, NO_SE_PUEDE);
   EXPECT_EQ(m.jugadas, jugadas);
   EXPECT_EQ(m.motor().huella(), motor);
   EXPECT_EQ(leer("partida.obj"), archivo);
   EXPECT_FALSE(std::filesystem::exists(historial()));
   // A byte that is no move is refused the same way.
-  m = enviar(std::move(m), Msg::Jugar{9});
+  m = enviar(std::move(m), Msg::Jugar{Jugada{9}});
   EXPECT_EQ(m.mensaje, NO_SE_PUEDE);
   EXPECT_EQ(m.jugadas, jugadas);
   // The next move clears the line.
-  m = enviar(std::move(m), Msg::Jugar{4});
+  m = enviar(std::move(m), Msg::Jugar{Jugada::Esperar});
   EXPECT_FALSE(m.mensaje);
 }
 
 TEST_F(Modelos, UndoReplaysAndResignsWithoutTouchingTheFile) {
   Modelo m = del_dia();
-  for (int i = 0; i < 6; ++i) m = enviar(std::move(m), Msg::Jugar{i == 3 ? std::uint8_t{5} : legal(m)});
+  for (int i = 0; i < 6; ++i) m = enviar(std::move(m), Msg::Jugar{i == 3 ? Jugada::Reiniciar : legal(m)});
   const auto jugadas = m.jugadas;
   ASSERT_EQ(jugadas.size(), 6u);
   const auto archivo = leer("partida.obj");
@@ -176,7 +174,7 @@ TEST_F(Modelos, UndoReplaysAndResignsWithoutTouchingTheFile) {
   for (std::size_t i = 0; i + 1 < jugadas.size(); ++i) fresco = enviar(std::move(fresco), Msg::Jugar{jugadas[i]});
   EXPECT_EQ(bytes_del_log(m), bytes_del_log(fresco));
   EXPECT_EQ(m.motor().huella(), fresco.motor().huella());
-  EXPECT_EQ(m.jugadas, std::vector<std::uint8_t>(jugadas.begin(), jugadas.end() - 1));
+  EXPECT_EQ(m.jugadas, std::vector<Jugada>(jugadas.begin(), jugadas.end() - 1));
   EXPECT_EQ(m.salida, std::filesystem::path("partida.obj"));
   // Carried over: camera, suit, the seed box and its focus.
   EXPECT_EQ(m.camara.zoom, 2.0);
@@ -209,7 +207,7 @@ TEST_F(Modelos, AnUndoWhoseReplayIsRefusedLeavesTheModelAsItWas) {
   Modelo m = del_dia();
   m = enviar(std::move(m), Msg::Jugar{legal(m)});
   m.camara.zoom = 2.0;
-  const std::vector<std::uint8_t> guardadas(122, 4);
+  const std::vector<Jugada> guardadas(122, Jugada::Esperar);
   m.jugadas = guardadas;
   const auto huella = m.motor().huella();
   const auto log = bytes_del_log(m);
@@ -230,7 +228,7 @@ TEST_F(Modelos, WinningAFloorRaisesTheBestAndWritesTheHistory) {
   const std::uint64_t g = m.sesion.garuna;
   const auto figura = m.motor().actual.figura;
   std::filesystem::remove(historial());
-  for (const std::uint8_t j : jugadas_que_ganan(g, 0)) {
+  for (const Jugada j : jugadas_que_ganan(g, 0)) {
     ASSERT_FALSE(std::filesystem::exists(historial()));  // plain moves write no history
     m = enviar(std::move(m), Msg::Jugar{j});
   }
@@ -270,7 +268,7 @@ TEST_F(Modelos, UndoAcrossFloorsEqualsAFreshMatchOfTheKeptMoves) {
   Modelo m = del_dia();
   const std::uint64_t g = m.sesion.garuna;
   for (std::uint32_t k = 0; k < 2; ++k) {
-    for (const std::uint8_t j : jugadas_que_ganan(g, k)) m = enviar(std::move(m), Msg::Jugar{j});
+    for (const Jugada j : jugadas_que_ganan(g, k)) m = enviar(std::move(m), Msg::Jugar{j});
   }
   ASSERT_EQ(m.motor().piso, 2u);
   const std::size_t ganadora = m.jugadas.size();  // the move that won floor 1
@@ -282,9 +280,8 @@ TEST_F(Modelos, UndoAcrossFloorsEqualsAFreshMatchOfTheKeptMoves) {
     ASSERT_EQ(m.jugadas.size(), quedan);
     EXPECT_EQ(leer("partida.obj"), archivo);
     auto fresca = SesionGaruna::con_garuna(FECHA, identidad().bytes(), g);
-    for (const std::uint8_t j : m.jugadas) {
-      ASSERT_EQ(fresca.jugar(static_cast<tolvex_garuna_core::juego::piso::Jugada>(j)),
-                tolvex_garuna_core::partida::Resultado::Aceptada);
+    for (const Jugada j : m.jugadas) {
+      ASSERT_EQ(fresca.jugar(j), tolvex_garuna_core::partida::Resultado::Aceptada);
     }
     EXPECT_EQ(bytes_del_log(m), PartidaFirmada::desde_log(FECHA, g, fresca.escritor.log()).bytes());
     EXPECT_EQ(m.motor(), fresca.motor);
@@ -306,7 +303,7 @@ TEST_F(Modelos, HistoryIsWrittenOnlyWhenTheRulesSay) {
   EXPECT_FALSE(std::filesystem::exists(historial()));
 
   // An accepted restart writes it, even for a world the history does not hold.
-  m = enviar(std::move(m), Msg::Jugar{5});
+  m = enviar(std::move(m), Msg::Jugar{Jugada::Reiniciar});
   ASSERT_TRUE(std::filesystem::exists(historial()));
   EXPECT_TRUE(Historial::cargar_de(historial()).intentos.empty());
 
@@ -319,7 +316,7 @@ TEST_F(Modelos, HistoryIsWrittenOnlyWhenTheRulesSay) {
   EXPECT_EQ(h.intentos[0].fecha, FECHA);
 
   // A restart there counts.
-  m = enviar(std::move(m), Msg::Jugar{5});
+  m = enviar(std::move(m), Msg::Jugar{Jugada::Reiniciar});
   EXPECT_EQ(Historial::cargar_de(historial()).de(77)->reintentos, 1u);
 }
 
@@ -433,12 +430,12 @@ TEST_F(Modelos, ClicksOnTheBoardPlayNeighbouringCells) {
   EXPECT_TRUE(m.jugadas.empty());
   m = enviar(std::move(m), Msg::Tocar{std::numeric_limits<float>::quiet_NaN(), 1, 900, 640});
   EXPECT_TRUE(m.jugadas.empty());
-  const std::uint8_t j = legal(m);
-  const int dx = j == 3 ? 1 : j == 2 ? -1 : 0;
-  const int dy = j == 1 ? 1 : j == 0 ? -1 : 0;
-  if (j < 4) {
+  const Jugada j = legal(m);
+  const int dx = j == Jugada::Derecha ? 1 : j == Jugada::Izquierda ? -1 : 0;
+  const int dy = j == Jugada::Abajo ? 1 : j == Jugada::Arriba ? -1 : 0;
+  if (j < Jugada::Esperar) {
     m = enviar(std::move(m), click(jugador.x + dx, jugador.y + dy));
-    EXPECT_EQ(m.jugadas, (std::vector<std::uint8_t>{j}));
+    EXPECT_EQ(m.jugadas, (std::vector<Jugada>{j}));
   }
 }
 
@@ -460,7 +457,7 @@ TEST_F(Modelos, CameraMessages) {
   m = enviar(std::move(m), Msg::Centrar{});
   m = enviar(std::move(m), Msg::Girar{true});
   EXPECT_NEAR(m.camara.yaw, std::numbers::pi / 4, 1e-12);
-  EXPECT_EQ(iso::jugada_de_camara(m.camara, 3), 1);  // screen-right now moves down the board
+  EXPECT_EQ(iso::jugada_de_camara(m.camara, 3), Jugada::Abajo);  // screen-right now moves down the board
   m = enviar(std::move(m), Msg::Girar{false});
   EXPECT_NEAR(m.camara.yaw, Camara::YAW_INICIAL, 1e-12);
 }
@@ -515,7 +512,7 @@ TEST_F(Modelos, TicksAdvanceEveryClockByAThirtiethOfASecond) {
   for (int i = 0; i < 48; ++i) m = enviar(std::move(m), Msg::Tick{});
   EXPECT_EQ(m.festejo, 0.0f);
   EXPECT_EQ(m.desde_fin, 0.0f);
-  m = enviar(std::move(m), Msg::Jugar{4});
+  m = enviar(std::move(m), Msg::Jugar{Jugada::Esperar});
   EXPECT_EQ(m.reposo, 0.0f);
 }
 
@@ -532,8 +529,8 @@ TEST_F(Modelos, AfterTheEndTheFigureStrollsAndWritesNothing) {
   EXPECT_FLOAT_EQ(m.sentado, 1.0f);
 
   // Wait and restart do nothing.
-  m = enviar(std::move(m), Msg::Jugar{4});
-  m = enviar(std::move(m), Msg::Jugar{5});
+  m = enviar(std::move(m), Msg::Jugar{Jugada::Esperar});
+  m = enviar(std::move(m), Msg::Jugar{Jugada::Reiniciar});
   EXPECT_FALSE(m.paseo);
 
   const auto jugador = m.motor().actual.jugador;
@@ -547,18 +544,18 @@ TEST_F(Modelos, AfterTheEndTheFigureStrollsAndWritesNothing) {
     (ok ? libre : tapada) = j;
   }
   if (tapada) {
-    m = enviar(std::move(m), Msg::Jugar{*tapada});
+    m = enviar(std::move(m), Msg::Jugar{Jugada{*tapada}});
     ASSERT_TRUE(m.paseo);
     EXPECT_EQ(m.paseo->desde, m.paseo->hasta);
     while (m.paseo) m = enviar(std::move(m), Msg::Tick{});
     EXPECT_EQ(m.descanso, (Celda{static_cast<std::int8_t>(jugador.x), static_cast<std::int8_t>(jugador.y)}));
   }
   ASSERT_TRUE(libre);
-  m = enviar(std::move(m), Msg::Jugar{*libre});
+  m = enviar(std::move(m), Msg::Jugar{Jugada{*libre}});
   ASSERT_TRUE(m.paseo);
   const Celda hasta = m.paseo->hasta;
   EXPECT_NE(m.paseo->desde, hasta);
-  m = enviar(std::move(m), Msg::Jugar{static_cast<std::uint8_t>(*libre ^ 1)});  // ignored while strolling
+  m = enviar(std::move(m), Msg::Jugar{Jugada{static_cast<std::uint8_t>(*libre ^ 1)}});  // ignored while strolling
   EXPECT_EQ(m.paseo->hasta, hasta);
   int ticks = 0;
   while (m.paseo) {
@@ -592,7 +589,7 @@ TEST_F(Modelos, TheFigureSitsWhileTheBoardIsLostAndStandsDuringAMove) {
 TEST_F(Modelos, QuitSavesAndPrintsTheSummary) {
   Modelo m = del_dia();
   bool salir = false;
-  m = update(std::move(m), Msg::Jugar{4}, salir);
+  m = update(std::move(m), Msg::Jugar{Jugada::Esperar}, salir);
   EXPECT_FALSE(salir);
   m = update(std::move(m), Msg::Salir{}, salir);
   EXPECT_TRUE(salir);

@@ -42,15 +42,12 @@ inline void escribir(const std::filesystem::path& archivo, const std::vector<std
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// The herding moves that win floor k of world `garuna`, as move bytes.
-inline std::vector<std::uint8_t> jugadas_que_ganan(std::uint64_t garuna, std::uint32_t k) {
+// The herding moves that win floor k of world `garuna`.
+inline std::vector<Jugada> jugadas_que_ganan(std::uint64_t garuna, std::uint32_t k) {
   using namespace tolvex_garuna_core;
-  const auto generado = juego::generador::generar_piso(
-      azar::semilla_de_piso(garuna, k), juego::motor::PRESUPUESTO_GENERADOR,
-      juego::generador::nivel_de(juego::motor::nivel_base(garuna) + k));
-  std::vector<std::uint8_t> bytes;
-  for (const auto j : generado.jugadas) bytes.push_back(static_cast<std::uint8_t>(j));
-  return bytes;
+  return juego::generador::generar_piso(azar::semilla_de_piso(garuna, k), juego::motor::PRESUPUESTO_GENERADOR,
+                                        juego::generador::nivel_de(juego::motor::nivel_base(garuna) + k))
+      .jugadas;
 }
 
 // One message, the quit flag ignored.

@@ -165,7 +165,7 @@ using Salida = EnCarpeta;
 
 TEST_F(Salida, ASaveIntoAFullDiskIsTheSummarysSecondLine) {
   Conductor c(FECHA, "/dev/full", identidad());
-  c.enviar(Msg::Jugar{4});
+  c.enviar(Msg::Jugar{Jugada::Esperar});
   c.enviar(Msg::Salir{});
   EXPECT_TRUE(c.termino());
   EXPECT_EQ(c.impreso(),

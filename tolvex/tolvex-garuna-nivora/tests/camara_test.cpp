@@ -168,10 +168,10 @@ TEST(Tocar, OnlyCellsNextToThePlayerGiveAMove) {
     return iso::tocar(cam, jugador, p.x, p.y, w, h);
   };
   const auto centro = [](int c) { return c - 2.5; };
-  EXPECT_EQ(en(centro(2), centro(2)), 0);  // up
-  EXPECT_EQ(en(centro(2), centro(4)), 1);  // down
-  EXPECT_EQ(en(centro(1), centro(3)), 2);  // left
-  EXPECT_EQ(en(centro(3), centro(3)), 3);  // right
+  EXPECT_EQ(en(centro(2), centro(2)), Jugada::Arriba);
+  EXPECT_EQ(en(centro(2), centro(4)), Jugada::Abajo);
+  EXPECT_EQ(en(centro(1), centro(3)), Jugada::Izquierda);
+  EXPECT_EQ(en(centro(3), centro(3)), Jugada::Derecha);
   EXPECT_EQ(en(centro(2), centro(3)), std::nullopt);  // the player's own cell
   EXPECT_EQ(en(centro(3), centro(4)), std::nullopt);  // diagonal
   EXPECT_EQ(en(centro(2), centro(5)), std::nullopt);  // two cells away
@@ -181,19 +181,20 @@ TEST(Tocar, OnlyCellsNextToThePlayerGiveAMove) {
 }
 
 TEST(OrdenDePantalla, FollowsTheCamera) {
+  using enum Jugada;
   struct Caso {
     double yaw;
-    std::array<std::uint8_t, 4> orden;  // right, down, left, up
+    std::array<Jugada, 4> orden;  // right, down, left, up
   };
   const Caso casos[] = {
-      {5.497787143782138, {3, 1, 2, 0}},  // the default: +x and −y tie, +x points down
-      {PI / 4, {1, 2, 0, 3}},             // one quarter turn on
-      {3 * PI / 4, {2, 0, 3, 1}},
-      {5 * PI / 4, {0, 3, 1, 2}},
-      {0.0, {3, 1, 2, 0}},
-      {PI / 2, {1, 2, 0, 3}},
-      {PI, {2, 0, 3, 1}},
-      {3 * PI / 2, {0, 3, 1, 2}},
+      {5.497787143782138, {Derecha, Abajo, Izquierda, Arriba}},  // the default: +x and −y tie, +x points down
+      {PI / 4, {Abajo, Izquierda, Arriba, Derecha}},             // one quarter turn on
+      {3 * PI / 4, {Izquierda, Arriba, Derecha, Abajo}},
+      {5 * PI / 4, {Arriba, Derecha, Abajo, Izquierda}},
+      {0.0, {Derecha, Abajo, Izquierda, Arriba}},
+      {PI / 2, {Abajo, Izquierda, Arriba, Derecha}},
+      {PI, {Izquierda, Arriba, Derecha, Abajo}},
+      {3 * PI / 2, {Arriba, Derecha, Abajo, Izquierda}},
   };
   for (const auto& c : casos) {
     const Camara cam = con_yaw(c.yaw);
@@ -203,27 +204,28 @@ TEST(OrdenDePantalla, FollowsTheCamera) {
     EXPECT_EQ(iso::jugada_de_camara(cam, 2), c.orden[2]);
     EXPECT_EQ(iso::jugada_de_camara(cam, 0), c.orden[3]);
   }
-  EXPECT_EQ(iso::jugada_de_camara(Camara{}, 4), 4);
-  EXPECT_EQ(iso::jugada_de_camara(Camara{}, 200), 200);
+  EXPECT_EQ(iso::jugada_de_camara(Camara{}, 4), Esperar);
+  EXPECT_EQ(iso::jugada_de_camara(Camara{}, 200), Jugada{200});
 }
 
 TEST(OrdenDePantalla, AStoredCellSizeOfZeroChangesNothing) {
   Camara cam = con_yaw(PI / 4);
   cam.lado = 0.0;
-  EXPECT_EQ(iso::orden_de_pantalla(cam), (std::array<std::uint8_t, 4>{1, 2, 0, 3}));
+  EXPECT_EQ(iso::orden_de_pantalla(cam),
+            (std::array<Jugada, 4>{Jugada::Abajo, Jugada::Izquierda, Jugada::Arriba, Jugada::Derecha}));
 }
 
 TEST(TeclaHacia, GivesTheArrowOfEachMove) {
   const Camara cam;
-  EXPECT_EQ(iso::tecla_hacia(cam, 0), "↑");
-  EXPECT_EQ(iso::tecla_hacia(cam, 1), "↓");
-  EXPECT_EQ(iso::tecla_hacia(cam, 2), "←");
-  EXPECT_EQ(iso::tecla_hacia(cam, 3), "→");
-  EXPECT_EQ(iso::tecla_hacia(cam, 4), "·");
-  EXPECT_EQ(iso::tecla_hacia(cam, 255), "·");
+  EXPECT_EQ(iso::tecla_hacia(cam, Jugada::Arriba), "↑");
+  EXPECT_EQ(iso::tecla_hacia(cam, Jugada::Abajo), "↓");
+  EXPECT_EQ(iso::tecla_hacia(cam, Jugada::Izquierda), "←");
+  EXPECT_EQ(iso::tecla_hacia(cam, Jugada::Derecha), "→");
+  EXPECT_EQ(iso::tecla_hacia(cam, Jugada::Esperar), "·");
+  EXPECT_EQ(iso::tecla_hacia(cam, Jugada{255}), "·");
   Camara girada = cam;
   girada.orbitar(PI / 2, 0);
-  EXPECT_EQ(iso::tecla_hacia(girada, 0), "←");  // the arrow beyond the top row
+  EXPECT_EQ(iso::tecla_hacia(girada, Jugada::Arriba), "←");  // the arrow beyond the top row
 }
 
 }  // namespace

@@ -45,10 +45,10 @@ TEST_F(Conductores, APlayedMatchIsSignedSavedAndScored) {
   Conductor c(FECHA, "partida.obj", identidad());
   const std::uint64_t g = c.modelo().sesion.garuna;
   // Win the first floor by keys alone (under the default camera the arrows move as labelled).
-  for (const std::uint8_t j : jugadas_que_ganan(g, 0)) {
+  for (const Jugada j : jugadas_que_ganan(g, 0)) {
     const TeclaNombrada flechas[] = {TeclaNombrada::ArrowUp, TeclaNombrada::ArrowDown, TeclaNombrada::ArrowLeft,
                                      TeclaNombrada::ArrowRight, TeclaNombrada::Space};
-    ASSERT_TRUE(c.tecla(KeyEvent{.key = flechas[j]}));
+    ASSERT_TRUE(c.tecla(KeyEvent{.key = flechas[static_cast<std::size_t>(j)]}));
     for (int i = 0; i < 3; ++i) c.tick();
   }
   ASSERT_EQ(c.modelo().motor().ganados, 1u);

@@ -19,8 +19,8 @@
 namespace tolvex_garuna_nivora::iso {
 namespace {
 
-constexpr double kNaN = plat::testing::kNaN;
-constexpr double kInf = plat::testing::kInf;
+constexpr double NAN_D = plat::testing::kNaN;
+constexpr double INF_D = plat::testing::kInf;
 
 const Color NEGRO{0.1f, 0.1f, 0.1f, 0.8f};
 const Color ROJO{0.9f, 0.2f, 0.3f, 1.0f};
@@ -74,15 +74,15 @@ TEST(Caja, FacesSpanTheBoxAndCarryTheirMeanDepth) {
 }
 
 TEST(Caja, NoHeightNoFaces) {
-  for (const double alto : {0.0, -0.1, kNaN, -kInf}) {
+  for (const double alto : {0.0, -0.1, NAN_D, -INF_D}) {
     Caras caras;
     caja(caras, por_defecto(), {0, 0, 0, 1, alto, 1}, ROJO, NEGRO);
     EXPECT_TRUE(caras.empty()) << alto;
   }
   // A box that cannot be projected to finite points adds nothing either.
   Caras caras;
-  caja(caras, por_defecto(), {kNaN, 0, 0, 1, 1, 1}, ROJO, NEGRO);
-  caja(caras, por_defecto(), {0, 0, kInf, 1, 1, 1}, ROJO, NEGRO);
+  caja(caras, por_defecto(), {NAN_D, 0, 0, 1, 1, 1}, ROJO, NEGRO);
+  caja(caras, por_defecto(), {0, 0, INF_D, 1, 1, 1}, ROJO, NEGRO);
   EXPECT_TRUE(caras.empty());
 }
 
@@ -124,7 +124,7 @@ TEST(Persona, SittingLowersTheBodyFlattensTheLegsAndWidensThePoncho) {
   const auto salto = cajas_de_persona(0, 0, 0.1, 0, ROJO);
   for (std::size_t i = 0; i < salto.size(); ++i) EXPECT_NEAR(salto[i].caja.base - de_pie[i].caja.base, 0.1, 1e-12);
   const auto mas = cajas_de_persona(0, 0, 0, 7, ROJO);
-  const auto nan = cajas_de_persona(0, 0, 0, kNaN, ROJO);
+  const auto nan = cajas_de_persona(0, 0, 0, NAN_D, ROJO);
   for (std::size_t i = 0; i < mas.size(); ++i) {
     EXPECT_EQ(mas[i].caja.base, sentada[i].caja.base);
     EXPECT_EQ(nan[i].caja.base, de_pie[i].caja.base);
@@ -197,12 +197,12 @@ TEST(Vellon, PositionsThatAreNotNumbersSeedAsZero) {
   // The seed takes each coordinate in 1/64 cells, saturated, NaN as 0; no
   // position reaches undefined behaviour.
   const auto cero = cajas_de_vellon(0.0, 0.0, 1.0, 2.0);
-  const auto nan = cajas_de_vellon(kNaN, kNaN, 1.0, 2.0);
+  const auto nan = cajas_de_vellon(NAN_D, NAN_D, 1.0, 2.0);
   for (std::size_t i = 0; i < cero.size(); ++i) {
     EXPECT_EQ(nan[i].color, cero[i].color);
     EXPECT_EQ(nan[i].caja.ancho, cero[i].caja.ancho);
   }
-  for (const double v : {kInf, -kInf, 1e300, -1e300, 1.4e17, -1.5e17}) {
+  for (const double v : {INF_D, -INF_D, 1e300, -1e300, 1.4e17, -1.5e17}) {
     const auto c = cajas_de_vellon(v, -v, 1.0, 2.0);
     EXPECT_GT(c[0].caja.alto, 0.0) << v;
   }
@@ -274,7 +274,7 @@ TEST(ConAlfa, MultipliesByAClampedFactor) {
   EXPECT_FLOAT_EQ(con_alfa(c, 0.5).a, 0.4f);
   EXPECT_FLOAT_EQ(con_alfa(c, 2.0).a, 0.8f);
   EXPECT_FLOAT_EQ(con_alfa(c, -1.0).a, 0.0f);
-  EXPECT_FLOAT_EQ(con_alfa(c, kNaN).a, 0.8f);
+  EXPECT_FLOAT_EQ(con_alfa(c, NAN_D).a, 0.8f);
   EXPECT_EQ(con_alfa(c, 0.5).r, c.r);
 }
 

@@ -24,10 +24,10 @@ namespace tolvex_garuna_nivora::iso {
 namespace {
 
 // Text is measured and drawn with the embedded faces only.
-const bool kSinFuentesDelSistema = (plat::testing::use_no_system_fonts(), true);
+const bool SIN_FUENTES_DEL_SISTEMA = (plat::testing::use_no_system_fonts(), true);
 
-constexpr double kNaN = plat::testing::kNaN;
-constexpr double kInf = plat::testing::kInf;
+constexpr double NAN_D = plat::testing::kNaN;
+constexpr double INF_D = plat::testing::kInf;
 constexpr double PI = std::numbers::pi;
 constexpr float ANCHO = 618;
 constexpr float ALTO = 706;
@@ -217,7 +217,7 @@ TEST(Flechas, FollowTheCamera) {
   EXPECT_EQ(flechas(girada)[0], "←");
   for (double yaw = 0; yaw < 2 * PI; yaw += 0.1) {
     const Camara c = con_yaw(yaw);
-    for (std::uint8_t m = 0; m < 4; ++m) EXPECT_EQ(flechas(c)[m], tecla_hacia(c, m)) << yaw;
+    for (std::uint8_t m = 0; m < 4; ++m) EXPECT_EQ(flechas(c)[m], tecla_hacia(c, Jugada{m})) << yaw;
   }
 }
 
@@ -303,7 +303,7 @@ TEST(Jugador, HopsWhenIdleUnlessSitting) {
   EXPECT_NEAR(salto(0.4f, 0.0f), std::pow(std::sin(3.4 * 0.4f), 2) * 0.16, 1e-12);
   EXPECT_EQ(salto(0.4f, 0.5f), 0.0);
   EXPECT_EQ(salto(1.0f, 0.0f), 0.0);  // sin 3.4 < 0: on the ground
-  EXPECT_EQ(salto(static_cast<float>(kNaN), 0.0f), 0.0);
+  EXPECT_EQ(salto(static_cast<float>(NAN_D), 0.0f), 0.0);
   for (float a = 0; a < 5; a += 0.01f) {
     EXPECT_GE(salto(a, 0), 0.0);
     EXPECT_LE(salto(a, 0), 0.16);
@@ -316,8 +316,8 @@ TEST(Nodo, BadRectanglesDrawNothing) {
   struct Caso {
     double x, y, w, h;
   };
-  const Caso casos[] = {{kNaN, 0, ANCHO, ALTO}, {0, kInf, ANCHO, ALTO}, {0, 0, kNaN, ALTO},
-                        {0, 0, ANCHO, kInf},    {0, 0, -kInf, ALTO},   {kNaN, kNaN, kNaN, kNaN}};
+  const Caso casos[] = {{NAN_D, 0, ANCHO, ALTO}, {0, INF_D, ANCHO, ALTO}, {0, 0, NAN_D, ALTO},
+                        {0, 0, ANCHO, INF_D},    {0, 0, -INF_D, ALTO},    {NAN_D, NAN_D, NAN_D, NAN_D}};
   for (const Caso& c : casos) {
     plat::scene::Scene scene;
     Caras caras;
@@ -369,7 +369,8 @@ TEST(Nodo, PointerInputBecomesCameraAndMoveMessages) {
   EXPECT_FLOAT_EQ(toque->x, static_cast<float>(p.x));
   EXPECT_EQ(toque->ancho, ANCHO);
   EXPECT_EQ(toque->alto, ALTO);
-  EXPECT_EQ(iso::tocar(t.camara, jugador, toque->x, toque->y, toque->ancho, toque->alto), lado > 0 ? 3 : 2);
+  EXPECT_EQ(iso::tocar(t.camara, jugador, toque->x, toque->y, toque->ancho, toque->alto),
+            lado > 0 ? Jugada::Derecha : Jugada::Izquierda);
   // The canvas is also a drag source: the runtime holds the press's message
   // until the release and drops it once the pointer has moved more than its
   // click tolerance, so a drag that starts on that cell only turns the camera.

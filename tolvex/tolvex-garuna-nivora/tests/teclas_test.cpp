@@ -39,15 +39,16 @@ class Teclas : public EnCarpeta {
 };
 
 TEST_F(Teclas, DirectionsFollowTheCameraInEveryQuadrant) {
+  using enum Jugada;
   struct Cuadrante {
     std::vector<double> yaws;
-    std::array<std::uint8_t, 4> orden;  // screen right, down, left, up
+    std::array<Jugada, 4> orden;  // screen right, down, left, up
   };
   const Cuadrante cuadrantes[] = {
-      {{7 * PI / 4, 0.0, 0.5, PI / 4 - 0.01}, {3, 1, 2, 0}},
-      {{PI / 4, PI / 2, 3 * PI / 4 - 0.01}, {1, 2, 0, 3}},
-      {{3 * PI / 4, PI, 5 * PI / 4 - 0.01}, {2, 0, 3, 1}},
-      {{5 * PI / 4, 3 * PI / 2, 7 * PI / 4 - 0.01}, {0, 3, 1, 2}},
+      {{7 * PI / 4, 0.0, 0.5, PI / 4 - 0.01}, {Derecha, Abajo, Izquierda, Arriba}},
+      {{PI / 4, PI / 2, 3 * PI / 4 - 0.01}, {Abajo, Izquierda, Arriba, Derecha}},
+      {{3 * PI / 4, PI, 5 * PI / 4 - 0.01}, {Izquierda, Arriba, Derecha, Abajo}},
+      {{5 * PI / 4, 3 * PI / 2, 7 * PI / 4 - 0.01}, {Arriba, Derecha, Abajo, Izquierda}},
   };
   struct Tecleo {
     KeyEvent evento;
@@ -68,7 +69,7 @@ TEST_F(Teclas, DirectionsFollowTheCameraInEveryQuadrant) {
             << "yaw " << yaw << " screen " << t.pantalla;
         // The flat board always uses the default camera: keys move as labelled.
         m().vista_iso = false;
-        const std::array<std::uint8_t, 4> plano{3, 1, 2, 0};
+        const std::array<Jugada, 4> plano{Derecha, Abajo, Izquierda, Arriba};
         EXPECT_EQ(on_key(m(), t.evento), Msg(Msg::Jugar{plano[static_cast<std::size_t>(t.pantalla)]}));
       }
     }
@@ -77,9 +78,9 @@ TEST_F(Teclas, DirectionsFollowTheCameraInEveryQuadrant) {
 
 TEST_F(Teclas, AfterAQuarterTurnTheSameArrowMovesAnotherWay) {
   const auto derecha = nombrada(TeclaNombrada::ArrowRight);
-  EXPECT_EQ(on_key(m(), derecha), Msg(Msg::Jugar{3}));
+  EXPECT_EQ(on_key(m(), derecha), Msg(Msg::Jugar{Jugada::Derecha}));
   m().camara.orbitar(PI / 2, 0);
-  EXPECT_EQ(on_key(m(), derecha), Msg(Msg::Jugar{1}));
+  EXPECT_EQ(on_key(m(), derecha), Msg(Msg::Jugar{Jugada::Abajo}));
 }
 
 TEST_F(Teclas, TheTableOfOtherKeys) {
@@ -96,20 +97,20 @@ TEST_F(Teclas, TheTableOfOtherKeys) {
   const Caso casos[] = {
       {"Escape quits", nombrada(TeclaNombrada::Escape), Msg::Salir{}, Msg::Salir{}},
       {"q quits", letra("q"), Msg::Salir{}, Msg::Salir{}},
-      {"Space waits", nombrada(TeclaNombrada::Space, " "), Msg::Jugar{4}, Msg::Jugar{4}},
-      {"period waits", letra("."), Msg::Jugar{4}, Msg::Jugar{4}},
-      {"space text waits", letra(" "), Msg::Jugar{4}, Msg::Jugar{4}},
-      {"r restarts", letra("r"), Msg::Jugar{5}, Msg::Jugar{5}},
+      {"Space waits", nombrada(TeclaNombrada::Space, " "), Msg::Jugar{Jugada::Esperar}, Msg::Jugar{Jugada::Esperar}},
+      {"period waits", letra("."), Msg::Jugar{Jugada::Esperar}, Msg::Jugar{Jugada::Esperar}},
+      {"space text waits", letra(" "), Msg::Jugar{Jugada::Esperar}, Msg::Jugar{Jugada::Esperar}},
+      {"r restarts", letra("r"), Msg::Jugar{Jugada::Reiniciar}, Msg::Jugar{Jugada::Reiniciar}},
       {"t next suit", letra("t"), Msg::Traje{}, Msg::Traje{}},
       {"i switches the board", letra("i"), Msg::Vista{}, Msg::Vista{}},
       {"g turns", letra("g"), Msg::Girar{true}, std::nullopt},
       {"G turns back", letra("G"), Msg::Girar{false}, std::nullopt},
       {"0 recentres", letra("0"), Msg::Centrar{}, std::nullopt},
-      {"repeats play again", repetida, Msg::Jugar{0}, Msg::Jugar{0}},
+      {"repeats play again", repetida, Msg::Jugar{Jugada::Arriba}, Msg::Jugar{Jugada::Arriba}},
       {"upper-case W", letra("W"), std::nullopt, std::nullopt},
       {"upper-case A", letra("A"), std::nullopt, std::nullopt},
       {"Shift with w", con_shift, std::nullopt, std::nullopt},
-      {"only the first character counts", letra("wq"), Msg::Jugar{0}, Msg::Jugar{0}},
+      {"only the first character counts", letra("wq"), Msg::Jugar{Jugada::Arriba}, Msg::Jugar{Jugada::Arriba}},
       {"a letter outside ASCII", letra("ñ"), std::nullopt, std::nullopt},
       {"unknown letter", letra("x"), std::nullopt, std::nullopt},
       {"F1 without text", nombrada(TeclaNombrada::F1), std::nullopt, std::nullopt},

@@ -49,8 +49,8 @@ inline Msg clic(const Modelo& m, std::string_view etiqueta) {
 
 // Waits (then restarts) until the turns run out, then lets the end settle.
 inline Modelo terminar(Modelo m) {
-  for (int i = 0; i < 400 && !m.motor().terminado; ++i) m = enviar(std::move(m), Msg::Jugar{4});
-  for (int i = 0; i < 40 && !m.motor().terminado; ++i) m = enviar(std::move(m), Msg::Jugar{5});
+  for (int i = 0; i < 400 && !m.motor().terminado; ++i) m = enviar(std::move(m), Msg::Jugar{Jugada::Esperar});
+  for (int i = 0; i < 40 && !m.motor().terminado; ++i) m = enviar(std::move(m), Msg::Jugar{Jugada::Reiniciar});
   for (int i = 0; i < 60; ++i) m = enviar(std::move(m), Msg::Tick{});
   return m;
 }
@@ -59,7 +59,7 @@ inline Modelo terminar(Modelo m) {
 // status line (an accepted one is taken back).
 inline Modelo rechazar(Modelo m) {
   for (std::uint8_t j = 0; j < 4 && !m.mensaje; ++j) {
-    m = enviar(std::move(m), Msg::Jugar{j});
+    m = enviar(std::move(m), Msg::Jugar{Jugada{j}});
     if (!m.mensaje && !m.jugadas.empty()) m = enviar(std::move(m), Msg::Deshacer{});
   }
   return m;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "apoyo.hpp"
+#include "plat/compact/compact.hpp"
 #include "plat/testing/testing.hpp"
 #include "tembra_core/keypair.hpp"
 #include "tolvex_garuna_cli/hex.hpp"
@@ -29,9 +30,9 @@ using tolvex_garuna_core::partida::Resultado;
 using verificador::verificar;
 
 // The day's match of FECHA after `jugadas` (each one must be accepted).
-SesionGaruna jugada(const std::vector<std::uint8_t>& jugadas) {
+SesionGaruna jugada(const std::vector<Jugada>& jugadas) {
   auto sesion = SesionGaruna::con_garuna(FECHA, identidad().bytes(), garuna_del_dia(FECHA));
-  for (const std::uint8_t j : jugadas) EXPECT_EQ(sesion.jugar(static_cast<Jugada>(j)), Resultado::Aceptada);
+  for (const Jugada j : jugadas) EXPECT_EQ(sesion.jugar(j), Resultado::Aceptada);
   return sesion;
 }
 
@@ -40,7 +41,7 @@ PartidaFirmada registro(const SesionGaruna& sesion) {
 }
 
 // The smallest file with a move in it: one wait.
-std::vector<std::uint8_t> archivo_de_una_jugada() { return registro(jugada({4})).bytes(); }
+std::vector<std::uint8_t> archivo_de_una_jugada() { return registro(jugada({Jugada::Esperar})).bytes(); }
 
 TEST(Verificador, AWonFloorIsReportedWithItsAuthorDateWorldMovesAndScore) {
   const auto ganadoras = jugadas_que_ganan(garuna_del_dia(FECHA), 0);
@@ -124,7 +125,7 @@ const Cambio CAMBIOS[] = {
 };
 
 TEST(Verificador, EachFaultIsNamed) {
-  const PartidaFirmada bueno = registro(jugada({4, 4}));
+  const PartidaFirmada bueno = registro(jugada({Jugada::Esperar, Jugada::Esperar}));
   for (const Cambio& cambio : CAMBIOS) {
     PartidaFirmada p = bueno;
     cambio.aplicar(p);
@@ -190,7 +191,7 @@ std::vector<std::vector<std::uint8_t>> a_la_derecha_hasta_el_borde() {
   Resultado r = Resultado::Aceptada;
   while (r == Resultado::Aceptada && jugadas.size() < 8) {
     r = motor.aplicar(Jugada::Derecha);
-    jugadas.push_back({static_cast<std::uint8_t>(Jugada::Derecha)});
+    jugadas.push_back(plat::compact::to_bytes(Jugada::Derecha));
   }
   EXPECT_EQ(r, Resultado::Ilegal);
   return jugadas;
@@ -229,9 +230,9 @@ TEST_F(Programa, EachFileAndArgumentEndsWithItsStatusAndItsLines) {
   const SesionGaruna ganada = jugada(ganadoras);
   ASSERT_EQ(ganada.motor.ganados, 1u);
   escribir("propia.obj", registro(vacia).bytes());
-  escribir("tres.obj", registro(jugada({4, 4, 4})).bytes());
+  escribir("tres.obj", registro(jugada(std::vector<Jugada>(3, Jugada::Esperar))).bytes());
   escribir("ganada.obj", registro(ganada).bytes());
-  escribir("-guion.obj", registro(jugada({4, 4, 4})).bytes());
+  escribir("-guion.obj", registro(jugada(std::vector<Jugada>(3, Jugada::Esperar))).bytes());
 
   // Signed entries that are no move, a refused move, moves after the end.
   escribir("siete.obj", firmado(1, {espera, {7}}));
@@ -258,7 +259,7 @@ TEST_F(Programa, EachFileAndArgumentEndsWithItsStatusAndItsLines) {
 
   // A good three-move file followed by a gibibyte of holes: refused from its
   // size, never read (the holes take no disk).
-  escribir("enorme.obj", registro(jugada({4, 4, 4})).bytes());
+  escribir("enorme.obj", registro(jugada(std::vector<Jugada>(3, Jugada::Esperar))).bytes());
   ASSERT_EQ(::truncate("enorme.obj", off_t{1} << 30), 0);
 
   escribir("linea\nnueva.obj", firmado(1, {{7}}));

@@ -17,7 +17,7 @@
 namespace tolvex_garuna_nivora {
 namespace {
 
-const bool kSinFuentesDelSistema = (plat::testing::use_no_system_fonts(), true);
+const bool SIN_FUENTES_DEL_SISTEMA = (plat::testing::use_no_system_fonts(), true);
 
 const std::filesystem::path GOLDENS = std::filesystem::path(LIBRARY_SOURCE_DIR) / "tests" / "golden";
 

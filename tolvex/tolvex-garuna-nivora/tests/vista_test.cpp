@@ -23,7 +23,7 @@
 namespace tolvex_garuna_nivora {
 namespace {
 
-const bool kSinFuentesDelSistema = (plat::testing::use_no_system_fonts(), true);
+const bool SIN_FUENTES_DEL_SISTEMA = (plat::testing::use_no_system_fonts(), true);
 
 using nivora_compositor::view::SemanticRole;
 using nivora_layout::Rect;
@@ -440,7 +440,8 @@ TEST_F(Vista, AyudaFlechasLeyendaYEjemplos) {
   EXPECT_EQ(con_camara, (std::vector<std::optional<Msg>>{Msg::Jugar{orden[3]}, Msg::Jugar{orden[1]},
                                                           Msg::Jugar{orden[2]}, Msg::Jugar{orden[0]}}));
   m.vista_iso = false;  // the flat board: the default camera, up is up
-  EXPECT_EQ(jugadas(m), (std::vector<std::optional<Msg>>{Msg::Jugar{0}, Msg::Jugar{1}, Msg::Jugar{2}, Msg::Jugar{3}}));
+  EXPECT_EQ(jugadas(m), (std::vector<std::optional<Msg>>{Msg::Jugar{Jugada::Arriba}, Msg::Jugar{Jugada::Abajo},
+                                                         Msg::Jugar{Jugada::Izquierda}, Msg::Jugar{Jugada::Derecha}}));
 
   for (std::uint8_t t = 0; t < 3; ++t) {
     m.traje = t;
@@ -531,14 +532,14 @@ TEST_F(Vista, SemillasFechasYErroresExtremos) {
 }
 
 TEST(Celdas, JugadaHaciaLaVecina) {
-  EXPECT_EQ(jugada_de_celda(2, 3, 3, 3), 2);
-  EXPECT_EQ(jugada_de_celda(4, 3, 3, 3), 3);
-  EXPECT_EQ(jugada_de_celda(3, 4, 3, 3), 1);
-  EXPECT_EQ(jugada_de_celda(3, 2, 3, 3), 0);
+  EXPECT_EQ(jugada_de_celda(2, 3, 3, 3), Jugada::Izquierda);
+  EXPECT_EQ(jugada_de_celda(4, 3, 3, 3), Jugada::Derecha);
+  EXPECT_EQ(jugada_de_celda(3, 4, 3, 3), Jugada::Abajo);
+  EXPECT_EQ(jugada_de_celda(3, 2, 3, 3), Jugada::Arriba);
   EXPECT_EQ(jugada_de_celda(3, 3, 3, 3), std::nullopt);
   EXPECT_EQ(jugada_de_celda(4, 4, 3, 3), std::nullopt);
   // No neighbour beyond the board: 0 − 1 wraps to 255, never a cell.
-  EXPECT_EQ(jugada_de_celda(255, 0, 0, 0), 2);
+  EXPECT_EQ(jugada_de_celda(255, 0, 0, 0), Jugada::Izquierda);
   EXPECT_EQ(jugada_de_celda(5, 0, 0, 0), std::nullopt);
 }
 

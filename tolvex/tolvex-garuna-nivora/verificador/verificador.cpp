@@ -11,6 +11,7 @@
 #include <optional>
 #include <system_error>
 
+#include "plat/base/hex.hpp"
 #include "plat/compact/compact.hpp"
 #include "plat/files/files.hpp"
 #include "tolvex_garuna_core/partida/partida_firmada.hpp"
@@ -32,17 +33,6 @@ constexpr std::size_t CABECERA_MAXIMA = 3 + 5 + 10 + 32 + 10;
 // one-byte move with its length, a 64-byte signature with its length.
 constexpr std::uint64_t ENTRADA_MAXIMA = 10 + 32 + 2 + 65;
 constexpr std::uint64_t LECTURA_MAXIMA = std::uint64_t{1} << 30;
-
-std::string hex(std::span<const std::uint8_t> bytes) {
-  static constexpr char DIGITOS[] = "0123456789abcdef";
-  std::string texto;
-  texto.reserve(bytes.size() * 2);
-  for (const std::uint8_t b : bytes) {
-    texto.push_back(DIGITOS[b >> 4]);
-    texto.push_back(DIGITOS[b & 0x0F]);
-  }
-  return texto;
-}
 
 // A file name as it may be shown on one line of a terminal: control bytes
 // and the backslash escaped, everything else as it is.
@@ -199,7 +189,7 @@ std::expected<Informe, std::string> verificar(std::span<const std::uint8_t> byte
   auto motor = tolvex_garuna_core::partida::comprobar(*partida);
   if (!motor) return std::unexpected(motor.error().texto());
   return Informe{
-      .autor = hex(partida->autor),
+      .autor = plat::base::to_hex(partida->autor),
       .fecha = partida->dia,
       .garuna = partida->garuna,
       .jugadas = partida->entradas.size(),

@@ -20,7 +20,7 @@ namespace tolvex_garuna_nivora::ayuda {
 enum class Direccion : std::uint8_t { Arriba = 0, Abajo = 1, Izquierda = 2, Derecha = 3 };
 
 // The move an arrow of screen direction `d` plays under `camara`.
-[[nodiscard]] std::uint8_t jugada_de_flecha(const Camara& camara, Direccion d) noexcept;
+[[nodiscard]] Jugada jugada_de_flecha(const Camara& camara, Direccion d) noexcept;
 
 // One 46 × 34 arrow button; a click plays jugada_de_flecha.
 [[nodiscard]] nivora_compositor::view::View<Msg> flechas_view(const Traje& traje, const Camara& camara,
@@ -29,7 +29,8 @@ enum class Direccion : std::uint8_t { Arriba = 0, Abajo = 1, Izquierda = 2, Dere
 [[nodiscard]] nivora_compositor::view::View<Msg> leyenda(const Traje& traje, std::string_view glifo,
                                                          std::string_view linea);
 // One worked clue: the clue, six cells (true filled), the caption.
-[[nodiscard]] nivora_compositor::view::View<Msg> ejemplo_pista(std::string_view pista, const std::array<bool, 6>& celdas,
+[[nodiscard]] nivora_compositor::view::View<Msg> ejemplo_pista(std::string_view pista,
+                                                               const std::array<bool, LADO>& celdas,
                                                                std::string_view leyenda, const Traje& traje);
 
 // The camera the arrows follow: the model's in the isometric view, the

@@ -23,6 +23,8 @@
 
 namespace tolvex_garuna_nivora {
 
+using tolvex_garuna_core::juego::nonograma::LADO;
+using tolvex_garuna_core::juego::piso::Jugada;
 using tolvex_garuna_core::juego::piso::Pos;
 
 struct Camara {
@@ -78,19 +80,19 @@ struct Proyectado {
 
 // The move toward the clicked cell when it is next to the player: 0 up,
 // 1 down, 2 left, 3 right; none for any other cell or no cell.
-[[nodiscard]] std::optional<std::uint8_t> tocar(const Camara& camara, Pos jugador, double px, double py, double ancho,
-                                                double alto) noexcept;
+[[nodiscard]] std::optional<Jugada> tocar(const Camara& camara, Pos jugador, double px, double py, double ancho,
+                                          double alto) noexcept;
 
 // The board moves that point right, down, left and up on screen, in that order.
-[[nodiscard]] std::array<std::uint8_t, 4> orden_de_pantalla(const Camara& camara) noexcept;
+[[nodiscard]] std::array<Jugada, 4> orden_de_pantalla(const Camara& camara) noexcept;
 
 // The move that points toward screen direction k (0 up, 1 down, 2 left,
 // 3 right); any other k comes back unchanged.
-[[nodiscard]] std::uint8_t jugada_de_camara(const Camara& camara, std::uint8_t k) noexcept;
+[[nodiscard]] Jugada jugada_de_camara(const Camara& camara, std::uint8_t k) noexcept;
 
 // The arrow glyph of the screen direction of a move: "→", "↓", "←", "↑", or
-// "·" for a byte that is not one of the four moves.
-[[nodiscard]] std::string_view tecla_hacia(const Camara& camara, std::uint8_t jugada) noexcept;
+// "·" for a move that is not one of the four directions.
+[[nodiscard]] std::string_view tecla_hacia(const Camara& camara, Jugada jugada) noexcept;
 
 }  // namespace iso
 }  // namespace tolvex_garuna_nivora

@@ -71,7 +71,7 @@ struct Modelo {
   std::string autor;             // first 16 hex digits of the match's signing key
   Historial historial;
   std::filesystem::path ruta_historial;
-  std::vector<std::uint8_t> jugadas;  // accepted moves of this world since it was opened
+  std::vector<Jugada> jugadas;  // accepted moves of this world since it was opened
   std::optional<PisoGanado> piso_ganado;
   std::optional<std::string> guardado;  // last save line, or the last save or history error
   std::optional<Turno> turno;

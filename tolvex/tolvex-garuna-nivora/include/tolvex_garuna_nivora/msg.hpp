@@ -16,12 +16,15 @@
 
 #include "nivora_widget_edit_menu/action.hpp"
 #include "nivora_widget_text_input/state.hpp"
+#include "tolvex_garuna_core/juego/piso.hpp"
 
 namespace tolvex_garuna_nivora {
 
+using tolvex_garuna_core::juego::piso::Jugada;
+
 struct Msg {
   struct Jugar {  // play a move
-    std::uint8_t jugada = 0;
+    Jugada jugada = Jugada::Arriba;
     friend constexpr bool operator==(const Jugar&, const Jugar&) = default;
   };
   struct Traje {  // next suit

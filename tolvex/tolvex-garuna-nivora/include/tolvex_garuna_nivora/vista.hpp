@@ -35,8 +35,8 @@ struct AvisoDeVentana {
 
 // The move a flat-board cell (x, y) plays: toward it when it is next to the
 // player at (px, py), none otherwise.
-[[nodiscard]] std::optional<std::uint8_t> jugada_de_celda(std::uint8_t x, std::uint8_t y, std::uint8_t px,
-                                                          std::uint8_t py) noexcept;
+[[nodiscard]] std::optional<Jugada> jugada_de_celda(std::uint8_t x, std::uint8_t y, std::uint8_t px,
+                                                    std::uint8_t py) noexcept;
 
 // The banner slot: 100 % × 44 px, padded 24 left and right and 6 below.
 [[nodiscard]] nivora_compositor::view::View<Msg> envolver(nivora_compositor::view::View<Msg> contenido);
