@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "nivora_widget_text_editor_core/find.hpp"
+#include "plat/base/utf8.hpp"
+#include "plat/unicode/properties.hpp"
 
 namespace {
 
@@ -111,6 +114,87 @@ TEST(Find, MatchesAcrossChunks) {
           EXPECT_EQ(find::find_next(buffer, query, caret_at(buffer, caret)), at(want_next)) << needle << " " << caret;
           EXPECT_EQ(find::find_prev(buffer, query, caret_at(buffer, caret)), at(want_prev)) << needle << " " << caret;
         }
+      }
+    }
+  }
+}
+
+// The matches as the straightforward search finds them: the whole text
+// lowered (without case sensitivity) with a mark where each character's
+// lowering begins, searched from the start, an occurrence kept when it begins
+// and ends on marks.
+Matches reference_matches(const std::string& text, const std::string& needle, bool case_sensitive) {
+  const auto lower = [&](std::string_view from, std::vector<std::size_t>* char_at) {
+    std::string out;
+    for (std::size_t at = 0, index = 0; at < from.size(); ++index) {
+      const plat::base::Decoded decoded = plat::base::decode_utf8(from, at);
+      const std::size_t first = out.size();
+      if (case_sensitive) {
+        out.append(from.substr(at, decoded.length));
+      } else {
+        for (const char32_t c : plat::unicode::to_lower(decoded.code_point)) plat::base::append_utf8(out, c);
+      }
+      if (char_at != nullptr) {
+        char_at->resize(out.size() + 1, Matches::value_type::first_type(-1));
+        (*char_at)[first] = index;
+        (*char_at)[out.size()] = index + 1;
+      }
+      at += decoded.length;
+    }
+    return out;
+  };
+  std::vector<std::size_t> char_at{0};
+  const std::string compared = lower(text, &char_at);
+  const std::string wanted = lower(needle, nullptr);
+  const std::size_t none = Matches::value_type::first_type(-1);
+  Matches matches;
+  if (wanted.empty()) return matches;
+  for (std::size_t from = 0;;) {
+    const std::size_t found = compared.find(wanted, from);
+    if (found == std::string::npos) return matches;
+    const std::size_t end = found + wanted.size();
+    if (char_at[found] == none || char_at[end] == none) {
+      from = found + 1;
+      continue;
+    }
+    matches.emplace_back(char_at[found], char_at[end]);
+    from = end;
+  }
+}
+
+// Random texts over characters whose lowerings change length, hold ASCII or
+// join others (U+0130, U+212A, U+212B, ẞ, Σ, a combining dot, a letter of
+// four bytes), long enough to span many chunks, against random needles of the
+// same characters: the search finds exactly what the straightforward one
+// does, with and without case sensitivity, and next and previous agree.
+TEST(Find, MatchesAsTheWholeTextLowered) {
+  const std::vector<std::string> pieces = {
+      "a",  "b", "A",      "B",          "k",          "K",      "s",      "S",  "i", "I", " ",
+      "\n", "ß", "\u1E9E", "\u0130",     "\u0307",     "\u212A", "\u212B", "å",  "Å", "ú", "Ú",
+      "Σ",  "σ", "ς",      "\U00010400", "\U00010428", "\u01C5", "ss",     "ab", "Ab"};
+  std::mt19937 random(20261215);
+  const auto pick = [&](std::size_t count) {
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i) out += pieces[random() % pieces.size()];
+    return out;
+  };
+  for (int round = 0; round < 60; ++round) {
+    const std::string text = pick(random() % 3000);
+    const Buffer buffer = Buffer::from_str(text);
+    for (int n = 0; n < 12; ++n) {
+      const std::string needle = pick(1 + random() % 4);
+      for (const bool case_sensitive : {false, true}) {
+        const FindQuery query{needle, case_sensitive};
+        const Matches expected = reference_matches(text, needle, case_sensitive);
+        ASSERT_EQ(find::all_matches(buffer, query), expected)
+            << "round " << round << " needle \"" << needle << '"' << (case_sensitive ? " (case)" : "");
+        if (expected.empty()) continue;
+        const std::size_t caret = random() % (buffer.len_chars() + 1);
+        const auto next = std::find_if(expected.begin(), expected.end(), [&](auto& m) { return m.first >= caret; });
+        const auto& want = next != expected.end() ? *next : expected.front();
+        EXPECT_EQ(find::find_next(buffer, query, caret_at(buffer, caret)),
+                  (std::pair{buffer.offset_to_pos(want.first), buffer.offset_to_pos(want.second)}))
+            << "round " << round << " needle \"" << needle << "\" caret " << caret;
       }
     }
   }
