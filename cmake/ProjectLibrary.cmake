@@ -38,6 +38,17 @@ function(project_apply_flags target)
   target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX,C>:${PROJECT_WARNINGS}>)
 endfunction()
 
+# project_serial_tests(<name> <Suite.Test...>): ctest runs each of the listed
+# tests of <name>-tests with no other test at the same time. For tests added
+# to a library's test binary outside its project_library call.
+function(project_serial_tests name)
+  # The tests exist only once ctest has listed them: their properties are set
+  # by a script ctest reads after the listing.
+  set(_serial "${CMAKE_CURRENT_BINARY_DIR}/${name}-serial-tests.cmake")
+  file(WRITE "${_serial}" "set_tests_properties(${ARGN} PROPERTIES RUN_SERIAL TRUE)\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_serial}")
+endfunction()
+
 function(project_library name)
   cmake_parse_arguments(PL "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;BENCH_DEPS;EXTRA_SOURCES;TEST_PROPERTIES;SERIAL_TESTS;SHARED_PROCESS_SUITES;CHILD_TESTS;UNITY_EXCLUDE" ${ARGN})
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS
@@ -122,11 +133,7 @@ function(project_library name)
                              ${PL_TEST_PROPERTIES})
       endforeach()
       if(PL_SERIAL_TESTS)
-        # The tests exist only once ctest has listed them: their properties are
-        # set by a script ctest reads after the listing.
-        set(_serial "${CMAKE_CURRENT_BINARY_DIR}/${name}-serial-tests.cmake")
-        file(WRITE "${_serial}" "set_tests_properties(${PL_SERIAL_TESTS} PROPERTIES RUN_SERIAL TRUE)\n")
-        set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_serial}")
+        project_serial_tests(${name} ${PL_SERIAL_TESTS})
       endif()
     endif()
   endif()

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <csignal>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <cmath>
 #include <cstdlib>
@@ -87,6 +88,57 @@ TEST(RunTool, MissingToolIsReportedNotRun) {
   const auto r = run_tool({"no-such-tool-anywhere"});
   EXPECT_EQ(r.exit_code, -1);
   EXPECT_NE(r.err.find("not found"), std::string::npos);
+}
+
+TEST(SpawnWithEnvironment, EditsTheEnvironmentAndSendsTheStreamsToFiles) {
+  plat::testing::TempDir dir("testing-test");
+  const plat::testing::ScopedEnv kept("PLAT_TESTING_KEPT", "k");
+  const plat::testing::ScopedEnv removed("PLAT_TESTING_REMOVED", "r");
+  const plat::testing::ScopedEnv replaced("PLAT_TESTING_PROBE", "old");
+  const auto pid = plat::testing::spawn_with_environment({
+      .argv = {"sh", "-c",
+               "printf '%s|%s|%s|%s' \"$PLAT_TESTING_KEPT\" \"${PLAT_TESTING_REMOVED-unset}\" \"$PLAT_TESTING_PROBE\" "
+               "\"$(pwd)\"; printf err >&2; exit 4"},
+      .environment = {{"PLAT_TESTING_REMOVED", std::nullopt}, {"PLAT_TESTING_PROBE", "new"}},
+      .working_folder = dir.path(),
+      .out = plat::testing::ChildStream::to_file(dir / "out"),
+      .err = plat::testing::ChildStream::to_file(dir / "err"),
+  });
+  ASSERT_TRUE(pid.has_value()) << to_string(pid.error());
+  const auto status = plat::testing::wait_or_kill(*pid, std::chrono::seconds(30));
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 4);
+  const auto read = [](const std::filesystem::path& file) {
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_EQ(read(dir / "out"), "k|unset|new|" + std::filesystem::canonical(dir.path()).string());
+  EXPECT_EQ(read(dir / "err"), "err");
+}
+
+TEST(SpawnWithEnvironment, AClosedStreamIsMissingInTheChild) {
+  plat::testing::TempDir dir("testing-test");
+  // Writing to a closed descriptor fails, so the shell's printf reports it.
+  const auto pid = plat::testing::spawn_with_environment({
+      .argv = {"sh", "-c", "printf x || exit 9"},
+      .out = plat::testing::ChildStream::closed(),
+      .err = plat::testing::ChildStream::to_file(dir / "err"),
+  });
+  ASSERT_TRUE(pid.has_value()) << to_string(pid.error());
+  const auto status = plat::testing::wait_or_kill(*pid, std::chrono::seconds(30));
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 9);
+}
+
+TEST(SpawnWithEnvironment, AMissingProgramIsAnErrorAndALateChildIsKilled) {
+  const auto missing = plat::testing::spawn_with_environment({.argv = {"no-such-tool-anywhere"}});
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(to_string(missing.error()), "cannot start no-such-tool-anywhere: No such file or directory");
+  const auto pid = plat::testing::spawn_with_environment({.argv = {"sleep", "30"}});
+  ASSERT_TRUE(pid.has_value()) << to_string(pid.error());
+  EXPECT_FALSE(plat::testing::wait_or_kill(*pid, std::chrono::milliseconds(200)).has_value());
+  // Killed and reaped: the process is gone.
+  EXPECT_EQ(::kill(*pid, 0), -1);
 }
 
 TEST(StderrCapture, CollectsStdioStreamsAndRawWrites) {

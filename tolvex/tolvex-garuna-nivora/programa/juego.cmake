@@ -21,9 +21,8 @@ if(PROJECT_TESTS)
     JUEGO_BIN="$<TARGET_FILE:tolvex-garuna-nivora-juego>"
     CERRAR_VENTANA_BIN="$<TARGET_FILE:tolvex-garuna-cerrar-ventana>")
   # The game's windows share the test display with the other programs' windows:
-  # a run that sends keys or clicks or reads pixels runs alone (read by ctest
-  # after the listing, once the tests exist).
-  set(_juego_en_serie
+  # a run that sends keys or clicks or reads pixels runs alone.
+  project_serial_tests(tolvex-garuna-nivora
     JuegoE2E.QuittingAtOncePrintsTheSummaryAndWritesNoHistory
     JuegoE2E.ThreeMovesAreSignedIntoAFileBothCheckersAccept
     JuegoE2E.RestartsUntilTheMatchIsOverShowTheEndAndKeepTheHistoryEmpty
@@ -39,9 +38,6 @@ if(PROJECT_TESTS)
     JuegoE2E.AnOutThatNamesAFolderSaysSoAndLeavesTheFolderAlone
     JuegoE2E.TheHelpTabShowsTheThirdLegendLineWhole
     JuegoE2E.AClosedOrBrokenStandardOutputDoesNotStopTheGame)
-  set(_serie "${CMAKE_CURRENT_BINARY_DIR}/tolvex-garuna-juego-serial-tests.cmake")
-  file(WRITE "${_serie}" "set_tests_properties(${_juego_en_serie} PROPERTIES RUN_SERIAL TRUE)\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_serie}")
 endif()
 
 if(PROJECT_BENCH)

@@ -7,7 +7,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,43 +75,28 @@ class Programa {
   Programa(const fs::path& carpeta, std::vector<std::string> argumentos, const Entorno& cambios,
            Salida salida = Salida::Archivo)
       : out_(carpeta / ".salida"), err_(carpeta / ".errores") {
-    std::vector<std::string> entorno;
+    Entorno entorno;
     for (char** e = environ; *e != nullptr; ++e) {
-      const std::string entrada = *e;
-      const std::string nombre = entrada.substr(0, entrada.find('='));
-      bool cambia = nombre.starts_with("NIVORA_");
-      for (const auto& [clave, valor] : cambios) cambia = cambia || clave == nombre;
-      if (!cambia) entorno.push_back(entrada);
+      const std::string_view entrada = *e;
+      const std::string_view nombre = entrada.substr(0, entrada.find('='));
+      if (nombre.starts_with("NIVORA_")) entorno.emplace_back(std::string(nombre), std::nullopt);
     }
-    for (const auto& [clave, valor] : cambios)
-      if (valor) entorno.push_back(clave + "=" + *valor);
-    std::vector<char*> envp;
-    for (auto& e : entorno) envp.push_back(e.data());
-    envp.push_back(nullptr);
+    entorno.insert(entorno.end(), cambios.begin(), cambios.end());
     argumentos.insert(argumentos.begin(), JUEGO_BIN);
-    std::vector<char*> argv;
-    for (auto& a : argumentos) argv.push_back(a.data());
-    argv.push_back(nullptr);
 
     int tubo[2] = {-1, -1};
-    posix_spawn_file_actions_t acciones;
-    posix_spawn_file_actions_init(&acciones);
-    posix_spawn_file_actions_addchdir_np(&acciones, carpeta.c_str());
-    switch (salida) {
-      case Salida::Archivo:
-        posix_spawn_file_actions_addopen(&acciones, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        break;
-      case Salida::Cerrada: posix_spawn_file_actions_addclose(&acciones, 1); break;
-      case Salida::SinLector:
-        EXPECT_EQ(::pipe(tubo), 0);
-        posix_spawn_file_actions_adddup2(&acciones, tubo[1], 1);
-        posix_spawn_file_actions_addclose(&acciones, tubo[0]);
-        posix_spawn_file_actions_addclose(&acciones, tubo[1]);
-        break;
+    plat::testing::ChildStream out = plat::testing::ChildStream::to_file(out_);
+    if (salida == Salida::Cerrada) out = plat::testing::ChildStream::closed();
+    if (salida == Salida::SinLector) {
+      EXPECT_EQ(::pipe2(tubo, O_CLOEXEC), 0);
+      out = plat::testing::ChildStream::to_descriptor(tubo[1]);
     }
-    posix_spawn_file_actions_addopen(&acciones, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (posix_spawn(&pid_, argv[0], &acciones, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&acciones);
+    pid_ = plat::testing::spawn_with_environment({.argv = std::move(argumentos),
+                                                  .environment = std::move(entorno),
+                                                  .working_folder = carpeta,
+                                                  .out = out,
+                                                  .err = plat::testing::ChildStream::to_file(err_)})
+               .value_or(-1);
     if (tubo[0] >= 0) {
       ::close(tubo[0]);
       ::close(tubo[1]);
@@ -133,20 +117,11 @@ class Programa {
   Fin esperar(std::chrono::milliseconds limite = 30s) {
     Fin fin;
     if (pid_ <= 0) return fin;
-    const auto hasta = std::chrono::steady_clock::now() + limite;
-    int estado = 0;
-    while (::waitpid(pid_, &estado, WNOHANG) != pid_) {
-      if (std::chrono::steady_clock::now() > hasta) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-        terminado_ = true;
-        return fin;
-      }
-      std::this_thread::sleep_for(10ms);
-    }
+    const auto estado = plat::testing::wait_or_kill(pid_, limite);
     terminado_ = true;
-    if (WIFEXITED(estado)) fin.estado = WEXITSTATUS(estado);
-    if (WIFSIGNALED(estado)) fin.estado = 128 + WTERMSIG(estado);
+    if (!estado) return fin;
+    if (WIFEXITED(*estado)) fin.estado = WEXITSTATUS(*estado);
+    if (WIFSIGNALED(*estado)) fin.estado = 128 + WTERMSIG(*estado);
     fin.out = leer_texto(out_);
     fin.err = leer_texto(err_);
     return fin;

@@ -1,6 +1,7 @@
 // Umbrella header of platform-testing: what the test binaries share.
 #pragma once
 
+#include "plat/testing/child_process.hpp"
 #include "plat/testing/constants.hpp"
 #include "plat/testing/environment.hpp"
 #include "plat/testing/fonts.hpp"
