@@ -37,7 +37,9 @@ if(PROJECT_TESTS)
     JuegoE2E.ASaveIntoAFullDiskIsReportedInTheSummary
     JuegoE2E.AnOutThatNamesAFolderSaysSoAndLeavesTheFolderAlone
     JuegoE2E.TheHelpTabShowsTheThirdLegendLineWhole
-    JuegoE2E.AClosedOrBrokenStandardOutputDoesNotStopTheGame)
+    JuegoE2E.AClosedOrBrokenStandardOutputDoesNotStopTheGame
+    JuegoE2E.AKeyPressedOnceActsOnceEvenAfterAWait
+    JuegoE2E.AfterEachResizeTheWindowShowsTheWholeFrame)
 endif()
 
 if(PROJECT_BENCH)
