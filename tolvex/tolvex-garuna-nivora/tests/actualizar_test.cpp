@@ -244,9 +244,7 @@ TEST_F(Modelos, WinningAFloorRaisesTheBestAndWritesTheHistory) {
   // The next floor came from the one generated ahead: the engine and the log
   // are those of a match that generates it in line.
   auto fresca = SesionGaruna::con_garuna(FECHA, identidad().bytes(), g);
-  for (const std::uint8_t j : m.jugadas)
-    ASSERT_EQ(fresca.jugar(static_cast<tolvex_garuna_core::juego::piso::Jugada>(j)),
-              tolvex_garuna_core::partida::Resultado::Aceptada);
+  for (const Jugada j : m.jugadas) ASSERT_EQ(fresca.jugar(j), tolvex_garuna_core::partida::Resultado::Aceptada);
   EXPECT_EQ(m.motor(), fresca.motor);
   EXPECT_EQ(bytes_del_log(m), PartidaFirmada::desde_log(FECHA, g, fresca.escritor.log()).bytes());
 
