@@ -42,9 +42,13 @@ struct Carpeta {
   std::filesystem::path ruta;
 };
 
+// One message, and the files it had written: nothing is left to write while
+// the next one is timed.
 Modelo enviar(Modelo m, const Msg& msg) {
   bool salir = false;
-  return update(std::move(m), msg, salir);
+  m = update(std::move(m), msg, salir);
+  m.esperar_escrituras();
+  return m;
 }
 
 // A match of `n` accepted moves that wins floor after floor with each floor's
