@@ -88,10 +88,26 @@ Size<float> Engine::compute(std::uint32_t slot, const LayoutInput& given) {
     laid_out_ = true;
     cache.final_layout.store(in, out);
   } else {
+    if (cache.measurements[cache.next].valid()) cache.replaced = true;
     cache.measurements[cache.next].store(in, out);
     cache.next = static_cast<std::uint8_t>((cache.next + 1) % cache.measurements.size());
   }
   return out;
+}
+
+bool Engine::leaf_results_hold(std::uint32_t slot) {
+  const Tree::Node& n = nodes_[slot];
+  const Tree::NodeCache& cache = caches_[slot];
+  if (!n.children.empty() || n.style.display == Display::None || cache.replaced) return false;
+  auto holds = [&](const CacheEntry& e, RunMode run) {
+    if (!e.valid()) return true;
+    const Size<float> now = compute_leaf(slot, e.input(run));
+    return now.width == e.result().width && now.height == e.result().height;
+  };
+  if (!holds(cache.final_layout, RunMode::PerformLayout)) return false;
+  for (const CacheEntry& e : cache.measurements)
+    if (!holds(e, RunMode::ComputeSize)) return false;
+  return true;
 }
 
 void Engine::hide(std::uint32_t slot) {

@@ -29,6 +29,11 @@ class Engine {
   Tree::Node& node(std::uint32_t slot) noexcept { return nodes_[slot]; }
   NodeId id(std::uint32_t slot) const noexcept { return make_id(slot, nodes_[slot].generation); }
 
+  // Whether a leaf whose content changed still gives every result its cache
+  // holds (recomputed for the inputs they were found for): its parent's
+  // layout, which used only those results, then stands as it is.
+  [[nodiscard]] bool leaf_results_hold(std::uint32_t slot);
+
   // A hidden subtree (display: none) is laid out as zero-sized at the origin.
   void hide(std::uint32_t slot);
 

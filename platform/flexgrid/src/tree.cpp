@@ -108,6 +108,7 @@ void Tree::clear() {
     free_slots_.push_back(static_cast<std::uint32_t>(i));
   }
   live_count_ = 0;
+  changed_leaves_.clear();
   rounded_root_.reset();
   layout_changed_ = true;
 }
@@ -132,9 +133,37 @@ std::expected<void, Error> Tree::set_style(NodeId node, Style style) {
 
 std::expected<void, Error> Tree::mark_dirty(NodeId node) {
   INVARIANT(!computing_, "a measure callback changed the layout tree");
-  if (find(node) == nullptr) return std::unexpected(invalid(node));
-  mark_dirty_from(slot_of(node));
+  Node* n = find(node);
+  if (n == nullptr) return std::unexpected(invalid(node));
+  // A clean leaf's layout depends on its content only through its measured
+  // sizes; whether they changed is known only when it is measured again.
+  if (!n->children.empty() || n->dirty) {
+    mark_dirty_from(slot_of(node));
+    return {};
+  }
+  changed_leaves_.push_back(node);
+  for (std::uint32_t s = slot_of(node); s != no_slot; s = nodes_[s].parent) nodes_[s].dirty = true;
   return {};
+}
+
+void Tree::settle_changed_leaves(Engine& engine) {
+  std::vector<NodeId> held;
+  for (const NodeId leaf : changed_leaves_) {
+    if (find(leaf) == nullptr) continue;
+    if (engine.leaf_results_hold(slot_of(leaf)))
+      held.push_back(leaf);
+    else
+      mark_dirty_from(slot_of(leaf));
+  }
+  changed_leaves_.clear();
+  // An ancestor stays dirty while a computation is still due for it (its
+  // results were dropped, by another leaf or another change).
+  for (const NodeId leaf : held) {
+    nodes_[slot_of(leaf)].dirty = false;
+    for (std::uint32_t s = nodes_[slot_of(leaf)].parent; s != no_slot && caches_[s].final_layout.valid();
+         s = nodes_[s].parent)
+      nodes_[s].dirty = false;
+  }
 }
 
 void Tree::mark_dirty_from(std::uint32_t slot) noexcept {
@@ -216,6 +245,7 @@ std::expected<void, Error> Tree::compute_layout(NodeId root, Size<AvailableSpace
   available = {usable(available.width), usable(available.height)};
   const std::uint32_t slot = slot_of(root);
   Engine engine(*this, measure);
+  if (!changed_leaves_.empty()) settle_changed_leaves(engine);
 
   const Size<std::optional<float>> parent{available.width.as_definite(), available.height.as_definite()};
   const resolve::Margins m = resolve::margins(r->style, parent.width);

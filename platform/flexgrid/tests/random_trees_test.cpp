@@ -1,7 +1,9 @@
 // Random trees with random, often invalid, styles: every computation ends,
-// and every box is finite and non-negative in size.
+// every box is finite and non-negative in size, and a relayout after text
+// leaves change gives exactly what a layout from scratch gives.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 #include <random>
 
@@ -89,6 +91,69 @@ TEST(FlexgridRandomTrees, EveryBoxIsFinite) {
       }
     }
   }
+}
+
+// Exact equality, NaN included (random styles produce NaN boxes).
+bool same_bits(const Box& a, const Box& b) { return std::memcmp(&a, &b, sizeof(Box)) == 0; }
+
+void preorder(Fx& fx, std::vector<Fx*>& out) {
+  out.push_back(&fx);
+  for (Fx& c : fx.children) preorder(c, out);
+}
+
+TEST(FlexgridRandomTrees, RelayoutAfterTextChangesMatchesAFreshLayout) {
+  Random r{std::mt19937(20261215)};
+  int held = 0, changed = 0;
+  for (int round = 0; round < 200; ++round) {
+    Fx fx = r.tree(4);
+    std::vector<Fx*> nodes;
+    preorder(fx, nodes);
+    std::vector<std::size_t> texts;
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+      if (nodes[i]->chunks) texts.push_back(i);
+    if (texts.empty()) continue;
+    const bool rounded = round % 2 == 0;
+    Built b;
+    build_into(b, fx);
+    b.tree.set_rounding(rounded);
+    const Size<AvailableSpace> frame{AvailableSpace::definite(640), AvailableSpace::definite(480)};
+    auto measure = chunk_measure(b);
+    ASSERT_TRUE(b.tree.compute_layout(b.ids[0], frame, measure));
+    for (int step = 0; step < 6; ++step) {
+      // One to three leaves change: some to content of the same measure,
+      // some to content of another.
+      const int count = 1 + r.below(3);
+      for (int k = 0; k < count; ++k) {
+        const std::size_t i = texts[static_cast<std::size_t>(r.below(static_cast<int>(texts.size())))];
+        Chunks& c = *nodes[i]->chunks;
+        if (r.below(2) == 0) {
+          c = {r.below(8), static_cast<float>(r.below(40)), static_cast<float>(r.below(20))};
+        }
+        b.chunks[i] = c;
+        ASSERT_TRUE(b.tree.mark_dirty(b.ids[i]));
+      }
+      const std::uint64_t revision = b.tree.layout_revision();
+      const std::vector<Box> before = boxes_of(b);
+      ASSERT_TRUE(b.tree.compute_layout(b.ids[0], frame, measure));
+      const std::vector<Box> got = boxes_of(b);
+      const std::vector<Box> want = run(fx, 640, 480, rounded);
+      ASSERT_EQ(got.size(), want.size());
+      for (std::size_t i = 0; i < got.size(); ++i)
+        ASSERT_TRUE(same_bits(got[i], want[i])) << "round " << round << " step " << step << " node " << i;
+      bool moved = false;
+      for (std::size_t i = 0; i < got.size(); ++i) moved = moved || !same_bits(got[i], before[i]);
+      if (!moved) {
+        // Equal revisions promise equal layouts; the converse is not promised.
+        ++held;
+      } else {
+        EXPECT_NE(b.tree.layout_revision(), revision) << "round " << round << " step " << step;
+        ++changed;
+      }
+    }
+  }
+  // Both kinds of change were exercised.
+  EXPECT_GT(held, 50);
+  EXPECT_GT(changed, 50);
 }
 
 }  // namespace

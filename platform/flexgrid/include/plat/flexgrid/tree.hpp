@@ -84,6 +84,8 @@ class MeasureFn {
   MeasureResult (*call_)(void*, Size<std::optional<float>>, Size<AvailableSpace>, NodeId) = nullptr;
 };
 
+class Engine;  // one computation over a tree (internal)
+
 class Tree {
  public:
   // Deep enough for any view tree; shallow enough that the recursion stays
@@ -102,7 +104,10 @@ class Tree {
   [[nodiscard]] std::expected<const Style*, Error> style(NodeId node) const;
   // Replaces the style and marks the node and its ancestors dirty.
   [[nodiscard]] std::expected<void, Error> set_style(NodeId node, Style style);
-  // Drops the cached results of the node and its ancestors.
+  // Drops the cached results of the node and its ancestors. A leaf's results
+  // are kept until the next computation measures it again: when every result
+  // it held still stands (new content of the same size), its ancestors keep
+  // their layouts; otherwise they are dropped then.
   [[nodiscard]] std::expected<void, Error> mark_dirty(NodeId node);
   [[nodiscard]] std::expected<bool, Error> dirty(NodeId node) const;
 
@@ -148,6 +153,9 @@ class Tree {
   [[nodiscard]] const Node* find(NodeId node) const noexcept;
   [[nodiscard]] static Error invalid(NodeId node) noexcept { return {Error::Kind::InvalidNode, node.value, 0}; }
   void mark_dirty_from(std::uint32_t slot) noexcept;
+  // Measures the leaves marked dirty since the last computation: each keeps
+  // its ancestors' results when its own still stand, else drops them.
+  void settle_changed_leaves(Engine& engine);
   void round_from(std::uint32_t root_slot);
   // Slot-level reads for visit_absolute.
   [[nodiscard]] NodeId id_of(std::uint32_t slot) const noexcept;
@@ -165,6 +173,7 @@ class Tree {
   // reads them, so walks over the records (mounting, flattening) skip them.
   std::vector<NodeCache> caches_;
   std::vector<std::uint32_t> free_slots_;
+  std::vector<NodeId> changed_leaves_;  // marked dirty with their caches kept
   std::size_t live_count_ = 0;
   bool rounding_ = true;
   // The root last rounded, and whether any layout changed since.
