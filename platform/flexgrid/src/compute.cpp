@@ -99,15 +99,19 @@ bool Engine::leaf_results_hold(std::uint32_t slot) {
   const Tree::Node& n = nodes_[slot];
   const Tree::NodeCache& cache = caches_[slot];
   if (!n.children.empty() || n.style.display == Display::None || cache.replaced) return false;
+  // A cache holding nothing vouches for nothing (its results were dropped
+  // since, by a style change): the chain is dropped as for any other change.
+  bool any = false;
   auto holds = [&](const CacheEntry& e, RunMode run) {
     if (!e.valid()) return true;
+    any = true;
     const Size<float> now = compute_leaf(slot, e.input(run));
     return now.width == e.result().width && now.height == e.result().height;
   };
   if (!holds(cache.final_layout, RunMode::PerformLayout)) return false;
   for (const CacheEntry& e : cache.measurements)
     if (!holds(e, RunMode::ComputeSize)) return false;
-  return true;
+  return any;
 }
 
 void Engine::hide(std::uint32_t slot) {
