@@ -66,6 +66,32 @@ struct Random {
     if (below(4) == 0) s.row(placement(), placement()).col(placement(), placement());
     return s;
   }
+  // Lists as a user interface nests them: rows and columns, some of fixed
+  // size (where a resized leaf stays inside its box), some sized by their
+  // content (where it moves the boxes after it), some wrapping, some grids;
+  // valid values only.
+  Fx list_tree(int depth) {
+    if (depth == 0 || below(4) == 0)
+      return text(S{}, 1 + below(8), static_cast<float>(4 + below(40)), static_cast<float>(4 + below(20)));
+    S s;
+    s.dir(static_cast<FlexDirection>(below(4)));
+    if (below(4) == 0) s.wrap();
+    if (below(6) == 0) s.grid().columns({track_fr(1), track_max_content()}).auto_rows({track_min_content()});
+    switch (below(3)) {
+      case 0: s.size(px(static_cast<float>(20 + below(300))), px(static_cast<float>(10 + below(200)))); break;
+      case 1: s.w(percent(100)); break;
+      default: break;
+    }
+    if (below(3) == 0) s.gap(static_cast<float>(below(8)), static_cast<float>(below(8)));
+    if (below(3) == 0) s.pad(2, 3, 4, 5);
+    if (below(3) == 0) s.items(static_cast<AlignItems>(below(7))).justify(static_cast<AlignContent>(below(9)));
+    if (below(4) == 0) s.grow(1).shrink(0);
+    if (below(5) == 0) s.overflow(Overflow::Clip, Overflow::Clip);
+    Fx fx = node(s);
+    const int kids = 1 + below(6);
+    for (int i = 0; i < kids; ++i) fx.children.push_back(list_tree(depth - 1));
+    return fx;
+  }
   Fx tree(int depth) {
     const int kids = depth > 0 ? below(5) : 0;
     if (kids == 0 && below(2) == 0) return text(style(), below(8), static_cast<float>(below(40)), static_cast<float>(below(20)));
@@ -101,11 +127,25 @@ void preorder(Fx& fx, std::vector<Fx*>& out) {
   for (Fx& c : fx.children) preorder(c, out);
 }
 
-TEST(FlexgridRandomTrees, RelayoutAfterTextChangesMatchesAFreshLayout) {
-  Random r{std::mt19937(20261215)};
+// Relayouts after leaves change, each compared bit for bit with a layout from
+// scratch: `single` changes one leaf a step (the relayout climbing only as far
+// as sizes change), else one to three.
+struct Edits {
+  const char* name;
+  std::uint32_t seed;
+  Fx (Random::*tree)(int);
+  int depth;
+  bool single;
+};
+
+class FlexgridRelayout : public ::testing::TestWithParam<Edits> {};
+
+TEST_P(FlexgridRelayout, AfterTextChangesMatchesAFreshLayout) {
+  const Edits& edits = GetParam();
+  Random r{std::mt19937(edits.seed)};
   int held = 0, changed = 0;
   for (int round = 0; round < 200; ++round) {
-    Fx fx = r.tree(4);
+    Fx fx = (r.*edits.tree)(edits.depth);
     std::vector<Fx*> nodes;
     preorder(fx, nodes);
     std::vector<std::size_t> texts;
@@ -120,9 +160,9 @@ TEST(FlexgridRandomTrees, RelayoutAfterTextChangesMatchesAFreshLayout) {
     auto measure = chunk_measure(b);
     ASSERT_TRUE(b.tree.compute_layout(b.ids[0], frame, measure));
     for (int step = 0; step < 6; ++step) {
-      // One to three leaves change: some to content of the same measure,
-      // some to content of another.
-      const int count = 1 + r.below(3);
+      // Some leaves change to content of the same measure, some to content
+      // of another.
+      const int count = edits.single ? 1 : 1 + r.below(3);
       for (int k = 0; k < count; ++k) {
         const std::size_t i = texts[static_cast<std::size_t>(r.below(static_cast<int>(texts.size())))];
         Chunks& c = *nodes[i]->chunks;
@@ -155,5 +195,12 @@ TEST(FlexgridRandomTrees, RelayoutAfterTextChangesMatchesAFreshLayout) {
   EXPECT_GT(held, 50);
   EXPECT_GT(changed, 50);
 }
+
+INSTANTIATE_TEST_SUITE_P(FlexgridRandomTrees, FlexgridRelayout,
+                         ::testing::Values(Edits{"AnyStyles", 20261215, &Random::tree, 4, false},
+                                           Edits{"AnyStylesOneLeaf", 20261216, &Random::tree, 4, true},
+                                           Edits{"Lists", 20261217, &Random::list_tree, 5, false},
+                                           Edits{"ListsOneLeaf", 20261218, &Random::list_tree, 5, true}),
+                         [](const ::testing::TestParamInfo<Edits>& info) { return std::string(info.param.name); });
 
 }  // namespace

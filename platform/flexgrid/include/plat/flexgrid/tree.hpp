@@ -135,6 +135,21 @@ class Tree {
   // clear): equal revisions of one tree mean equal layouts.
   [[nodiscard]] std::uint64_t layout_revision() const noexcept { return revision_; }
 
+  // When the computation of `root` that made the current revision, from
+  // `from_revision`, moved nothing but the descendants of one node, whose own
+  // layout it kept: that node. A reader holding the layout of that revision then needs
+  // to read that subtree alone again.
+  struct ConfinedChange {
+    std::uint64_t from_revision = 0, to_revision = 0;
+    NodeId root, subtree;
+  };
+  [[nodiscard]] std::optional<NodeId> confined_change(NodeId root, std::uint64_t from_revision) const noexcept {
+    if (!confined_ || confined_->to_revision != revision_ || confined_->from_revision != from_revision ||
+        confined_->root != root)
+      return std::nullopt;
+    return confined_->subtree;
+  }
+
   // The rounded layout when rounding is on, else the unrounded one.
   [[nodiscard]] std::expected<Layout, Error> layout(NodeId node) const;
   [[nodiscard]] std::expected<Layout, Error> unrounded_layout(NodeId node) const;
@@ -155,8 +170,15 @@ class Tree {
   void mark_dirty_from(std::uint32_t slot) noexcept;
   // Measures the leaves marked dirty since the last computation: each keeps
   // its ancestors' results when its own still stand, else drops them.
-  void settle_changed_leaves(Engine& engine);
-  void round_from(std::uint32_t root_slot);
+  // Returns the subtree it laid out anew, when one leaf's results changed and
+  // the climb up its chain stopped below the top.
+  std::optional<std::uint32_t> settle_changed_leaves(Engine& engine);
+  std::optional<std::uint32_t> relayout_up_from(Engine& engine, std::uint32_t leaf);
+  [[nodiscard]] std::uint32_t depth_of(std::uint32_t slot) const noexcept;
+  [[nodiscard]] std::uint32_t top_of(std::uint32_t slot) const noexcept;
+  // Rounds the subtree of `slot` given its parent's unrounded absolute corner.
+  void round_from(std::uint32_t slot, float parent_x, float parent_y);
+  void round_subtree(std::uint32_t slot);
   // Slot-level reads for visit_absolute.
   [[nodiscard]] NodeId id_of(std::uint32_t slot) const noexcept;
   [[nodiscard]] const Layout& layout_of(std::uint32_t slot) const noexcept;
@@ -180,6 +202,7 @@ class Tree {
   std::optional<NodeId> rounded_root_;
   bool layout_changed_ = true;
   std::uint64_t revision_ = 0;
+  std::optional<ConfinedChange> confined_;
   // Set while compute_layout runs, so that a measure callback changing the
   // tree is caught instead of corrupting the walk.
   bool computing_ = false;
