@@ -107,7 +107,9 @@ class Tree {
   // Drops the cached results of the node and its ancestors. A leaf's results
   // are kept until the next computation measures it again: when every result
   // it held still stands (new content of the same size), its ancestors keep
-  // their layouts; otherwise they are dropped then.
+  // their layouts; otherwise its ancestors are laid out anew up to the first
+  // whose own results stand (when it is the only leaf whose results changed),
+  // or all of them.
   [[nodiscard]] std::expected<void, Error> mark_dirty(NodeId node);
   [[nodiscard]] std::expected<bool, Error> dirty(NodeId node) const;
 
