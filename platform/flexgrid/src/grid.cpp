@@ -167,76 +167,93 @@ float sum_span(const std::vector<Track>& tracks, Span s, float gap, float Track:
   return total;
 }
 
-// The track sizing algorithm for one axis.
-template <class Contribute>
-void size_tracks(std::vector<Track>& tracks, const std::vector<GridItem>& items, bool columns, OptF inner,
-                 AvailableSpace available, float gap, bool stretch_auto, Contribute&& contribute) {
+// The items' spans and contributions along one axis, index by index.
+struct AxisItems {
+  std::vector<Span> spans;
+  std::vector<Contributions> contributions;
+};
+
+// Initial base sizes and growth limits.
+void initialize_tracks(std::vector<Track>& tracks, OptF inner) {
   for (Track& t : tracks) {
     t.sizing = normalize(t.sizing, inner);
     t.base = fixed(t.sizing.min, inner).value_or(0.0f);
     t.growth = t.flexible() ? t.base : fixed(t.sizing.max, inner).value_or(infinity);
     t.growth = std::max(t.growth, t.base);
   }
-  auto span_of_item = [&](const GridItem& it) { return columns ? it.column : it.row; };
-  auto crosses_flexible = [&](Span s) {
-    for (int i = s.start; i < s.start + s.count; ++i)
-      if (tracks[static_cast<std::size_t>(i)].flexible()) return true;
-    return false;
-  };
+}
 
-  // Intrinsic sizes, items spanning one track first, then wider ones.
-  std::vector<Contributions> contributions(items.size());
-  for (std::size_t i = 0; i < items.size(); ++i) contributions[i] = contribute(items[i]);
+bool crosses_flexible(const std::vector<Track>& tracks, Span s) {
+  for (int i = s.start; i < s.start + s.count; ++i)
+    if (tracks[static_cast<std::size_t>(i)].flexible()) return true;
+  return false;
+}
+
+// An item in one track sizes that track by its contributions.
+void size_by_single_item(Track& t, const Contributions& c) {
+  switch (t.sizing.min.kind) {
+    case TrackBreadth::Kind::MinContent: t.base = std::max(t.base, c.min_content); break;
+    case TrackBreadth::Kind::MaxContent: t.base = std::max(t.base, c.max_content); break;
+    case TrackBreadth::Kind::Auto: t.base = std::max(t.base, c.minimum); break;
+    default: break;
+  }
+  const float grown = t.growth == infinity ? 0.0f : t.growth;
+  if (t.sizing.max.kind == TrackBreadth::Kind::MinContent)
+    t.growth = std::max(grown, c.min_content);
+  else if (intrinsic(t.sizing.max))
+    t.growth = std::max(grown, c.max_content);
+  if (t.growth < t.base) t.growth = t.base;
+}
+
+// Spreads what an item spanning several tracks needs beyond them over their
+// intrinsic ones.
+void spread_over_span(std::vector<Track>& tracks, Span s, const Contributions& c, float gap) {
+  std::vector<Track*> base_targets, growth_targets;
+  for (int k = s.start; k < s.start + s.count; ++k) {
+    Track& t = tracks[static_cast<std::size_t>(k)];
+    if (intrinsic(t.sizing.min)) base_targets.push_back(&t);
+    if (intrinsic(t.sizing.max)) growth_targets.push_back(&t);
+  }
+  const float minimum = c.minimum - sum_span(tracks, s, gap, &Track::base);
+  if (minimum > 0 && !base_targets.empty())
+    for (Track* t : base_targets) t->base += minimum / static_cast<float>(base_targets.size());
+  float growth_sum = gap * static_cast<float>(s.count - 1);
+  for (int k = s.start; k < s.start + s.count; ++k) {
+    const Track& t = tracks[static_cast<std::size_t>(k)];
+    growth_sum += t.growth == infinity ? t.base : t.growth;
+  }
+  const float extra = c.max_content - growth_sum;
+  for (Track* t : growth_targets) {
+    const float g = t->growth == infinity ? t->base : t->growth;
+    t->growth = g + std::max(0.0f, extra) / static_cast<float>(growth_targets.size());
+  }
+  for (Track* t : base_targets) t->growth = std::max(t->growth, t->base);
+}
+
+// Intrinsic sizes, items spanning one track first, then wider ones; items
+// crossing a flexible track wait for size_flexible_crossings.
+void size_intrinsic_tracks(std::vector<Track>& tracks, const AxisItems& items, float gap) {
   int widest = 1;
-  for (const GridItem& it : items) widest = std::max(widest, span_of_item(it).count);
+  for (const Span& s : items.spans) widest = std::max(widest, s.count);
   for (int span = 1; span <= widest; ++span) {
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      const Span s = span_of_item(items[i]);
-      if (s.count != span || crosses_flexible(s)) continue;
-      const Contributions& c = contributions[i];
-      if (span == 1) {
-        Track& t = tracks[static_cast<std::size_t>(s.start)];
-        switch (t.sizing.min.kind) {
-          case TrackBreadth::Kind::MinContent: t.base = std::max(t.base, c.min_content); break;
-          case TrackBreadth::Kind::MaxContent: t.base = std::max(t.base, c.max_content); break;
-          case TrackBreadth::Kind::Auto: t.base = std::max(t.base, c.minimum); break;
-          default: break;
-        }
-        const float grown = t.growth == infinity ? 0.0f : t.growth;
-        if (t.sizing.max.kind == TrackBreadth::Kind::MinContent) t.growth = std::max(grown, c.min_content);
-        else if (intrinsic(t.sizing.max)) t.growth = std::max(grown, c.max_content);
-        if (t.growth < t.base) t.growth = t.base;
-        continue;
-      }
-      // Spread what the item needs beyond its tracks over their intrinsic ones.
-      std::vector<Track*> base_targets, growth_targets;
-      for (int k = s.start; k < s.start + s.count; ++k) {
-        Track& t = tracks[static_cast<std::size_t>(k)];
-        if (intrinsic(t.sizing.min)) base_targets.push_back(&t);
-        if (intrinsic(t.sizing.max)) growth_targets.push_back(&t);
-      }
-      const float minimum = c.minimum - sum_span(tracks, s, gap, &Track::base);
-      if (minimum > 0 && !base_targets.empty())
-        for (Track* t : base_targets) t->base += minimum / static_cast<float>(base_targets.size());
-      float growth_sum = gap * static_cast<float>(s.count - 1);
-      for (int k = s.start; k < s.start + s.count; ++k) {
-        const Track& t = tracks[static_cast<std::size_t>(k)];
-        growth_sum += t.growth == infinity ? t.base : t.growth;
-      }
-      const float extra = c.max_content - growth_sum;
-      for (Track* t : growth_targets) {
-        const float g = t->growth == infinity ? t->base : t->growth;
-        t->growth = g + std::max(0.0f, extra) / static_cast<float>(growth_targets.size());
-      }
-      for (Track* t : base_targets) t->growth = std::max(t->growth, t->base);
+    for (std::size_t i = 0; i < items.spans.size(); ++i) {
+      const Span s = items.spans[i];
+      if (s.count != span || crosses_flexible(tracks, s)) continue;
+      if (span == 1)
+        size_by_single_item(tracks[static_cast<std::size_t>(s.start)], items.contributions[i]);
+      else
+        spread_over_span(tracks, s, items.contributions[i], gap);
     }
   }
-  // Items crossing flexible tracks: their minimum contribution raises the
-  // base sizes of those tracks, in proportion to their flex factors.
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    const Span s = span_of_item(items[i]);
-    if (!crosses_flexible(s)) continue;
-    const float missing = contributions[i].minimum - sum_span(tracks, s, gap, &Track::base);
+}
+
+// Items crossing flexible tracks: their minimum contribution raises the base
+// sizes of those tracks, in proportion to their flex factors.
+void size_flexible_crossings(std::vector<Track>& tracks, const AxisItems& items, float gap) {
+  for (std::size_t i = 0; i < items.spans.size(); ++i) {
+    const Span s = items.spans[i];
+    if (!crosses_flexible(tracks, s)) continue;
+    const float missing = items.contributions[i].minimum - sum_span(tracks, s, gap, &Track::base);
     if (missing <= 0) continue;
     float flex_sum = 0;
     int flexible_tracks = 0;
@@ -257,19 +274,20 @@ void size_tracks(std::vector<Track>& tracks, const std::vector<GridItem>& items,
     if (t.growth == infinity) t.growth = t.base;
     t.growth = std::max(t.growth, t.base);
   }
+}
 
-  auto used = [&] {
-    float total = gap * static_cast<float>(tracks.empty() ? 0 : tracks.size() - 1);
-    for (const Track& t : tracks) total += t.base;
-    return total;
-  };
+float used_space(const std::vector<Track>& tracks, float gap) {
+  float total = gap * static_cast<float>(tracks.empty() ? 0 : tracks.size() - 1);
+  for (const Track& t : tracks) total += t.base;
+  return total;
+}
 
-  // Maximise tracks: free space raises base sizes towards growth limits.
-  const OptF space = inner ? inner : available.as_definite();
+// Maximise tracks: free space raises base sizes towards growth limits.
+void maximize_tracks(std::vector<Track>& tracks, OptF inner, AvailableSpace available, OptF space, float gap) {
   if (available.kind == AvailableSpace::Kind::MaxContent && !inner) {
     for (Track& t : tracks) t.base = t.growth;
   } else if (space) {
-    float free = *space - used();
+    float free = *space - used_space(tracks, gap);
     for (int round = 0; round < 8 && free > 1e-4f; ++round) {
       std::size_t growable = 0;
       for (const Track& t : tracks) growable += t.growth > t.base ? 1 : 0;
@@ -283,62 +301,98 @@ void size_tracks(std::vector<Track>& tracks, const std::vector<GridItem>& items,
       }
     }
   }
+}
 
-  // Flexible tracks.
-  float flex_total = 0;
-  for (const Track& t : tracks) flex_total += t.flex();
-  if (flex_total > 0) {
-    float fr = 0;
-    if (space && !(available.kind == AvailableSpace::Kind::MaxContent && !inner)) {
-      // Find the size of an fr, leaving out flexible tracks whose base size
-      // already exceeds their share.
-      std::vector<bool> inflexible(tracks.size(), false);
-      for (;;) {
-        float leftover = *space - gap * static_cast<float>(tracks.size() - 1);
-        float flex_sum = 0;
-        for (std::size_t i = 0; i < tracks.size(); ++i) {
-          if (tracks[i].flex() > 0 && !inflexible[i]) flex_sum += tracks[i].flex();
-          else leftover -= tracks[i].base;
-        }
-        fr = leftover / std::max(flex_sum, 1.0f);
-        bool changed = false;
-        for (std::size_t i = 0; i < tracks.size(); ++i) {
-          if (tracks[i].flex() > 0 && !inflexible[i] && tracks[i].base > fr * tracks[i].flex()) {
-            inflexible[i] = true;
-            changed = true;
-          }
-        }
-        if (!changed) break;
-      }
-      fr = std::max(fr, 0.0f);
-    } else if (available.kind != AvailableSpace::Kind::MinContent || inner) {
-      for (const Track& t : tracks)
-        if (t.flex() > 0) fr = std::max(fr, t.flex() > 1 ? t.base / t.flex() : t.base);
-      for (std::size_t i = 0; i < items.size(); ++i) {
-        const Span s = span_of_item(items[i]);
-        if (!crosses_flexible(s)) continue;
-        float fixed_part = gap * static_cast<float>(s.count - 1), flex_sum = 0;
-        for (int k = s.start; k < s.start + s.count; ++k) {
-          const Track& t = tracks[static_cast<std::size_t>(k)];
-          if (t.flex() > 0) flex_sum += t.flex();
-          else fixed_part += t.base;
-        }
-        fr = std::max(fr, (contributions[i].max_content - fixed_part) / std::max(flex_sum, 1.0f));
+// The size of an fr in a definite space, leaving out flexible tracks whose
+// base size already exceeds their share.
+float fr_in_space(const std::vector<Track>& tracks, float space, float gap) {
+  float fr = 0;
+  std::vector<bool> inflexible(tracks.size(), false);
+  for (;;) {
+    float leftover = space - gap * static_cast<float>(tracks.size() - 1);
+    float flex_sum = 0;
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+      if (tracks[i].flex() > 0 && !inflexible[i])
+        flex_sum += tracks[i].flex();
+      else
+        leftover -= tracks[i].base;
+    }
+    fr = leftover / std::max(flex_sum, 1.0f);
+    bool changed = false;
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+      if (tracks[i].flex() > 0 && !inflexible[i] && tracks[i].base > fr * tracks[i].flex()) {
+        inflexible[i] = true;
+        changed = true;
       }
     }
-    for (Track& t : tracks)
-      if (t.flex() > 0) t.base = std::max(t.base, fr * t.flex());
+    if (!changed) break;
   }
+  return std::max(fr, 0.0f);
+}
 
-  // Stretch auto tracks into what is left.
-  if (stretch_auto && space) {
-    const float free = *space - used();
-    std::size_t autos = 0;
-    for (const Track& t : tracks) autos += t.sizing.max.kind == TrackBreadth::Kind::Auto ? 1 : 0;
-    if (free > 0 && autos > 0)
-      for (Track& t : tracks)
-        if (t.sizing.max.kind == TrackBreadth::Kind::Auto) t.base += free / static_cast<float>(autos);
+// The size of an fr sized by content: the largest share any flexible track
+// or item crossing one asks for.
+float fr_from_content(const std::vector<Track>& tracks, const AxisItems& items, float gap) {
+  float fr = 0;
+  for (const Track& t : tracks)
+    if (t.flex() > 0) fr = std::max(fr, t.flex() > 1 ? t.base / t.flex() : t.base);
+  for (std::size_t i = 0; i < items.spans.size(); ++i) {
+    const Span s = items.spans[i];
+    if (!crosses_flexible(tracks, s)) continue;
+    float fixed_part = gap * static_cast<float>(s.count - 1), flex_sum = 0;
+    for (int k = s.start; k < s.start + s.count; ++k) {
+      const Track& t = tracks[static_cast<std::size_t>(k)];
+      if (t.flex() > 0)
+        flex_sum += t.flex();
+      else
+        fixed_part += t.base;
+    }
+    fr = std::max(fr, (items.contributions[i].max_content - fixed_part) / std::max(flex_sum, 1.0f));
   }
+  return fr;
+}
+
+// Flexible tracks take their share of an fr.
+void expand_flexible_tracks(std::vector<Track>& tracks, const AxisItems& items, OptF inner, AvailableSpace available,
+                            OptF space, float gap) {
+  float flex_total = 0;
+  for (const Track& t : tracks) flex_total += t.flex();
+  if (flex_total <= 0) return;
+  float fr = 0;
+  if (space && !(available.kind == AvailableSpace::Kind::MaxContent && !inner))
+    fr = fr_in_space(tracks, *space, gap);
+  else if (available.kind != AvailableSpace::Kind::MinContent || inner)
+    fr = fr_from_content(tracks, items, gap);
+  for (Track& t : tracks)
+    if (t.flex() > 0) t.base = std::max(t.base, fr * t.flex());
+}
+
+// Stretch auto tracks into what is left.
+void stretch_auto_tracks(std::vector<Track>& tracks, float space, float gap) {
+  const float free = space - used_space(tracks, gap);
+  std::size_t autos = 0;
+  for (const Track& t : tracks) autos += t.sizing.max.kind == TrackBreadth::Kind::Auto ? 1 : 0;
+  if (free > 0 && autos > 0)
+    for (Track& t : tracks)
+      if (t.sizing.max.kind == TrackBreadth::Kind::Auto) t.base += free / static_cast<float>(autos);
+}
+
+// The track sizing algorithm for one axis (section 11), step by step.
+template <class Contribute>
+void size_tracks(std::vector<Track>& tracks, const std::vector<GridItem>& items, bool columns, OptF inner,
+                 AvailableSpace available, float gap, bool stretch_auto, Contribute&& contribute) {
+  initialize_tracks(tracks, inner);
+  AxisItems axis_items;
+  axis_items.spans.reserve(items.size());
+  axis_items.contributions.reserve(items.size());
+  for (const GridItem& it : items) axis_items.spans.push_back(columns ? it.column : it.row);
+  for (const GridItem& it : items) axis_items.contributions.push_back(contribute(it));
+  size_intrinsic_tracks(tracks, axis_items, gap);
+  size_flexible_crossings(tracks, axis_items, gap);
+  const OptF space = inner ? inner : available.as_definite();
+  maximize_tracks(tracks, inner, available, space, gap);
+  expand_flexible_tracks(tracks, axis_items, inner, available, space, gap);
+  if (stretch_auto && space) stretch_auto_tracks(tracks, *space, gap);
 }
 
 // Places the tracks of one axis in the content box (justify-content or
