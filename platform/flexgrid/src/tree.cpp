@@ -314,18 +314,25 @@ std::expected<void, Error> Tree::compute_layout(NodeId root, Size<AvailableSpace
   // A node laid out as a root of its own leaves the place its parent gave
   // it: the parent places it again when next laid out.
   if (r->parent != no_slot && !(root_before == r->unrounded)) mark_dirty_from(r->parent);
-  if (relaid && rest_as_rounded && !engine.laid_out() && root_before == r->unrounded && top_of(*relaid) == slot) {
+  const bool only_relaid = rest_as_rounded && !engine.laid_out();
+  if (engine.laid_out()) layout_changed_ = true;
+  record_change(root, !(root_before == r->unrounded), relaid, only_relaid);
+  return {};
+}
+
+void Tree::record_change(NodeId root, bool root_moved, std::optional<std::uint32_t> relaid, bool only_relaid) {
+  const std::uint32_t slot = slot_of(root);
+  if (relaid && only_relaid && !root_moved && top_of(*relaid) == slot) {
     // Only the relaid subtree moved, its root keeping its own layout: round
     // that subtree alone, and say so to readers that kept the layout before.
     ++revision_;
     confined_ = ConfinedChange{revision_ - 1, revision_, root, id_of(*relaid)};
     if (rounding_) round_subtree(*relaid);
-    return {};
+    return;
   }
   // Rounding depends only on the unrounded layouts below the root: skip it
   // when nothing was laid out anew since the last rounding of this root.
-  if (relaid) layout_changed_ = true;
-  if (engine.laid_out() || rounded_root_ != root || !(root_before == r->unrounded)) layout_changed_ = true;
+  if (relaid || root_moved || rounded_root_ != root) layout_changed_ = true;
   if (layout_changed_) {
     ++revision_;
     confined_.reset();
@@ -335,7 +342,6 @@ std::expected<void, Error> Tree::compute_layout(NodeId root, Size<AvailableSpace
     rounded_root_ = root;
     layout_changed_ = false;
   }
-  return {};
 }
 
 std::uint32_t Tree::top_of(std::uint32_t slot) const noexcept {

@@ -178,6 +178,10 @@ class Tree {
   std::optional<std::uint32_t> relayout_up_from(Engine& engine, std::uint32_t leaf);
   [[nodiscard]] std::uint32_t depth_of(std::uint32_t slot) const noexcept;
   [[nodiscard]] std::uint32_t top_of(std::uint32_t slot) const noexcept;
+  // Moves to a new revision when a layout changed, and rounds what moved:
+  // the relaid subtree alone when `only_relaid` (nothing else was laid out
+  // anew since the last rounding), else the whole tree under `root`.
+  void record_change(NodeId root, bool root_moved, std::optional<std::uint32_t> relaid, bool only_relaid);
   // Rounds the subtree of `slot` given its parent's unrounded absolute corner.
   void round_from(std::uint32_t slot, float parent_x, float parent_y);
   void round_subtree(std::uint32_t slot);
