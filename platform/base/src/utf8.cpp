@@ -1,5 +1,6 @@
 #include "plat/base/utf8.hpp"
 
+#include <bit>
 #include <cstring>
 
 namespace plat::base {
@@ -136,9 +137,14 @@ std::size_t count_utf8_chars(std::string_view text) noexcept {
     if (n - at >= 8) {
       std::uint64_t word = 0;
       std::memcpy(&word, p + at, 8);
-      if ((word & kHighBits) == 0) {  // eight ASCII characters
-        at += 8;
-        chars += 8;
+      // The ASCII bytes before the first other byte (all eight when none).
+      const std::uint64_t high = word & kHighBits;
+      const int first_high =
+          std::endian::native == std::endian::little ? std::countr_zero(high) : std::countl_zero(high);
+      const std::size_t ascii = high == 0 ? 8 : static_cast<std::size_t>(first_high) / 8;
+      if (ascii > 0) {
+        at += ascii;
+        chars += ascii;
         continue;
       }
     }
