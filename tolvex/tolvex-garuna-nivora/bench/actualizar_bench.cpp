@@ -129,12 +129,12 @@ void BM_GanarPiso(benchmark::State& state) {
         core::azar::semilla_de_piso(g, k), core::juego::motor::PRESUPUESTO_GENERADOR,
         core::juego::generador::nivel_de(core::juego::motor::nivel_base(g) + k));
     for (std::size_t i = 0; i + 1 < generado.jugadas.size(); ++i)
-      m = enviar(std::move(m), Msg::Jugar{static_cast<std::uint8_t>(generado.jugadas[i])});
+      m = enviar(std::move(m), Msg::Jugar{generado.jugadas[i]});
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
     if (state.range(0) == 0) m.piso_siguiente.reset();
     state.ResumeTiming();
     const auto inicio = std::chrono::steady_clock::now();
-    m = enviar(std::move(m), Msg::Jugar{static_cast<std::uint8_t>(generado.jugadas.back())});
+    m = enviar(std::move(m), Msg::Jugar{generado.jugadas.back()});
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count());
     if (m.motor().piso != k + 1) return state.SkipWithError("the floor's last herding move did not win it");
   }
