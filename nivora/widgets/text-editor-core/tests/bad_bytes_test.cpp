@@ -13,6 +13,7 @@
 #include "nivora_widget_text_editor_core/find.hpp"
 #include "nivora_widget_text_editor_core/highlight/span.hpp"
 #include "nivora_widget_text_editor_core/ops.hpp"
+#include "plat/base/utf8.hpp"
 
 namespace {
 
@@ -44,9 +45,15 @@ TEST(BadBytes, EachByteThatStartsNoSequenceIsOneCharacterEverywhere) {
     EXPECT_EQ(buffer.len_chars(), 3 * n + 5);
     EXPECT_EQ(buffer.line_lens(), (std::vector<std::size_t>{2 * n + 3, n + 1}));
 
+    // The buffer holds each bad byte as U+FFFD: a search for it, read back
+    // as a character when the case is ignored, finds the last one before x.
+    using Matches = std::vector<std::pair<std::size_t, std::size_t>>;
+    const Matches replacement = plat::base::is_valid_utf8(c.bad) ? Matches{} : Matches{{2 * n, 2 * n + 2}};
     for (const bool case_sensitive : {true, false}) {
       const auto matches = core::find::all_matches(buffer, core::find::FindQuery{"x)", case_sensitive});
-      EXPECT_EQ(matches, (std::vector<std::pair<std::size_t, std::size_t>>{{2 * n + 1, 2 * n + 3}})) << case_sensitive;
+      EXPECT_EQ(matches, (Matches{{2 * n + 1, 2 * n + 3}})) << case_sensitive;
+      EXPECT_EQ(core::find::all_matches(buffer, core::find::FindQuery{"\uFFFDx", case_sensitive}), replacement)
+          << case_sensitive;
     }
 
     const Position open{0, n};
