@@ -47,7 +47,7 @@ void Runtime<A>::resumed(Loop& loop) {
   options.visible = false;
   options.resizable = true;
   auto created = loop.create_window(options);
-  if (!created) eventloop::detener("create window", created.error());
+  if (!created) eventloop::detener("create window", to_string(created.error()));
   std::shared_ptr<plat::window::Window> window = *std::move(created);
   window->set_ime_allowed(true);
 

@@ -32,13 +32,13 @@ void run() {
   if (!loop) {
     nivora_hal::aviso::escribir(
         "nivora-ui · no pude crear el event loop ({}): no hay compositor/display accesible. Salgo sin panichear.",
-        loop.error());
+        to_string(loop.error()));
     eventloop::terminar(3);
   }
   {
     Runtime<A> runtime(Handle<Msg>::proxy(loop->create_proxy()));
     if (auto ran = loop->run_app(runtime); !ran) {
-      nivora_hal::aviso::escribir("nivora-ui · el event loop terminó con error: {}", ran.error());
+      nivora_hal::aviso::escribir("nivora-ui · el event loop terminó con error: {}", to_string(ran.error()));
       eventloop::terminar(3);
     }
   }
