@@ -1,138 +1,30 @@
-// One frame of the primary window, `handle_redraw`.
-//
-// Retained path: when the last full frame's render cache is intact, no long
-// press or drag is pending, that frame had no animation, ripple, overlay or
-// GPU pass, the surface size is unchanged and the surface's target is the
-// very one that frame was drawn into (a resize away and back makes new,
-// empty ones), that target is presented again without calling the
-// application or rasterising anything.
-//
-// Full path: the views are built from the model (layout builders expanded),
-// mounted incrementally against the last frame, laid out at the frame's
-// size, animated, painted through the repaint cache, rasterised into the
-// frame's offscreen target, run through the blur, colour-filter, GPU-painter
-// and over-layer passes, and presented; the mounted trees become the render
-// cache that hit testing and the accessibility tree read.
-//
-// Acquisition failures skip the frame: a lost device or eight failures in a
-// row ask for a GPU stack rebuild; an occluded window draws nothing.
-#pragma once
-
 #include <chrono>
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <vector>
 
 #include "nivora_compositor/anim/size.hpp"
-#include "nivora_compositor/layout_builder.hpp"
 #include "nivora_compositor/render/cache.hpp"
 #include "nivora_compositor/render/capas.hpp"
 #include "nivora_compositor/render/hit.hpp"
 #include "nivora_compositor/render/memo.hpp"
 #include "nivora_compositor/render/montaje.hpp"
-#include "nivora_compositor/render/rango.hpp"
 #include "nivora_compositor/render/retenido.hpp"
 #include "nivora_raster/huella.hpp"
 #include "nivora_ui/eventloop/a11y_push.hpp"
+#include "nivora_ui/eventloop/helpers.hpp"
 #include "nivora_ui/eventloop/hit_cache.hpp"
 #include "nivora_ui/eventloop/medidor.hpp"
 #include "nivora_ui/eventloop/over.hpp"
 #include "nivora_ui/eventloop/perf.hpp"
-#include "nivora_ui/eventloop/runtime_class.hpp"
+#include "nivora_ui/eventloop/redraw.hpp"
 #include "nivora_ui/eventloop/timing.hpp"
-
-namespace nivora_ui::eventloop {
-
-// NIVORA_VSYNC_FRAMES and NIVORA_FRAME_CALLBACK: on unless "0", "no" or
-// "off" (read once).
-[[nodiscard]] bool modo_vsync_activo();
-[[nodiscard]] bool frame_callback_activo();
-// The platform's pre-present notification for `window`, when
-// NIVORA_FRAME_CALLBACK is on. (SDL has none: nothing to tell.)
-void notificar_present(plat::window::Window& window);
-
-}  // namespace nivora_ui::eventloop
-
-namespace nivora_ui::eventloop::helpers {
-
-// The main view for a frame of width × height: the application's `view`
-// through the slow-call guard, its layout builders expanded.
-template <App A>
-[[nodiscard]] View<typename A::Msg> resolve_layout_builders(const typename A::Model& model, float width, float height,
-                                                           nivora_text::Typesetter& typesetter) {
-  return nivora_compositor::layout_builder::resolve<typename A::Msg>(
-      [&model] { return vigia::aplicar_view<A>(model); }, typesetter, width, height);
-}
-
-}  // namespace nivora_ui::eventloop::helpers
-
-namespace nivora_ui::eventloop::input {
-template <App A>
-void process_wheel(RuntimeState<A>& st, const Handle<typename A::Msg>& handle, float dx, float dy);
-}  // namespace nivora_ui::eventloop::input
+#include "nivora_ui/eventloop/vigia.hpp"
 
 namespace nivora_ui::eventloop::redraw {
 
-// The highlight behind selected text: RGBA (86, 148, 246, 80) of 255.
-inline constexpr plat::scene::Color kColorSeleccion{86 / 255.0f, 148 / 255.0f, 246 / 255.0f, 80 / 255.0f};
-
-// Paints the highlight of `selection` over its node, found by key in the
-// frame's tree (nothing when the node is gone or the selection collapsed).
-void pintar_seleccion(plat::scene::Scene& scene, const TextSelection& selection,
-                      const nivora_compositor::render::montaje::Mounted& mounted,
-                      const nivora_layout::ComputedLayout& layout, nivora_text::Typesetter& typesetter);
-
-// The rasteriser's base colour of the main scene: opaque black.
-inline constexpr nivora_raster::BaseColor kFondo{0, 0, 0, 1};
-inline constexpr nivora_raster::BaseColor kTransparente{0, 0, 0, 0};
-// Failed acquisitions in a row that make the GPU stack be rebuilt.
-inline constexpr std::uint32_t kFallosAntesDeRehacer = 8;
-
-// Switches of the redraw (read once; on when set to valid UTF-8).
-[[nodiscard]] bool skip_habilitado();
-
-// What a failed acquisition of the full path leads to.
-enum class TrasFallo : std::uint8_t { Nada, Redibujar, Rehacer };
-// Counts the failure and writes its notice: Occluded skips silently (and is
-// counted in OCLUIDOS), DeviceLost asks for a rebuild, other errors ask for
-// another frame until the eighth in a row, which asks for a rebuild.
-[[nodiscard]] TrasFallo fallo_de_acquire(const nivora_hal::SurfaceError& error, std::uint32_t& acquire_failures);
-// "Lost", "Outdated", ..., "Other(<text>)".
-[[nodiscard]] std::string forma_debug(const nivora_hal::SurfaceError& error);
-
-// A tree mounted afresh into `tree` and laid out at (width, height); a
-// layout error stops the program with `what`.
-struct Montado {
-  nivora_compositor::render::montaje::Mounted mounted;
-  nivora_layout::ComputedLayout layout;
-};
-[[nodiscard]] Montado montar_y_medir(nivora_layout::LayoutTree& tree, nivora_compositor::view::NodePtr view,
-                                     nivora_text::Typesetter& typesetter, float width, float height,
-                                     std::optional<nivora_layout::ComputedLayout> recycled, const char* what);
-
-// Paints the whole mounted tree into `scene` (identity transform).
-void pintar_todo(plat::scene::Scene& scene, const nivora_compositor::render::montaje::Mounted& mounted,
-                 const nivora_layout::ComputedLayout& layout, nivora_text::Typesetter& typesetter,
-                 std::optional<std::size_t> hover);
-
-// Snapshots of the nodes leaving the tree (exit animations), after painting.
-void guardar_salidas(nivora_compositor::anim::AnimRegistry& anims,
-                     nivora_compositor::render::montaje::Mounted& mounted,
-                     const nivora_layout::ComputedLayout& layout, nivora_text::Typesetter& typesetter);
-
-// The blur, colour-filter and GPU-painter passes on the frame's target (and
-// the overlay's GPU painters on `overlay_target`); true when one ran.
-bool pasadas_gpu(const nivora_compositor::render::montaje::Mounted& mounted, const nivora_layout::ComputedLayout& layout,
-                 const nivora_compositor::render::montaje::Mounted* overlay_mounted,
-                 const nivora_layout::ComputedLayout* overlay_layout, nivora_hal::Hal& gpu,
-                 nivora_hal::BlurCompositor& blur, nivora_hal::ColorFilterCompositor& color_filter,
-                 plat::gpu::CommandEncoder& encoder, const plat::gpu::TextureView& target,
-                 const plat::gpu::TextureView& overlay_target, std::uint32_t width, std::uint32_t height);
-
 // Whether the retained path may present the kept scene.
-template <App A>
-[[nodiscard]] bool retenible(const RuntimeState<A>& st) {
+bool retenible(const PrimaryState& st) {
   return st.render_cache && !st.pending_long_press && !st.drag &&
          st.last_frame_gpu_work == std::optional<bool>(false) && !st.last_frame_animating && !st.last_frame_rippling &&
          !st.last_frame_overlay && st.surface.config().width == st.last_frame_size.first &&
@@ -140,8 +32,7 @@ template <App A>
 }
 
 // The retained path; false when the full path must run after all.
-template <App A>
-[[nodiscard]] bool redibujar_retenido(RuntimeState<A>& st) {
+bool redibujar_retenido(PrimaryState& st) {
   st.last_fingerprint.reset();
   perf::RETENIDOS.fetch_add(1, std::memory_order_relaxed);
   auto frame = st.surface.acquire();
@@ -164,10 +55,9 @@ template <App A>
   return true;
 }
 
-template <App A>
-void handle_redraw(RuntimeState<A>& st, const Handle<typename A::Msg>& handle) {
+bool handle_redraw(PrimaryState& st, const AppCalls& app) {
   namespace render = nivora_compositor::render;
-  if (retenible(st) && redibujar_retenido(st)) return;
+  if (retenible(st) && redibujar_retenido(st)) return false;
 
   INVARIANT(st.model.has_value(), "model");
   perf::Medidor medidor;
@@ -183,7 +73,7 @@ void handle_redraw(RuntimeState<A>& st, const Handle<typename A::Msg>& handle) {
         st.gpu_rebuild_pending = true;
         break;
     }
-    return;
+    return false;
   }
   st.acquire_failures = 0;
   medidor.adquirido();
@@ -194,10 +84,9 @@ void handle_redraw(RuntimeState<A>& st, const Handle<typename A::Msg>& handle) {
   const float h = static_cast<float>(height);
   const auto now = std::chrono::steady_clock::now();
 
-  auto main_view = helpers::resolve_layout_builders<A>(*st.model, w, h, st.typesetter);
-  const bool size_animating = nivora_compositor::anim::reconcile_size_anim(main_view, st.size_anims, now);
-  auto overlay_view = vigia::aplicar_view_overlay<A>(*st.model);
-  nivora_compositor::view::NodePtr main_node = std::move(main_view).into_node();
+  nivora_compositor::view::NodePtr main_node = helpers::resolve_layout_builders(app, st.model, w, h, st.typesetter);
+  const bool size_animating = nivora_compositor::anim::reconcile_size_anim(*main_node, st.size_anims, now);
+  auto overlay_view = vigia::aplicar_view_overlay(app, st.model);
   std::vector<render::memo::MemoBuilder> builders;
   render::memo::take_memo_builders(*main_node, builders);
   medidor.vistas(*main_node);
@@ -241,7 +130,7 @@ void handle_redraw(RuntimeState<A>& st, const Handle<typename A::Msg>& handle) {
   input::RespuestasDeCuadro overlay_hits;
   if (overlay_view) {
     st.overlay_layout.clear();
-    overlay = montar_y_medir(st.overlay_layout, std::move(*overlay_view).into_node(), st.typesetter, w, h,
+    overlay = montar_y_medir(st.overlay_layout, std::move(*overlay_view), st.typesetter, w, h,
                              std::nullopt, "layout overlay");
     overlay_hits = input::preguntar_al_cuadro(overlay->mounted, overlay->layout, px, py, {HitQuestion::Hover});
   }
@@ -342,13 +231,7 @@ void handle_redraw(RuntimeState<A>& st, const Handle<typename A::Msg>& handle) {
   st.render_cache.reset();
   st.render_cache = std::move(cache);
   push_a11y_tree(st);
-
-  // Wheel movement that arrived while there was no hit data, summed.
-  if (st.pending_wheel) {
-    const auto [dx, dy] = *st.pending_wheel;
-    st.pending_wheel.reset();
-    input::process_wheel<A>(st, handle, dx, dy);
-  }
+  return true;
 }
 
 }  // namespace nivora_ui::eventloop::redraw
