@@ -2,8 +2,10 @@
 """Fails when a public header does not compile on its own.
 
 Every header under a library's include/ directory is compiled alone
-(-fsyntax-only) with the include directories the build uses, read from its
-compile_commands.json. --self-test plants a header that leans on an include
+with the include directories the build uses, read from its
+compile_commands.json. With --launcher (the build's ccache) each header is
+compiled to a throwaway object instead of -fsyntax-only, so an unchanged header
+is a cache hit: the check then costs seconds on a clone whose build is cached. --self-test plants a header that leans on an include
 it does not make and expects this check to catch it.
 """
 import argparse
@@ -50,16 +52,20 @@ def public_headers(root):
     return headers
 
 
-def compile_alone(compiler, flags, header):
-    r = subprocess.run([compiler, "-std=c++23", "-fsyntax-only", "-Wno-pragma-once-outside-header", "-x", "c++", *flags, str(header)],
+def compile_alone(command, flags, header, out_dir, index):
+    # A header alone emits no code, so an object costs what -fsyntax-only does;
+    # only an object can be cached, and a failed compile never is.
+    output = ["-c", "-o", str(out_dir / f"{index}.o")] if out_dir else ["-fsyntax-only"]
+    r = subprocess.run([*command, "-std=c++23", *output, "-Wno-pragma-once-outside-header", "-x", "c++", *flags, str(header)],
                        capture_output=True, text=True)
     return header, r.returncode, r.stderr
 
 
-def check(compiler, flags, headers, jobs):
+def check(command, flags, headers, jobs, cached):
     failures = []
-    with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
-        for header, rc, err in pool.map(lambda h: compile_alone(compiler, flags, h), headers):
+    with tempfile.TemporaryDirectory() as d, concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
+        out_dir = pathlib.Path(d) if cached else None
+        for header, rc, err in pool.map(lambda ih: compile_alone(command, flags, ih[1], out_dir, ih[0]), enumerate(headers)):
             if rc != 0:
                 failures.append((header, err))
     return failures
@@ -70,6 +76,7 @@ def main():
     ap.add_argument("--root", default=pathlib.Path(__file__).resolve().parent.parent, type=pathlib.Path)
     ap.add_argument("--build", type=pathlib.Path)
     ap.add_argument("--compiler", default=os.environ.get("CXX", "g++"))
+    ap.add_argument("--launcher", help="a compiler cache to run the compiler through")
     ap.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
     ap.add_argument("--self-test", action="store_true")
     args = ap.parse_args()
@@ -79,7 +86,7 @@ def main():
             bad.write_text("#pragma once\n#include <vector>\ninline std::string name() { return {}; }\n")
             good = pathlib.Path(d) / "good.hpp"
             good.write_text("#pragma once\n#include <string>\ninline std::string name() { return {}; }\n")
-            failures = check(args.compiler, [], [bad, good], 2)
+            failures = check([args.compiler], [], [bad, good], 2, cached=False)
             if [h for h, _ in failures] == [bad]:
                 print("planted header caught:", bad.name)
                 return 0
@@ -87,7 +94,8 @@ def main():
             return 1
     flags = include_flags(args.build)
     headers = public_headers(args.root)
-    failures = check(args.compiler, flags, headers, args.jobs)
+    command = [args.launcher, args.compiler] if args.launcher else [args.compiler]
+    failures = check(command, flags, headers, args.jobs, cached=bool(args.launcher))
     for header, err in failures:
         print(f"{header.relative_to(args.root)} does not compile on its own:\n{err}")
     print(f"{len(headers)} public headers, {len(failures)} not self-contained")

@@ -25,6 +25,7 @@ if(PROJECT_TESTS)
   project_serial_tests(tolvex-garuna-nivora
     JuegoE2E.QuittingAtOncePrintsTheSummaryAndWritesNoHistory
     JuegoE2E.ThreeMovesAreSignedIntoAFileBothCheckersAccept
+    JuegoE2E.AQuitRightAfterAWinLeavesTheWholeMatchFile
     JuegoE2E.RestartsUntilTheMatchIsOverShowTheEndAndKeepTheHistoryEmpty
     JuegoE2E.TheSuitKeyChangesTheBackground
     JuegoE2E.AClickOnANeighbourCellOfTheFlatBoardPlaysThatMove

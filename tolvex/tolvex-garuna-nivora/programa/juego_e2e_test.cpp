@@ -443,6 +443,36 @@ TEST_F(JuegoE2E, ThreeMovesAreSignedIntoAFileBothCheckersAccept) {
   comprobar_por_fuera(bytes, carpeta());
 }
 
+// The quit key pressed right after the move that wins a floor, while that
+// move's files may still be being written: the game ends with the whole
+// match file, the one the same moves sign headless.
+TEST_F(JuegoE2E, AQuitRightAfterAWinLeavesTheWholeMatchFile) {
+  requerir_pantalla();
+  auto juego = lanzar({"--out", "gana.obj"});
+  Ventana v(*juego, carpeta());
+  ASSERT_TRUE(v.lista()) << "no window or no frame";
+  Modelo m = del_dia();
+  const auto ganan = jugadas_que_ganan(m.sesion.garuna, 0);
+  for (std::size_t i = 0; i + 1 < ganan.size(); ++i) {
+    ASSERT_TRUE(v.tecla(TECLAS[static_cast<std::size_t>(ganan[i])]));
+    std::this_thread::sleep_for(150ms);
+  }
+  for (const Jugada j : ganan) m = enviar(std::move(m), Msg::Jugar{j});
+  ASSERT_EQ(m.motor().ganados, 1u);
+  // The winning move and the quit in one go.
+  const std::string ultima = TECLAS[static_cast<std::size_t>(ganan.back())];
+  ASSERT_TRUE(v.pulsar({"keydown", ultima, "keyup", ultima, "keydown", "Escape", "keyup", "Escape"}));
+  const Fin fin = juego->esperar();
+  EXPECT_EQ(fin.estado, 0) << fin.err;
+  const auto bytes = leer(carpeta() / "gana.obj");
+  using tolvex_garuna_core::partida::PartidaFirmada;
+  EXPECT_EQ(bytes, PartidaFirmada::desde_log(m.sesion.dia, m.sesion.garuna, m.sesion.escritor.log()).bytes());
+  EXPECT_EQ(fin.out, resumen(1, 1000 + m.motor().bonus,
+                             "gana.obj · " + std::to_string(ganan.size()) + " jugadas · " +
+                                 std::to_string(bytes.size()) + " bytes",
+                             "gana.obj"));
+}
+
 TEST_F(JuegoE2E, RestartsUntilTheMatchIsOverShowTheEndAndKeepTheHistoryEmpty) {
   requerir_pantalla();
   auto juego = lanzar();

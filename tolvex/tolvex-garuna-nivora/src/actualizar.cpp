@@ -37,6 +37,13 @@ void conservar_ajustes(Modelo& nuevo, const Modelo& viejo) {
   nuevo.costado_abierto = viejo.costado_abierto;
 }
 
+// The new model writes through the old one's writer, after its writes; the
+// lines those leave belong to the old model and are not shown.
+void seguir_escrituras(Modelo& nuevo, const Modelo& viejo) {
+  nuevo.escrituras = viejo.escrituras;
+  nuevo.tanda = viejo.tanda + 1;
+}
+
 // A model for world `garuna` that keeps the player's settings and the
 // history in memory; everything else starts fresh.
 Modelo abrir_mundo(Modelo viejo, std::uint64_t garuna) {
@@ -45,8 +52,9 @@ Modelo abrir_mundo(Modelo viejo, std::uint64_t garuna) {
                             archivo_del_mundo(viejo.fecha, garuna), std::move(viejo.historial),
                             std::move(viejo.ruta_historial), std::move(viejo.portapapeles));
   conservar_ajustes(m, viejo);
+  seguir_escrituras(m, viejo);
   m.historial.empezar(garuna, m.fecha, m.motor().actual);
-  m.anotar_mundos();
+  m.encargar_historial();
   return m;
 }
 
@@ -66,14 +74,14 @@ void jugar(Modelo& m, Jugada jugada) {
   const std::uint64_t garuna = m.sesion.garuna;
   if (jugada == Jugada::Reiniciar) {
     m.historial.reintento(garuna);
-    m.anotar_mundos();
+    m.encargar_historial();
   }
   m.jugadas.push_back(jugada);
   if (m.motor().piso != piso) m.piso_siguiente = detalle::PisoSiguiente::empezar(garuna, m.motor().piso + 1);
   if (m.motor().ganados > m.mejor) {
     m.mejor = m.motor().ganados;
     m.historial.ganados(garuna, m.mejor);
-    m.anotar_mundos();
+    m.encargar_historial();
     m.piso_ganado = PisoGanado{antes.figura, m.mejor};
     m.festejo = FESTEJO;
   }
@@ -84,7 +92,7 @@ void jugar(Modelo& m, Jugada jugada) {
       m.turno = Turno{antes, std::move(medio), m.motor().actual, 0.0f};
     }
   }
-  m.guardar();
+  m.encargar_guardado();
 }
 
 // After the match is over a direction walks the figure one cell over the
@@ -170,6 +178,7 @@ Modelo deshacer(Modelo viejo) {
                             std::move(viejo.portapapeles));
   m.jugadas = std::move(viejo.jugadas);
   conservar_ajustes(m, viejo);
+  seguir_escrituras(m, viejo);
   m.caja_garuna = std::move(viejo.caja_garuna);
   m.foco = viejo.foco;
   m.mejor = m.motor().ganados;
@@ -285,7 +294,7 @@ struct Manejador {
     return std::move(m);
   }
   Modelo operator()(const Msg::Salir&) {
-    m.guardar();
+    m.guardar();  // after every write still under way
     salir = true;
     return std::move(m);
   }
@@ -294,6 +303,9 @@ struct Manejador {
 }  // namespace
 
 Modelo update(Modelo modelo, const Msg& msg, bool& salir) {
+  // Every message (a tick at least every 33 ms) brings in the lines of the
+  // writes finished since the last one.
+  modelo.recoger_escrituras();
   return std::visit(Manejador{modelo, salir}, msg.valor);
 }
 

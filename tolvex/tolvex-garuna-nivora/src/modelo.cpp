@@ -5,6 +5,7 @@
 #include <system_error>
 #include <utility>
 
+#include "escrituras.hpp"
 #include "modelo_interno.hpp"
 #include "piso_siguiente.hpp"
 #include "plat/files/files.hpp"
@@ -74,24 +75,62 @@ std::string motivo_de_escritura(const std::filesystem::path& salida, const plat:
   return std::system_category().message(error.code);
 }
 
+// Writes the match file; gives the save line or the error. Runs on the writer's thread.
+std::string escribir_partida(const tolvex_garuna_core::partida::PartidaFirmada& registro,
+                             const std::filesystem::path& salida) {
+  const auto escritos = registro.guardar(salida);
+  if (!escritos) return "no pude escribir " + salida.string() + ": " + motivo_de_escritura(salida, escritos.error());
+  return salida.string() + " · " + std::to_string(registro.entradas.size()) + " jugadas · " +
+         std::to_string(*escritos) + " bytes";
+}
+
 }  // namespace
 
-void Modelo::guardar() {
-  const auto registro =
+void Modelo::encargar_guardado() {
+  if (!escrituras) escrituras = std::make_shared<detalle::Escrituras>();
+  // The record is taken now: the moves played while it is written are the next save's.
+  auto registro =
       tolvex_garuna_core::partida::PartidaFirmada::desde_log(sesion.dia, sesion.garuna, sesion.escritor.log());
-  const auto escritos = registro.guardar(salida);
-  if (!escritos) {
-    guardado = "no pude escribir " + salida.string() + ": " + motivo_de_escritura(salida, escritos.error());
-    return;
-  }
-  guardado = salida.string() + " · " + std::to_string(registro.entradas.size()) + " jugadas · " +
-             std::to_string(*escritos) + " bytes";
+  escrituras->encargar(tanda, [registro = std::move(registro), salida = salida]() -> std::optional<std::string> {
+    return escribir_partida(registro, salida);
+  });
+}
+
+void Modelo::encargar_historial() {
+  if (!escrituras) escrituras = std::make_shared<detalle::Escrituras>();
+  escrituras->encargar(tanda, [historial = historial, ruta = ruta_historial]() -> std::optional<std::string> {
+    if (auto hecho = historial.guardar_en(ruta); !hecho)
+      return "no pude anotar el historial: " + hecho.error().message();
+    return std::nullopt;
+  });
+}
+
+void Modelo::guardar() {
+  encargar_guardado();
+  esperar_escrituras();
 }
 
 void Modelo::anotar_mundos() {
-  if (auto hecho = historial.guardar_en(ruta_historial); !hecho) {
-    guardado = "no pude anotar el historial: " + hecho.error().message();
+  encargar_historial();
+  esperar_escrituras();
+}
+
+namespace {
+
+void poner_lineas(Modelo& m, std::vector<detalle::Escrituras::Hecha> hechas) {
+  for (auto& hecha : hechas) {
+    if (hecha.tanda == m.tanda && hecha.linea) m.guardado = std::move(*hecha.linea);
   }
+}
+
+}  // namespace
+
+void Modelo::recoger_escrituras() {
+  if (escrituras) poner_lineas(*this, escrituras->listas());
+}
+
+void Modelo::esperar_escrituras() {
+  if (escrituras) poner_lineas(*this, escrituras->todas());
 }
 
 bool Modelo::es_del_dia() const noexcept { return sesion.garuna == garuna_del_dia(sesion.dia); }

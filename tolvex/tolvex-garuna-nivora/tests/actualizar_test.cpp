@@ -4,11 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <limits>
 #include <numbers>
+#include <thread>
 
+#include "../src/escrituras.hpp"
 #include "apoyo.hpp"
+#include "plat/compact/compact.hpp"
 #include "tolvex_garuna_core/partida/partida_firmada.hpp"
 #include "tolvex_garuna_nivora/mundo.hpp"
 #include "tolvex_garuna_nivora/salida.hpp"
@@ -247,6 +252,8 @@ TEST_F(Modelos, WinningAFloorRaisesTheBestAndWritesTheHistory) {
   for (const Jugada j : m.jugadas) ASSERT_EQ(fresca.jugar(j), tolvex_garuna_core::partida::Resultado::Aceptada);
   EXPECT_EQ(m.motor(), fresca.motor);
   EXPECT_EQ(bytes_del_log(m), PartidaFirmada::desde_log(FECHA, g, fresca.escritor.log()).bytes());
+  // and so is the match file the writer left.
+  EXPECT_EQ(leer(m.salida), PartidaFirmada::desde_log(FECHA, g, fresca.escritor.log()).bytes());
 
   // Undo returns to the previous floor; winning it again celebrates again.
   m = enviar(std::move(m), Msg::Deshacer{});
@@ -257,6 +264,105 @@ TEST_F(Modelos, WinningAFloorRaisesTheBestAndWritesTheHistory) {
   EXPECT_EQ(m.mejor, 1u);
   EXPECT_FLOAT_EQ(m.festejo, 1.6f);
   EXPECT_TRUE(std::filesystem::exists(historial()));
+}
+
+// Holds the model's writer: writes handed over after this one wait until
+// `abrir` is set, or 5 s pass.
+void retener_escrituras(Modelo& m, std::promise<void>& abrir) {
+  if (!m.escrituras) m.escrituras = std::make_shared<detalle::Escrituras>();
+  m.escrituras->encargar(m.tanda, [puerta = abrir.get_future()]() -> std::optional<std::string> {
+    (void)puerta.wait_for(std::chrono::seconds(5));
+    return std::nullopt;
+  });
+}
+
+std::string linea_de_guardado(const Modelo& m) {
+  return m.salida.string() + " · " + std::to_string(m.sesion.escritor.log().entradas.size()) + " jugadas · " +
+         std::to_string(bytes_del_log(m).size()) + " bytes";
+}
+
+// The update that wins a floor hands the match file and the history to the
+// writer and returns without waiting for the disk. Their line comes with a
+// later message once they are written, and the files are byte for byte those
+// written in line: the signed record of the log and the encoded history.
+TEST_F(Modelos, AWinLeavesItsFilesToTheWriterAndTheirLineComesWithALaterMessage) {
+  Modelo m = enviar(del_dia(), Msg::ElegirMundo{garuna_del_dia(FECHA)});
+  const auto ganan = jugadas_que_ganan(m.sesion.garuna, 0);
+  for (std::size_t i = 0; i + 1 < ganan.size(); ++i) m = enviar(std::move(m), Msg::Jugar{ganan[i]});
+  const auto partida = leer(m.salida);
+  const auto historia = leer(historial());
+  const auto linea = m.guardado;
+  ASSERT_EQ(linea, linea_de_guardado(m));
+
+  std::promise<void> abrir;
+  retener_escrituras(m, abrir);
+  bool salir = false;
+  m = update(std::move(m), Msg::Jugar{ganan.back()}, salir);
+  ASSERT_EQ(m.motor().ganados, 1u);
+  m = update(std::move(m), Msg::Tick{}, salir);
+  // Had the update waited for its writes, the writer would have let them go
+  // after 5 s and they would be on disk by now.
+  EXPECT_EQ(m.guardado, linea);
+  EXPECT_EQ(leer(m.salida), partida);
+  EXPECT_EQ(leer(historial()), historia);
+
+  abrir.set_value();
+  for (int i = 0; i < 500 && m.guardado == linea; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    m = update(std::move(m), Msg::Tick{}, salir);
+  }
+  EXPECT_EQ(m.guardado, linea_de_guardado(m));
+  EXPECT_EQ(leer(m.salida), bytes_del_log(m));
+  EXPECT_EQ(leer(historial()), plat::compact::to_bytes(m.historial));
+  EXPECT_EQ(Historial::cargar_de(historial()).de(m.sesion.garuna)->ganados, 1u);
+}
+
+// A quit right after a win, and a window closed right after one (the model
+// goes without a last save), both leave the whole files on disk.
+TEST_F(Modelos, QuittingOrClosingRightAfterAWinLeavesTheWholeFiles) {
+  for (const bool cerrar : {false, true}) {
+    SCOPED_TRACE(cerrar ? "window closed" : "quit");
+    std::filesystem::remove(historial());
+    std::filesystem::path salida;
+    std::vector<std::uint8_t> partida;
+    std::vector<std::uint8_t> historia;
+    {
+      Modelo m = enviar(del_dia(), Msg::ElegirMundo{garuna_del_dia(FECHA)});
+      salida = m.salida;
+      std::filesystem::remove(salida);
+      bool salir = false;
+      for (const Jugada j : jugadas_que_ganan(m.sesion.garuna, 0)) m = update(std::move(m), Msg::Jugar{j}, salir);
+      ASSERT_EQ(m.motor().ganados, 1u);
+      partida = bytes_del_log(m);
+      historia = plat::compact::to_bytes(m.historial);
+      if (!cerrar) {
+        m = update(std::move(m), Msg::Salir{}, salir);
+        EXPECT_TRUE(salir);
+        EXPECT_EQ(m.guardado, linea_de_guardado(m));
+        EXPECT_EQ(leer(salida), partida);
+      }
+    }
+    EXPECT_EQ(leer(salida), partida);
+    EXPECT_EQ(leer(historial()), historia);
+  }
+}
+
+// The line of a write an earlier model handed over is not shown by the model
+// of an undo or of another world; the write is done all the same.
+TEST_F(Modelos, TheNextModelDoesNotShowTheLinesOfTheWritesBeforeIt) {
+  for (const Msg& cambio : {Msg(Msg::Deshacer{}), Msg(Msg::Siguiente{})}) {
+    std::filesystem::remove("partida.obj");
+    Modelo m = del_dia();
+    std::promise<void> abrir;
+    retener_escrituras(m, abrir);
+    bool salir = false;
+    m = update(std::move(m), Msg::Jugar{legal(m)}, salir);
+    m = update(std::move(m), cambio, salir);
+    abrir.set_value();
+    m.esperar_escrituras();
+    EXPECT_FALSE(m.guardado) << *m.guardado;
+    EXPECT_TRUE(std::filesystem::exists("partida.obj"));
+  }
 }
 
 // Undo over a match of several floors, whose floors the replay regenerates

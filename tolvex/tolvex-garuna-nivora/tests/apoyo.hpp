@@ -50,10 +50,13 @@ inline std::vector<Jugada> jugadas_que_ganan(std::uint64_t garuna, std::uint32_t
       .jugadas;
 }
 
-// One message, the quit flag ignored.
+// One message, the quit flag ignored, and the files it had written: its
+// save line is in `guardado` and the files are on disk.
 inline Modelo enviar(Modelo m, const Msg& msg) {
   bool salir = false;
-  return update(std::move(m), msg, salir);
+  m = update(std::move(m), msg, salir);
+  m.esperar_escrituras();
+  return m;
 }
 
 // While it lives, `carpeta` is the working directory and `carpeta/datos` the

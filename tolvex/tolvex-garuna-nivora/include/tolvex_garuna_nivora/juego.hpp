@@ -7,7 +7,8 @@
 // to end (procesar). Keys and input-method events go to the key mapping, the
 // two view calls to the main view and the overlay of a 1080 × 760 window.
 // Dropped files give no message. Closing the window ends the runtime without
-// the summary and without a last save.
+// the summary and without a last save; the writes the model had already
+// handed over are finished when the runtime drops it.
 #pragma once
 
 #include <iostream>

@@ -8,10 +8,16 @@
 // fresh match of (fecha, identidad, seed) reproduces `sesion`; `traje` < 3;
 // the camera stays inside its limits.
 //
-// Files: building a model only reads the history file. guardar() rewrites the
-// signed match file at `salida` (whole-file replacement, the directory is not
-// created) and anotar_mundos() the history file; neither raises an error to
-// the caller: a failure becomes the `guardado` line and the game goes on.
+// Files: building a model only reads the history file. The signed match file
+// at `salida` (whole-file replacement, the directory is not created) and the
+// history file are written by one worker thread, in the order the writes were
+// handed over (encargar_guardado, encargar_historial): the update that asks
+// for them does not wait for the disk. The line a write leaves reaches
+// `guardado` at the first message handled after it is done
+// (recoger_escrituras); guardar() and anotar_mundos() wait for it. No write
+// raises an error to the caller: a failure becomes the `guardado` line and
+// the game goes on. The last model of a run waits, when destroyed, for every
+// write handed over.
 #pragma once
 
 #include <array>
@@ -35,6 +41,7 @@
 namespace tolvex_garuna_nivora {
 
 namespace detalle {
+class Escrituras;
 class PisoSiguiente;
 }  // namespace detalle
 
@@ -102,6 +109,12 @@ struct Modelo {
   // The floor after the current one, generated ahead on a worker thread so
   // that winning a floor does not generate it on the UI thread.
   std::shared_ptr<const detalle::PisoSiguiente> piso_siguiente;
+  // The writer of the match file and the history, started at the first write
+  // and handed on to the model of the next world or of an undo, so that the
+  // writes of every model go through it in order. Lines of writes handed
+  // over in another `tanda` (by an earlier model) are not this model's.
+  std::shared_ptr<detalle::Escrituras> escrituras;
+  std::uint64_t tanda = 0;
 
   // The model of a match; loads the history file, writes nothing.
   [[nodiscard]] static Modelo con_sesion(SesionGaruna sesion, std::uint32_t fecha, Semilla identidad,
@@ -111,11 +124,21 @@ struct Modelo {
   // The model of the day's world, written to `salida`.
   [[nodiscard]] static Modelo nuevo(std::uint32_t fecha, Semilla identidad, std::filesystem::path salida);
 
-  // Rewrites the signed match file and sets `guardado` to
-  // "<salida> · <n> jugadas · <bytes> bytes" or to the error.
+  // Hands the rewrite of the signed match file, as the log is now, to the
+  // writer; its line "<salida> · <n> jugadas · <bytes> bytes", or the error,
+  // reaches `guardado` once written.
+  void encargar_guardado();
+  // The same for the history file as it is now; only a failure leaves a line.
+  void encargar_historial();
+  // encargar_guardado, then waits for it and every write before it.
   void guardar();
-  // Rewrites the history file; on failure sets `guardado` to the error.
+  // encargar_historial, then waits for it and every write before it.
   void anotar_mundos();
+  // The lines of the writes finished by now, in the order they were handed
+  // over, reach `guardado`; never waits.
+  void recoger_escrituras();
+  // Waits for every write handed over, then as recoger_escrituras.
+  void esperar_escrituras();
 
   [[nodiscard]] const Garuna& motor() const noexcept { return sesion.motor; }
   // The match's world is the seed of the day of its date.
