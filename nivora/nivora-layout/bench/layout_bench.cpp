@@ -188,8 +188,9 @@ BENCHMARK(BM_OneDirtyTextLeaf)->Unit(benchmark::kMicrosecond);
 // One dirty text leaf in a list of range(0) nodes (a clipped column of rows,
 // each holding one text leaf). Goal: the cost at 100,000 nodes within 3 × the
 // cost at 1,000, the relayout reaching the leaf's ancestors and what their
-// sizes change rather than the whole list.
-void BM_OneDirtyLeafInAList(benchmark::State& state) {
+// sizes change rather than the whole list. The text either keeps its size or
+// alternates between two widths within its row of fixed size.
+void one_dirty_leaf_in_a_list(benchmark::State& state, bool resized) {
   Scene sc;
   std::vector<NodeId> rows;
   const auto count = static_cast<std::size_t>(state.range(0)) / 2;
@@ -203,13 +204,48 @@ void BM_OneDirtyLeafInAList(benchmark::State& state) {
   sc.root = sc.box(list, rows);
   std::optional<ComputedLayout> last = *sc.tree.compute_with_measure_reciclando(sc.root, 1080, 760, Measure{&sc});
   const NodeId leaf = sc.text_ids[sc.text_ids.size() / 2];
+  float& chars = sc.texts[leaf.value].first;
+  const float shorter = chars, longer = chars + 9;
   for (auto _ : state) {
+    if (resized) chars = chars == shorter ? longer : shorter;
     (void)sc.tree.mark_dirty(leaf);
     auto layout = sc.tree.compute_with_measure_reciclando(sc.root, 1080, 760, Measure{&sc}, std::move(last));
     last = std::move(*layout);
   }
   state.counters["nodes"] = static_cast<double>(sc.nodes);
 }
+void BM_OneDirtyLeafInAList(benchmark::State& state) { one_dirty_leaf_in_a_list(state, false); }
+void BM_OneResizedLeafInAList(benchmark::State& state) { one_dirty_leaf_in_a_list(state, true); }
 BENCHMARK(BM_OneDirtyLeafInAList)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OneResizedLeafInAList)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// A resized text leaf whose row is sized by it, in a list of range(0) nodes:
+// the rows after it move, so every one of their rectangles changes and the
+// cost grows with the list.
+void BM_OneLeafMovingTheRowsAfterIt(benchmark::State& state) {
+  Scene sc;
+  std::vector<NodeId> rows;
+  const auto count = static_cast<std::size_t>(state.range(0)) / 2;
+  for (std::size_t i = 0; i < count; ++i) {
+    Style row = size(percent(100), auto_length);
+    row.flex_shrink = 0;
+    rows.push_back(sc.box(row, {sc.text(S(), 20.0f + static_cast<float>(i % 17), 11)}));
+  }
+  Style list = column(size(px(400), percent(100)));
+  list.overflow = {Overflow::Clip, Overflow::Clip};
+  sc.root = sc.box(list, rows);
+  std::optional<ComputedLayout> last = *sc.tree.compute_with_measure_reciclando(sc.root, 1080, 760, Measure{&sc});
+  const NodeId leaf = sc.text_ids[sc.text_ids.size() / 2];
+  float& chars = sc.texts[leaf.value].first;
+  const float one_line = chars, two_lines = chars + 60;  // wraps within the 400 px column
+  for (auto _ : state) {
+    chars = chars == one_line ? two_lines : one_line;
+    (void)sc.tree.mark_dirty(leaf);
+    auto layout = sc.tree.compute_with_measure_reciclando(sc.root, 1080, 760, Measure{&sc}, std::move(last));
+    last = std::move(*layout);
+  }
+  state.counters["nodes"] = static_cast<double>(sc.nodes);
+}
+BENCHMARK(BM_OneLeafMovingTheRowsAfterIt)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

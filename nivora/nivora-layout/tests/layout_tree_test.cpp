@@ -241,20 +241,37 @@ std::map<std::uint64_t, Rect> entries(const ComputedLayout& layout) {
 }
 
 // A recycled map that already holds this tree's unchanged layout is handed
-// back as it is; every other case writes exactly what a full flatten writes.
+// back as it is; every other case writes exactly what a full flatten writes,
+// whether the map is rewritten whole or only the subtree a resized text moved.
 TEST(NivoraLayout, RecycledResultAlwaysEqualsAFullFlatten) {
   LayoutTree tree;
   const NodeId a = *tree.leaf(sized(10, 10)), b = *tree.leaf(sized(20, 10));
-  const NodeId inner = *tree.node(sized(50, 50), std::vector{b});
-  const NodeId root = *tree.node(sized(100, 100), std::vector{a, inner});
-  auto none = [](KnownSize, Size<AvailableSpace>, NodeId) { return Size<float>{0, 0}; };
+  const NodeId boxed_text = *tree.leaf(Style{}), free_text = *tree.leaf(Style{});
+  const NodeId inner = *tree.node(sized(50, 50), std::vector{b, boxed_text});
+  Style row;
+  row.flex_direction = plat::flexgrid::FlexDirection::Column;
+  const NodeId growing = *tree.node(row, std::vector{free_text});
+  const NodeId last = *tree.leaf(sized(5, 5));
+  Style column;
+  column.flex_direction = plat::flexgrid::FlexDirection::Column;
+  const NodeId list = *tree.node(column, std::vector{growing, last});
+  const NodeId root = *tree.node(sized(100, 100), std::vector{a, inner, list});
+  std::map<std::uint64_t, Size<float>> texts{{boxed_text.value, {8, 4}}, {free_text.value, {6, 3}}};
+  auto measure = [&](KnownSize, Size<AvailableSpace>, NodeId id) {
+    const auto it = texts.find(id.value);
+    return it == texts.end() ? Size<float>{0, 0} : it->second;
+  };
   auto fresh = [&](NodeId from) {
     ComputedLayout out;
     EXPECT_TRUE(flatten(tree, from, 0, 0, out));
     return entries(out);
   };
-  auto layout = tree.compute_with_measure_reciclando(root, 100, 100, none);
+  auto layout = tree.compute_with_measure_reciclando(root, 100, 100, measure);
   ASSERT_TRUE(layout);
+  auto retext = [&](NodeId text, Size<float> size) {
+    texts[text.value] = size;
+    ASSERT_TRUE(tree.mark_dirty(text));
+  };
 
   struct Step {
     const char* what;
@@ -263,16 +280,50 @@ TEST(NivoraLayout, RecycledResultAlwaysEqualsAFullFlatten) {
   };
   const std::vector<Step> steps{
       {"nothing changed", [] {}, root},
-      {"a node ahead of a subtree grows, moving the subtree",
-       [&] { ASSERT_TRUE(tree.set_style(a, sized(40, 10))); }, root},
+      {"a node ahead of a subtree grows, moving the subtree", [&] { ASSERT_TRUE(tree.set_style(a, sized(40, 10))); },
+       root},
       {"nothing changed again", [] {}, root},
+      {"a text resized inside a box of fixed size",
+       [&] {
+         retext(boxed_text, {12.5f, 7.25f});
+       },
+       root},
+      {"a text resized to the same size",
+       [&] {
+         retext(boxed_text, {12.5f, 7.25f});
+       },
+       root},
+      {"a text resized in a box sized by it, moving what follows",
+       [&] {
+         retext(free_text, {9, 11.5f});
+       },
+       root},
+      {"a text resized within the subtree that was flattened",
+       [&] {
+         retext(boxed_text, {3, 2});
+       },
+       inner},
+      {"a text resized after the map was flattened from another root",
+       [&] {
+         retext(boxed_text, {14, 3});
+       },
+       root},
       {"an entry written by the caller is not kept",
-       [&] { layout->insert(NodeId{0xdead'beefULL}, Rect{1, 2, 3, 4}); }, root},
+       [&] {
+         layout->insert(NodeId{0xdead'beefULL}, Rect{1, 2, 3, 4});
+       },
+       root},
+      {"a text resized after the caller wrote an entry",
+       [&] {
+         layout->insert(NodeId{0xdead'beefULL}, Rect{1, 2, 3, 4});
+         retext(boxed_text, {10, 4});
+       },
+       root},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
     step.change();
-    layout = tree.compute_with_measure_reciclando(step.root, 100, 100, none, std::move(*layout));
+    layout = tree.compute_with_measure_reciclando(step.root, 100, 100, measure, std::move(*layout));
     ASSERT_TRUE(layout);
     const auto want = fresh(step.root);
     EXPECT_EQ(entries(*layout), want);
@@ -283,9 +334,9 @@ TEST(NivoraLayout, RecycledResultAlwaysEqualsAFullFlatten) {
   // tree's result.
   LayoutTree other;
   const NodeId other_root = *other.node(sized(100, 100), std::vector{*other.leaf(sized(70, 10))});
-  auto theirs = other.compute_with_measure_reciclando(other_root, 100, 100, none);
+  auto theirs = other.compute_with_measure_reciclando(other_root, 100, 100, measure);
   ASSERT_TRUE(theirs);
-  layout = tree.compute_with_measure_reciclando(root, 100, 100, none, std::move(*theirs));
+  layout = tree.compute_with_measure_reciclando(root, 100, 100, measure, std::move(*theirs));
   ASSERT_TRUE(layout);
   EXPECT_EQ(entries(*layout), fresh(root));
 }

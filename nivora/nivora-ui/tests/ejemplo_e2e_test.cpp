@@ -262,7 +262,11 @@ TEST(Ejemplo, InputFromTheDisplayReachesItAsTheExpectedMessages) {
     EXPECT_TRUE(esperar_salida(ejemplo, line)) << "never logged: " << line << ejemplo.salida();
   };
   std::this_thread::sleep_for(250ms);
-  xdo({"key", "--window", w, "a", "shift+b"});
+  // The plain key is answered before Shift goes down: a program that takes
+  // its focus late reads the modifiers held on the display at that moment.
+  xdo({"key", "--window", w, "a"});
+  esperar("msg: tecla a\n");
+  xdo({"key", "--window", w, "shift+b"});
   esperar("msg: tecla B shift\n");
   xdo({"key", "--window", w, "ntilde"});
   esperar("msg: tecla ñ\n");
@@ -423,7 +427,9 @@ TEST(Ejemplo, WithADeviceLossEveryThirdFrameItKeepsDrawingTheSameFrames) {
   const std::string window = buscar_ventana(ejemplo);
   ASSERT_FALSE(window.empty());
   comparar_con_golden(window, "ejemplo_1080x760.png");
-  std::this_thread::sleep_for(1s);  // some thirty frames, ten losses
+  // At least five losses (some fifteen frames), however slowly a busy
+  // machine draws them.
+  for (int i = 0; i < 400 && avisos(ejemplo.errores()).size() < 5; ++i) std::this_thread::sleep_for(50ms);
   comparar_con_golden(window, "ejemplo_1080x760.png");
   xdo({"key", "--window", window, "Up"});
   EXPECT_TRUE(esperar_salida(ejemplo, "msg: incrementar\n"));

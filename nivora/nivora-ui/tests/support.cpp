@@ -57,5 +57,6 @@ Resultado Proceso::esperar(std::chrono::milliseconds limit) {
 }
 
 std::string Proceso::salida() const { return leer(out_path_); }
+std::string Proceso::errores() const { return leer(err_path_); }
 
 }  // namespace prueba

@@ -51,6 +51,8 @@ class Proceso {
   Resultado esperar(std::chrono::milliseconds limit = std::chrono::seconds(30));
   // What the child wrote to standard output so far.
   [[nodiscard]] std::string salida() const;
+  // What the child wrote to standard error so far.
+  [[nodiscard]] std::string errores() const;
   [[nodiscard]] int pid() const { return pid_; }
 
  private:

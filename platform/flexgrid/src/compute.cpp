@@ -78,20 +78,49 @@ Size<float> Engine::compute(std::uint32_t slot, const LayoutInput& given) {
     return {};
   }
   ++depth_;
-  Size<float> out;
-  if (n.children.empty()) out = compute_leaf(slot, in);
-  else if (n.style.display == Display::Grid) out = compute_grid(slot, in);
-  else out = compute_flexbox(slot, in);
+  const Size<float> out = compute_node(slot, in);
   --depth_;
   n.dirty = false;
   if (in.run == RunMode::PerformLayout) {
     laid_out_ = true;
     cache.final_layout.store(in, out);
   } else {
+    if (cache.measurements[cache.next].valid()) cache.replaced = true;
     cache.measurements[cache.next].store(in, out);
     cache.next = static_cast<std::uint8_t>((cache.next + 1) % cache.measurements.size());
   }
   return out;
+}
+
+Size<float> Engine::compute_node(std::uint32_t slot, const LayoutInput& in) {
+  const Tree::Node& n = nodes_[slot];
+  if (n.children.empty()) return compute_leaf(slot, in);
+  if (n.style.display == Display::Grid) return compute_grid(slot, in);
+  return compute_flexbox(slot, in);
+}
+
+bool Engine::results_hold(std::uint32_t slot, std::uint32_t depth) {
+  const Tree::Node& n = nodes_[slot];
+  const Tree::NodeCache cache = caches_[slot];
+  if (n.style.display == Display::None || cache.replaced) return false;
+  // Without its last layout a container cannot place its children anew here.
+  if (!n.children.empty() && !cache.final_layout.valid()) return false;
+  // A cache holding nothing vouches for nothing (its results were dropped
+  // since, by a style change): the chain is dropped as for any other change.
+  bool any = false;
+  depth_ = depth + 1;  // as compute counts it below this node
+  auto holds = [&](const CacheEntry& e, RunMode run) {
+    if (!e.valid()) return true;
+    any = true;
+    const Size<float> now = compute_node(slot, e.input(run));
+    return now.width == e.result().width && now.height == e.result().height;
+  };
+  bool held = true;
+  for (const CacheEntry& e : cache.measurements) held = held && holds(e, RunMode::ComputeSize);
+  // The layout last: it leaves the children placed.
+  held = held && holds(cache.final_layout, RunMode::PerformLayout);
+  depth_ = 0;
+  return held && any;
 }
 
 void Engine::hide(std::uint32_t slot) {

@@ -29,6 +29,17 @@ class Engine {
   Tree::Node& node(std::uint32_t slot) noexcept { return nodes_[slot]; }
   NodeId id(std::uint32_t slot) const noexcept { return make_id(slot, nodes_[slot].generation); }
 
+  // Whether a node at `depth` below its tree's top still gives every result
+  // its cache holds, recomputed for the inputs they were found for (a leaf
+  // measured again, a container over its children's current results): its
+  // parent's layout, which used only those results, then stands as it is. A
+  // container must hold its last layout too, which the check performs anew,
+  // placing its children as they now are.
+  [[nodiscard]] bool results_hold(std::uint32_t slot, std::uint32_t depth);
+
+  // Forgets that nodes were laid out so far (see laid_out).
+  void forget_laid_out() noexcept { laid_out_ = false; }
+
   // A hidden subtree (display: none) is laid out as zero-sized at the origin.
   void hide(std::uint32_t slot);
 
@@ -37,6 +48,8 @@ class Engine {
   void layout_absolute_children(std::uint32_t slot, Size<float> container, const resolve::Box& box);
 
  private:
+  // The node's algorithm, past its cache.
+  Size<float> compute_node(std::uint32_t slot, const LayoutInput& in);
   Size<float> compute_leaf(std::uint32_t slot, const LayoutInput& in);
   Size<float> compute_flexbox(std::uint32_t slot, const LayoutInput& in);
   Size<float> compute_grid(std::uint32_t slot, const LayoutInput& in);

@@ -167,76 +167,93 @@ float sum_span(const std::vector<Track>& tracks, Span s, float gap, float Track:
   return total;
 }
 
-// The track sizing algorithm for one axis.
-template <class Contribute>
-void size_tracks(std::vector<Track>& tracks, const std::vector<GridItem>& items, bool columns, OptF inner,
-                 AvailableSpace available, float gap, bool stretch_auto, Contribute&& contribute) {
+// The items' spans and contributions along one axis, index by index.
+struct AxisItems {
+  std::vector<Span> spans;
+  std::vector<Contributions> contributions;
+};
+
+// Initial base sizes and growth limits.
+void initialize_tracks(std::vector<Track>& tracks, OptF inner) {
   for (Track& t : tracks) {
     t.sizing = normalize(t.sizing, inner);
     t.base = fixed(t.sizing.min, inner).value_or(0.0f);
     t.growth = t.flexible() ? t.base : fixed(t.sizing.max, inner).value_or(infinity);
     t.growth = std::max(t.growth, t.base);
   }
-  auto span_of_item = [&](const GridItem& it) { return columns ? it.column : it.row; };
-  auto crosses_flexible = [&](Span s) {
-    for (int i = s.start; i < s.start + s.count; ++i)
-      if (tracks[static_cast<std::size_t>(i)].flexible()) return true;
-    return false;
-  };
+}
 
-  // Intrinsic sizes, items spanning one track first, then wider ones.
-  std::vector<Contributions> contributions(items.size());
-  for (std::size_t i = 0; i < items.size(); ++i) contributions[i] = contribute(items[i]);
+bool crosses_flexible(const std::vector<Track>& tracks, Span s) {
+  for (int i = s.start; i < s.start + s.count; ++i)
+    if (tracks[static_cast<std::size_t>(i)].flexible()) return true;
+  return false;
+}
+
+// An item in one track sizes that track by its contributions.
+void size_by_single_item(Track& t, const Contributions& c) {
+  switch (t.sizing.min.kind) {
+    case TrackBreadth::Kind::MinContent: t.base = std::max(t.base, c.min_content); break;
+    case TrackBreadth::Kind::MaxContent: t.base = std::max(t.base, c.max_content); break;
+    case TrackBreadth::Kind::Auto: t.base = std::max(t.base, c.minimum); break;
+    default: break;
+  }
+  const float grown = t.growth == infinity ? 0.0f : t.growth;
+  if (t.sizing.max.kind == TrackBreadth::Kind::MinContent)
+    t.growth = std::max(grown, c.min_content);
+  else if (intrinsic(t.sizing.max))
+    t.growth = std::max(grown, c.max_content);
+  if (t.growth < t.base) t.growth = t.base;
+}
+
+// Spreads what an item spanning several tracks needs beyond them over their
+// intrinsic ones.
+void spread_over_span(std::vector<Track>& tracks, Span s, const Contributions& c, float gap) {
+  std::vector<Track*> base_targets, growth_targets;
+  for (int k = s.start; k < s.start + s.count; ++k) {
+    Track& t = tracks[static_cast<std::size_t>(k)];
+    if (intrinsic(t.sizing.min)) base_targets.push_back(&t);
+    if (intrinsic(t.sizing.max)) growth_targets.push_back(&t);
+  }
+  const float minimum = c.minimum - sum_span(tracks, s, gap, &Track::base);
+  if (minimum > 0 && !base_targets.empty())
+    for (Track* t : base_targets) t->base += minimum / static_cast<float>(base_targets.size());
+  float growth_sum = gap * static_cast<float>(s.count - 1);
+  for (int k = s.start; k < s.start + s.count; ++k) {
+    const Track& t = tracks[static_cast<std::size_t>(k)];
+    growth_sum += t.growth == infinity ? t.base : t.growth;
+  }
+  const float extra = c.max_content - growth_sum;
+  for (Track* t : growth_targets) {
+    const float g = t->growth == infinity ? t->base : t->growth;
+    t->growth = g + std::max(0.0f, extra) / static_cast<float>(growth_targets.size());
+  }
+  for (Track* t : base_targets) t->growth = std::max(t->growth, t->base);
+}
+
+// Intrinsic sizes, items spanning one track first, then wider ones; items
+// crossing a flexible track wait for size_flexible_crossings.
+void size_intrinsic_tracks(std::vector<Track>& tracks, const AxisItems& items, float gap) {
   int widest = 1;
-  for (const GridItem& it : items) widest = std::max(widest, span_of_item(it).count);
+  for (const Span& s : items.spans) widest = std::max(widest, s.count);
   for (int span = 1; span <= widest; ++span) {
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      const Span s = span_of_item(items[i]);
-      if (s.count != span || crosses_flexible(s)) continue;
-      const Contributions& c = contributions[i];
-      if (span == 1) {
-        Track& t = tracks[static_cast<std::size_t>(s.start)];
-        switch (t.sizing.min.kind) {
-          case TrackBreadth::Kind::MinContent: t.base = std::max(t.base, c.min_content); break;
-          case TrackBreadth::Kind::MaxContent: t.base = std::max(t.base, c.max_content); break;
-          case TrackBreadth::Kind::Auto: t.base = std::max(t.base, c.minimum); break;
-          default: break;
-        }
-        const float grown = t.growth == infinity ? 0.0f : t.growth;
-        if (t.sizing.max.kind == TrackBreadth::Kind::MinContent) t.growth = std::max(grown, c.min_content);
-        else if (intrinsic(t.sizing.max)) t.growth = std::max(grown, c.max_content);
-        if (t.growth < t.base) t.growth = t.base;
-        continue;
-      }
-      // Spread what the item needs beyond its tracks over their intrinsic ones.
-      std::vector<Track*> base_targets, growth_targets;
-      for (int k = s.start; k < s.start + s.count; ++k) {
-        Track& t = tracks[static_cast<std::size_t>(k)];
-        if (intrinsic(t.sizing.min)) base_targets.push_back(&t);
-        if (intrinsic(t.sizing.max)) growth_targets.push_back(&t);
-      }
-      const float minimum = c.minimum - sum_span(tracks, s, gap, &Track::base);
-      if (minimum > 0 && !base_targets.empty())
-        for (Track* t : base_targets) t->base += minimum / static_cast<float>(base_targets.size());
-      float growth_sum = gap * static_cast<float>(s.count - 1);
-      for (int k = s.start; k < s.start + s.count; ++k) {
-        const Track& t = tracks[static_cast<std::size_t>(k)];
-        growth_sum += t.growth == infinity ? t.base : t.growth;
-      }
-      const float extra = c.max_content - growth_sum;
-      for (Track* t : growth_targets) {
-        const float g = t->growth == infinity ? t->base : t->growth;
-        t->growth = g + std::max(0.0f, extra) / static_cast<float>(growth_targets.size());
-      }
-      for (Track* t : base_targets) t->growth = std::max(t->growth, t->base);
+    for (std::size_t i = 0; i < items.spans.size(); ++i) {
+      const Span s = items.spans[i];
+      if (s.count != span || crosses_flexible(tracks, s)) continue;
+      if (span == 1)
+        size_by_single_item(tracks[static_cast<std::size_t>(s.start)], items.contributions[i]);
+      else
+        spread_over_span(tracks, s, items.contributions[i], gap);
     }
   }
-  // Items crossing flexible tracks: their minimum contribution raises the
-  // base sizes of those tracks, in proportion to their flex factors.
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    const Span s = span_of_item(items[i]);
-    if (!crosses_flexible(s)) continue;
-    const float missing = contributions[i].minimum - sum_span(tracks, s, gap, &Track::base);
+}
+
+// Items crossing flexible tracks: their minimum contribution raises the base
+// sizes of those tracks, in proportion to their flex factors.
+void size_flexible_crossings(std::vector<Track>& tracks, const AxisItems& items, float gap) {
+  for (std::size_t i = 0; i < items.spans.size(); ++i) {
+    const Span s = items.spans[i];
+    if (!crosses_flexible(tracks, s)) continue;
+    const float missing = items.contributions[i].minimum - sum_span(tracks, s, gap, &Track::base);
     if (missing <= 0) continue;
     float flex_sum = 0;
     int flexible_tracks = 0;
@@ -257,19 +274,20 @@ void size_tracks(std::vector<Track>& tracks, const std::vector<GridItem>& items,
     if (t.growth == infinity) t.growth = t.base;
     t.growth = std::max(t.growth, t.base);
   }
+}
 
-  auto used = [&] {
-    float total = gap * static_cast<float>(tracks.empty() ? 0 : tracks.size() - 1);
-    for (const Track& t : tracks) total += t.base;
-    return total;
-  };
+float used_space(const std::vector<Track>& tracks, float gap) {
+  float total = gap * static_cast<float>(tracks.empty() ? 0 : tracks.size() - 1);
+  for (const Track& t : tracks) total += t.base;
+  return total;
+}
 
-  // Maximise tracks: free space raises base sizes towards growth limits.
-  const OptF space = inner ? inner : available.as_definite();
+// Maximise tracks: free space raises base sizes towards growth limits.
+void maximize_tracks(std::vector<Track>& tracks, OptF inner, AvailableSpace available, OptF space, float gap) {
   if (available.kind == AvailableSpace::Kind::MaxContent && !inner) {
     for (Track& t : tracks) t.base = t.growth;
   } else if (space) {
-    float free = *space - used();
+    float free = *space - used_space(tracks, gap);
     for (int round = 0; round < 8 && free > 1e-4f; ++round) {
       std::size_t growable = 0;
       for (const Track& t : tracks) growable += t.growth > t.base ? 1 : 0;
@@ -283,62 +301,98 @@ void size_tracks(std::vector<Track>& tracks, const std::vector<GridItem>& items,
       }
     }
   }
+}
 
-  // Flexible tracks.
-  float flex_total = 0;
-  for (const Track& t : tracks) flex_total += t.flex();
-  if (flex_total > 0) {
-    float fr = 0;
-    if (space && !(available.kind == AvailableSpace::Kind::MaxContent && !inner)) {
-      // Find the size of an fr, leaving out flexible tracks whose base size
-      // already exceeds their share.
-      std::vector<bool> inflexible(tracks.size(), false);
-      for (;;) {
-        float leftover = *space - gap * static_cast<float>(tracks.size() - 1);
-        float flex_sum = 0;
-        for (std::size_t i = 0; i < tracks.size(); ++i) {
-          if (tracks[i].flex() > 0 && !inflexible[i]) flex_sum += tracks[i].flex();
-          else leftover -= tracks[i].base;
-        }
-        fr = leftover / std::max(flex_sum, 1.0f);
-        bool changed = false;
-        for (std::size_t i = 0; i < tracks.size(); ++i) {
-          if (tracks[i].flex() > 0 && !inflexible[i] && tracks[i].base > fr * tracks[i].flex()) {
-            inflexible[i] = true;
-            changed = true;
-          }
-        }
-        if (!changed) break;
-      }
-      fr = std::max(fr, 0.0f);
-    } else if (available.kind != AvailableSpace::Kind::MinContent || inner) {
-      for (const Track& t : tracks)
-        if (t.flex() > 0) fr = std::max(fr, t.flex() > 1 ? t.base / t.flex() : t.base);
-      for (std::size_t i = 0; i < items.size(); ++i) {
-        const Span s = span_of_item(items[i]);
-        if (!crosses_flexible(s)) continue;
-        float fixed_part = gap * static_cast<float>(s.count - 1), flex_sum = 0;
-        for (int k = s.start; k < s.start + s.count; ++k) {
-          const Track& t = tracks[static_cast<std::size_t>(k)];
-          if (t.flex() > 0) flex_sum += t.flex();
-          else fixed_part += t.base;
-        }
-        fr = std::max(fr, (contributions[i].max_content - fixed_part) / std::max(flex_sum, 1.0f));
+// The size of an fr in a definite space, leaving out flexible tracks whose
+// base size already exceeds their share.
+float fr_in_space(const std::vector<Track>& tracks, float space, float gap) {
+  float fr = 0;
+  std::vector<bool> inflexible(tracks.size(), false);
+  for (;;) {
+    float leftover = space - gap * static_cast<float>(tracks.size() - 1);
+    float flex_sum = 0;
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+      if (tracks[i].flex() > 0 && !inflexible[i])
+        flex_sum += tracks[i].flex();
+      else
+        leftover -= tracks[i].base;
+    }
+    fr = leftover / std::max(flex_sum, 1.0f);
+    bool changed = false;
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+      if (tracks[i].flex() > 0 && !inflexible[i] && tracks[i].base > fr * tracks[i].flex()) {
+        inflexible[i] = true;
+        changed = true;
       }
     }
-    for (Track& t : tracks)
-      if (t.flex() > 0) t.base = std::max(t.base, fr * t.flex());
+    if (!changed) break;
   }
+  return std::max(fr, 0.0f);
+}
 
-  // Stretch auto tracks into what is left.
-  if (stretch_auto && space) {
-    const float free = *space - used();
-    std::size_t autos = 0;
-    for (const Track& t : tracks) autos += t.sizing.max.kind == TrackBreadth::Kind::Auto ? 1 : 0;
-    if (free > 0 && autos > 0)
-      for (Track& t : tracks)
-        if (t.sizing.max.kind == TrackBreadth::Kind::Auto) t.base += free / static_cast<float>(autos);
+// The size of an fr sized by content: the largest share any flexible track
+// or item crossing one asks for.
+float fr_from_content(const std::vector<Track>& tracks, const AxisItems& items, float gap) {
+  float fr = 0;
+  for (const Track& t : tracks)
+    if (t.flex() > 0) fr = std::max(fr, t.flex() > 1 ? t.base / t.flex() : t.base);
+  for (std::size_t i = 0; i < items.spans.size(); ++i) {
+    const Span s = items.spans[i];
+    if (!crosses_flexible(tracks, s)) continue;
+    float fixed_part = gap * static_cast<float>(s.count - 1), flex_sum = 0;
+    for (int k = s.start; k < s.start + s.count; ++k) {
+      const Track& t = tracks[static_cast<std::size_t>(k)];
+      if (t.flex() > 0)
+        flex_sum += t.flex();
+      else
+        fixed_part += t.base;
+    }
+    fr = std::max(fr, (items.contributions[i].max_content - fixed_part) / std::max(flex_sum, 1.0f));
   }
+  return fr;
+}
+
+// Flexible tracks take their share of an fr.
+void expand_flexible_tracks(std::vector<Track>& tracks, const AxisItems& items, OptF inner, AvailableSpace available,
+                            OptF space, float gap) {
+  float flex_total = 0;
+  for (const Track& t : tracks) flex_total += t.flex();
+  if (flex_total <= 0) return;
+  float fr = 0;
+  if (space && !(available.kind == AvailableSpace::Kind::MaxContent && !inner))
+    fr = fr_in_space(tracks, *space, gap);
+  else if (available.kind != AvailableSpace::Kind::MinContent || inner)
+    fr = fr_from_content(tracks, items, gap);
+  for (Track& t : tracks)
+    if (t.flex() > 0) t.base = std::max(t.base, fr * t.flex());
+}
+
+// Stretch auto tracks into what is left.
+void stretch_auto_tracks(std::vector<Track>& tracks, float space, float gap) {
+  const float free = space - used_space(tracks, gap);
+  std::size_t autos = 0;
+  for (const Track& t : tracks) autos += t.sizing.max.kind == TrackBreadth::Kind::Auto ? 1 : 0;
+  if (free > 0 && autos > 0)
+    for (Track& t : tracks)
+      if (t.sizing.max.kind == TrackBreadth::Kind::Auto) t.base += free / static_cast<float>(autos);
+}
+
+// The track sizing algorithm for one axis (section 11), step by step.
+template <class Contribute>
+void size_tracks(std::vector<Track>& tracks, const std::vector<GridItem>& items, bool columns, OptF inner,
+                 AvailableSpace available, float gap, bool stretch_auto, Contribute&& contribute) {
+  initialize_tracks(tracks, inner);
+  AxisItems axis_items;
+  axis_items.spans.reserve(items.size());
+  axis_items.contributions.reserve(items.size());
+  for (const GridItem& it : items) axis_items.spans.push_back(columns ? it.column : it.row);
+  for (const GridItem& it : items) axis_items.contributions.push_back(contribute(it));
+  size_intrinsic_tracks(tracks, axis_items, gap);
+  size_flexible_crossings(tracks, axis_items, gap);
+  const OptF space = inner ? inner : available.as_definite();
+  maximize_tracks(tracks, inner, available, space, gap);
+  expand_flexible_tracks(tracks, axis_items, inner, available, space, gap);
+  if (stretch_auto && space) stretch_auto_tracks(tracks, *space, gap);
 }
 
 // Places the tracks of one axis in the content box (justify-content or
@@ -394,91 +448,174 @@ Fit fit_of(std::optional<AlignItems> self, std::optional<AlignItems> items, bool
   }
 }
 
-}  // namespace
-
-Size<float> Engine::compute_grid(std::uint32_t slot, const LayoutInput& in) {
-  const Style& style = nodes_[slot].style;
-  const OwnSizes o = own_sizes(style, in);
-  if (in.run == RunMode::ComputeSize && o.known.width && o.known.height) return {*o.known.width, *o.known.height};
-
-  // Explicit grid.
-  int explicit_columns = static_cast<int>(style.grid->grid_template_columns.size());
-  int explicit_rows = static_cast<int>(style.grid->grid_template_rows.size());
-  for (const GridTemplateArea& a : style.grid->grid_template_areas) {
-    explicit_columns = std::max(explicit_columns, a.column_end - 1);
-    explicit_rows = std::max(explicit_rows, a.row_end - 1);
+// Tracks of one axis: explicit ones, then implicit ones sized by the auto
+// tracks.
+std::vector<Track> make_tracks(const std::vector<TrackSize>& templ, const std::vector<TrackSize>& autos, int count) {
+  std::vector<Track> tracks(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const std::size_t k = static_cast<std::size_t>(i);
+    if (k < templ.size())
+      tracks[k].sizing = templ[k];
+    else if (!autos.empty())
+      tracks[k].sizing = autos[(k - templ.size()) % autos.size()];
+    else
+      tracks[k].sizing = track_auto();
   }
-  const LineNames column_names{style.grid->grid_template_column_names, style.grid->grid_template_areas, false};
-  const LineNames row_names{style.grid->grid_template_row_names, style.grid->grid_template_areas, true};
+  return tracks;
+}
 
-  // Placement (section 8.5), in major/minor terms: with row flow the cursor
-  // walks rows (major) and fills columns (minor).
-  const bool column_flow = style.grid_auto_flow == GridAutoFlow::Column || style.grid_auto_flow == GridAutoFlow::ColumnDense;
-  const bool dense = style.grid_auto_flow == GridAutoFlow::RowDense || style.grid_auto_flow == GridAutoFlow::ColumnDense;
+float total(const std::vector<Track>& tracks, float gap) {
+  float t = gap * static_cast<float>(tracks.empty() ? 0 : tracks.size() - 1);
+  for (const Track& k : tracks) t += k.base;
+  return t;
+}
+
+// Where a box goes in the free space of its area along one axis.
+float place_axis(float free, Fit fit, bool auto_start, bool auto_end) {
+  if (auto_start || auto_end) {
+    if (free <= 0) return 0.0f;
+    if (auto_start && auto_end) return free / 2;
+    return auto_start ? free : 0.0f;
+  }
+  switch (fit) {
+    case Fit::End: return free;
+    case Fit::Center: return free / 2;
+    default: return 0.0f;
+  }
+}
+
+int explicit_count(const std::vector<TrackSize>& templ, const std::vector<GridTemplateArea>& areas, bool rows) {
+  int count = static_cast<int>(templ.size());
+  for (const GridTemplateArea& a : areas) count = std::max(count, (rows ? a.row_end : a.column_end) - 1);
+  return count;
+}
+
+// One run of the algorithm over one container: the container's facts, the
+// items as they are placed and the tracks as they are sized, and one method
+// per step.
+class GridRun {
+ public:
+  GridRun(Engine& engine, std::uint32_t slot, const LayoutInput& in, const OwnSizes& o)
+      : engine_(engine),
+        slot_(slot),
+        in_(in),
+        style_(engine.node(slot).style),
+        grid_(*style_.grid),
+        o_(o),
+        explicit_columns_(explicit_count(grid_.grid_template_columns, grid_.grid_template_areas, false)),
+        explicit_rows_(explicit_count(grid_.grid_template_rows, grid_.grid_template_areas, true)),
+        column_names_{grid_.grid_template_column_names, grid_.grid_template_areas, false},
+        row_names_{grid_.grid_template_row_names, grid_.grid_template_areas, true},
+        column_flow_(style_.grid_auto_flow == GridAutoFlow::Column ||
+                     style_.grid_auto_flow == GridAutoFlow::ColumnDense),
+        dense_(style_.grid_auto_flow == GridAutoFlow::RowDense || style_.grid_auto_flow == GridAutoFlow::ColumnDense),
+        column_gap_(resolve::non_negative(style_.gap.width, o.inner_known.width)),
+        row_gap_(resolve::non_negative(style_.gap.height, o.inner_known.height)) {}
+
+  Size<float> run() {
+    collect_pending();
+    place_definite();
+    place_on_definite_major_lines();
+    place_automatically();
+    make_items_and_tracks();
+    size_columns_and_rows();
+    const Size<float> container{
+        settle(o_.known.width, total(columns_, column_gap_), o_.pb.width, o_.min.width, o_.max.width),
+        settle(o_.known.height, total(rows_, row_gap_), o_.pb.height, o_.min.height, o_.max.height)};
+    if (in_.run == RunMode::ComputeSize) return container;
+
+    const float inner_width = container.width - o_.pb.width, inner_height = container.height - o_.pb.height;
+    position_tracks(columns_, inner_width, column_gap_, style_.justify_content);
+    position_tracks(rows_, inner_height, row_gap_, style_.align_content);
+    for (const GridItem& it : items_) lay_out_item(it);
+    engine_.layout_absolute_children(slot_, container, o_.box);
+    return container;
+  }
+
+ private:
+  // Placement (section 8.5) works in major/minor terms: with row flow the
+  // cursor walks rows (major) and fills columns (minor).
   struct Pending {
     std::uint32_t slot;
     Placement major, minor;
     Area area{};
   };
-  std::vector<Pending> pending;
-  for (const std::uint32_t child : nodes_[slot].children) {
-    const Style& cs = nodes_[child].style;
-    if (cs.display == Display::None) {
-      if (in.run == RunMode::PerformLayout) hide(child);
-      continue;
+
+  // In-flow children with their placements resolved; hidden ones are laid
+  // out empty.
+  void collect_pending() {
+    for (const std::uint32_t child : engine_.node(slot_).children) {
+      const Style& cs = engine_.node(child).style;
+      if (cs.display == Display::None) {
+        if (in_.run == RunMode::PerformLayout) engine_.hide(child);
+        continue;
+      }
+      if (cs.position == Position::Absolute) continue;
+      const Placement row = resolve_placement(cs.grid->grid_row, explicit_rows_, row_names_);
+      const Placement column = resolve_placement(cs.grid->grid_column, explicit_columns_, column_names_);
+      pending_.push_back({child, column_flow_ ? column : row, column_flow_ ? row : column});
     }
-    if (cs.position == Position::Absolute) continue;
-    const Placement row = resolve_placement(cs.grid->grid_row, explicit_rows, row_names);
-    const Placement column = resolve_placement(cs.grid->grid_column, explicit_columns, column_names);
-    pending.push_back({child, column_flow ? column : row, column_flow ? row : column});
+    minor_count_ = column_flow_ ? explicit_rows_ : explicit_columns_;
+    for (const Pending& p : pending_) {
+      minor_count_ = std::max(minor_count_, p.minor.start ? *p.minor.start + p.minor.count : p.minor.count);
+    }
+    placed_.reserve(pending_.size());
+    done_.assign(pending_.size(), false);
   }
-  int minor_count = column_flow ? explicit_rows : explicit_columns;
-  for (const Pending& p : pending) {
-    minor_count = std::max(minor_count, p.minor.start ? *p.minor.start + p.minor.count : p.minor.count);
-  }
-  std::vector<Area> placed;
-  placed.reserve(pending.size());
-  std::vector<bool> done(pending.size(), false);
-  auto place = [&](std::size_t i, int major, int minor) {
-    Pending& p = pending[i];
+
+  void place(std::size_t i, int major, int minor) {
+    Pending& p = pending_[i];
     p.area = {major, major + p.major.count, minor, minor + p.minor.count};
-    placed.push_back(p.area);
-    minor_count = std::max(minor_count, p.area.minor_end);
-    done[i] = true;
-  };
-  for (std::size_t i = 0; i < pending.size(); ++i)
-    if (pending[i].major.start && pending[i].minor.start) place(i, *pending[i].major.start, *pending[i].minor.start);
-  {
+    placed_.push_back(p.area);
+    minor_count_ = std::max(minor_count_, p.area.minor_end);
+    done_[i] = true;
+  }
+
+  // Items definite on both axes.
+  void place_definite() {
+    for (std::size_t i = 0; i < pending_.size(); ++i)
+      if (pending_[i].major.start && pending_[i].minor.start)
+        place(i, *pending_[i].major.start, *pending_[i].minor.start);
+  }
+
+  // Items definite on the major axis only.
+  void place_on_definite_major_lines() {
     std::vector<int> row_cursor;  // sparse: past the items this step placed in each major line
-    for (std::size_t i = 0; i < pending.size(); ++i) {
-      if (done[i] || !pending[i].major.start) continue;
-      const int major = *pending[i].major.start;
-      if (row_cursor.size() <= static_cast<std::size_t>(major)) row_cursor.resize(static_cast<std::size_t>(major) + 1, 0);
-      int minor = dense ? 0 : row_cursor[static_cast<std::size_t>(major)];
-      while (overlaps(placed, {major, major + pending[i].major.count, minor, minor + pending[i].minor.count})) ++minor;
+    for (std::size_t i = 0; i < pending_.size(); ++i) {
+      if (done_[i] || !pending_[i].major.start) continue;
+      const int major = *pending_[i].major.start;
+      if (row_cursor.size() <= static_cast<std::size_t>(major))
+        row_cursor.resize(static_cast<std::size_t>(major) + 1, 0);
+      int minor = dense_ ? 0 : row_cursor[static_cast<std::size_t>(major)];
+      while (overlaps(placed_, {major, major + pending_[i].major.count, minor, minor + pending_[i].minor.count}))
+        ++minor;
       place(i, major, minor);
-      row_cursor[static_cast<std::size_t>(major)] = minor + pending[i].minor.count;
+      row_cursor[static_cast<std::size_t>(major)] = minor + pending_[i].minor.count;
     }
   }
-  {
+
+  // The rest, by the auto-placement cursor.
+  void place_automatically() {
     int cursor_major = 0, cursor_minor = 0;
-    for (std::size_t i = 0; i < pending.size(); ++i) {
-      if (done[i]) continue;
-      Pending& p = pending[i];
-      if (dense) cursor_major = cursor_minor = 0;
+    for (std::size_t i = 0; i < pending_.size(); ++i) {
+      if (done_[i]) continue;
+      Pending& p = pending_[i];
+      if (dense_) cursor_major = cursor_minor = 0;
       if (p.minor.start) {
-        if (!dense && *p.minor.start < cursor_minor) ++cursor_major;
+        if (!dense_ && *p.minor.start < cursor_minor) ++cursor_major;
         cursor_minor = *p.minor.start;
-        while (overlaps(placed, {cursor_major, cursor_major + p.major.count, cursor_minor, cursor_minor + p.minor.count}))
+        while (
+            overlaps(placed_, {cursor_major, cursor_major + p.major.count, cursor_minor, cursor_minor + p.minor.count}))
           ++cursor_major;
       } else {
         for (;;) {
-          if (cursor_minor + p.minor.count > minor_count) {
+          if (cursor_minor + p.minor.count > minor_count_) {
             ++cursor_major;
             cursor_minor = 0;
             continue;
           }
-          if (!overlaps(placed, {cursor_major, cursor_major + p.major.count, cursor_minor, cursor_minor + p.minor.count}))
+          if (!overlaps(placed_,
+                        {cursor_major, cursor_major + p.major.count, cursor_minor, cursor_minor + p.minor.count}))
             break;
           ++cursor_minor;
         }
@@ -487,44 +624,27 @@ Size<float> Engine::compute_grid(std::uint32_t slot, const LayoutInput& in) {
       cursor_minor += p.minor.count;
     }
   }
-  int major_count = column_flow ? explicit_columns : explicit_rows;
-  for (const Area& a : placed) major_count = std::max(major_count, a.major_end);
 
-  std::vector<GridItem> items;
-  items.reserve(pending.size());
-  for (const Pending& p : pending) {
-    const Span major{p.area.major_start, p.area.major_end - p.area.major_start};
-    const Span minor{p.area.minor_start, p.area.minor_end - p.area.minor_start};
-    items.push_back({p.slot, column_flow ? major : minor, column_flow ? minor : major, {}});
+  // The placed items in column/row terms, and the tracks they span.
+  void make_items_and_tracks() {
+    int major_count = column_flow_ ? explicit_columns_ : explicit_rows_;
+    for (const Area& a : placed_) major_count = std::max(major_count, a.major_end);
+    items_.reserve(pending_.size());
+    for (const Pending& p : pending_) {
+      const Span major{p.area.major_start, p.area.major_end - p.area.major_start};
+      const Span minor{p.area.minor_start, p.area.minor_end - p.area.minor_start};
+      items_.push_back({p.slot, column_flow_ ? major : minor, column_flow_ ? minor : major, {}});
+    }
+    const int column_count = column_flow_ ? major_count : minor_count_;
+    const int row_count = column_flow_ ? minor_count_ : major_count;
+    columns_ = make_tracks(grid_.grid_template_columns, grid_.grid_auto_columns, column_count);
+    rows_ = make_tracks(grid_.grid_template_rows, grid_.grid_auto_rows, row_count);
   }
 
-  // Tracks: explicit ones, then implicit ones sized by the auto tracks.
-  auto make_tracks = [](const std::vector<TrackSize>& templ, const std::vector<TrackSize>& autos, int count) {
-    std::vector<Track> tracks(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-      const std::size_t k = static_cast<std::size_t>(i);
-      if (k < templ.size()) tracks[k].sizing = templ[k];
-      else if (!autos.empty()) tracks[k].sizing = autos[(k - templ.size()) % autos.size()];
-      else tracks[k].sizing = track_auto();
-    }
-    return tracks;
-  };
-  const int column_count = column_flow ? major_count : minor_count;
-  const int row_count = column_flow ? minor_count : major_count;
-  std::vector<Track> columns = make_tracks(style.grid->grid_template_columns, style.grid->grid_auto_columns, column_count);
-  std::vector<Track> rows = make_tracks(style.grid->grid_template_rows, style.grid->grid_auto_rows, row_count);
-
-  const float column_gap = resolve::non_negative(style.gap.width, o.inner_known.width);
-  const float row_gap = resolve::non_negative(style.gap.height, o.inner_known.height);
-  auto stretches = [](std::optional<AlignContent> a) { return !a || *a == AlignContent::Stretch; };
-
-  // Columns from the items' widths.
-  auto item_box = [&](GridItem& it, OptF area_width) {
-    it.margin = resolve::margins(nodes_[it.slot].style, area_width);
-  };
-  for (GridItem& it : items) item_box(it, std::nullopt);
-  auto contributions = [&](GridItem& it, bool horizontal, Size<OptF> area) -> Contributions {
-    const Style& cs = nodes_[it.slot].style;
+  // An item's size contributions along one axis, in an area whose other
+  // axis may be known.
+  Contributions contributions(const GridItem& it, bool horizontal, Size<OptF> area) {
+    const Style& cs = engine_.node(it.slot).style;
     const float margins = horizontal ? it.margin.horizontal() : it.margin.vertical();
     Size<OptF> known{};
     Size<AvailableSpace> probe{};
@@ -532,14 +652,15 @@ Size<float> Engine::compute_grid(std::uint32_t slot, const LayoutInput& in) {
       probe.height = area.height ? AvailableSpace::definite(*area.height) : AvailableSpace::max_content();
     } else {
       const float w = area.width.value_or(0.0f) - it.margin.horizontal();
-      if (cs.size.width.is_auto() && fit_of(cs.justify_self, style.justify_items, resolve::aspect_ratio(cs).has_value()) == Fit::Stretch)
+      if (cs.size.width.is_auto() &&
+          fit_of(cs.justify_self, style_.justify_items, resolve::aspect_ratio(cs).has_value()) == Fit::Stretch)
         known.width = std::max(0.0f, w);
       probe.width = AvailableSpace::definite(std::max(0.0f, w));
     }
     auto measure = [&](AvailableSpace a) {
       Size<AvailableSpace> av = probe;
       (horizontal ? av.width : av.height) = a;
-      const Size<float> s = compute(it.slot, {RunMode::ComputeSize, SizingMode::InherentSize, known, area, av});
+      const Size<float> s = engine_.compute(it.slot, {RunMode::ComputeSize, SizingMode::InherentSize, known, area, av});
       return (horizontal ? s.width : s.height) + margins;
     };
     Contributions c;
@@ -556,56 +677,54 @@ Size<float> Engine::compute_grid(std::uint32_t slot, const LayoutInput& in) {
       c.minimum = c.min_content;
     }
     return c;
-  };
-  size_tracks(columns, items, true, o.inner_known.width, o.inner_available.width, column_gap,
-              stretches(style.justify_content), [&](const GridItem& it) {
-                return contributions(const_cast<GridItem&>(it), true, {std::nullopt, std::nullopt});
-              });
-  auto area_width = [&](const GridItem& it) { return sum_span(columns, it.column, column_gap, &Track::base); };
-  for (GridItem& it : items) item_box(it, area_width(it));
-  // Rows of a grid whose height is not known are sized to their content:
-  // the available height is no free space to fill.
-  const AvailableSpace row_space = o.inner_known.height || o.inner_available.height.kind == AvailableSpace::Kind::MinContent
-                                       ? o.inner_available.height
-                                       : AvailableSpace::max_content();
-  size_tracks(rows, items, false, o.inner_known.height, row_space, row_gap, stretches(style.align_content),
-              [&](const GridItem& it) {
-                return contributions(const_cast<GridItem&>(it), false, {area_width(it), std::nullopt});
-              });
+  }
 
-  // Container size.
-  auto total = [](const std::vector<Track>& tracks, float gap) {
-    float t = gap * static_cast<float>(tracks.empty() ? 0 : tracks.size() - 1);
-    for (const Track& k : tracks) t += k.base;
-    return t;
-  };
-  auto settle = [&](OptF known, float content, float pb, OptF min, OptF max) {
+  void set_margins(OptF area_width) {
+    for (GridItem& it : items_) it.margin = resolve::margins(engine_.node(it.slot).style, area_width);
+  }
+
+  // Columns from the items' widths, then rows from their heights in the
+  // columns found.
+  void size_columns_and_rows() {
+    auto stretches = [](std::optional<AlignContent> a) { return !a || *a == AlignContent::Stretch; };
+    set_margins(std::nullopt);
+    size_tracks(columns_, items_, true, o_.inner_known.width, o_.inner_available.width, column_gap_,
+                stretches(style_.justify_content), [&](const GridItem& it) {
+                  return contributions(it, true, {std::nullopt, std::nullopt});
+                });
+    auto area_width = [&](const GridItem& it) { return sum_span(columns_, it.column, column_gap_, &Track::base); };
+    for (GridItem& it : items_) it.margin = resolve::margins(engine_.node(it.slot).style, area_width(it));
+    // Rows of a grid whose height is not known are sized to their content:
+    // the available height is no free space to fill.
+    const AvailableSpace row_space =
+        o_.inner_known.height || o_.inner_available.height.kind == AvailableSpace::Kind::MinContent
+            ? o_.inner_available.height
+            : AvailableSpace::max_content();
+    size_tracks(rows_, items_, false, o_.inner_known.height, row_space, row_gap_, stretches(style_.align_content),
+                [&](const GridItem& it) {
+                  return contributions(it, false, {area_width(it), std::nullopt});
+                });
+  }
+
+  static float settle(OptF known, float content, float pb, OptF min, OptF max) {
     if (known) return *known;
     return std::max(resolve::clamp(content + pb, min, max), pb);
-  };
-  const Size<float> container{
-      settle(o.known.width, total(columns, column_gap), o.pb.width, o.min.width, o.max.width),
-      settle(o.known.height, total(rows, row_gap), o.pb.height, o.min.height, o.max.height)};
-  if (in.run == RunMode::ComputeSize) return container;
+  }
 
-  const float inner_width = container.width - o.pb.width, inner_height = container.height - o.pb.height;
-  position_tracks(columns, inner_width, column_gap, style.justify_content);
-  position_tracks(rows, inner_height, row_gap, style.align_content);
-
-  const float content_x = o.box.padding.left + o.box.border.left, content_y = o.box.padding.top + o.box.border.top;
-  for (GridItem& it : items) {
-    const Style& cs = nodes_[it.slot].style;
-    const Track& first_column = columns[static_cast<std::size_t>(it.column.start)];
-    const Track& last_column = columns[static_cast<std::size_t>(it.column.start + it.column.count - 1)];
-    const Track& first_row = rows[static_cast<std::size_t>(it.row.start)];
-    const Track& last_row = rows[static_cast<std::size_t>(it.row.start + it.row.count - 1)];
+  // The final layout of one item in its area, aligned there.
+  void lay_out_item(const GridItem& it) {
+    const Style& cs = engine_.node(it.slot).style;
+    const Track& first_column = columns_[static_cast<std::size_t>(it.column.start)];
+    const Track& last_column = columns_[static_cast<std::size_t>(it.column.start + it.column.count - 1)];
+    const Track& first_row = rows_[static_cast<std::size_t>(it.row.start)];
+    const Track& last_row = rows_[static_cast<std::size_t>(it.row.start + it.row.count - 1)];
     const Size<float> area{last_column.offset + last_column.base - first_column.offset,
                            last_row.offset + last_row.base - first_row.offset};
     const Size<OptF> area_opt{area.width, area.height};
     const resolve::Margins m = resolve::margins(cs, area.width);
     const OptF ratio = resolve::aspect_ratio(cs);
-    const Fit fit_x = fit_of(cs.justify_self, style.justify_items, ratio.has_value());
-    const Fit fit_y = fit_of(cs.align_self, style.align_items, ratio.has_value());
+    const Fit fit_x = fit_of(cs.justify_self, style_.justify_items, ratio.has_value());
+    const Fit fit_y = fit_of(cs.align_self, style_.align_items, ratio.has_value());
     const Size<OptF> min = resolve::size(cs.min_size, area_opt), max = resolve::size(cs.max_size, area_opt);
     const Size<float> pb = resolve::box(cs, area.width).sum();
 
@@ -624,41 +743,53 @@ Size<float> Engine::compute_grid(std::uint32_t slot, const LayoutInput& in) {
       const Size<AvailableSpace> available{AvailableSpace::definite(std::max(0.0f, area.width - m.horizontal())),
                                            AvailableSpace::definite(std::max(0.0f, area.height - m.vertical()))};
       const Size<float> measured =
-          compute(it.slot, {RunMode::ComputeSize, SizingMode::InherentSize, size, area_opt, available});
+          engine_.compute(it.slot, {RunMode::ComputeSize, SizingMode::InherentSize, size, area_opt, available});
       if (!size.width) size.width = measured.width;
       if (!size.height) size.height = measured.height;
     }
     const Size<float> used{*size.width, *size.height};
-    compute(it.slot, {RunMode::PerformLayout,
-                      SizingMode::InherentSize,
-                      {used.width, used.height},
-                      area_opt,
-                      {AvailableSpace::definite(used.width), AvailableSpace::definite(used.height)},
-                      height_definite});
+    engine_.compute(it.slot, {RunMode::PerformLayout,
+                              SizingMode::InherentSize,
+                              {used.width, used.height},
+                              area_opt,
+                              {AvailableSpace::definite(used.width), AvailableSpace::definite(used.height)},
+                              height_definite});
 
-    auto place_axis = [](float free, Fit fit, bool auto_start, bool auto_end) {
-      if (auto_start || auto_end) {
-        if (free <= 0) return 0.0f;
-        if (auto_start && auto_end) return free / 2;
-        return auto_start ? free : 0.0f;
-      }
-      switch (fit) {
-        case Fit::End: return free;
-        case Fit::Center: return free / 2;
-        default: return 0.0f;
-      }
-    };
+    const float content_x = o_.box.padding.left + o_.box.border.left;
+    const float content_y = o_.box.padding.top + o_.box.border.top;
     const float x = place_axis(area.width - used.width - m.horizontal(), fit_x, m.is_auto.left, m.is_auto.right);
     const float y = place_axis(area.height - used.height - m.vertical(), fit_y, m.is_auto.top, m.is_auto.bottom);
     Point<float> location{content_x + first_column.offset + x + m.px.left, content_y + first_row.offset + y + m.px.top};
     const Point<float> shift = relative_offset(cs, area_opt);
     location.x += shift.x;
     location.y += shift.y;
-    nodes_[it.slot].unrounded = {location, used};
+    engine_.node(it.slot).unrounded = {location, used};
   }
 
-  layout_absolute_children(slot, container, o.box);
-  return container;
+  Engine& engine_;
+  const std::uint32_t slot_;
+  const LayoutInput& in_;
+  const Style& style_;
+  const GridStyle& grid_;
+  const OwnSizes& o_;
+  const int explicit_columns_, explicit_rows_;
+  const LineNames column_names_, row_names_;
+  const bool column_flow_, dense_;
+  const float column_gap_, row_gap_;
+  std::vector<Pending> pending_;
+  std::vector<Area> placed_;
+  std::vector<bool> done_;
+  int minor_count_ = 0;
+  std::vector<GridItem> items_;
+  std::vector<Track> columns_, rows_;
+};
+
+}  // namespace
+
+Size<float> Engine::compute_grid(std::uint32_t slot, const LayoutInput& in) {
+  const OwnSizes o = own_sizes(nodes_[slot].style, in);
+  if (in.run == RunMode::ComputeSize && o.known.width && o.known.height) return {*o.known.width, *o.known.height};
+  return GridRun(*this, slot, in, o).run();
 }
 
 }  // namespace plat::flexgrid

@@ -40,6 +40,15 @@ class CacheEntry {
   [[nodiscard]] bool valid() const noexcept { return (flags_ & kValid) != 0; }
   void invalidate() noexcept { flags_ = 0; }
   [[nodiscard]] Size<float> result() const noexcept { return result_; }
+  // The input this entry was computed for, asked in `run`.
+  [[nodiscard]] LayoutInput input(RunMode run) const noexcept {
+    return {run,
+            sizing(),
+            {known_width(), known_height()},
+            parent(),
+            {available_width(), available_height()},
+            height_definite()};
+  }
 
   [[nodiscard]] bool matches(const LayoutInput& in) const noexcept {
     if (!valid() || sizing() != in.sizing || parent() != in.parent || height_definite() != in.height_definite)
@@ -112,6 +121,9 @@ struct Tree::NodeCache {
   CacheEntry final_layout;                 // the last PerformLayout: children placed for it
   std::array<CacheEntry, 12> measurements;  // ComputeSize results, replaced round-robin
   std::uint8_t next = 0;
+  // Whether a measurement was replaced since the last clear: the node's
+  // parent may then rely on a result this cache no longer holds.
+  bool replaced = false;
 
   void clear() noexcept { *this = NodeCache{}; }
 };

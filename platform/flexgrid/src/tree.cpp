@@ -108,6 +108,8 @@ void Tree::clear() {
     free_slots_.push_back(static_cast<std::uint32_t>(i));
   }
   live_count_ = 0;
+  changed_leaves_.clear();
+  confined_.reset();
   rounded_root_.reset();
   layout_changed_ = true;
 }
@@ -132,9 +134,70 @@ std::expected<void, Error> Tree::set_style(NodeId node, Style style) {
 
 std::expected<void, Error> Tree::mark_dirty(NodeId node) {
   INVARIANT(!computing_, "a measure callback changed the layout tree");
-  if (find(node) == nullptr) return std::unexpected(invalid(node));
-  mark_dirty_from(slot_of(node));
+  Node* n = find(node);
+  if (n == nullptr) return std::unexpected(invalid(node));
+  // A clean leaf's layout depends on its content only through its measured
+  // sizes; whether they changed is known only when it is measured again.
+  if (!n->children.empty() || n->dirty) {
+    mark_dirty_from(slot_of(node));
+    return {};
+  }
+  changed_leaves_.push_back(node);
+  for (std::uint32_t s = slot_of(node); s != no_slot; s = nodes_[s].parent) nodes_[s].dirty = true;
   return {};
+}
+
+std::uint32_t Tree::depth_of(std::uint32_t slot) const noexcept {
+  std::uint32_t depth = 0;
+  for (std::uint32_t s = nodes_[slot].parent; s != no_slot; s = nodes_[s].parent) ++depth;
+  return depth;
+}
+
+std::optional<std::uint32_t> Tree::settle_changed_leaves(Engine& engine) {
+  std::vector<std::uint32_t> held, changed;
+  for (const NodeId leaf : changed_leaves_) {
+    if (find(leaf) == nullptr) continue;
+    const std::uint32_t slot = slot_of(leaf);
+    (engine.results_hold(slot, depth_of(slot)) ? held : changed).push_back(slot);
+  }
+  changed_leaves_.clear();
+  std::optional<std::uint32_t> relaid;
+  if (changed.size() == 1) {
+    relaid = relayout_up_from(engine, changed[0]);
+  } else {
+    // Each chain checked alone would read the others' stale results.
+    for (const std::uint32_t slot : changed) mark_dirty_from(slot);
+  }
+  // An ancestor stays dirty while a computation is still due for it (its
+  // results were dropped, by another leaf or another change).
+  for (const std::uint32_t leaf : held) {
+    nodes_[leaf].dirty = false;
+    for (std::uint32_t s = nodes_[leaf].parent; s != no_slot && caches_[s].final_layout.valid(); s = nodes_[s].parent)
+      nodes_[s].dirty = false;
+  }
+  return relaid;
+}
+
+std::optional<std::uint32_t> Tree::relayout_up_from(Engine& engine, std::uint32_t leaf) {
+  // Up the chain, each container is checked over its children's current
+  // results: the first whose own results all stand is laid out anew in the
+  // check and keeps its place in its parent, so the climb stops there. Only
+  // the chain's caches are stale, and each is dropped before its parent is
+  // checked, so every check reads current results.
+  caches_[leaf].clear();
+  std::uint32_t depth = depth_of(leaf);
+  for (std::uint32_t s = nodes_[leaf].parent; s != no_slot; s = nodes_[s].parent) {
+    --depth;
+    if (engine.results_hold(s, depth)) {
+      nodes_[s].dirty = false;
+      for (std::uint32_t a = nodes_[s].parent; a != no_slot && caches_[a].final_layout.valid(); a = nodes_[a].parent)
+        nodes_[a].dirty = false;
+      return s;
+    }
+    caches_[s].clear();
+  }
+  layout_changed_ = true;  // the chain's top changes: the whole tree is laid out and rounded anew
+  return std::nullopt;
 }
 
 void Tree::mark_dirty_from(std::uint32_t slot) noexcept {
@@ -216,6 +279,11 @@ std::expected<void, Error> Tree::compute_layout(NodeId root, Size<AvailableSpace
   available = {usable(available.width), usable(available.height)};
   const std::uint32_t slot = slot_of(root);
   Engine engine(*this, measure);
+  std::optional<std::uint32_t> relaid;  // the one subtree laid out anew by settling
+  if (!changed_leaves_.empty()) relaid = settle_changed_leaves(engine);
+  // Whether every layout outside that subtree is as last rounded.
+  const bool rest_as_rounded = !layout_changed_ && rounded_root_ == root;
+  engine.forget_laid_out();
 
   const Size<std::optional<float>> parent{available.width.as_definite(), available.height.as_definite()};
   const resolve::Margins m = resolve::margins(r->style, parent.width);
@@ -243,26 +311,65 @@ std::expected<void, Error> Tree::compute_layout(NodeId root, Size<AvailableSpace
   } else {
     r->unrounded = {{m.px.left, m.px.top}, size};
   }
-  // Rounding depends only on the unrounded layouts below the root: skip it
-  // when nothing was laid out anew since the last rounding of this root.
-  if (engine.laid_out() || rounded_root_ != root || !(root_before == r->unrounded)) layout_changed_ = true;
-  if (layout_changed_) ++revision_;
-  if (rounding_ && layout_changed_) {
-    round_from(slot);
-    rounded_root_ = root;
-    layout_changed_ = false;
-  }
+  // A node laid out as a root of its own leaves the place its parent gave
+  // it: the parent places it again when next laid out.
+  if (r->parent != no_slot && !(root_before == r->unrounded)) mark_dirty_from(r->parent);
+  const bool only_relaid = rest_as_rounded && !engine.laid_out();
+  if (engine.laid_out()) layout_changed_ = true;
+  record_change(root, !(root_before == r->unrounded), relaid, only_relaid);
   return {};
 }
 
-void Tree::round_from(std::uint32_t root_slot) {
+void Tree::record_change(NodeId root, bool root_moved, std::optional<std::uint32_t> relaid, bool only_relaid) {
+  const std::uint32_t slot = slot_of(root);
+  if (relaid && only_relaid && !root_moved && top_of(*relaid) == slot) {
+    // Only the relaid subtree moved, its root keeping its own layout: round
+    // that subtree alone, and say so to readers that kept the layout before.
+    ++revision_;
+    confined_ = ConfinedChange{revision_ - 1, revision_, root, id_of(*relaid)};
+    if (rounding_) round_subtree(*relaid);
+    return;
+  }
+  // Rounding depends only on the unrounded layouts below the root: skip it
+  // when nothing was laid out anew since the last rounding of this root.
+  if (relaid || root_moved || rounded_root_ != root) layout_changed_ = true;
+  if (layout_changed_) {
+    ++revision_;
+    confined_.reset();
+  }
+  if (rounding_ && layout_changed_) {
+    round_from(slot, 0.0f, 0.0f);
+    rounded_root_ = root;
+    layout_changed_ = false;
+  }
+}
+
+std::uint32_t Tree::top_of(std::uint32_t slot) const noexcept {
+  while (nodes_[slot].parent != no_slot) slot = nodes_[slot].parent;
+  return slot;
+}
+
+void Tree::round_subtree(std::uint32_t slot) {
+  // The parent's unrounded absolute corner, summed from the top in the order
+  // the whole-tree rounding sums it, so that the result is the same to the bit.
+  std::vector<std::uint32_t> chain;
+  for (std::uint32_t s = nodes_[slot].parent; s != no_slot; s = nodes_[s].parent) chain.push_back(s);
+  float x = 0.0f, y = 0.0f;
+  for (auto s = chain.rbegin(); s != chain.rend(); ++s) {
+    x = x + nodes_[*s].unrounded.location.x;
+    y = y + nodes_[*s].unrounded.location.y;
+  }
+  round_from(slot, x, y);
+}
+
+void Tree::round_from(std::uint32_t root_slot, float parent_x, float parent_y) {
   // Edges are rounded in absolute coordinates, so that adjacent boxes stay
   // adjacent; positions are then made relative again.
   struct Frame {
     std::uint32_t slot;
     float parent_x, parent_y;  // unrounded absolute corner of the parent
   };
-  std::vector<Frame> stack{{root_slot, 0.0f, 0.0f}};
+  std::vector<Frame> stack{{root_slot, parent_x, parent_y}};
   while (!stack.empty()) {
     const Frame f = stack.back();
     stack.pop_back();

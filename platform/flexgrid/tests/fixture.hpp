@@ -109,25 +109,21 @@ inline NodeId build_into(Built& b, const Fx& fx) {
   return id;
 }
 
-// Lays out the fixture into (w, h) and returns every node's absolute
-// unrounded rectangle in pre-order.
 struct Box {
   float x, y, w, h;
 };
-inline std::vector<Box> run(const Fx& fx, float w, float h, bool rounded = false) {
-  Built b;
-  build_into(b, fx);
-  auto measure = [&](Size<std::optional<float>> known, Size<AvailableSpace> available, NodeId id) -> Size<float> {
+// The measure of a built fixture's text leaves.
+inline auto chunk_measure(const Built& b) {
+  return [&b](Size<std::optional<float>> known, Size<AvailableSpace> available, NodeId id) -> Size<float> {
     for (std::size_t i = 0; i < b.ids.size(); ++i)
       if (b.ids[i] == id && b.chunks[i]) return measure_chunks(*b.chunks[i], known, available);
     return {0, 0};
   };
-  b.tree.set_rounding(rounded);
-  auto ok = b.tree.compute_layout(b.ids[0], {AvailableSpace::definite(w), AvailableSpace::definite(h)}, measure);
-  if (!ok) return {};
+}
+
+// Every node's absolute rectangle in pre-order, as the tree last laid it out.
+inline std::vector<Box> boxes_of(const Built& b) {
   std::vector<Box> out(b.ids.size());
-  // Absolute positions: walk pre-order with a parent stack.
-  std::vector<std::pair<NodeId, Box>> stack;
   auto visit = [&](auto&& self, NodeId id, float ox, float oy, std::size_t& i) -> void {
     const Layout l = *b.tree.layout(id);
     const Box box{ox + l.location.x, oy + l.location.y, l.size.width, l.size.height};
@@ -138,6 +134,18 @@ inline std::vector<Box> run(const Fx& fx, float w, float h, bool rounded = false
   std::size_t i = 0;
   visit(visit, b.ids[0], 0, 0, i);
   return out;
+}
+
+// Lays out the fixture into (w, h) and returns every node's absolute
+// rectangle in pre-order (unrounded unless `rounded`).
+inline std::vector<Box> run(const Fx& fx, float w, float h, bool rounded = false) {
+  Built b;
+  build_into(b, fx);
+  b.tree.set_rounding(rounded);
+  auto measure = chunk_measure(b);
+  auto ok = b.tree.compute_layout(b.ids[0], {AvailableSpace::definite(w), AvailableSpace::definite(h)}, measure);
+  if (!ok) return {};
+  return boxes_of(b);
 }
 
 }  // namespace flexgrid_test

@@ -155,6 +155,35 @@ TEST(FlexgridTree, UnchangedTreeIsServedFromCaches) {
   }
 }
 
+TEST(FlexgridTree, ALeafOfUnchangedMeasureLeavesItsAncestorsAsTheyAre) {
+  Tree tree;
+  std::vector<NodeId> leaves;
+  for (int c = 0; c < 3; ++c) leaves.push_back(tree.new_leaf(S().grow(1)));
+  const NodeId row = *tree.new_with_children(S().gap(4, 0), leaves);
+  const NodeId root = *tree.new_with_children(S().column().size(px(300), px(400)), std::vector{row});
+  CountingMeasure m;
+  ASSERT_TRUE(tree.compute_layout(root, definite(300, 400), m));
+  const std::uint64_t revision = tree.layout_revision();
+
+  m.calls.clear();
+  ASSERT_TRUE(tree.mark_dirty(leaves[1]));
+  for (NodeId n : {leaves[1], row, root}) EXPECT_TRUE(*tree.dirty(n));
+  ASSERT_TRUE(tree.compute_layout(root, definite(300, 400), m));
+  EXPECT_GT(m.calls[leaves[1].value], 0);
+  EXPECT_EQ(m.calls.count(leaves[0].value) + m.calls.count(leaves[2].value), 0u) << "the row kept its layout";
+  EXPECT_EQ(tree.layout_revision(), revision) << "nothing moved";
+  for (NodeId n : {leaves[1], row, root}) EXPECT_FALSE(*tree.dirty(n));
+
+  // A style change after the mark drops the chain as usual.
+  m.calls.clear();
+  ASSERT_TRUE(tree.mark_dirty(leaves[1]));
+  ASSERT_TRUE(tree.set_style(leaves[1], S().grow(2)));
+  ASSERT_TRUE(tree.compute_layout(root, definite(300, 400), m));
+  EXPECT_GT(m.calls[leaves[1].value], 0);
+  EXPECT_NE(tree.layout_revision(), revision);
+  for (NodeId n : {leaves[1], row, root}) EXPECT_FALSE(*tree.dirty(n));
+}
+
 TEST(FlexgridTree, ShowingAHiddenSubtreeLaysItOutAgain) {
   Tree tree;
   const NodeId inner = tree.new_leaf(S().size(px(10), px(10)));

@@ -52,6 +52,19 @@ class ComputedLayout {
   [[nodiscard]] bool contains(NodeId node) const noexcept { return find(node.value) != nullptr; }
   // Inserts or replaces.
   void insert(NodeId node, Rect rect);
+  // insert(node, rect) for a caller rewriting nodes in the order they were
+  // inserted, with `cursor` as in get_in_order: a node found there is
+  // replaced without a hash lookup.
+  void insert_in_order(NodeId node, Rect rect, std::size_t& cursor) {
+    if (cursor < entries_.size() && entries_[cursor].key == node.value) {
+      stamp_.reset();
+      entries_[cursor++].rect = rect;
+      return;
+    }
+    insert(node, rect);
+    const Entry* e = find(node.value);
+    cursor = static_cast<std::size_t>(e - entries_.data()) + 1;
+  }
 
   // Removes every entry. Storage is kept, unless it could hold more than four
   // times max(entries, 1): then it shrinks to hold max(entries, 2 × that).

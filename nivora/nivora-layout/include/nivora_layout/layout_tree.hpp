@@ -92,6 +92,10 @@ class LayoutTree {
     // revision already holds exactly what flattening would write.
     const ComputedLayout::Stamp stamp{instance_, tree_.layout_revision(), root.value};
     if (recycled && recycled->stamp() == stamp) return std::move(*recycled);
+    if (recycled && refresh_subtree(root, *recycled)) {
+      recycled->set_stamp(stamp);
+      return std::move(*recycled);
+    }
     ComputedLayout out = recycled ? std::move(*recycled) : ComputedLayout{};
     out.limpiar();
     if (auto r = flatten(*this, root, 0.0f, 0.0f, out); !r) return std::unexpected(r.error());
@@ -106,6 +110,10 @@ class LayoutTree {
   [[nodiscard]] std::expected<void, LayoutError> run(NodeId root, float width, float height,
                                                      plat::flexgrid::MeasureFn measure);
   [[nodiscard]] static std::uint64_t next_instance() noexcept;
+  // Rewrites in `out`, filled from `root` at the revision before, the one
+  // subtree the last computation moved, when it moved nothing else; false
+  // when `out` must be flattened whole.
+  [[nodiscard]] bool refresh_subtree(NodeId root, ComputedLayout& out) const;
 
   plat::flexgrid::Tree tree_;
   std::uint64_t instance_;  // never reused, so a stamp cannot outlive its tree's meaning

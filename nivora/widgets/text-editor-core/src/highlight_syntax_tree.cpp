@@ -79,11 +79,34 @@ constexpr std::array<std::int8_t, 256> kBracketStep = [] {
   return step;
 }();
 
-// How long one parse may take before the text is left unparsed (and shown
-// plain): far beyond a full parse of any source file a person edits (a
-// 10,000-line file takes about 0.1 s), far below what a pathological text,
-// such as megabytes on one line, could hold the calling thread for.
-constexpr std::chrono::microseconds kParseBudget = std::chrono::seconds(1);
+// The parser reads its text a slice at a time through `read_within_budget`.
+// Once the budget is spent the text ends there for it: the parse finishes at
+// once and its tree is dropped. The runtime's own timeout is not used: it can
+// stop a parse where it then releases a token it does not hold, and crash.
+struct BudgetedText {
+  std::string_view text;
+  std::chrono::steady_clock::time_point deadline;
+  bool out_of_time = false;
+};
+
+// Small enough that the clock is read often, large enough that reading it
+// costs nothing next to lexing the slice.
+constexpr std::uint32_t kSliceBytes = 16 * 1024;
+
+const char* read_within_budget(void* payload, std::uint32_t byte, TSPoint /*position*/, std::uint32_t* bytes_read) {
+  auto& input = *static_cast<BudgetedText*>(payload);
+  if (!input.out_of_time && std::chrono::steady_clock::now() > input.deadline) input.out_of_time = true;
+  if (input.out_of_time || byte >= input.text.size()) {
+    *bytes_read = 0;
+    return "";
+  }
+  std::size_t end = std::min<std::size_t>(input.text.size(), std::size_t{byte} + kSliceBytes);
+  // A slice ends between characters, so no character is split across two.
+  while (end < input.text.size() && end > byte + 4 && (static_cast<unsigned char>(input.text[end]) & 0xC0) == 0x80)
+    --end;
+  *bytes_read = static_cast<std::uint32_t>(end - byte);
+  return input.text.data() + byte;
+}
 
 // How deep the brackets of `text` nest (a closing bracket with none open is
 // ignored). A table look-up without branches per byte: it may run on a whole
@@ -161,12 +184,11 @@ void SyntaxTree::edit(const InputEdit& edit) {
 
 TSNode SyntaxTree::root() const { return ts_tree_root_node(tree_); }
 
-Parser::Parser() : parser_(ts_parser_new()) {
-  ts_parser_set_timeout_micros(parser_, static_cast<std::uint64_t>(kParseBudget.count()));
-}
-Parser::Parser(Parser&& other) noexcept : parser_(std::exchange(other.parser_, nullptr)) {}
+Parser::Parser(std::chrono::microseconds budget) : parser_(ts_parser_new()), budget_(budget) {}
+Parser::Parser(Parser&& other) noexcept : parser_(std::exchange(other.parser_, nullptr)), budget_(other.budget_) {}
 Parser& Parser::operator=(Parser&& other) noexcept {
   std::swap(parser_, other.parser_);
+  std::swap(budget_, other.budget_);
   return *this;
 }
 Parser::~Parser() {
@@ -186,15 +208,13 @@ std::optional<SyntaxTree> Parser::parse(std::string_view text, const SyntaxTree*
 
 std::optional<SyntaxTree> Parser::parse_shallow(std::string_view text, const SyntaxTree* old) {
   if (!has_language() || text.size() > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
-  TSTree* tree = ts_parser_parse_string(parser_, old != nullptr ? old->get() : nullptr, text.data(),
-                                        static_cast<std::uint32_t>(text.size()));
-  if (tree == nullptr) {
-    // Out of time: the runtime would resume this parse on its next call,
-    // whatever text that call is given.
-    ts_parser_reset(parser_);
-    return std::nullopt;
-  }
-  return SyntaxTree(tree);
+  BudgetedText input{text, std::chrono::steady_clock::now() + budget_};
+  TSTree* tree = ts_parser_parse(parser_, old != nullptr ? old->get() : nullptr,
+                                 TSInput{&input, read_within_budget, TSInputEncodingUTF8});
+  if (tree == nullptr) return std::nullopt;
+  SyntaxTree parsed(tree);
+  if (input.out_of_time) return std::nullopt;
+  return parsed;
 }
 
 std::optional<Parser> make_ts_parser(Language language) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -7,6 +9,8 @@
 
 #include "nivora_widget_text_editor_core/highlight/syntax_tree.hpp"
 #include "tree_point.hpp"
+
+extern "C" const TSLanguage* tree_sitter_rust(void);
 
 namespace {
 
@@ -53,6 +57,54 @@ TEST(SyntaxTree, BothGrammarsLoad) {
   EXPECT_EQ(fresh(Language::Python, "x = 1\n"),
             "(module (expression_statement (assignment left: (identifier) right: (integer))))");
   EXPECT_NE(fresh(Language::Rust, "fn main() {}").find("(function_item name: (identifier)"), std::string::npos);
+}
+
+// Rust code with two-byte characters at every byte offset, so that reading
+// the text in slices meets characters split at any slice boundary.
+std::string rust_with_accents(std::size_t bytes) {
+  std::string text;
+  for (int i = 0; text.size() < bytes; ++i)
+    text += "fn f" + std::to_string(i) + "() { let s = \"" + std::string(i % 7, 'a') + "é\"; /* ñ */ g(1); }\n";
+  return text;
+}
+
+// The parser reads the text a slice at a time: the tree is that of the whole
+// text read at once.
+TEST(SyntaxTreeBudget, ReadingInSlicesGivesTheTreeOfTheWholeText) {
+  const std::string text = rust_with_accents(100'000);
+  TSParser* whole = ts_parser_new();
+  ASSERT_TRUE(ts_parser_set_language(whole, tree_sitter_rust()));
+  TSTree* expected = ts_parser_parse_string(whole, nullptr, text.data(), static_cast<std::uint32_t>(text.size()));
+  const SyntaxTree expected_tree(expected);
+  ts_parser_delete(whole);
+  EXPECT_EQ(fresh(Language::Rust, text), sexp(expected_tree));
+}
+
+// Wherever the budget runs out, the parse gives no tree or the whole text's
+// tree, and the parser is fit for the next text. (Stopping the runtime by its
+// own timeout at an unlucky moment crashed it.)
+TEST(SyntaxTreeBudget, ABudgetSpentAnywhereLeavesNoTreeOrTheWholeTree) {
+  const std::string text = rust_with_accents(256u << 10);
+  const std::string whole = fresh(Language::Rust, text);
+  const std::string small = "fn main() {}\n";
+  int unparsed = 0;
+  int parsed = 0;
+  for (std::int64_t micros = 0; micros <= 4'000'000; micros = micros == 0 ? 1 : micros * 2) {
+    SCOPED_TRACE(micros);
+    Parser parser{std::chrono::microseconds(micros)};
+    ASSERT_TRUE(parser.set_language(tree_sitter_rust()));
+    if (const auto tree = parser.parse(text, nullptr)) {
+      EXPECT_EQ(sexp(*tree), whole);
+      ++parsed;
+    } else {
+      ++unparsed;
+    }
+    if (const auto tree = parser.parse(small, nullptr)) {
+      EXPECT_EQ(sexp(*tree), fresh(Language::Rust, small));
+    }
+  }
+  EXPECT_GT(unparsed, 0);
+  EXPECT_GT(parsed, 0);
 }
 
 TEST(SyntaxTree, EditedCacheParsesLikeAFreshParse) {

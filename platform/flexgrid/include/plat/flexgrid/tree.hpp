@@ -84,6 +84,8 @@ class MeasureFn {
   MeasureResult (*call_)(void*, Size<std::optional<float>>, Size<AvailableSpace>, NodeId) = nullptr;
 };
 
+class Engine;  // one computation over a tree (internal)
+
 class Tree {
  public:
   // Deep enough for any view tree; shallow enough that the recursion stays
@@ -102,7 +104,12 @@ class Tree {
   [[nodiscard]] std::expected<const Style*, Error> style(NodeId node) const;
   // Replaces the style and marks the node and its ancestors dirty.
   [[nodiscard]] std::expected<void, Error> set_style(NodeId node, Style style);
-  // Drops the cached results of the node and its ancestors.
+  // Drops the cached results of the node and its ancestors. A leaf's results
+  // are kept until the next computation measures it again: when every result
+  // it held still stands (new content of the same size), its ancestors keep
+  // their layouts; otherwise its ancestors are laid out anew up to the first
+  // whose own results stand (when it is the only leaf whose results changed),
+  // or all of them.
   [[nodiscard]] std::expected<void, Error> mark_dirty(NodeId node);
   [[nodiscard]] std::expected<bool, Error> dirty(NodeId node) const;
 
@@ -130,6 +137,21 @@ class Tree {
   // clear): equal revisions of one tree mean equal layouts.
   [[nodiscard]] std::uint64_t layout_revision() const noexcept { return revision_; }
 
+  // When the computation of `root` that made the current revision, from
+  // `from_revision`, moved nothing but the descendants of one node, whose own
+  // layout it kept: that node. A reader holding the layout of that revision then needs
+  // to read that subtree alone again.
+  struct ConfinedChange {
+    std::uint64_t from_revision = 0, to_revision = 0;
+    NodeId root, subtree;
+  };
+  [[nodiscard]] std::optional<NodeId> confined_change(NodeId root, std::uint64_t from_revision) const noexcept {
+    if (!confined_ || confined_->to_revision != revision_ || confined_->from_revision != from_revision ||
+        confined_->root != root)
+      return std::nullopt;
+    return confined_->subtree;
+  }
+
   // The rounded layout when rounding is on, else the unrounded one.
   [[nodiscard]] std::expected<Layout, Error> layout(NodeId node) const;
   [[nodiscard]] std::expected<Layout, Error> unrounded_layout(NodeId node) const;
@@ -148,7 +170,21 @@ class Tree {
   [[nodiscard]] const Node* find(NodeId node) const noexcept;
   [[nodiscard]] static Error invalid(NodeId node) noexcept { return {Error::Kind::InvalidNode, node.value, 0}; }
   void mark_dirty_from(std::uint32_t slot) noexcept;
-  void round_from(std::uint32_t root_slot);
+  // Measures the leaves marked dirty since the last computation: each keeps
+  // its ancestors' results when its own still stand, else drops them.
+  // Returns the subtree it laid out anew, when one leaf's results changed and
+  // the climb up its chain stopped below the top.
+  std::optional<std::uint32_t> settle_changed_leaves(Engine& engine);
+  std::optional<std::uint32_t> relayout_up_from(Engine& engine, std::uint32_t leaf);
+  [[nodiscard]] std::uint32_t depth_of(std::uint32_t slot) const noexcept;
+  [[nodiscard]] std::uint32_t top_of(std::uint32_t slot) const noexcept;
+  // Moves to a new revision when a layout changed, and rounds what moved:
+  // the relaid subtree alone when `only_relaid` (nothing else was laid out
+  // anew since the last rounding), else the whole tree under `root`.
+  void record_change(NodeId root, bool root_moved, std::optional<std::uint32_t> relaid, bool only_relaid);
+  // Rounds the subtree of `slot` given its parent's unrounded absolute corner.
+  void round_from(std::uint32_t slot, float parent_x, float parent_y);
+  void round_subtree(std::uint32_t slot);
   // Slot-level reads for visit_absolute.
   [[nodiscard]] NodeId id_of(std::uint32_t slot) const noexcept;
   [[nodiscard]] const Layout& layout_of(std::uint32_t slot) const noexcept;
@@ -165,12 +201,14 @@ class Tree {
   // reads them, so walks over the records (mounting, flattening) skip them.
   std::vector<NodeCache> caches_;
   std::vector<std::uint32_t> free_slots_;
+  std::vector<NodeId> changed_leaves_;  // marked dirty with their caches kept
   std::size_t live_count_ = 0;
   bool rounding_ = true;
   // The root last rounded, and whether any layout changed since.
   std::optional<NodeId> rounded_root_;
   bool layout_changed_ = true;
   std::uint64_t revision_ = 0;
+  std::optional<ConfinedChange> confined_;
   // Set while compute_layout runs, so that a measure callback changing the
   // tree is caught instead of corrupting the walk.
   bool computing_ = false;

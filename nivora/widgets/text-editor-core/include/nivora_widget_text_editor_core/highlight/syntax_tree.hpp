@@ -32,6 +32,7 @@
 #include <tree_sitter/api.h>
 
 #include <cstddef>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -73,7 +74,13 @@ struct TreeOwner;
 // Owns one tree-sitter parser, with or without a grammar set.
 class Parser {
  public:
-  Parser();
+  // How long one parse may take before the text is left unparsed (and shown
+  // plain): far beyond a full parse of any source file a person edits (a
+  // 10,000-line file takes about 0.1 s), far below what a pathological text,
+  // such as megabytes on one line, could hold the calling thread for.
+  static constexpr std::chrono::microseconds kParseBudget = std::chrono::seconds(1);
+
+  explicit Parser(std::chrono::microseconds budget = kParseBudget);
   Parser(Parser&& other) noexcept;
   Parser& operator=(Parser&& other) noexcept;
   Parser(const Parser&) = delete;
@@ -87,8 +94,8 @@ class Parser {
   // Parses the whole UTF-8 `text`, reusing `old` (edited to match `text`)
   // where it can. None without a grammar, for a text of 4 GiB or more, for
   // one whose brackets ("(", "[" and "{") nest more than 4,096 deep (which the
-  // runtime cannot release safely), or when the parse takes more than one
-  // second.
+  // runtime cannot release safely), or when the parse takes longer than the
+  // budget.
   [[nodiscard]] std::optional<SyntaxTree> parse(std::string_view text, const SyntaxTree* old);
 
  private:
@@ -98,6 +105,7 @@ class Parser {
   [[nodiscard]] std::optional<SyntaxTree> parse_shallow(std::string_view text, const SyntaxTree* old);
 
   TSParser* parser_;
+  std::chrono::microseconds budget_;
 };
 
 // A new parser with the Rust grammar for Rust and the Python grammar for
