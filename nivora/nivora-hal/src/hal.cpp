@@ -54,7 +54,7 @@ std::expected<std::pair<plat::gpu::Device, plat::gpu::Queue>, HalError> pedir_de
   descriptor.required_limits = limites_para(adapter.limits());
   descriptor.memory_hints = resolver_memory_hint(adapter.info());
   auto pair = adapter.request_device(descriptor);
-  if (!pair) return std::unexpected(HalError{HalError::Kind::RequestDevice, pair.error()});
+  if (!pair) return std::unexpected(HalError{HalError::Kind::RequestDevice, to_string(pair.error())});
   return *std::move(pair);
 }
 
@@ -84,13 +84,13 @@ std::expected<std::pair<Hal, WindowSurface>, HalError> Hal::recreate_for_window(
   const auto override_set = backend_override();
   auto instance = instancia_con(override_set.value_or(Backends::primary()), window);
   auto surface = instance.create_surface(window);
-  if (!surface) return std::unexpected(HalError{HalError::Kind::CreateSurface, surface.error()});
+  if (!surface) return std::unexpected(HalError{HalError::Kind::CreateSurface, to_string(surface.error())});
   auto adapter = instance.request_adapter({power_preference_override(), false, &*surface});
   if (!adapter) {
     if (override_set) return std::unexpected(HalError{HalError::Kind::NoAdapter, {}});
     instance = instancia_con(Backends::all(), window);
     surface = instance.create_surface(window);
-    if (!surface) return std::unexpected(HalError{HalError::Kind::CreateSurface, surface.error()});
+    if (!surface) return std::unexpected(HalError{HalError::Kind::CreateSurface, to_string(surface.error())});
     adapter = instance.request_adapter({power_preference_override(), false, &*surface});
     if (!adapter) return std::unexpected(HalError{HalError::Kind::NoAdapter, {}});
   }

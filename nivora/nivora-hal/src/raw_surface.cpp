@@ -31,7 +31,7 @@ std::expected<RawSurface, HalError> RawSurface::from_surface(const Hal& hal, pla
 
 std::optional<std::string> RawSurface::recreate() {
   auto nueva = instance_.create_surface_unsafe(handles_);
-  if (!nueva) return "create_surface_unsafe: " + nueva.error();
+  if (!nueva) return "create_surface_unsafe: " + to_string(nueva.error());
   if (auto error = configure_checked(device_, *nueva, config_)) return error;
   surface_ = *std::move(nueva);
   return std::nullopt;

@@ -222,7 +222,7 @@ void SurfaceBase::replace_targets(Intermediate target, Intermediate overlay) {
 std::expected<WindowSurface, HalError> WindowSurface::create(const Hal& hal,
                                                              std::shared_ptr<plat::window::Window> window) {
   auto surface = hal.instance.create_surface(window);
-  if (!surface) return std::unexpected(HalError{HalError::Kind::CreateSurface, surface.error()});
+  if (!surface) return std::unexpected(HalError{HalError::Kind::CreateSurface, to_string(surface.error())});
   return from_surface(hal, std::move(window), *std::move(surface));
 }
 
@@ -255,7 +255,7 @@ std::expected<Frame, SurfaceError> WindowSurface::acquire() {
   const bool repaired = recover(estado, "WindowSurface", [this](const std::string&) -> std::optional<std::string> {
     surface_.reset();
     auto nueva = instance_.create_surface(window_);
-    if (!nueva) return "create_surface: " + nueva.error();
+    if (!nueva) return "create_surface: " + to_string(nueva.error());
     if (auto error = configure_checked(device_, *nueva, config_)) return error;
     surface_ = *std::move(nueva);
     return std::nullopt;

@@ -25,12 +25,14 @@ class Capa : public prueba::ConGpu {
     ConGpu::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;  // no GL context (a failure under CI)
     // Surfaces made again come from `nuevo_` (or fail when it is empty).
-    hal_.instance.set_raw_surface_factory(
-        [this](const plat::gpu::RawSurfaceHandles& handles) -> std::expected<plat::gpu::Surface, std::string> {
-          pedidos_handles_.push_back(handles);
-          if (!nuevo_) return std::unexpected(std::string("sin handles"));
-          return plat::gpu::Surface(nuevo_);
-        });
+    hal_.instance.set_raw_surface_factory([this](const plat::gpu::RawSurfaceHandles& handles)
+                                              -> std::expected<plat::gpu::Surface, plat::gpu::CreateSurfaceError> {
+      pedidos_handles_.push_back(handles);
+      if (!nuevo_)
+        return std::unexpected(
+            plat::gpu::CreateSurfaceError{plat::gpu::CreateSurfaceError::Kind::Refused, "sin handles", {}});
+      return plat::gpu::Surface(nuevo_);
+    });
     guion_ = std::make_shared<Guion>();
     auto surface = RawSurface::from_surface(hal_, plat::gpu::Surface(guion_), HANDLES, 24, 16);
     ASSERT_TRUE(surface) << surface.error().display();

@@ -28,8 +28,10 @@ class Superficie : public prueba::ConGpu {
     surface_.emplace(*std::move(surface));
     // Recreated surfaces come from `nuevo_` (or fail when it is empty).
     hal_.instance.set_surface_factory([this](const std::shared_ptr<plat::window::Window>&)
-                                          -> std::expected<plat::gpu::Surface, std::string> {
-      if (!nuevo_) return std::unexpected(std::string("sin ventana"));
+                                          -> std::expected<plat::gpu::Surface, plat::gpu::CreateSurfaceError> {
+      if (!nuevo_)
+        return std::unexpected(
+            plat::gpu::CreateSurfaceError{plat::gpu::CreateSurfaceError::Kind::Refused, "sin ventana", {}});
       return plat::gpu::Surface(nuevo_);
     });
   }

@@ -122,9 +122,9 @@ struct AppArbol {
 // the clock.
 class LoopQuieto final : public plat::window::ActiveEventLoop {
  public:
-  std::expected<std::shared_ptr<plat::window::Window>, std::string> create_window(
+  std::expected<std::shared_ptr<plat::window::Window>, plat::window::Error> create_window(
       const plat::window::WindowOptions&) override {
-    return std::unexpected("no windows here");
+    return std::unexpected(plat::window::Error{plat::window::Error::Kind::CreateWindow, "no windows here"});
   }
   void exit() override {}
   bool exiting() const override { return false; }

@@ -147,7 +147,7 @@ Resultados sesion() {
   Resultados r;
   auto loop = plat::window::EventLoop<Event>::create();
   if (!loop) {
-    r.error = loop.error();
+    r.error = to_string(loop.error());
     return r;
   }
   const auto proxy = loop->create_proxy();
@@ -195,7 +195,7 @@ Resultados sesion() {
   auto ran = loop->run_app(contador);
   control.join();
   if (!ran) {
-    r.error = ran.error();
+    r.error = to_string(ran.error());
     return r;
   }
   std::sort(latencias_us.begin(), latencias_us.end());

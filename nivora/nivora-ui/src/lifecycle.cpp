@@ -31,7 +31,7 @@ void RuntimeCore::resumed(Loop& loop) {
   options.visible = false;
   options.resizable = true;
   auto created = loop.create_window(options);
-  if (!created) detener("create window", created.error());
+  if (!created) detener("create window", to_string(created.error()));
   std::shared_ptr<plat::window::Window> window = *std::move(created);
   window->set_ime_allowed(true);
 

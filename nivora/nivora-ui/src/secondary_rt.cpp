@@ -38,7 +38,7 @@ void RuntimeCore::open_secondary(Loop& loop, evento::OpenWindow command) {
   options.height = command.height;
   auto window = loop.create_window(options);
   if (!window) {
-    nivora_hal::aviso::escribir("open_window: no pude crear la ventana: {}", window.error());
+    nivora_hal::aviso::escribir("open_window: no pude crear la ventana: {}", to_string(window.error()));
     return;
   }
   auto surface = nivora_hal::WindowSurface::create(state->gpu, *window);

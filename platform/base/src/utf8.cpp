@@ -1,5 +1,8 @@
 #include "plat/base/utf8.hpp"
 
+#include <bit>
+#include <cstring>
+
 namespace plat::base {
 namespace {
 
@@ -74,9 +77,11 @@ std::string sanitize_utf8(std::string_view text) {
   return out;
 }
 
-Decoded decode_utf8(std::string_view text, std::size_t offset) noexcept {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data()) + offset;
-  const std::size_t left = text.size() - offset;
+namespace {
+
+// The character at p[0] with `left` bytes readable (at least one): the one
+// rule every walk over UTF-8 follows.
+inline Decoded decode_at(const unsigned char* p, std::size_t left) noexcept {
   const unsigned char b0 = p[0];
   if (b0 < 0x80) return {b0, 1};
   constexpr Decoded bad{0xFFFD, 1};
@@ -98,6 +103,66 @@ Decoded decode_utf8(std::string_view text, std::size_t offset) noexcept {
     return {c, 4};
   }
   return bad;
+}
+
+const unsigned char* bytes_of(std::string_view text) noexcept {
+  return reinterpret_cast<const unsigned char*>(text.data());
+}
+
+}  // namespace
+
+Decoded decode_utf8(std::string_view text, std::size_t offset) noexcept {
+  return decode_at(bytes_of(text) + offset, text.size() - offset);
+}
+
+Decoded decode_utf8_before(std::string_view text, std::size_t end) noexcept {
+  const unsigned char* p = bytes_of(text);
+  // A well-formed sequence ending at `end` begins on the nearest byte before
+  // it that is not a continuation byte, at most three bytes earlier.
+  std::size_t start = end - 1;
+  while (start > 0 && end - start < 4 && (p[start] & 0xC0) == 0x80) --start;
+  const Decoded d = decode_at(p + start, end - start);
+  if (start + d.length == end) return d;
+  // Otherwise the walk reads the last byte on its own.
+  return decode_at(p + end - 1, 1);
+}
+
+std::size_t count_utf8_chars(std::string_view text) noexcept {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  const unsigned char* p = bytes_of(text);
+  const std::size_t n = text.size();
+  std::size_t chars = 0;
+  std::size_t at = 0;
+  while (at < n) {
+    if (n - at >= 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, p + at, 8);
+      // The ASCII bytes before the first other byte (all eight when none).
+      const std::uint64_t high = word & kHighBits;
+      const int first_high =
+          std::endian::native == std::endian::little ? std::countr_zero(high) : std::countl_zero(high);
+      const std::size_t ascii = high == 0 ? 8 : static_cast<std::size_t>(first_high) / 8;
+      if (ascii > 0) {
+        at += ascii;
+        chars += ascii;
+        continue;
+      }
+    }
+    at += p[at] < 0x80 ? 1 : decode_at(p + at, n - at).length;
+    ++chars;
+  }
+  return chars;
+}
+
+std::u32string decode_utf8_all(std::string_view text) {
+  std::u32string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const Decoded d = decode_utf8(text, at);
+    out += d.code_point;
+    at += d.length;
+  }
+  return out;
 }
 
 void append_utf8(std::string& out, char32_t c) {

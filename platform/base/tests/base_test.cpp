@@ -111,6 +111,61 @@ TEST(Utf8, DecodeAndAppendRoundTripEveryLength) {
   EXPECT_EQ(truncated.length, 1u);
 }
 
+// Every reader follows the walk by decode_utf8: a byte that does not start a
+// well-formed sequence is one U+FFFD of one byte.
+TEST(Utf8, CountDecodeAllAndDecodeBeforeFollowTheWalk) {
+  constexpr char32_t R = U'\uFFFD';
+  struct Case {
+    const char* name;
+    std::string_view text;
+    std::u32string chars;
+  };
+  const Case cases[] = {
+      {"empty", "", U""},
+      {"ascii longer than a word", "abcdefghij", U"abcdefghij"},
+      {"every length", "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", U"a\u00E9\u20AC\U0001F600"},
+      {"overlong slash, two bytes", "\xC0\xAF/", {R, R, U'/'}},
+      {"overlong slash, three bytes", "\xE0\x80\xAFx", {R, R, R, U'x'}},
+      {"overlong four bytes", "\xF0\x80\x80\xAF", {R, R, R, R}},
+      {"surrogate",
+       "a\xED\xA0\x80"
+       "b",
+       {U'a', R, R, R, U'b'}},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", {R, R, R, R}},
+      {"lead byte F5", "\xF5\x80", {R, R}},
+      {"truncated at the end", "ab\xE2\x82", {U'a', U'b', R, R}},
+      {"truncated before ascii", "\xF0\x9F\x98z", {R, R, R, U'z'}},
+      {"stray continuations in a word",
+       "abc\x80\x80"
+       "defgh",
+       {U'a', U'b', U'c', R, R, U'd', U'e', U'f', U'g', U'h'}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(plat::base::decode_utf8_all(c.text), c.chars);
+    EXPECT_EQ(plat::base::count_utf8_chars(c.text), c.chars.size());
+    // Backwards from the end, character by character, to the start.
+    std::u32string backwards;
+    for (std::size_t end = c.text.size(); end > 0;) {
+      const auto d = plat::base::decode_utf8_before(c.text, end);
+      backwards.insert(backwards.begin(), d.code_point);
+      end -= d.length;
+    }
+    EXPECT_EQ(backwards, c.chars);
+  }
+}
+
+// The ASCII fast path and the character by character path agree wherever a
+// bad or multibyte character falls within or across the eight-byte words.
+TEST(Utf8, CountAgreesWithTheWalkAtEveryAlignment) {
+  for (const std::string_view odd : {"\xC3\xA9", "\xE2\x82", "\x80", "\xF0\x9F\x98\x80", "\xED\xA0\x80"}) {
+    for (std::size_t before = 0; before < 17; ++before) {
+      const std::string text = std::string(before, 'a') + std::string(odd) + std::string(9, 'b');
+      EXPECT_EQ(plat::base::count_utf8_chars(text), plat::base::decode_utf8_all(text).size()) << before;
+    }
+  }
+}
+
 }  // namespace
 
 namespace {

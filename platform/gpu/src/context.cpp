@@ -44,15 +44,17 @@ void ContextState::make_current(SDL_Window* window) {
     SDL_GL_MakeCurrent(wanted, context);
 }
 
-std::expected<std::shared_ptr<ContextState>, std::string> create_context() {
+std::expected<std::shared_ptr<ContextState>, CreateSurfaceError> create_context() {
   auto video = window::VideoGuard::acquire();
-  if (!video) return std::unexpected(video.error());
+  if (!video) return std::unexpected(CreateSurfaceError{CreateSurfaceError::Kind::Video, {}, video.error()});
   auto state = std::make_shared<ContextState>();
   state->video = *std::move(video);
   state->helper = window::create_hidden_gl_window();
-  if (state->helper == nullptr) return std::unexpected(std::string("helper window: ") + SDL_GetError());
+  if (state->helper == nullptr)
+    return std::unexpected(CreateSurfaceError{CreateSurfaceError::Kind::HelperWindow, SDL_GetError(), {}});
   state->context = SDL_GL_CreateContext(state->helper);
-  if (state->context == nullptr) return std::unexpected(std::string("OpenGL 3.3 core context: ") + SDL_GetError());
+  if (state->context == nullptr)
+    return std::unexpected(CreateSurfaceError{CreateSurfaceError::Kind::GlContext, SDL_GetError(), {}});
   state->make_current();
   const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
@@ -181,7 +183,7 @@ struct Instance::State {
   // This instance's GL context, made at its first need.
   std::shared_ptr<detail::ContextState> context;
 
-  std::expected<std::shared_ptr<detail::ContextState>, std::string> gl_context() {
+  std::expected<std::shared_ptr<detail::ContextState>, CreateSurfaceError> gl_context() {
     if (context) return context;
     auto made = detail::create_context();
     if (made) context = *made;
@@ -199,9 +201,9 @@ void Instance::set_surface_factory(SurfaceFactory factory) { state_->factory = s
 
 void Instance::set_raw_surface_factory(RawSurfaceFactory factory) { state_->raw_factory = std::move(factory); }
 
-std::expected<Surface, std::string> Instance::create_surface_unsafe(const RawSurfaceHandles& handles) const {
+std::expected<Surface, CreateSurfaceError> Instance::create_surface_unsafe(const RawSurfaceHandles& handles) const {
   if (state_->raw_factory) return state_->raw_factory(handles);
-  return std::unexpected(std::string("the OpenGL backend cannot draw into a window it did not open"));
+  return std::unexpected(CreateSurfaceError{CreateSurfaceError::Kind::ForeignWindow, {}, {}});
 }
 
 std::optional<Adapter> Instance::request_adapter(const RequestAdapterOptions& options) const {
@@ -221,9 +223,10 @@ std::optional<Adapter> Instance::request_adapter(const RequestAdapterOptions& op
   return Adapter(*context, std::move(info), (*context)->limits);
 }
 
-std::expected<Surface, std::string> Instance::create_surface(const std::shared_ptr<window::Window>& window) const {
+std::expected<Surface, CreateSurfaceError> Instance::create_surface(
+    const std::shared_ptr<window::Window>& window) const {
   if (state_->factory) return state_->factory(window);
-  if (window == nullptr) return std::unexpected(std::string("no window"));
+  if (window == nullptr) return std::unexpected(CreateSurfaceError{CreateSurfaceError::Kind::NoWindow, {}, {}});
   auto context = state_->gl_context();
   if (!context) return std::unexpected(context.error());
   return detail::make_window_surface(*context, window);

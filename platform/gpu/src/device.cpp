@@ -458,13 +458,15 @@ void Queue::write_texture(const ImageCopyTexture& destination, std::span<const s
 
 // ---------------------------------------------------------------- adapter
 
-std::expected<std::pair<Device, Queue>, std::string> Adapter::request_device(
+std::expected<std::pair<Device, Queue>, RequestDeviceError> Adapter::request_device(
     const DeviceDescriptor& descriptor) const {
-  if (context_ == nullptr) return std::unexpected(std::string("the adapter is invalid"));
+  if (context_ == nullptr)
+    return std::unexpected(RequestDeviceError{RequestDeviceError::Kind::InvalidAdapter, {}, 0, 0});
   const Limits& wanted = descriptor.required_limits;
-  const auto over = [&](const char* name, std::uint64_t asked, std::uint64_t allowed) -> std::optional<std::string> {
+  const auto over = [&](const char* name, std::uint64_t asked,
+                        std::uint64_t allowed) -> std::optional<RequestDeviceError> {
     if (asked <= allowed) return std::nullopt;
-    return fmt::format("Limit '{}' value {} is better than allowed {}", name, asked, allowed);
+    return RequestDeviceError{RequestDeviceError::Kind::LimitTooHigh, name, asked, allowed};
   };
   for (auto refusal : {over("max_texture_dimension_1d", wanted.max_texture_dimension_1d, limits_.max_texture_dimension_1d),
                        over("max_texture_dimension_2d", wanted.max_texture_dimension_2d, limits_.max_texture_dimension_2d),

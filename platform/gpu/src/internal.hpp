@@ -39,7 +39,7 @@ struct ContextState {
 };
 
 // A new context of its own (for a new instance).
-[[nodiscard]] std::expected<std::shared_ptr<ContextState>, std::string> create_context();
+[[nodiscard]] std::expected<std::shared_ptr<ContextState>, CreateSurfaceError> create_context();
 
 // Whether an object whose device is `owner` may be used on `device`: objects
 // of one GL context mean nothing on another. (No owner: a scripted test

@@ -144,18 +144,18 @@ TEST(GpuInstance, RawHandlesNeedAFactoryThatCopiesShare) {
   Instance instance;
   int display = 0, window = 0;
   const RawSurfaceHandles handles{&display, &window};
-  EXPECT_EQ(instance.create_surface_unsafe(handles).error(),
+  EXPECT_EQ(to_string(instance.create_surface_unsafe(handles).error()),
             "the OpenGL backend cannot draw into a window it did not open");
   Instance copy = instance;
   std::optional<RawSurfaceHandles> seen;
-  instance.set_raw_surface_factory([&](const RawSurfaceHandles& h) -> std::expected<Surface, std::string> {
+  instance.set_raw_surface_factory([&](const RawSurfaceHandles& h) -> std::expected<Surface, CreateSurfaceError> {
     seen = h;
-    return std::unexpected(std::string("scripted"));
+    return std::unexpected(CreateSurfaceError{CreateSurfaceError::Kind::Refused, "scripted", {}});
   });
-  EXPECT_EQ(copy.create_surface_unsafe(handles).error(), "scripted");
+  EXPECT_EQ(to_string(copy.create_surface_unsafe(handles).error()), "scripted");
   EXPECT_EQ(seen, handles);
   instance.set_raw_surface_factory({});
-  EXPECT_EQ(copy.create_surface_unsafe(handles).error(),
+  EXPECT_EQ(to_string(copy.create_surface_unsafe(handles).error()),
             "the OpenGL backend cannot draw into a window it did not open");
 }
 

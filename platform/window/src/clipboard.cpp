@@ -20,9 +20,9 @@ struct SdlFree {
 Clipboard::Clipboard(std::shared_ptr<VideoGuard> video, std::thread::id owner)
     : video_(std::move(video)), owner_(owner) {}
 
-std::expected<Clipboard, std::string> Clipboard::open() {
+std::expected<Clipboard, ClipboardError> Clipboard::open() {
   auto video = VideoGuard::acquire();
-  if (!video) return std::unexpected("clipboard: " + video.error());
+  if (!video) return std::unexpected(ClipboardError{video.error()});
   return Clipboard(*std::move(video), std::this_thread::get_id());
 }
 

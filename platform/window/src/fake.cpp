@@ -29,7 +29,7 @@ void FakePlatform::exit_at(Instant when) {
   at(when, [](FakePlatform& loop, LoopHandler&) { loop.exit(); });
 }
 
-std::expected<std::shared_ptr<Window>, std::string> FakePlatform::create_window(const WindowOptions& options) {
+std::expected<std::shared_ptr<Window>, Error> FakePlatform::create_window(const WindowOptions& options) {
   auto window = Window::create(options);
   if (window) {
     (*window)->attach_redraw_requests(redraws_);
@@ -50,7 +50,7 @@ void FakePlatform::run_due_steps(LoopHandler& handler) {
   }
 }
 
-std::expected<void, std::string> FakePlatform::run(LoopHandler& handler) {
+std::expected<void, Error> FakePlatform::run(LoopHandler& handler) {
   exiting_ = false;
   if (options_.resume_at_start) handler.resumed(*this);
   while (!exiting_) {
@@ -78,8 +78,7 @@ std::expected<void, std::string> FakePlatform::run(LoopHandler& handler) {
       if (*wake_at > now_) now_ = *wake_at;
       continue;
     }
-    if (!waker_->wait_for(options_.real_idle_limit))
-      return std::unexpected(std::string("fake platform: nothing scheduled and nothing posted"));
+    if (!waker_->wait_for(options_.real_idle_limit)) return std::unexpected(Error{Error::Kind::FakeIdle, {}});
   }
   return {};
 }

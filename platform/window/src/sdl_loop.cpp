@@ -44,7 +44,7 @@ class SdlPlatform final : public Platform, public ActiveEventLoop {
 
   std::shared_ptr<Waker> waker() override { return waker_; }
 
-  std::expected<std::shared_ptr<Window>, std::string> create_window(const WindowOptions& options) override {
+  std::expected<std::shared_ptr<Window>, Error> create_window(const WindowOptions& options) override {
     auto window = Window::create(options);
     if (window) {
       (*window)->attach_redraw_requests(redraws_);
@@ -58,7 +58,7 @@ class SdlPlatform final : public Platform, public ActiveEventLoop {
   ControlFlow control_flow() const override { return flow_; }
   Instant now() const override { return std::chrono::steady_clock::now(); }
 
-  std::expected<void, std::string> run(LoopHandler& handler) override {
+  std::expected<void, Error> run(LoopHandler& handler) override {
     exiting_ = false;
     handler.resumed(*this);
     SDL_Event event;
@@ -83,7 +83,7 @@ class SdlPlatform final : public Platform, public ActiveEventLoop {
             x11_->sleep(-1);
             break;
           }
-          if (SDL_WaitEvent(&event) == 0) return std::unexpected(std::string("SDL_WaitEvent: ") + SDL_GetError());
+          if (SDL_WaitEvent(&event) == 0) return std::unexpected(Error{Error::Kind::WaitEvent, SDL_GetError()});
           dispatch(handler, event);
           break;
         case ControlFlow::Kind::WaitUntil: {
@@ -137,9 +137,8 @@ std::int64_t wait_timeout_ms(Instant now, Instant until) {
   return (nanos + 999'999) / 1'000'000;
 }
 
-std::expected<std::unique_ptr<Platform>, std::string> create_sdl_platform() {
-  if (loop_created.exchange(true))
-    return std::unexpected(std::string("an event loop was already created in this process"));
+std::expected<std::unique_ptr<Platform>, Error> create_sdl_platform() {
+  if (loop_created.exchange(true)) return std::unexpected(Error{Error::Kind::LoopExists, {}});
   // Closing the last window is the application's business, and an interrupt
   // keeps its default action (no SDL_QUIT from a signal).
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
@@ -152,7 +151,7 @@ std::expected<std::unique_ptr<Platform>, std::string> create_sdl_platform() {
   const Uint32 wake_type = SDL_RegisterEvents(1);
   if (wake_type == static_cast<Uint32>(-1)) {
     loop_created = false;
-    return std::unexpected(std::string("SDL: no user event type left"));
+    return std::unexpected(Error{Error::Kind::NoUserEventType, {}});
   }
   return std::unique_ptr<Platform>(new SdlPlatform(*std::move(video), wake_type));
 }

@@ -73,19 +73,17 @@ void pin_gl_driver_modules() {
 
 }  // namespace
 
-std::expected<std::shared_ptr<VideoGuard>, std::string> VideoGuard::acquire() {
+std::expected<std::shared_ptr<VideoGuard>, Error> VideoGuard::acquire() {
   std::lock_guard lock(video_mutex);
   if (video_instance) return video_instance;
   // Pre-edit text of any length in one event (SDL_TEXTEDITING_EXT).
   SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-    return std::unexpected(std::string("SDL video: ") + SDL_GetError());
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return std::unexpected(Error{Error::Kind::VideoInit, SDL_GetError()});
   const char* driver = SDL_GetCurrentVideoDriver();
   const std::string_view name = driver != nullptr ? driver : "";
   if ((name == "offscreen" || name == "dummy") && !driver_requested(name)) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return std::unexpected(std::string("SDL video: no display (the ") + std::string(name) +
-                           " driver is used only when SDL_VIDEODRIVER names it)");
+    return std::unexpected(Error{Error::Kind::NoDisplay, std::string(name)});
   }
   set_gl_attributes();
   std::shared_ptr<VideoGuard> guard(new VideoGuard());
@@ -113,7 +111,7 @@ Window::~Window() {
   if (native_ && native_->window != nullptr) SDL_DestroyWindow(native_->window);
 }
 
-std::expected<std::shared_ptr<Window>, std::string> Window::create(const WindowOptions& options) {
+std::expected<std::shared_ptr<Window>, Error> Window::create(const WindowOptions& options) {
   auto video = VideoGuard::acquire();
   if (!video) return std::unexpected(video.error());
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -123,7 +121,7 @@ std::expected<std::shared_ptr<Window>, std::string> Window::create(const WindowO
   const int height = static_cast<int>(std::min<std::uint32_t>(options.height, 1u << 15));
   SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                         width, height, flags);
-  if (window == nullptr) return std::unexpected(std::string("SDL window: ") + SDL_GetError());
+  if (window == nullptr) return std::unexpected(Error{Error::Kind::CreateWindow, SDL_GetError()});
   pin_gl_driver_modules();
   auto native = std::make_unique<Native>();
   native->window = window;

@@ -187,7 +187,7 @@ TEST(SdlLoop, DeliversPostsFromAnotherThreadAndRefusesASecondLoop) {
   REQUIRE_OR_SKIP(created.has_value(), "no event loop here: " << created.error());
   auto second = plat::window::EventLoop<int>::create();
   ASSERT_FALSE(second);
-  EXPECT_EQ(second.error(), "an event loop was already created in this process");
+  EXPECT_EQ(to_string(second.error()), "an event loop was already created in this process");
 
   Recorder recorder;
   const auto proxy = created->create_proxy();

@@ -18,7 +18,7 @@ class Traduccion : public ::testing::Test {
  protected:
   void SetUp() override {
     auto video = VideoGuard::acquire();
-    REQUIRE_OR_SKIP(video.has_value(), "no display: " + (video ? std::string() : video.error()));
+    REQUIRE_OR_SKIP(video.has_value(), "no display: " + (video ? std::string() : to_string(video.error())));
     video_ = *video;
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   }

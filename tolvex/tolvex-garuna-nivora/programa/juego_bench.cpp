@@ -90,7 +90,7 @@ Resultados sesion() {
   const auto inicio = Clock::now();
   auto loop = plat::window::EventLoop<Event>::create();
   if (!loop) {
-    r.error = loop.error();
+    r.error = to_string(loop.error());
     return r;
   }
   const auto proxy = loop->create_proxy();
@@ -112,7 +112,7 @@ Resultados sesion() {
   std::filesystem::current_path("/");
   std::filesystem::remove_all(carpeta);
   if (!ran) {
-    r.error = ran.error();
+    r.error = to_string(ran.error());
     return r;
   }
   if (!medidor.primero || medidor.duraciones_ms.empty()) {

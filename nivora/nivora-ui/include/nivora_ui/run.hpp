@@ -34,10 +34,10 @@ void run() {
   using Msg = typename A::Msg;
   eventloop::antes_del_loop();
   auto loop = plat::window::EventLoop<UserEvent<Msg>>::create();
-  if (!loop) eventloop::loop_no_creado(loop.error());
+  if (!loop) eventloop::loop_no_creado(to_string(loop.error()));
   {
     Runtime<A> runtime(Handle<Msg>::proxy(loop->create_proxy()));
-    if (auto ran = loop->run_app(runtime); !ran) eventloop::loop_fallido(ran.error());
+    if (auto ran = loop->run_app(runtime); !ran) eventloop::loop_fallido(to_string(ran.error()));
   }
   // The loop's queue is closed: its periodic threads wake and end now; none
   // should still run while the program exits.

@@ -95,19 +95,13 @@ static_assert(std::ranges::is_sorted(kGlyphs, {}, &GlyphEntry::code_point), "the
 
 constexpr char32_t kEmojiPresentation = 0xFE0F;
 
-// Start of the code point that ends at byte `end` (> 0) of valid UTF-8.
-std::size_t start_before(std::string_view s, std::size_t end) {
-  std::size_t i = end - 1;
-  while (i > 0 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) --i;
-  return i;
-}
-
 }  // namespace
 
 std::optional<Icon> Icon::from_glyph(std::string_view text) noexcept {
   if (!plat::base::is_valid_utf8(text)) return std::nullopt;
   std::size_t begin = 0, end = text.size();
   using plat::base::decode_utf8;
+  using plat::base::decode_utf8_before;
   using plat::unicode::is_white_space;
   while (begin < end) {
     const auto d = decode_utf8(text, begin);
@@ -115,16 +109,16 @@ std::optional<Icon> Icon::from_glyph(std::string_view text) noexcept {
     begin += d.length;
   }
   while (begin < end) {
-    const std::size_t last = start_before(text, end);
-    if (!is_white_space(decode_utf8(text, last).code_point)) break;
-    end = last;
+    const auto last = decode_utf8_before(text, end);
+    if (!is_white_space(last.code_point)) break;
+    end -= last.length;
   }
   // Emoji presentation selectors go after the white space: a selector behind
   // a space keeps the space in place.
   while (begin < end) {
-    const std::size_t last = start_before(text, end);
-    if (decode_utf8(text, last).code_point != kEmojiPresentation) break;
-    end = last;
+    const auto last = decode_utf8_before(text, end);
+    if (last.code_point != kEmojiPresentation) break;
+    end -= last.length;
   }
   if (begin == end) return std::nullopt;
   const auto only = decode_utf8(text, begin);

@@ -12,8 +12,9 @@
 #include <string>
 #include <string_view>
 
+#include "../src/highlight_syntax_tree.hpp"
+#include "../src/highlight_tree_walk.hpp"
 #include "nivora_widget_text_editor_core/highlight/highlighter.hpp"
-#include "nivora_widget_text_editor_core/highlight/syntax_tree.hpp"
 
 namespace {
 
@@ -64,24 +65,24 @@ BENCHMARK(BM_FullParseRust10kLines)->Unit(benchmark::kMillisecond);
 // that byte.
 struct Place {
   std::uint32_t at;
-  TSPoint point;
+  TreePoint point;
 };
 
 Place middle_weight(std::string_view text) {
   const std::size_t at = text.find("weight: 1.5", text.find("struct Item250 ")) + std::string_view("weight: ").size();
-  TSPoint point{0, 0};
+  TreePoint point{0, 0};
   for (std::size_t i = 0; i < at; ++i)
-    point = text[i] == '\n' ? TSPoint{point.row + 1, 0} : TSPoint{point.row, point.column + 1};
+    point = text[i] == '\n' ? TreePoint{point.row + 1, 0} : TreePoint{point.row, point.column + 1};
   return {static_cast<std::uint32_t>(at), point};
 }
 
 // One character typed at `place` and the edit that deletes it again.
 InputEdit typed_at(Place place) {
-  const TSPoint after{place.point.row, place.point.column + 1};
+  const TreePoint after{place.point.row, place.point.column + 1};
   return InputEdit{place.at, place.at, place.at + 1, place.point, place.point, after};
 }
 InputEdit deleted_at(Place place) {
-  const TSPoint after{place.point.row, place.point.column + 1};
+  const TreePoint after{place.point.row, place.point.column + 1};
   return InputEdit{place.at, place.at + 1, place.at, place.point, after, place.point};
 }
 

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <string>
+#include <string_view>
+
+#include "plat/base/utf8.hpp"
 
 namespace nivora_widget_text_editor_core::bracket {
 namespace {
@@ -32,10 +35,10 @@ std::optional<Kind> kind_of(std::optional<char32_t> c) {
   }
 }
 
-// Every bracket is one ASCII byte and UTF-8 continuation bytes are never
-// ASCII, so the blocks are searched byte by byte; only lead bytes advance the
-// character index.
-bool is_lead(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
+// Every bracket is one ASCII byte, and an ASCII byte always begins a
+// character: the blocks are searched for the two brackets of a kind, and the
+// characters between them counted.
+std::size_t chars_in(std::string_view text) { return plat::base::count_utf8_chars(text); }
 
 // The partner of an opening bracket: the first closing bracket of its kind,
 // from character `from` on, that brings the depth from 1 to 0.
@@ -46,12 +49,18 @@ std::optional<std::size_t> scan_forward(const Buffer& buffer, std::size_t from, 
   for (std::size_t at = from; at < n;) {
     const std::size_t to = at + std::min(block, n - at);
     const std::string text = buffer.slice(at, to);
+    const std::string_view view = text;
+    const char pair[] = {kind.open, kind.close};
+    const std::string_view brackets(pair, 2);
     std::size_t index = at;
-    for (const char byte : text) {
-      if (!is_lead(byte)) continue;
-      if (byte == kind.open) {
+    std::size_t counted = 0;
+    for (std::size_t byte = view.find_first_of(brackets); byte != std::string_view::npos;
+         byte = view.find_first_of(brackets, byte + 1)) {
+      index += chars_in(view.substr(counted, byte - counted));
+      counted = byte + 1;
+      if (view[byte] == kind.open) {
         ++depth;
-      } else if (byte == kind.close && --depth == 0) {
+      } else if (--depth == 0) {
         return index;
       }
       ++index;
@@ -70,13 +79,18 @@ std::optional<std::size_t> scan_backward(const Buffer& buffer, std::size_t from,
   for (std::size_t end = from + 1; end > 0;) {
     const std::size_t start = end - std::min(block, end);
     const std::string text = buffer.slice(start, end);
+    const std::string_view view = text;
+    const char pair[] = {kind.open, kind.close};
+    const std::string_view brackets(pair, 2);
     std::size_t index = end;
-    for (auto byte = text.rbegin(); byte != text.rend(); ++byte) {
-      if (!is_lead(*byte)) continue;
-      --index;
-      if (*byte == kind.close) {
+    std::size_t counted = view.size();
+    for (std::size_t byte = view.find_last_of(brackets); byte != std::string_view::npos;
+         byte = byte == 0 ? std::string_view::npos : view.find_last_of(brackets, byte - 1)) {
+      index -= chars_in(view.substr(byte, counted - byte));
+      counted = byte;
+      if (view[byte] == kind.close) {
         ++depth;
-      } else if (*byte == kind.open && --depth == 0) {
+      } else if (--depth == 0) {
         return index;
       }
     }

@@ -15,16 +15,7 @@ namespace nivora_widget_text_editor_core::chars {
 
 [[nodiscard]] inline bool is_white_space(char32_t c) noexcept { return plat::unicode::is_white_space(c); }
 
-[[nodiscard]] inline std::u32string decode(std::string_view text) {
-  std::u32string out;
-  out.reserve(text.size());
-  for (std::size_t at = 0; at < text.size();) {
-    const auto d = plat::base::decode_utf8(text, at);
-    out += d.code_point;
-    at += d.length;
-  }
-  return out;
-}
+[[nodiscard]] inline std::u32string decode(std::string_view text) { return plat::base::decode_utf8_all(text); }
 
 [[nodiscard]] inline std::string encode(std::u32string_view text) {
   std::string out;
@@ -33,26 +24,14 @@ namespace nivora_widget_text_editor_core::chars {
   return out;
 }
 
-// Number of characters of valid UTF-8.
-[[nodiscard]] inline std::size_t count(std::string_view text) noexcept {
-  std::size_t n = 0;
-  for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return n;
-}
-
 // Number of characters `decode` gives: each byte that does not begin a
 // well-formed sequence counts as one.
-[[nodiscard]] inline std::size_t count_decoded(std::string_view text) noexcept {
-  std::size_t n = 0;
-  for (std::size_t at = 0; at < text.size(); ++n) {
-    at += static_cast<unsigned char>(text[at]) < 0x80 ? 1 : plat::base::decode_utf8(text, at).length;
-  }
-  return n;
-}
+[[nodiscard]] inline std::size_t count(std::string_view text) noexcept { return plat::base::count_utf8_chars(text); }
 
-// Valid UTF-8 as is; anything else with each bad sequence replaced by U+FFFD.
+// Valid UTF-8 as is; anything else with each byte that does not begin a
+// well-formed sequence replaced by U+FFFD, as `decode` reads it.
 [[nodiscard]] inline std::string valid_utf8(std::string_view text) {
-  return plat::base::is_valid_utf8(text) ? std::string(text) : plat::base::sanitize_utf8(text);
+  return plat::base::is_valid_utf8(text) ? std::string(text) : encode(decode(text));
 }
 
 // The text with Unicode white space trimmed from both ends.

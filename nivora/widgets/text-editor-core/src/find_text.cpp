@@ -227,12 +227,11 @@ MatchScanner::Tried MatchScanner::try_lowered_at(std::string_view text, std::siz
       ++next;
       continue;
     }
+    // The text is valid UTF-8: its lead byte tells whether the character
+    // is whole in this piece.
     const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
     if (next + length > text.size()) return {Verdict::more, 0};
-    // Valid UTF-8: the lead byte's payload, then six bits per continuation byte.
-    char32_t c = byte & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(text[next + k]) & 0x3F);
-    const std::string_view lower = lowering(c);
+    const std::string_view lower = lowering(plat::base::decode_utf8(text, next).code_point);
     if (lower.size() > needle_.size() - matched || std::string_view(needle_).substr(matched, lower.size()) != lower) {
       return {Verdict::no, 0};
     }

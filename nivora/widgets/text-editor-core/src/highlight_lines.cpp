@@ -25,7 +25,7 @@ std::vector<std::vector<Span>> plain_lines(std::string_view text) {
   // Counted as the tokenizers count, so that a text shown plain (unparsed)
   // has the columns it would have highlighted.
   for (std::string_view line : iterate_lines(text)) {
-    spans.push_back({Span{0, chars::count_decoded(line), TokenKind::Plain}});
+    spans.push_back({Span{0, chars::count(line), TokenKind::Plain}});
   }
   return spans;
 }

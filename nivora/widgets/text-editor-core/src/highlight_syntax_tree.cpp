@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "nivora_widget_text_editor_core/highlight/syntax_tree.hpp"
+#include "highlight_syntax_tree.hpp"
 #include "per_thread.hpp"
 #include "plat/base/invariant.hpp"
 
@@ -179,7 +179,10 @@ SyntaxTree::~SyntaxTree() {
 void SyntaxTree::edit(const InputEdit& edit) {
   INVARIANT(edit.start_byte <= edit.old_end_byte && edit.start_byte <= edit.new_end_byte,
             "an edit whose ends do not come before its start");
-  ts_tree_edit(tree_, &edit);
+  const auto point = [](TreePoint p) { return TSPoint{p.row, p.column}; };
+  const TSInputEdit ts_edit{edit.start_byte,         edit.old_end_byte,         edit.new_end_byte,
+                            point(edit.start_point), point(edit.old_end_point), point(edit.new_end_point)};
+  ts_tree_edit(tree_, &ts_edit);
 }
 
 TSNode SyntaxTree::root() const { return ts_tree_root_node(tree_); }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "highlight_tree_walk.hpp"
 #include "plat/base/utf8.hpp"
 
 namespace nivora_widget_text_editor_core::highlight::detalle {

@@ -15,9 +15,10 @@
 #include <utility>
 #include <vector>
 
+#include "highlight_syntax_tree.hpp"
 #include "highlight_tree_rows.hpp"
+#include "highlight_tree_walk.hpp"
 #include "nivora_widget_text_editor_core/highlight/highlighter.hpp"
-#include "nivora_widget_text_editor_core/highlight/syntax_tree.hpp"
 #include "nivora_widget_text_editor_core/highlight/treesitter.hpp"
 #include "plat/base/invariant.hpp"
 

@@ -1,6 +1,7 @@
 #include "nivora_widget_text_editor_core/nucleo.hpp"
 
 #include "plat/base/invariant.hpp"
+#include "plat/base/utf8.hpp"
 
 namespace nivora_widget_text_editor_core::buffer::nucleo {
 
@@ -20,8 +21,7 @@ std::vector<std::size_t> Nucleo::line_lens() const {
   auto lines = rope_.lines();
   std::string line;
   while (lines.next(line)) {
-    std::size_t n = 0;
-    for (char c : line) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    std::size_t n = plat::base::count_utf8_chars(line);
     if (line.ends_with("\r\n")) {
       n -= 2;
     } else if (line.ends_with('\n')) {

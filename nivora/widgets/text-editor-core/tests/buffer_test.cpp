@@ -94,11 +94,12 @@ TEST(Buffer, SliceInsertDeleteAndCharAt) {
 
 TEST(Buffer, InvalidUtf8BecomesReplacementCharacters) {
   Buffer b = Buffer::from_str("a\xFF" "b\xE2\x82");
-  EXPECT_EQ(b.text(), "a\uFFFDb\uFFFD");
+  // Each byte that does not begin a well-formed sequence is one U+FFFD.
+  EXPECT_EQ(b.text(), "a\uFFFDb\uFFFD\uFFFD");
   b.insert(1, "\xC3");
-  EXPECT_EQ(b.text(), "a\uFFFD\uFFFDb\uFFFD");
+  EXPECT_EQ(b.text(), "a\uFFFD\uFFFDb\uFFFD\uFFFD");
   b.set_text("\xF0\x9F\x98");  // a truncated 4-byte character
-  EXPECT_EQ(b.text(), "\uFFFD");
+  EXPECT_EQ(b.text(), "\uFFFD\uFFFD\uFFFD");
   b.set_text("\xED\xA0\x80");  // an encoded surrogate
   EXPECT_EQ(b.len_chars(), 3u);
 }
@@ -149,12 +150,13 @@ TEST(BufferBadInput, AMegabyteLineAndFourByteCharacters) {
   EXPECT_EQ(b.line_len_chars(0), std::size_t{1} << 18);
   EXPECT_EQ(b.char_to_byte(1000), 4000u);
   b.insert(SIZE_MAX, "\n");
-  b.insert(300, "\xF0\x9F");  // half a character enters as U+FFFD
+  b.insert(300, "\xF0\x9F");  // half a character enters as one U+FFFD a byte
   EXPECT_EQ(b.char_at(300), U'\uFFFD');
+  EXPECT_EQ(b.char_at(301), U'\uFFFD');
   EXPECT_EQ(b.len_lines(), 2u);
   EXPECT_EQ(b.offset_to_pos(SIZE_MAX), (Position{1, 0}));
-  EXPECT_EQ(b.pos_to_offset(0, SIZE_MAX), (std::size_t{1} << 18) + 1);
-  EXPECT_EQ(b.slice(299, 302), "\U0001F600\uFFFD\U0001F600");
+  EXPECT_EQ(b.pos_to_offset(0, SIZE_MAX), (std::size_t{1} << 18) + 2);
+  EXPECT_EQ(b.slice(299, 303), "\U0001F600\uFFFD\uFFFD\U0001F600");
 }
 
 }  // namespace

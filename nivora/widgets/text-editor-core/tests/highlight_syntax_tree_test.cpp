@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "nivora_widget_text_editor_core/highlight/syntax_tree.hpp"
+#include "../src/highlight_syntax_tree.hpp"
 #include "tree_point.hpp"
 
 extern "C" const TSLanguage* tree_sitter_rust(void);
@@ -38,7 +38,7 @@ std::string cached(Language language, std::string_view text, TreeOwner owner) {
 InputEdit insertion(std::string_view before, std::size_t at, std::string_view inserted) {
   std::string after(before);
   after.insert(at, inserted);
-  const TSPoint start = tree_point(before, at);
+  const TreePoint start = tree_point(before, at);
   return InputEdit{static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(at),
                    static_cast<std::uint32_t>(at + inserted.size()), start, start,
                    tree_point(after, at + inserted.size())};

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "nivora_widget_text_editor_core/highlight/syntax_tree.hpp"
-#include "nivora_widget_text_editor_core/highlight/treesitter.hpp"
+#include "../src/highlight_syntax_tree.hpp"
+#include "../src/highlight_tree_walk.hpp"
 #include "tree_point.hpp"
 
 namespace {
@@ -71,7 +71,7 @@ void check_walk(Language language, std::string_view text) {
   std::size_t nodes = 0;
   walk_tree(tree->root(), [&](const VisitedNode& v) {
     ++nodes;
-    const TSPoint expected = tree_point(text, ts_node_start_byte(v.node));
+    const TreePoint expected = tree_point(text, ts_node_start_byte(v.node));
     const TSPoint got = ts_node_start_point(v.node);
     EXPECT_TRUE(got.row == expected.row && got.column == expected.column) << v.kind << " at byte " << ts_node_start_byte(v.node);
     if (ts_node_is_named(v.node)) walked.push_back({std::string(v.kind), std::string(v.parent), std::string(v.field().value_or(""))});

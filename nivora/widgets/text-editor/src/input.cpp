@@ -21,16 +21,6 @@ bool printable(char32_t c) noexcept { return c >= 0x20 && !(c >= 0x7F && c <= 0x
 
 bool alphanumeric(std::optional<char32_t> c) { return c && plat::unicode::is_alphanumeric(*c); }
 
-std::u32string decode(std::string_view text) {
-  std::u32string out;
-  for (std::size_t at = 0; at < text.size();) {
-    const auto d = plat::base::decode_utf8(text, at);
-    out += d.code_point;
-    at += d.length;
-  }
-  return out;
-}
-
 bool is_quote(char32_t c) noexcept { return c == U'"' || c == U'\'' || c == U'`'; }
 
 std::optional<char32_t> closing_of(char32_t c) noexcept {
@@ -210,7 +200,7 @@ DispatchResult EditorState::dispatch_shortcut(const KeyEvent& event, std::string
 
 DispatchResult EditorState::type_text(const KeyEvent& event) {
   if (!event.text || event.text->empty()) return DispatchResult::NotHandled;
-  const std::u32string chars = decode(*event.text);
+  const std::u32string chars = plat::base::decode_utf8_all(*event.text);
   if (!std::all_of(chars.begin(), chars.end(), printable)) return DispatchResult::NotHandled;
   const auto plainly = [&] {
     apply_edit_all_co(*event.text, extra_cursors.empty());

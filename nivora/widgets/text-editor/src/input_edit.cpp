@@ -16,7 +16,7 @@ std::uint32_t to_u32(std::size_t v) noexcept {
 
 // The end point of `text` put at (row, column): rows grow by its LFs, and
 // after an LF the column restarts from the bytes behind the last one.
-TSPoint end_point(std::size_t row, std::size_t column, std::string_view text) {
+TreePoint end_point(std::size_t row, std::size_t column, std::string_view text) {
   const auto lfs = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
   if (lfs == 0) return {to_u32(row), to_u32(column + text.size())};
   return {to_u32(row + lfs), to_u32(text.size() - text.rfind('\n') - 1)};

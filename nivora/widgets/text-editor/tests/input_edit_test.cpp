@@ -13,8 +13,8 @@ using nivora_widget_text_editor_core::buffer::Buffer;
 using nivora_widget_text_editor_core::ops::EditDelta;
 
 // The point of byte `offset` as a parser counts it, by walking the bytes.
-TSPoint brute_point(std::string_view text, std::size_t offset) {
-  TSPoint point{0, 0};
+input_edit::TreePoint brute_point(std::string_view text, std::size_t offset) {
+  input_edit::TreePoint point{0, 0};
   for (std::size_t i = 0; i < offset; ++i) {
     if (text[i] == '\n') {
       ++point.row;
@@ -26,7 +26,7 @@ TSPoint brute_point(std::string_view text, std::size_t offset) {
   return point;
 }
 
-bool same_point(TSPoint a, TSPoint b) { return a.row == b.row && a.column == b.column; }
+bool same_point(input_edit::TreePoint a, input_edit::TreePoint b) { return a.row == b.row && a.column == b.column; }
 
 // The text before the change is the one after it with the change undone.
 TEST(ComputeInputEdit, MatchesAByteWalkOfTheTextsBeforeAndAfter) {
@@ -65,7 +65,7 @@ TEST(ComputeInputEdit, MatchesAByteWalkOfTheTextsBeforeAndAfter) {
     EXPECT_TRUE(same_point(edit.new_end_point, brute_point(after, start_byte + c.inserted.size()))) << c.before;
 
     // The same through the spelled-out form the per-cursor loop uses.
-    const TSPoint p = brute_point(c.before, start_byte);
+    const input_edit::TreePoint p = brute_point(c.before, start_byte);
     const auto direct = input_edit::compute_input_edit(start_byte, p.row, p.column, EditDelta{{}, {}, removed, c.inserted, c.start});
     EXPECT_TRUE(same_point(direct.new_end_point, edit.new_end_point));
     EXPECT_TRUE(same_point(direct.old_end_point, edit.old_end_point));

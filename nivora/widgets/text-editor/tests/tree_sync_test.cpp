@@ -8,30 +8,13 @@
 #include <vector>
 
 #include "nivora_widget_text_editor/state.hpp"
+#include "nivora_widget_text_editor_core/highlight/syntax_tree.hpp"
 
 namespace {
 
 using namespace nivora_widget_text_editor::state;
 namespace hl = nivora_widget_text_editor_core::highlight;
 namespace ops = nivora_widget_text_editor_core::ops;
-
-// Every node with its kind, byte range and points, in pre-order.
-void dump(TSNode node, std::string& out) {
-  const TSPoint a = ts_node_start_point(node);
-  const TSPoint b = ts_node_end_point(node);
-  out += ts_node_type(node);
-  out += ts_node_is_missing(node) ? "!" : "";
-  out += " " + std::to_string(ts_node_start_byte(node)) + "-" + std::to_string(ts_node_end_byte(node)) + " (" +
-         std::to_string(a.row) + "," + std::to_string(a.column) + ")-(" + std::to_string(b.row) + "," +
-         std::to_string(b.column) + ")\n";
-  for (std::uint32_t i = 0; i < ts_node_child_count(node); ++i) dump(ts_node_child(node, i), out);
-}
-
-std::string dump(const hl::SyntaxTree& tree) {
-  std::string out;
-  dump(tree.root(), out);
-  return out;
-}
 
 const std::vector<std::string> kPieces{"x", "y1", " ", "  ", "=", "1", "\n", "\r\n", "\r", "\xE2\x80\xA8", "(", ")",
                                        ":", "def ", "fn ", "{", "}", "\"", "é", "日", "#", ";", "\t", "let "};
@@ -69,8 +52,6 @@ void random_change(EditorState& state, std::mt19937& rng, hl::Language language)
 
 TEST(TreeSync, RandomChangesKeepTheCachedTreeInStep) {
   for (hl::Language language : {hl::Language(hl::Language::Python), hl::Language(hl::Language::Rust)}) {
-    auto parser = hl::make_ts_parser(language);
-    ASSERT_TRUE(parser.has_value());
     for (unsigned seed = 1; seed <= 60; ++seed) {
       std::mt19937 rng(seed);
       EditorState state;
@@ -78,19 +59,16 @@ TEST(TreeSync, RandomChangesKeepTheCachedTreeInStep) {
       (void)state.take_pending_edits();
       for (int round = 0; round < 4; ++round) {
         const std::string before = state.text();
-        auto old_tree = parser->parse(before, nullptr);
-        ASSERT_TRUE(old_tree.has_value());
         const int changes = 1 + static_cast<int>(rng() % 8);
         for (int i = 0; i < changes; ++i) random_change(state, rng, language);
         const auto work = state.take_pending_edits();
         ASSERT_FALSE(work.reparse);
-        for (const auto& edit : work.edits) old_tree->edit(edit);
         const std::string after = state.text();
-        auto incremental = parser->parse(after, &*old_tree);
-        auto fresh = parser->parse(after, nullptr);
+        const auto incremental = hl::tree_outline(language, after, before, work.edits);
+        const auto fresh = hl::tree_outline(language, after);
         ASSERT_TRUE(incremental && fresh);
-        ASSERT_EQ(dump(*incremental), dump(*fresh))
-            << "seed " << seed << " round " << round << "\nbefore: " << before << "\nafter: " << after;
+        ASSERT_EQ(*incremental, *fresh) << "seed " << seed << " round " << round << "\nbefore: " << before
+                                        << "\nafter: " << after;
       }
     }
   }
@@ -102,15 +80,14 @@ TEST(TreeSync, TheCacheFollowsTheEditorsEdits) {
   EditorState state;
   state.set_text("def f(x):\n    return x\n");
   const hl::Language python = hl::Language::Python;
-  auto fresh_parser = hl::make_ts_parser(python);
   for (int round = 0; round < 30; ++round) {
     const auto work = state.take_pending_edits();
     if (work.reparse) hl::invalidate_tree_cache(python);
     hl::apply_pending_edits(python, work.edits, {state.editor_id(), work.since}, state.revision);
-    auto cached = hl::parse_with_cache(python, state.text(), {state.editor_id(), state.revision});
-    auto fresh = fresh_parser->parse(state.text(), nullptr);
+    const auto cached = hl::cached_tree_outline(python, state.text(), {state.editor_id(), state.revision});
+    const auto fresh = hl::tree_outline(python, state.text());
     ASSERT_TRUE(cached && fresh);
-    ASSERT_EQ(dump(*cached), dump(*fresh)) << round;
+    ASSERT_EQ(*cached, *fresh) << round;
     random_change(state, rng, python);
     ++state.revision;
   }

@@ -25,10 +25,7 @@ float prefix_with(const std::function<float(std::string_view)>& measure, std::st
   if (n == 0) return 0.0F;
   const std::string_view prefix = first_chars(text, n);
   if (prefix.empty()) return 0.0F;
-  // The last character of the prefix: step back over continuation bytes.
-  std::size_t last = prefix.size() - 1;
-  while (last > 0 && (static_cast<unsigned char>(prefix[last]) & 0xC0) == 0x80) --last;
-  const char32_t c = plat::base::decode_utf8(prefix, last).code_point;
+  const char32_t c = plat::base::decode_utf8_before(prefix, prefix.size()).code_point;
   if (!plat::unicode::is_white_space(c)) return measure(prefix);
   // A layout's width leaves out trailing blanks: measure them before a digit.
   return measure(std::string(prefix) + "0") - measure("0");

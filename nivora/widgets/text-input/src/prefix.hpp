@@ -5,13 +5,14 @@
 #include <functional>
 #include <string_view>
 
+#include "plat/base/utf8.hpp"
+
 namespace nivora_widget_text_input::detail {
 
-// Number of characters of valid UTF-8.
+// Number of characters, each byte that does not begin a well-formed sequence
+// counting as one (as `first_chars` walks).
 [[nodiscard]] inline std::size_t char_count(std::string_view text) noexcept {
-  std::size_t n = 0;
-  for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return n;
+  return plat::base::count_utf8_chars(text);
 }
 
 // The first n characters of text (all of it when shorter).

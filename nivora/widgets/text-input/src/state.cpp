@@ -75,12 +75,10 @@ void TextInputState::push_str(std::string_view s) { set_text(text() + std::strin
 std::optional<char32_t> TextInputState::pop() {
   std::string all = text();
   if (all.empty()) return std::nullopt;
-  std::size_t last = all.size() - 1;
-  while (last > 0 && (static_cast<unsigned char>(all[last]) & 0xC0) == 0x80) --last;
-  const char32_t c = plat::base::decode_utf8(all, last).code_point;
-  all.resize(last);
+  const plat::base::Decoded last = plat::base::decode_utf8_before(all, all.size());
+  all.resize(all.size() - last.length);
   set_text(all);
-  return c;
+  return last.code_point;
 }
 
 void TextInputState::insertar(std::string_view s) {

@@ -16,6 +16,7 @@
 namespace nivora_widget_text_editor::input_edit {
 
 using InputEdit = nivora_widget_text_editor_core::highlight::InputEdit;
+using TreePoint = nivora_widget_text_editor_core::highlight::TreePoint;
 
 // The tree edit of `delta`, which starts at byte `start_byte`, at LF row
 // `start_row` and `start_column` bytes into that row: the old end follows the

@@ -35,6 +35,19 @@ struct Decoded {
 // length one, so a walk over untrusted text always advances.
 [[nodiscard]] Decoded decode_utf8(std::string_view text, std::size_t offset) noexcept;
 
+// The character that ends at byte `end` (0 < end <= text.size()) in a walk by
+// `decode_utf8` from the start, `end` being a boundary of that walk (the end
+// of the text always is). Its start is `end - length`.
+[[nodiscard]] Decoded decode_utf8_before(std::string_view text, std::size_t end) noexcept;
+
+// Number of characters a walk by `decode_utf8` finds: each byte that does not
+// start a well-formed sequence counts as one. Runs of ASCII are counted eight
+// bytes at a time, so counting long texts stays cheap.
+[[nodiscard]] std::size_t count_utf8_chars(std::string_view text) noexcept;
+
+// The characters a walk by `decode_utf8` finds, one code point each.
+[[nodiscard]] std::u32string decode_utf8_all(std::string_view text);
+
 // Appends the UTF-8 form of a scalar value; surrogates and values above
 // U+10FFFF are written as U+FFFD.
 void append_utf8(std::string& out, char32_t code_point);

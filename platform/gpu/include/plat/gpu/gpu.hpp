@@ -4,4 +4,5 @@
 
 #include "plat/gpu/instance.hpp"
 #include "plat/gpu/objects.hpp"
+#include "plat/gpu/setup_error.hpp"
 #include "plat/gpu/types.hpp"

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "plat/gpu/objects.hpp"
+#include "plat/gpu/setup_error.hpp"
 #include "plat/window/toplevel.hpp"
 
 namespace plat::gpu {
@@ -136,9 +137,8 @@ class Adapter {
       : context_(std::move(context)), info_(std::move(info)), limits_(limits) {}
   [[nodiscard]] const AdapterInfo& info() const { return info_; }
   [[nodiscard]] const Limits& limits() const { return limits_; }
-  // Both created at once (blocking). The error is the display text of the
-  // refusal.
-  [[nodiscard]] std::expected<std::pair<Device, Queue>, std::string> request_device(
+  // Both created at once (blocking).
+  [[nodiscard]] std::expected<std::pair<Device, Queue>, RequestDeviceError> request_device(
       const DeviceDescriptor& descriptor) const;
   [[nodiscard]] explicit operator bool() const { return context_ != nullptr; }
 
@@ -154,7 +154,8 @@ struct RequestAdapterOptions {
   const Surface* compatible_surface = nullptr;
 };
 
-using SurfaceFactory = std::function<std::expected<Surface, std::string>(const std::shared_ptr<window::Window>&)>;
+using SurfaceFactory =
+    std::function<std::expected<Surface, CreateSurfaceError>(const std::shared_ptr<window::Window>&)>;
 
 // The native handles of a surface made without a window object (a layer
 // surface): the display connection and the native window, as the platform
@@ -164,7 +165,7 @@ struct RawSurfaceHandles {
   void* window = nullptr;
   friend bool operator==(const RawSurfaceHandles&, const RawSurfaceHandles&) = default;
 };
-using RawSurfaceFactory = std::function<std::expected<Surface, std::string>(const RawSurfaceHandles&)>;
+using RawSurfaceFactory = std::function<std::expected<Surface, CreateSurfaceError>(const RawSurfaceHandles&)>;
 
 class Instance {
  public:
@@ -173,15 +174,16 @@ class Instance {
   [[nodiscard]] Backends backends() const;
   // Blocking; nullopt when no backend of the set yields an adapter.
   [[nodiscard]] std::optional<Adapter> request_adapter(const RequestAdapterOptions& options) const;
-  // The error is the display text of the failure.
-  [[nodiscard]] std::expected<Surface, std::string> create_surface(const std::shared_ptr<window::Window>& window) const;
+  [[nodiscard]] std::expected<Surface, CreateSurfaceError> create_surface(
+      const std::shared_ptr<window::Window>& window) const;
   // Replaces how this instance (and its copies) make surfaces; an empty
   // function restores the SDL window surfaces.
   void set_surface_factory(SurfaceFactory factory);
   // Unchecked: the handles must name a live display and window. The OpenGL
   // backend draws only into windows it opened itself, so without a factory
   // this always fails.
-  [[nodiscard]] std::expected<Surface, std::string> create_surface_unsafe(const RawSurfaceHandles& handles) const;
+  [[nodiscard]] std::expected<Surface, CreateSurfaceError> create_surface_unsafe(
+      const RawSurfaceHandles& handles) const;
   // Replaces how this instance (and its copies) make surfaces from raw
   // handles; an empty function restores the refusal.
   void set_raw_surface_factory(RawSurfaceFactory factory);

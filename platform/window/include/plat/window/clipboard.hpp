@@ -2,7 +2,8 @@
 //
 // `Clipboard::open` brings the video subsystem up the way windows do (a silent
 // fallback to SDL's offscreen or dummy driver is refused unless
-// SDL_VIDEODRIVER names it) and fails with a text when that is not possible.
+// SDL_VIDEODRIVER names it) and fails with the video error when that is not
+// possible.
 // A handle is cheap to copy; every copy reaches the same system clipboard.
 //
 // Reading gives none when the clipboard holds no text, holds the empty text,
@@ -24,13 +25,15 @@
 #include <string_view>
 #include <thread>
 
+#include "plat/window/error.hpp"
+
 namespace plat::window {
 
 class VideoGuard;
 
 class Clipboard {
  public:
-  [[nodiscard]] static std::expected<Clipboard, std::string> open();
+  [[nodiscard]] static std::expected<Clipboard, ClipboardError> open();
 
   // The clipboard's plain text, or none (see above).
   [[nodiscard]] std::optional<std::string> text() const;

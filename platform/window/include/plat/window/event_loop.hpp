@@ -33,6 +33,7 @@
 #include <string>
 #include <utility>
 
+#include "plat/window/error.hpp"
 #include "plat/window/event.hpp"
 #include "plat/window/proxy.hpp"
 #include "plat/window/toplevel.hpp"
@@ -58,8 +59,7 @@ struct ControlFlow {
 class ActiveEventLoop {
  public:
   virtual ~ActiveEventLoop() = default;
-  [[nodiscard]] virtual std::expected<std::shared_ptr<Window>, std::string> create_window(
-      const WindowOptions& options) = 0;
+  [[nodiscard]] virtual std::expected<std::shared_ptr<Window>, Error> create_window(const WindowOptions& options) = 0;
   virtual void exit() = 0;
   [[nodiscard]] virtual bool exiting() const = 0;
   virtual void set_control_flow(ControlFlow flow) = 0;
@@ -87,13 +87,13 @@ class Platform {
  public:
   virtual ~Platform() = default;
   [[nodiscard]] virtual std::shared_ptr<Waker> waker() = 0;
-  [[nodiscard]] virtual std::expected<void, std::string> run(LoopHandler& handler) = 0;
+  [[nodiscard]] virtual std::expected<void, Error> run(LoopHandler& handler) = 0;
 };
 
 // The SDL platform. Fails without a reachable display (SDL's offscreen and
 // dummy drivers only when SDL_VIDEODRIVER names them) and for a second loop
 // in one process. Main thread only.
-[[nodiscard]] std::expected<std::unique_ptr<Platform>, std::string> create_sdl_platform();
+[[nodiscard]] std::expected<std::unique_ptr<Platform>, Error> create_sdl_platform();
 
 // The typed handler an application implements.
 template <class T>
@@ -111,7 +111,7 @@ template <class T>
 class EventLoop {
  public:
   // The SDL event loop.
-  [[nodiscard]] static std::expected<EventLoop, std::string> create() {
+  [[nodiscard]] static std::expected<EventLoop, Error> create() {
     auto platform = create_sdl_platform();
     if (!platform) return std::unexpected(platform.error());
     return EventLoop(*std::move(platform));
@@ -124,7 +124,7 @@ class EventLoop {
 
   // Runs until the handler asks to exit (or the platform fails). The proxy
   // queue is closed on the way out, whichever way the loop ended.
-  [[nodiscard]] std::expected<void, std::string> run_app(ApplicationHandler<T>& handler) {
+  [[nodiscard]] std::expected<void, Error> run_app(ApplicationHandler<T>& handler) {
     Adapter adapter(handler, *queue_);
     auto result = platform_->run(adapter);
     queue_->close();

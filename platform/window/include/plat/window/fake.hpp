@@ -60,10 +60,10 @@ class FakePlatform final : public Platform, public ActiveEventLoop {
 
   // Platform
   std::shared_ptr<Waker> waker() override { return waker_; }
-  std::expected<void, std::string> run(LoopHandler& handler) override;
+  std::expected<void, Error> run(LoopHandler& handler) override;
 
   // ActiveEventLoop
-  std::expected<std::shared_ptr<Window>, std::string> create_window(const WindowOptions& options) override;
+  std::expected<std::shared_ptr<Window>, Error> create_window(const WindowOptions& options) override;
   void exit() override { exiting_ = true; }
   bool exiting() const override { return exiting_; }
   void set_control_flow(ControlFlow flow) override { flow_ = flow; }

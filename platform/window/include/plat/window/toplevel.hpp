@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "plat/window/error.hpp"
+
 namespace plat::window {
 
 class RedrawRequests;
@@ -38,7 +40,7 @@ struct PhysicalSize {
 // holds it for its hidden helper window.
 class VideoGuard {
  public:
-  [[nodiscard]] static std::expected<std::shared_ptr<VideoGuard>, std::string> acquire();
+  [[nodiscard]] static std::expected<std::shared_ptr<VideoGuard>, Error> acquire();
   ~VideoGuard();
   VideoGuard(const VideoGuard&) = delete;
   VideoGuard& operator=(const VideoGuard&) = delete;
@@ -51,7 +53,7 @@ class VideoGuard {
 
 class Window {
  public:
-  [[nodiscard]] static std::expected<std::shared_ptr<Window>, std::string> create(const WindowOptions& options);
+  [[nodiscard]] static std::expected<std::shared_ptr<Window>, Error> create(const WindowOptions& options);
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;

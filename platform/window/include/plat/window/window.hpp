@@ -3,6 +3,7 @@
 #pragma once
 
 #include "plat/window/clipboard.hpp"
+#include "plat/window/error.hpp"
 #include "plat/window/event.hpp"
 #include "plat/window/event_loop.hpp"
 #include "plat/window/fake.hpp"
