@@ -32,7 +32,7 @@
 #include "nivora_compositor/render/hit.hpp"
 #include "nivora_compositor/render/retenido.hpp"
 #include "nivora_ui/eventloop/gpu_stack.hpp"
-#include "nivora_ui/nivora_ui.hpp"
+#include "nivora_ui/eventloop/partes.hpp"
 
 namespace {
 

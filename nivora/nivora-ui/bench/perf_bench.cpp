@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "nivora_ui/eventloop/medidor.hpp"
-#include "nivora_ui/nivora_ui.hpp"
+#include "nivora_ui/eventloop/partes.hpp"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "nivora_ui/eventloop/gpu_stack.hpp"
-#include "nivora_ui/nivora_ui.hpp"
+#include "nivora_ui/eventloop/partes.hpp"
 
 namespace {
 

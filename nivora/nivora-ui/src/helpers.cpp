@@ -7,10 +7,12 @@
 
 #include <fmt/format.h>
 
+#include "nivora_compositor/layout_builder.hpp"
 #include "nivora_hal/aviso.hpp"
 #include "nivora_ui/eventloop/entorno.hpp"
 #include "nivora_ui/eventloop/timing.hpp"
 #include "plat/base/utf8.hpp"
+#include "nivora_ui/eventloop/vigia.hpp"
 #include "plat/window/clipboard.hpp"
 #include <variant>
 
@@ -143,6 +145,12 @@ void copy_to_clipboard(std::string_view text) {
     return opened ? std::optional(std::move(*opened)) : std::nullopt;
   }();
   if (clipboard) (void)clipboard->set_text(text);
+}
+
+NodePtr resolve_layout_builders(const AppCalls& app, const ModelBox& model, float width, float height,
+                                nivora_text::Typesetter& typesetter) {
+  return nivora_compositor::layout_builder::resolve([&app, &model] { return vigia::aplicar_view(app, model); },
+                                                    typesetter, width, height);
 }
 
 }  // namespace nivora_ui::eventloop::helpers

@@ -2,7 +2,11 @@
 
 #include <fmt/format.h>
 
+#include "nivora_compositor/render/capas.hpp"
+#include "nivora_compositor/render/rango.hpp"
 #include "nivora_ui/eventloop/entorno.hpp"
+#include "nivora_ui/eventloop/perf.hpp"
+#include "nivora_ui/eventloop/timing.hpp"
 
 namespace nivora_ui::eventloop {
 

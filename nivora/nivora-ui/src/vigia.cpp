@@ -135,4 +135,32 @@ void tras_update(const std::source_location& where, double ms, double thr) {
 
 }  // namespace detail
 
+void aplicar_update(ModelBox& model, AnyMsg msg, const AppCalls& app, std::source_location where) {
+  const double thr = umbral_ms();
+  if (thr <= 0) return app.update(model, std::move(msg));
+  const auto inicio = detail::Clock::now();
+  app.update(model, std::move(msg));
+  const double ms = detail::ms_desde(inicio);
+  if (ms >= thr) detail::tras_update(where, ms, thr);
+}
+
+NodePtr aplicar_view(const AppCalls& app, const ModelBox& model) {
+  const double thr = umbral_view_ms();
+  if (thr <= 0) return app.view(model);
+  const auto inicio = detail::Clock::now();
+  NodePtr out = app.view(model);
+  juzgar_view(detail::ms_desde(inicio), thr);
+  return out;
+}
+
+std::optional<NodePtr> aplicar_view_overlay(const AppCalls& app, const ModelBox& model) {
+  const double thr = umbral_view_ms();
+  if (thr <= 0) return app.view_overlay(model);
+  const auto inicio = detail::Clock::now();
+  std::optional<NodePtr> out = app.view_overlay(model);
+  const double ms = detail::ms_desde(inicio);
+  if (ms >= thr) avisar_vista("view_overlay()", ms, thr);
+  return out;
+}
+
 }  // namespace nivora_ui::eventloop::vigia

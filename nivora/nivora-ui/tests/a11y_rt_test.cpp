@@ -89,7 +89,7 @@ TEST_F(A11yRuntime, AClickOnAButtonRunsItsOnlyChildsMessageAndRedraws) {
   con_cuadro([](Runtime& rt) {
     rt.handle_a11y_event(action(A11yAction::Click, 1001));
     EXPECT_FALSE(rt.state->render_cache.has_value()) << "the model changed: the frame is stale";
-    EXPECT_EQ(rt.state->model->valor, 5);
+    EXPECT_EQ(rt.state->model.as<sonda::Modelo>().valor, 5);
   });
   EXPECT_EQ(registro_.log, (std::vector<std::string>{"0 init", "5 sumar 5"}));
 }

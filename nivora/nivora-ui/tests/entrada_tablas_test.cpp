@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "nivora_ui/eventloop/input.hpp"
-#include "nivora_ui/nivora_ui.hpp"
+#include "nivora_ui/eventloop/partes.hpp"
 #include "plat/testing/testing.hpp"
 #include "support.hpp"
 

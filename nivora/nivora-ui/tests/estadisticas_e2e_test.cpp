@@ -65,7 +65,7 @@ TEST(EjemploEstadisticas, ReportsEveryThirdFrameAndNamesSlowCalls) {
       }
     } else if (line.starts_with("nivora: update bloqueó el hilo de UI ")) {
       ++update;
-      EXPECT_NE(line.find(" ms (include/nivora_ui/eventloop/"), std::string::npos) << "a runtime call site: " << line;
+      EXPECT_NE(line.find(" ms (src/"), std::string::npos) << "a runtime call site: " << line;
     }
   }
   EXPECT_GE(reports, 2) << result.err;

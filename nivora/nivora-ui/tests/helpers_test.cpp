@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "nivora_ui/nivora_ui.hpp"
+#include "nivora_ui/eventloop/partes.hpp"
 #include "plat/testing/testing.hpp"
 #include "support.hpp"
 

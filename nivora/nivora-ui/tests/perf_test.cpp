@@ -18,7 +18,7 @@
 
 #include "nivora_ui/alloc.hpp"
 #include "nivora_ui/eventloop/medidor.hpp"
-#include "nivora_ui/nivora_ui.hpp"
+#include "nivora_ui/eventloop/partes.hpp"
 #include "plat/testing/testing.hpp"
 #include "support.hpp"
 

@@ -71,7 +71,7 @@ TEST_F(Rebuild, ADestroyedDeviceIsRebuiltOnceKeepingTheModelAndTheSecondaryWindo
     EXPECT_FALSE(rt.state->gpu_rebuild_pending);
     EXPECT_FALSE(nivora_hal::DEVICE_PERDIDO_GLOBAL.load());
     EXPECT_NE(rt.state->gpu.device.state(), old_device);
-    EXPECT_EQ(rt.state->model->valor, 6);
+    EXPECT_EQ(rt.state->model.as<sonda::Modelo>().valor, 6);
     EXPECT_EQ(pixeles(rt), before);
     ASSERT_EQ(rt.secondaries.size(), 2u);
     for (auto& s : rt.secondaries) {
@@ -160,7 +160,7 @@ TEST_F(Rebuild, ASimulatedLossEveryThirdAcquisitionLeadsToOneRebuildEach) {
   for (int i = 1; i <= 10; ++i) publicar_en(t0_ + 10ms * i, sonda::msg::Sumar{i});
   std::size_t primary_redraws = 0;
   en(t0_ + 200ms, [&](Runtime& rt) {
-    EXPECT_EQ(rt.state->model->valor, 55);
+    EXPECT_EQ(rt.state->model.as<sonda::Modelo>().valor, 55);
     EXPECT_EQ(pixeles(rt), before);
     const auto& redraws = fake_->redraws();
     primary_redraws = static_cast<std::size_t>(

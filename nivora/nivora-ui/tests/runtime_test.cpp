@@ -39,14 +39,14 @@ TEST_F(RuntimeFake, SuspendAndResumeKeepTheModelWithoutCallingInitAgain) {
   en(t0_ + 25ms, [&](Runtime& rt) {
     EXPECT_FALSE(rt.state.has_value());
     ASSERT_TRUE(rt.parked_model.has_value());
-    EXPECT_EQ(rt.parked_model->valor, 2);
+    EXPECT_EQ(rt.parked_model.as<sonda::Modelo>().valor, 2);
   });
   publicar_en(t0_ + 26ms, sonda::msg::Sumar{5});  // no state: lost
   fake_->resume_at(t0_ + 30ms);
   en(t0_ + 40ms, [&](Runtime& rt) {
     ASSERT_TRUE(rt.state.has_value());
     ASSERT_TRUE(rt.state->model.has_value());
-    EXPECT_EQ(rt.state->model->valor, 2);
+    EXPECT_EQ(rt.state->model.as<sonda::Modelo>().valor, 2);
     EXPECT_FALSE(rt.parked_model.has_value());
     EXPECT_TRUE(rt.state->a11y->created_hidden());
   });
@@ -292,7 +292,7 @@ TEST_F(RuntimeFake, ThePeriodicThreadEndsOnceTheLoopIsGone) {
   };
   correr();  // the fake waits in real time for the ticks
   ASSERT_TRUE(runtime_->state.has_value());
-  EXPECT_GE(runtime_->state->model->ticks, 3);
+  EXPECT_GE(runtime_->state->model.as<sonda::Modelo>().ticks, 3);
   for (int i = 0; i < 200 && !alive.expired(); ++i) std::this_thread::sleep_for(5ms);
   EXPECT_TRUE(alive.expired()) << "the periodic thread still runs";
 

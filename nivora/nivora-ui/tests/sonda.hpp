@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "nivora_ui/nivora_ui.hpp"
+#include "nivora_ui/eventloop/partes.hpp"
 
 namespace sonda {
 

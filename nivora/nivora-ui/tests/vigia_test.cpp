@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "nivora_ui/nivora_ui.hpp"
+#include "nivora_ui/eventloop/partes.hpp"
 #include "plat/testing/testing.hpp"
 #include "support.hpp"
 

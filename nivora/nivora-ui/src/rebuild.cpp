@@ -14,22 +14,19 @@
 // A failure to make the new context or rasteriser writes a notice, marks the
 // primary surface lost (it has no platform surface any more) and leaves the
 // rebuild pending, so the next frame draws nothing and tries again.
-#pragma once
-
 #include "nivora_hal/aviso.hpp"
 #include "nivora_ui/eventloop/gpu_stack.hpp"
 #include "nivora_ui/eventloop/runtime_class.hpp"
 
-namespace nivora_ui {
+namespace nivora_ui::eventloop {
 
-template <App A>
-void Runtime<A>::rebuild_gpu_after_device_loss() {
+void RuntimeCore::rebuild_gpu_after_device_loss() {
   if (!state) return;
-  RuntimeState<A>& st = *state;
+  PrimaryState& st = *state;
   st.gpu_rebuild_pending = false;
   const std::shared_ptr<plat::window::Window> window = st.window;
   st.surface.soltar_vk_surface();
-  auto stack = eventloop::rehacer_gpu(window);
+  auto stack = rehacer_gpu(window);
   if (!stack) {
     nivora_hal::aviso::escribir("{}", stack.error());
     st.gpu_rebuild_pending = true;
@@ -69,4 +66,4 @@ void Runtime<A>::rebuild_gpu_after_device_loss() {
       secondaries.size());
 }
 
-}  // namespace nivora_ui
+}  // namespace nivora_ui::eventloop

@@ -7,6 +7,9 @@
 #include "nivora_entrada/ime_event.hpp"
 #include "nivora_entrada/modifiers.hpp"
 #include "nivora_entrada/tecla.hpp"
+#include "nivora_text/typesetter.hpp"
+#include "nivora_ui/app_table.hpp"
+#include "nivora_ui/model_box.hpp"
 #include "plat/window/event.hpp"
 
 namespace nivora_ui {
@@ -38,5 +41,10 @@ void depurar_tecla(const plat::window::ev::KeyboardInput& event, const nivora_en
 
 // Puts `text` on the system clipboard; failures are ignored.
 void copy_to_clipboard(std::string_view text);
+
+// The main view for a frame of width × height: the application's `view`
+// through the slow-call guard, its layout builders expanded.
+[[nodiscard]] NodePtr resolve_layout_builders(const AppCalls& app, const ModelBox& model, float width, float height,
+                                              nivora_text::Typesetter& typesetter);
 
 }  // namespace nivora_ui::eventloop::helpers

@@ -9,13 +9,12 @@
 // double-tap wait or zoom), and every message it produces goes to the one
 // model through `dispatch_model`. A lost device in its surface asks for the
 // primary window's GPU stack rebuild. UI thread only.
-#pragma once
-
 #include <algorithm>
 #include <cmath>
 
 #include "nivora_compositor/render/capas.hpp"
 #include "nivora_compositor/render/hit.hpp"
+#include "nivora_compositor/render/rango.hpp"
 #include "nivora_hal/aviso.hpp"
 #include "nivora_ui/eventloop/helpers.hpp"
 #include "nivora_ui/eventloop/hit_cache.hpp"
@@ -23,10 +22,9 @@
 #include "nivora_ui/eventloop/redraw.hpp"
 #include "nivora_ui/eventloop/runtime_class.hpp"
 
-namespace nivora_ui {
+namespace nivora_ui::eventloop {
 
-template <App A>
-void Runtime<A>::open_secondary(Loop& loop, evento::OpenWindow command) {
+void RuntimeCore::open_secondary(Loop& loop, evento::OpenWindow command) {
   const auto open = std::find_if(secondaries.begin(), secondaries.end(),
                                  [&](const SecondaryState& s) { return s.id == command.id; });
   if (open != secondaries.end()) {
@@ -57,22 +55,21 @@ void Runtime<A>::open_secondary(Loop& loop, evento::OpenWindow command) {
   secondaries.push_back(std::move(secondary));
 }
 
-template <App A>
-void Runtime<A>::close_secondary(std::uint64_t id) {
+void RuntimeCore::close_secondary(std::uint64_t id) {
   const auto open =
       std::find_if(secondaries.begin(), secondaries.end(), [id](const SecondaryState& s) { return s.id == id; });
   if (open != secondaries.end()) secondaries.erase(open);
 }
 
-template <App A>
-void Runtime<A>::render_secondary(std::size_t index) {
+void RuntimeCore::render_secondary(std::size_t index) {
   namespace render = nivora_compositor::render;
   INVARIANT(index < secondaries.size(), "índice de ventana secundaria");
   if (!state) return;
-  RuntimeState<A>& st = *state;
+  PrimaryState& st = *state;
   INVARIANT(st.model.has_value(), "model");
   SecondaryState& sec = secondaries[index];
-  View<Msg> view;
+  // The contract gives a secondary window no content: an empty view.
+  nivora_compositor::view::NodePtr view = nivora_compositor::view::make_node();
 
   auto frame = sec.surface.acquire();
   if (!frame) {
@@ -92,7 +89,7 @@ void Runtime<A>::render_secondary(std::size_t index) {
   const std::uint32_t height = frame->height;
 
   sec.layout->clear();
-  auto montado = eventloop::redraw::montar_y_medir(*sec.layout, std::move(view).into_node(), *sec.typesetter,
+  auto montado = redraw::montar_y_medir(*sec.layout, std::move(view), *sec.typesetter,
                                                    static_cast<float>(width), static_cast<float>(height),
                                                    std::nullopt, "layout secundario");
   const float px = static_cast<float>(sec.pointer.first);
@@ -107,7 +104,7 @@ void Runtime<A>::render_secondary(std::size_t index) {
   plat::geom::Affine transform;
   render::rango::paint_range(sec.scene, montado.mounted, montado.layout, *sec.typesetter, hover, drop_hover, 0,
                              montado.mounted.nodes.size(), transform);
-  if (auto drawn = st.renderer.render(st.gpu, sec.scene, *frame, eventloop::redraw::kFondo); !drawn)
+  if (auto drawn = st.renderer.render(st.gpu, sec.scene, *frame, redraw::kFondo); !drawn)
     nivora_hal::aviso::escribir("render secundario error: {}", drawn.error().display());
 
   auto encoder = st.gpu.device.create_command_encoder("nivora-ui-sec-gpu");
@@ -115,23 +112,21 @@ void Runtime<A>::render_secondary(std::size_t index) {
                                width, height))
     st.gpu.queue.submit(encoder.finish());
 
-  eventloop::notificar_present(*sec.window);
+  notificar_present(*sec.window);
   sec.surface.present(std::move(*frame), st.gpu);
   sec.rendered.emplace(std::move(montado.mounted), std::move(montado.layout));
 }
 
-template <App A>
-void Runtime<A>::dispatch_and_render_secondary(std::size_t index, Msg msg) {
+void RuntimeCore::dispatch_and_render_secondary(std::size_t index, AnyMsg msg) {
   dispatch_model(std::move(msg));
   if (index < secondaries.size()) render_secondary(index);
 }
 
-template <App A>
-void Runtime<A>::handle_secondary_event(Loop& loop, std::size_t index, plat::window::WindowEvent event) {
+void RuntimeCore::handle_secondary_event(Loop& loop, std::size_t index, plat::window::WindowEvent event) {
   namespace ev = plat::window::ev;
   namespace hit = nivora_compositor::render::hit;
   SecondaryState& sec = secondaries[index];
-  const auto dispatch = [&](AnyMsg msg) { dispatch_model(std::move(msg).template as<Msg>()); };
+  const auto dispatch = [&](AnyMsg msg) { dispatch_model(std::move(msg)); };
   std::visit(
       [&]<class E>(E&& e) {
         using T = std::remove_cvref_t<E>;
@@ -153,12 +148,12 @@ void Runtime<A>::handle_secondary_event(Loop& loop, std::size_t index, plat::win
                              .modifiers = sec.modifiers,
                              .released = e.state == plat::window::ElementState::Released,
                              .repeat = e.repeat};
-          if (auto msg = A::on_key(*state->model, key)) dispatch_and_render_secondary(index, std::move(*msg));
+          if (auto msg = app.on_key(state->model, key)) dispatch_and_render_secondary(index, std::move(*msg));
         } else if constexpr (std::is_same_v<T, ev::CursorMoved>) {
           secondary_pointer_moved(loop, index, e.x, e.y);
         } else if constexpr (std::is_same_v<T, ev::MouseWheel>) {
           if (!sec.rendered) return;
-          const auto [dx, dy] = eventloop::input::convertir_rueda(e.delta);
+          const auto [dx, dy] = input::convertir_rueda(e.delta);
           const auto& [mounted, layout] = *sec.rendered;
           const float x = static_cast<float>(sec.pointer.first);
           const float y = static_cast<float>(sec.pointer.second);
@@ -176,8 +171,7 @@ void Runtime<A>::handle_secondary_event(Loop& loop, std::size_t index, plat::win
       std::move(event));
 }
 
-template <App A>
-void Runtime<A>::secondary_pointer_moved(Loop& loop, std::size_t index, double x, double y) {
+void RuntimeCore::secondary_pointer_moved(Loop& loop, std::size_t index, double x, double y) {
   namespace hit = nivora_compositor::render::hit;
   if (!std::isfinite(x) || !std::isfinite(y)) return;
   SecondaryState& sec = secondaries[index];
@@ -186,7 +180,7 @@ void Runtime<A>::secondary_pointer_moved(Loop& loop, std::size_t index, double x
   const float fy = static_cast<float>(y);
   if (sec.drag) {
     if (OptMsg msg = mover_arrastre(*sec.drag, x, y, loop.now()))
-      dispatch_model(std::move(*msg).template as<Msg>());
+      dispatch_model(std::move(*msg));
     render_secondary(index);
     return;
   }
@@ -203,17 +197,16 @@ void Runtime<A>::secondary_pointer_moved(Loop& loop, std::size_t index, double x
         msg = mounted.nodes[*target].rare->on_pointer_move_at(fx - rect->x, fy - rect->y, rect->w, rect->h);
     }
   }
-  if (msg) dispatch_and_render_secondary(index, std::move(*msg).template as<Msg>());
+  if (msg) dispatch_and_render_secondary(index, std::move(*msg));
   else if (hover_changed) render_secondary(index);
 }
 
-template <App A>
-void Runtime<A>::secondary_left_press(std::size_t index) {
+void RuntimeCore::secondary_left_press(std::size_t index) {
   SecondaryState& sec = secondaries[index];
   if (!sec.rendered) return;
   const float x = static_cast<float>(sec.pointer.first);
   const float y = static_cast<float>(sec.pointer.second);
-  auto click = eventloop::input::lookup_click_hit(sec.rendered->first, sec.rendered->second, x, y);
+  auto click = input::lookup_click_hit(sec.rendered->first, sec.rendered->second, x, y);
   if (!click) return;
   const auto rect = click->rect.value_or(nivora_layout::Rect{});
   const float ox = x - rect.x;
@@ -224,20 +217,19 @@ void Runtime<A>::secondary_left_press(std::size_t index) {
     // Updating the model never changes the window list (commands arrive as
     // later events): `sec` stays valid.
     if (click->on_click_at)
-      if (auto msg = click->on_click_at(ox, oy, rect.w, rect.h)) dispatch_model(std::move(*msg).template as<Msg>());
+      if (auto msg = click->on_click_at(ox, oy, rect.w, rect.h)) dispatch_model(std::move(*msg));
     sec.drag = DragState{click->drag_payload, {}, DragState::At{click->draggable_at, ox, oy}, sec.pointer};
   } else if (click->on_drag) {
     sec.drag = DragState{click->drag_payload, {}, DragState::Plain{click->on_drag}, sec.pointer};
   } else {
     OptMsg msg = click->on_click_at && click->rect ? click->on_click_at(ox, oy, rect.w, rect.h) : click->on_click;
-    if (msg) dispatch_and_render_secondary(index, std::move(*msg).template as<Msg>());
+    if (msg) dispatch_and_render_secondary(index, std::move(*msg));
     return;
   }
   render_secondary(index);
 }
 
-template <App A>
-void Runtime<A>::secondary_left_release(Loop& loop, std::size_t index) {
+void RuntimeCore::secondary_left_release(Loop& loop, std::size_t index) {
   namespace hit = nivora_compositor::render::hit;
   SecondaryState& sec = secondaries[index];
   if (!sec.drag) return;
@@ -249,12 +241,12 @@ void Runtime<A>::secondary_left_release(Loop& loop, std::size_t index) {
     const float y = static_cast<float>(sec.pointer.second);
     if (const auto target = hit::hit_test_pred(mounted, layout, x, y, hit::IsDropTarget{})) {
       const auto on_drop = mounted.nodes[*target].rare->on_drop;
-      if (auto msg = on_drop(*drag.payload)) dispatch_model(std::move(*msg).template as<Msg>());
+      if (auto msg = on_drop(*drag.payload)) dispatch_model(std::move(*msg));
     }
   }
   if (auto msg = terminar_arrastre(drag, compute_drag_velocity(drag.samples, loop.now())))
-    dispatch_model(std::move(*msg).template as<Msg>());
+    dispatch_model(std::move(*msg));
   render_secondary(index);
 }
 
-}  // namespace nivora_ui
+}  // namespace nivora_ui::eventloop

@@ -1,34 +1,28 @@
-// The user-event callback, the window-event routing and the touch
-// emulation.
-//
-// User events are handled as they come and never queued: a message that
-// arrives while there is no RuntimeState (before the first resume, or
-// between a suspend and the next resume) is lost. Window events go to the
-// secondary window they belong to, or, after one tracked finger has been
-// turned into pointer events, to the primary window's handler.
-#pragma once
+#include "nivora_ui/eventloop/dispatch.hpp"
 
 #include <algorithm>
+#include <type_traits>
+#include <variant>
 
+#include "nivora_ui/eventloop/input.hpp"
 #include "nivora_ui/eventloop/perf.hpp"
+#include "nivora_ui/eventloop/redraw.hpp"
 #include "nivora_ui/eventloop/runtime_class.hpp"
 
-namespace nivora_ui {
+namespace nivora_ui::eventloop {
 
-template <App A>
-void Runtime<A>::dispatch_model(Msg msg, std::source_location where) {
+void RuntimeCore::dispatch_model(AnyMsg msg, std::source_location where) {
   if (!state) return;
-  aplicar_mensaje<A>(*state, std::move(msg), handle, where);
+  aplicar_mensaje(*state, std::move(msg), app, where);
 }
 
-template <App A>
-void Runtime<A>::user_event(Loop& loop, UserEvent<Msg> event) {
-  const eventloop::perf::CronometroOtros cronometro;
+void RuntimeCore::user_event(Loop& loop, CoreEvent event) {
+  const perf::CronometroOtros cronometro;
   std::visit(
       [&]<class E>(E&& e) {
         using T = std::remove_cvref_t<E>;
-        if constexpr (std::is_same_v<T, evento::MsgEvent<Msg>>) {
-          dispatch_model(std::move(e.msg));
+        if constexpr (std::is_same_v<T, AnyMsg>) {
+          dispatch_model(std::move(e));
         } else if constexpr (std::is_same_v<T, evento::Quit>) {
           loop.exit();
         } else if constexpr (std::is_same_v<T, evento::OpenWindow>) {
@@ -46,16 +40,15 @@ void Runtime<A>::user_event(Loop& loop, UserEvent<Msg> event) {
         } else if constexpr (std::is_same_v<T, evento::FileDrop>) {
           if (!state) return;
           INVARIANT(state->model.has_value(), "model");
-          if (auto msg = on_file_drop<A>(*state->model, std::move(e.path))) aplicar_mensaje<A>(*state, std::move(*msg), handle);
+          if (auto msg = app.on_file_drop(state->model, std::move(e.path))) aplicar_mensaje(*state, std::move(*msg), app);
         }
       },
       std::move(event));
 }
 
-template <App A>
-void Runtime<A>::window_event(Loop& loop, plat::window::WindowId id, plat::window::WindowEvent event) {
+void RuntimeCore::window_event(Loop& loop, plat::window::WindowId id, plat::window::WindowEvent event) {
   // A redraw measures itself.
-  std::optional<eventloop::perf::CronometroOtros> cronometro;
+  std::optional<perf::CronometroOtros> cronometro;
   if (!std::holds_alternative<plat::window::ev::RedrawRequested>(event)) cronometro.emplace();
 
   const auto secondary = std::find_if(secondaries.begin(), secondaries.end(),
@@ -74,8 +67,7 @@ void Runtime<A>::window_event(Loop& loop, plat::window::WindowId id, plat::windo
 // One finger drives the primary window's pointer: its start presses the left
 // button where it touches, its moves move the pointer, its end or
 // cancellation releases the button there. Other fingers are ignored.
-template <App A>
-void Runtime<A>::emulate_touch(Loop& loop, const plat::window::ev::Touch& touch) {
+void RuntimeCore::emulate_touch(Loop& loop, const plat::window::ev::Touch& touch) {
   namespace ev = plat::window::ev;
   using plat::window::ElementState;
   using plat::window::MouseButton;
@@ -110,4 +102,26 @@ void Runtime<A>::emulate_touch(Loop& loop, const plat::window::ev::Touch& touch)
   }
 }
 
-}  // namespace nivora_ui
+// A redraw of the primary window is its frame; every other event is input.
+void RuntimeCore::handle_primary_window_event(Loop& loop, plat::window::WindowEvent event) {
+  if (!state) return;
+  if (std::holds_alternative<plat::window::ev::RedrawRequested>(event)) {
+    redraw_primary();
+    return;
+  }
+  handle_input_event(loop, std::move(event));
+}
+
+// The frame, then the wheel movement that waited for its hit data, then the
+// GPU stack rebuild the frame may have asked for.
+void RuntimeCore::redraw_primary() {
+  redibujar_principal(*state, app);
+  if (state->gpu_rebuild_pending) rebuild_gpu_after_device_loss();
+}
+
+void redibujar_principal(PrimaryState& st, const AppCalls& app) {
+  if (!redraw::handle_redraw(st, app)) return;
+  input::procesar_rueda_pendiente(st, app);
+}
+
+}  // namespace nivora_ui::eventloop

@@ -1,5 +1,5 @@
 // The slow-call guard: the only way the runtime calls the application's
-// `update`, `view` and `view_overlay`. Each call is timed; one that takes at
+// `update`, `view` and `view_overlay` (through its table). Each call is timed; one that takes at
 // least its threshold writes a notice naming the call site (or the view),
 // its time and, for the views, the frame-rate ceiling it implies. A
 // per-thread registry keeps each site's worst time, so a site speaks at its
@@ -16,6 +16,7 @@
 #pragma once
 
 #include <chrono>
+#include <concepts>
 #include <cstdint>
 #include <optional>
 #include <source_location>
@@ -25,6 +26,9 @@
 #include <utility>
 
 #include "nivora_ui/app.hpp"
+#include "nivora_ui/app_table.hpp"
+#include "nivora_ui/handle.hpp"
+#include "nivora_ui/model_box.hpp"
 
 namespace nivora_ui::eventloop::vigia {
 
@@ -77,39 +81,37 @@ using Clock = std::chrono::steady_clock;
 void tras_update(const std::source_location& where, double ms, double thr);
 }  // namespace detail
 
-// `A::update`, timed for the call site `where`.
+// The application's `update` on the model in `model`, timed for the call
+// site `where`.
+void aplicar_update(ModelBox& model, AnyMsg msg, const AppCalls& app,
+                    std::source_location where = std::source_location::current());
+// The application's `view` and `view_overlay`, timed.
+[[nodiscard]] NodePtr aplicar_view(const AppCalls& app, const ModelBox& model);
+[[nodiscard]] std::optional<NodePtr> aplicar_view_overlay(const AppCalls& app, const ModelBox& model);
+
+// The same for application A's own types, through its table (tests drive
+// the guard without a runtime). The views copy the model into a box.
 template <App A>
 [[nodiscard]] typename A::Model aplicar_update(typename A::Model model, typename A::Msg msg,
                                                const Handle<typename A::Msg>& handle,
                                                std::source_location where = std::source_location::current()) {
-  const double thr = umbral_ms();
-  if (thr <= 0) return A::update(std::move(model), std::move(msg), handle);
-  const auto inicio = detail::Clock::now();
-  typename A::Model out = A::update(std::move(model), std::move(msg), handle);
-  const double ms = detail::ms_desde(inicio);
-  if (ms >= thr) detail::tras_update(where, ms, thr);
-  return out;
+  ModelBox box(std::move(model));
+  aplicar_update(box, AnyMsg(std::move(msg)), AppCalls::of<A>(handle), where);
+  return std::move(box.as<typename A::Model>());
 }
-
 template <App A>
+  requires std::copy_constructible<typename A::Model>
 [[nodiscard]] View<typename A::Msg> aplicar_view(const typename A::Model& model) {
-  const double thr = umbral_view_ms();
-  if (thr <= 0) return A::view(model);
-  const auto inicio = detail::Clock::now();
-  View<typename A::Msg> out = A::view(model);
-  juzgar_view(detail::ms_desde(inicio), thr);
-  return out;
+  const ModelBox box{typename A::Model(model)};
+  return View<typename A::Msg>::from_node(aplicar_view(AppCalls{&kAppTable<A>, nullptr}, box));
 }
-
 template <App A>
+  requires std::copy_constructible<typename A::Model>
 [[nodiscard]] std::optional<View<typename A::Msg>> aplicar_view_overlay(const typename A::Model& model) {
-  const double thr = umbral_view_ms();
-  if (thr <= 0) return A::view_overlay(model);
-  const auto inicio = detail::Clock::now();
-  std::optional<View<typename A::Msg>> out = A::view_overlay(model);
-  const double ms = detail::ms_desde(inicio);
-  if (ms >= thr) avisar_vista("view_overlay()", ms, thr);
-  return out;
+  const ModelBox box{typename A::Model(model)};
+  auto node = aplicar_view_overlay(AppCalls{&kAppTable<A>, nullptr}, box);
+  if (!node) return std::nullopt;
+  return View<typename A::Msg>::from_node(std::move(*node));
 }
 
 }  // namespace nivora_ui::eventloop::vigia

@@ -1,5 +1,6 @@
-// RuntimeState<A>: everything that hangs on the primary window while the
-// application is resumed: the window and its GPU stack, the model, the
+// PrimaryState (RuntimeState<A> to an application's code): everything that
+// hangs on the primary window while the application is resumed: the window
+// and its GPU stack, the model (erased, in its box), the
 // layout trees, caches and animation registries of the frame, the
 // accessibility adapter and the input state. Created by the resume, dropped
 // by a suspend (which parks the model first). UI thread only.
@@ -35,10 +36,11 @@
 #include "nivora_raster/renderer.hpp"
 #include "nivora_text/typesetter.hpp"
 #include "nivora_ui/a11y_adapter.hpp"
-#include "nivora_ui/app.hpp"
 #include "nivora_ui/eventloop/gestos.hpp"
 #include "nivora_ui/eventloop/hit_cache.hpp"
 #include "nivora_ui/eventloop/render_cache.hpp"
+#include "nivora_ui/model_box.hpp"
+#include "nivora_ui/runtime.hpp"
 #include "plat/gpu/gpu.hpp"
 #include "plat/scene/recording.hpp"
 #include "plat/window/toplevel.hpp"
@@ -64,12 +66,9 @@ struct GpuStack {
   nivora_hal::ColorFilterCompositor color_filter;
 };
 
-template <App A>
-struct RuntimeState {
-  using Model = typename A::Model;
-
-  RuntimeState(std::shared_ptr<plat::window::Window> window_, GpuStack stack, std::shared_ptr<A11yAdapter> adapter,
-               std::optional<Model> model_, bool with_boundaries)
+struct PrimaryState {
+  PrimaryState(std::shared_ptr<plat::window::Window> window_, GpuStack stack, std::shared_ptr<A11yAdapter> adapter,
+               ModelBox model_, bool with_boundaries)
       : window(std::move(window_)),
         gpu(std::move(stack.gpu)),
         surface(std::move(stack.surface)),
@@ -81,8 +80,8 @@ struct RuntimeState {
         a11y(std::move(adapter)) {
     if (with_boundaries) boundaries.emplace();
   }
-  RuntimeState(const RuntimeState&) = delete;
-  RuntimeState& operator=(const RuntimeState&) = delete;
+  PrimaryState(const PrimaryState&) = delete;
+  PrimaryState& operator=(const PrimaryState&) = delete;
 
   // Drops the render cache, keeping its main tree and layout for the next
   // incremental mount and layout; the next redraw takes the full path.
@@ -107,7 +106,7 @@ struct RuntimeState {
   std::vector<float> over_coords;
   nivora_hal::BlurCompositor blur;
   nivora_hal::ColorFilterCompositor color_filter;
-  std::optional<Model> model;  // absent only while `update` runs
+  ModelBox model;  // empty only while `update` runs
   nivora_text::Typesetter typesetter;
   nivora_layout::LayoutTree layout;
   nivora_layout::LayoutTree overlay_layout;

@@ -10,22 +10,28 @@
 // the render cache since (a periodic tick does so many times a second), that
 // tree lives on as the one kept for the next incremental mount, and the
 // action is resolved against it rather than lost.
-#pragma once
-
 #include <variant>
 
 #include "nivora_ui/a11y/action.hpp"
+#include "nivora_ui/a11y/adapter.hpp"
 #include "nivora_ui/eventloop/a11y_push.hpp"
 #include "nivora_ui/eventloop/runtime_class.hpp"
+#include "plat/base/invariant.hpp"
 
-namespace nivora_ui {
+namespace nivora_ui::eventloop {
 
-template <App A>
-void Runtime<A>::handle_a11y_event(A11yEvent event) {
+void push_a11y_tree(PrimaryState& state) {
+  if (!state.render_cache) return;
+  INVARIANT(state.model.has_value(), "model");
+  a11y::publish_tree(state.a11y->cell(), state.render_cache->mounted, state.render_cache->layout, state.focus,
+                     state.a11y_tree_id);
+}
+
+void RuntimeCore::handle_a11y_event(A11yEvent event) {
   if (!state) return;
-  RuntimeState<A>& st = *state;
+  PrimaryState& st = *state;
   if (std::holds_alternative<A11yEvent::InitialTreeRequested>(event.kind)) {
-    if (st.render_cache) eventloop::push_a11y_tree(st);
+    if (st.render_cache) push_a11y_tree(st);
     else st.window->request_redraw();
     return;
   }
@@ -44,7 +50,7 @@ void Runtime<A>::handle_a11y_event(A11yEvent event) {
   }
   auto outcome = a11y::resolve_action(*mounted, *layout, request->action, request->target);
   if (auto* dispatch = std::get_if<a11y::Dispatch>(&outcome)) {
-    aplicar_mensaje<A>(st, std::move(dispatch->msg), handle);
+    aplicar_mensaje(st, std::move(dispatch->msg), app);
   } else if (auto* focus = std::get_if<a11y::MoveFocus>(&outcome)) {
     st.focus = focus->focus;
     INVARIANT(st.model.has_value(), "model");
@@ -53,4 +59,4 @@ void Runtime<A>::handle_a11y_event(A11yEvent event) {
   }
 }
 
-}  // namespace nivora_ui
+}  // namespace nivora_ui::eventloop
