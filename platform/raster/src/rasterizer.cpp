@@ -12,6 +12,7 @@
 #include <unordered_set>
 
 #include "argb.hpp"
+#include "band_choice.hpp"
 #include "bands.hpp"
 #include "crew.hpp"
 #include "damage.hpp"
@@ -49,10 +50,7 @@ struct Rasterizer::Impl {
   std::unordered_set<std::uint64_t> dirty_images;  // since the last render_changed
   std::uint32_t max_bands = 1;
   bool bands_fixed = false;  // every tall whole frame in max_bands bands, paying or not
-  // What whole frames cost: the last one drawn on one thread, and how many
-  // more to draw that way before bands are tried again after they lost.
-  double single_ms = 0.0;
-  std::uint32_t bands_rest = 0;
+  BandChoice choice{1};
   // The caches of the bands after the first (a rasteriser's caches serve one
   // thread; the first band uses `caches`).
   std::vector<std::unique_ptr<FrameCaches>> band_caches;
@@ -133,14 +131,6 @@ constexpr std::uint32_t kBandedFrom = 128;
 constexpr std::uint32_t kMinBandRows = 32;
 constexpr std::uint32_t kMostBands = 4;
 
-// Whole frames that took less than this on one thread are not worth bands:
-// waking the helpers and drawing the commands across band edges in both
-// bands cost about as much as the bands save.
-constexpr double kWorthBandsMs = 4.0;
-// After a banded frame took as long as one thread did, this many whole frames
-// are drawn on one thread before bands are tried again.
-constexpr std::uint32_t kRestAfterLoss = 32;
-
 // How many bands a whole frame `height` rows tall can be drawn in.
 std::uint32_t band_count(std::uint32_t max_bands, std::uint32_t height) {
   if (height < kBandedFrom) return 1;
@@ -205,6 +195,7 @@ std::optional<RasterError> Rasterizer::Impl::draw_in_bands(std::span<const std::
 
 Rasterizer::Rasterizer() : impl_(std::make_unique<Impl>()) {
   impl_->max_bands = std::clamp(usable_cores(), 1u, kMostBands);
+  impl_->choice = BandChoice(impl_->max_bands);
 }
 
 Rasterizer::Rasterizer(std::uint32_t bands) : impl_(std::make_unique<Impl>()) {
@@ -279,16 +270,16 @@ std::expected<PixelBox, RasterError> Rasterizer::render_changed(const scene::Sce
     const auto& resources = scene.encoding().resources;
     std::optional<RasterError> bad;
     const std::vector<RowSpan> uncut = uncut_spans(*commands, kept.stamps, kBleed, all.width, all.height);
-    const bool paying = impl.bands_fixed || (impl.bands_rest == 0 && impl.single_ms >= kWorthBandsMs);
-    const std::vector<std::uint32_t> edges = box == all && paying
-                                                 ? band_edges(all.height, band_count(impl.max_bands, all.height), uncut)
+    const std::uint32_t wanted = impl.bands_fixed ? impl.max_bands : impl.choice.next();
+    const std::vector<std::uint32_t> edges = box == all && wanted > 1
+                                                 ? band_edges(all.height, band_count(wanted, all.height), uncut)
                                                  : std::vector<std::uint32_t>{0, all.height};
     const bool banded = edges.size() > 2;
     const auto start = std::chrono::steady_clock::now();
     if (banded) {
       bad = impl.draw_in_bands(edges, *commands, resources, base, target);
       const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-      if (!bad && ms >= impl.single_ms) impl.bands_rest = kRestAfterLoss;
+      if (!bad) impl.choice.drew_banded(ms);
     } else {
       // A changed box is redrawn in whole rows (and more, where a command
       // must not be cut), with only the commands that reach them.
@@ -300,10 +291,8 @@ std::expected<PixelBox, RasterError> Rasterizer::render_changed(const scene::Sce
     }
     if (bad) return std::unexpected(*bad);
     if (!banded) convert(kept.surface.get(), target, box);
-    if (!banded && box == all) {
-      impl.single_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-      impl.bands_rest -= impl.bands_rest > 0 ? 1 : 0;
-    }
+    if (!banded && box == all)
+      impl.choice.drew_single(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
   kept.valid = true;
   return box;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "../bench/scenes.hpp"
+#include "../src/band_choice.hpp"
 #include "../src/bands.hpp"
 #include "plat/raster/raster.hpp"
 #include "plat/testing/testing.hpp"
@@ -16,6 +17,7 @@ namespace {
 using plat::raster::Rasterizer;
 using plat::raster::RgbaImage;
 using plat::raster::detail::band_edges;
+using plat::raster::detail::BandChoice;
 using plat::raster::detail::rows_without_cuts;
 using plat::raster::detail::RowSpan;
 
@@ -69,6 +71,32 @@ TEST(RasterBands, BandsMeetOutsideTheRowsThatMustNotBeCut) {
   EXPECT_EQ(std::pair(grown.top, grown.bottom), std::pair(10u, 60u));
   const auto apart = rows_without_cuts({70, 90}, spans);
   EXPECT_EQ(std::pair(apart.top, apart.bottom), std::pair(70u, 90u));
+}
+
+// Bands follow what a whole frame costs on one thread, measured warm: a cold
+// first frame buys bands only until the next probe, a cheap frame stays on one
+// thread, a frame of a little over a millisecond gets two bands, and bands
+// that lose send the frames back to one thread for a while.
+TEST(RasterBandChoice, FollowsTheWarmCostOfAFrame) {
+  BandChoice choice(4);
+  EXPECT_EQ(choice.next(), 1u);  // nothing measured yet
+  choice.drew_single(6.0);       // cold caches
+  EXPECT_EQ(choice.next(), 4u);
+  for (std::uint32_t i = 0; i < BandChoice::kProbeEvery; ++i) choice.drew_banded(2.0);
+  EXPECT_EQ(choice.next(), 1u);  // the probe
+  choice.drew_single(0.5);
+  EXPECT_EQ(choice.next(), 1u);
+  choice.drew_single(1.3);
+  EXPECT_EQ(choice.next(), 2u);
+  choice.drew_banded(1.4);  // lost
+  for (std::uint32_t i = 0; i < BandChoice::kRestAfterLoss; ++i) {
+    EXPECT_EQ(choice.next(), 1u);
+    choice.drew_single(1.3);
+  }
+  EXPECT_EQ(choice.next(), 2u);
+  BandChoice two_cores(2);
+  two_cores.drew_single(30.0);
+  EXPECT_EQ(two_cores.next(), 2u);
 }
 
 }  // namespace
