@@ -14,6 +14,7 @@
 #include "nivora_widget_text_editor_core/highlight/span.hpp"
 #include "nivora_widget_text_editor_core/ops.hpp"
 #include "plat/base/utf8.hpp"
+#include "plat/testing/bad_utf8.hpp"
 
 namespace {
 
@@ -22,33 +23,19 @@ using core::buffer::Buffer;
 using core::buffer::Position;
 using text_editor_core_test::at;
 
-struct BadBytesCase {
-  const char* name;
-  std::string bad;
-  std::size_t chars;  // characters the bytes read as
-};
-
-const BadBytesCase kBadBytesCases[] = {
-    {"overlong slash, two bytes", "\xC0\xAF", 2},     {"overlong slash, three bytes", "\xE0\x80\xAF", 3},
-    {"overlong four bytes", "\xF0\x80\x80\xAF", 4},   {"encoded surrogate", "\xED\xA0\x80", 3},
-    {"above U+10FFFF", "\xF4\x90\x80\x80", 4},        {"truncated three bytes", "\xE2\x82", 2},
-    {"truncated four bytes", "\xF0\x9F\x98", 3},      {"stray continuations", "\x80\xBF", 2},
-    {"well-formed, for contrast", "\xE2\x82\xAC", 1},
-};
-
 TEST(BadBytes, EachByteThatStartsNoSequenceIsOneCharacterEverywhere) {
-  for (const BadBytesCase& c : kBadBytesCases) {
+  for (const plat::testing::BadUtf8Case& c : plat::testing::kBadUtf8Cases) {
     SCOPED_TRACE(c.name);
     const std::size_t n = c.chars;
     // bad ( bad x ) LF bad y
-    const Buffer buffer = Buffer::from_str(c.bad + "(" + c.bad + "x)\n" + c.bad + "y");
+    const Buffer buffer = Buffer::from_str(c.bytes + "(" + c.bytes + "x)\n" + c.bytes + "y");
     EXPECT_EQ(buffer.len_chars(), 3 * n + 5);
     EXPECT_EQ(buffer.line_lens(), (std::vector<std::size_t>{2 * n + 3, n + 1}));
 
     // The buffer holds each bad byte as U+FFFD: a search for it, read back
     // as a character when the case is ignored, finds the last one before x.
     using Matches = std::vector<std::pair<std::size_t, std::size_t>>;
-    const Matches replacement = plat::base::is_valid_utf8(c.bad) ? Matches{} : Matches{{2 * n, 2 * n + 2}};
+    const Matches replacement = plat::base::is_valid_utf8(c.bytes) ? Matches{} : Matches{{2 * n, 2 * n + 2}};
     for (const bool case_sensitive : {true, false}) {
       const auto matches = core::find::all_matches(buffer, core::find::FindQuery{"x)", case_sensitive});
       EXPECT_EQ(matches, (Matches{{2 * n + 1, 2 * n + 3}})) << case_sensitive;
@@ -61,14 +48,14 @@ TEST(BadBytes, EachByteThatStartsNoSequenceIsOneCharacterEverywhere) {
     EXPECT_EQ(core::bracket::find_bracket_pair(buffer, at(0, n)), std::pair(open, close));
     EXPECT_EQ(core::bracket::find_bracket_pair(buffer, at(0, 2 * n + 2)), std::pair(close, open));
 
-    const auto lines = core::highlight::plain_lines(c.bad + "(\n" + c.bad);
+    const auto lines = core::highlight::plain_lines(c.bytes + "(\n" + c.bytes);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].front().end, n + 1);
     EXPECT_EQ(lines[1].front().end, n);
 
     Buffer typed = Buffer::from_str("ab");
     auto cursor = at(0, 1);
-    const auto delta = core::ops::replace_selection(typed, cursor, c.bad);
+    const auto delta = core::ops::replace_selection(typed, cursor, c.bytes);
     EXPECT_EQ(cursor.caret, (Position{0, 1 + n})) << "the caret goes after what was inserted";
     EXPECT_EQ(typed.len_chars(), 2 + n);
     EXPECT_EQ(typed.char_at(1 + n), U'b');
