@@ -188,63 +188,43 @@ BENCHMARK(BM_OneDirtyTextLeaf)->Unit(benchmark::kMicrosecond);
 // One dirty text leaf in a list of range(0) nodes (a clipped column of rows,
 // each holding one text leaf). Goal: the cost at 100,000 nodes within 3 × the
 // cost at 1,000, the relayout reaching the leaf's ancestors and what their
-// sizes change rather than the whole list. The text either keeps its size or
-// alternates between two widths within its row of fixed size.
-void one_dirty_leaf_in_a_list(benchmark::State& state, bool resized) {
+// sizes change rather than the whole list. The rows are `row_height` high in
+// a column `list_width` wide; the middle text is marked dirty every iteration,
+// its length growing by `growth` characters and back (0: it keeps its size).
+void one_dirty_leaf_in_a_list(benchmark::State& state, Dimension row_height, Dimension list_width, float growth) {
   Scene sc;
   std::vector<NodeId> rows;
   const auto count = static_cast<std::size_t>(state.range(0)) / 2;
   for (std::size_t i = 0; i < count; ++i) {
-    Style row = size(percent(100), px(18));
+    Style row = size(percent(100), row_height);
     row.flex_shrink = 0;
     rows.push_back(sc.box(row, {sc.text(S(), 20.0f + static_cast<float>(i % 17), 11)}));
   }
-  Style list = column(size(percent(100), percent(100)));
+  Style list = column(size(list_width, percent(100)));
   list.overflow = {Overflow::Clip, Overflow::Clip};
   sc.root = sc.box(list, rows);
   std::optional<ComputedLayout> last = *sc.tree.compute_with_measure_reciclando(sc.root, 1080, 760, Measure{&sc});
   const NodeId leaf = sc.text_ids[sc.text_ids.size() / 2];
   float& chars = sc.texts[leaf.value].first;
-  const float shorter = chars, longer = chars + 9;
+  const float shorter = chars, longer = chars + growth;
   for (auto _ : state) {
-    if (resized) chars = chars == shorter ? longer : shorter;
+    chars = chars == shorter ? longer : shorter;
     (void)sc.tree.mark_dirty(leaf);
     auto layout = sc.tree.compute_with_measure_reciclando(sc.root, 1080, 760, Measure{&sc}, std::move(last));
     last = std::move(*layout);
   }
   state.counters["nodes"] = static_cast<double>(sc.nodes);
 }
-void BM_OneDirtyLeafInAList(benchmark::State& state) { one_dirty_leaf_in_a_list(state, false); }
-void BM_OneResizedLeafInAList(benchmark::State& state) { one_dirty_leaf_in_a_list(state, true); }
+void BM_OneDirtyLeafInAList(benchmark::State& state) { one_dirty_leaf_in_a_list(state, px(18), percent(100), 0); }
+void BM_OneResizedLeafInAList(benchmark::State& state) { one_dirty_leaf_in_a_list(state, px(18), percent(100), 9); }
 BENCHMARK(BM_OneDirtyLeafInAList)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OneResizedLeafInAList)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // A resized text leaf whose row is sized by it, in a list of range(0) nodes:
 // the rows after it move, so every one of their rectangles changes and the
-// cost grows with the list.
+// cost grows with the list. The longer text wraps within the 400 px column.
 void BM_OneLeafMovingTheRowsAfterIt(benchmark::State& state) {
-  Scene sc;
-  std::vector<NodeId> rows;
-  const auto count = static_cast<std::size_t>(state.range(0)) / 2;
-  for (std::size_t i = 0; i < count; ++i) {
-    Style row = size(percent(100), auto_length);
-    row.flex_shrink = 0;
-    rows.push_back(sc.box(row, {sc.text(S(), 20.0f + static_cast<float>(i % 17), 11)}));
-  }
-  Style list = column(size(px(400), percent(100)));
-  list.overflow = {Overflow::Clip, Overflow::Clip};
-  sc.root = sc.box(list, rows);
-  std::optional<ComputedLayout> last = *sc.tree.compute_with_measure_reciclando(sc.root, 1080, 760, Measure{&sc});
-  const NodeId leaf = sc.text_ids[sc.text_ids.size() / 2];
-  float& chars = sc.texts[leaf.value].first;
-  const float one_line = chars, two_lines = chars + 60;  // wraps within the 400 px column
-  for (auto _ : state) {
-    chars = chars == one_line ? two_lines : one_line;
-    (void)sc.tree.mark_dirty(leaf);
-    auto layout = sc.tree.compute_with_measure_reciclando(sc.root, 1080, 760, Measure{&sc}, std::move(last));
-    last = std::move(*layout);
-  }
-  state.counters["nodes"] = static_cast<double>(sc.nodes);
+  one_dirty_leaf_in_a_list(state, auto_length, px(400), 60);
 }
 BENCHMARK(BM_OneLeafMovingTheRowsAfterIt)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
