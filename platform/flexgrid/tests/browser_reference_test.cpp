@@ -198,6 +198,16 @@ std::vector<Case> flexbox_cases() {
                           {node(S().w(px(200)).column(), {node(S().h(percent(50))), node(S().h(percent(25)))})}),
                      node(S(), {node(S().w(px(50)).h(percent(50))), text(S(), 1, 30, 40)})}),
                Size<float>{400, 300}});
+  c.push_back(
+      {"percent basis in an auto-height column root acts as auto",
+       node(S().w(px(400)).column(), {node(S().h(px(120))), node(S().basis(percent(50)), {text(S(), 1, 30, 40)})}),
+       Size<float>{400, 300}});
+  c.push_back({"percent gaps of auto heights are 0",
+               node(S().w(px(400)).column().gap(px(0), percent(10)),
+                    {node(S().h(px(50))), node(S().w(px(200)).wrap().gap(px(0), percent(10)),
+                                               {node(S().size(px(100), px(30))), node(S().size(px(100), px(30))),
+                                                node(S().size(px(100), px(30)))})}),
+               Size<float>{400, 300}});
   c.push_back({"min-content of a wrapper counts a clipped child's content",
                node(S().size(px(100), px(50)),
                     {node(S(), {node(S().overflow(Overflow::Hidden, Overflow::Hidden), {node(S().w(px(90)).h(px(10)))})}),
