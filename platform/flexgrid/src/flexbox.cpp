@@ -213,9 +213,10 @@ class FlexRun {
         inner_cross_known_(axis_.cross(o.inner_known)),
         avail_main_(axis_.main(o.inner_available)),
         avail_cross_(axis_.cross(o.inner_available)),
-        // column-gap runs between columns (the width axis).
-        gap_main_(resolve::non_negative(axis_.main(style_.gap), inner_main_known_)),
-        gap_cross_(resolve::non_negative(axis_.cross(style_.gap), inner_cross_known_)),
+        // column-gap runs between columns (the width axis). A percentage gap
+        // of a height that is not definite is 0, in sizing and in layout alike.
+        gap_main_(resolve::non_negative(axis_.main(style_.gap), axis_.main(o.percent_basis))),
+        gap_cross_(resolve::non_negative(axis_.cross(style_.gap), axis_.cross(o.percent_basis))),
         // A flexed main size is definite where the container's main size is
         // (section 9.8); only heights can be otherwise.
         main_size_definite_(axis_.row || axis_.main(o.percent_basis).has_value()) {}
@@ -330,7 +331,7 @@ class FlexRun {
                                              : AvailableSpace::max_content();
     for (Item& it : items_) {
       const Style& cs = engine_.node(it.slot).style;
-      OptF basis = resolve::size(cs.flex_basis, inner_main_known_);
+      OptF basis = resolve::size(cs.flex_basis, axis.main(o_.percent_basis));
       // auto (and an invalid basis, which acts as auto) takes the main size; a
       // percentage of an indefinite container is content-sized.
       const bool basis_auto =

@@ -27,6 +27,12 @@ using C = AlignContent;
 struct Case {
   const char* name;
   Fx fx;
+  // The space the root is laid out in, when its own size does not give it.
+  std::optional<Size<float>> available{};
+
+  [[nodiscard]] Size<float> space() const {
+    return available.value_or(Size<float>{fx.style.size.width.value, fx.style.size.height.value});
+  }
 };
 
 std::vector<Case> flexbox_cases() {
@@ -186,6 +192,22 @@ std::vector<Case> flexbox_cases() {
   c.push_back({"percent height of an indefinite parent acts as auto",
                node(S().size(px(300), px(200)).items(K::FlexStart),
                     {node(S().w(px(200)), {node(S().size(px(50), px(60))), node(S().w(px(50)).h(percent(50)))})})});
+  c.push_back({"percent height in an auto-height row of an auto-height column root acts as auto",
+               node(S().w(px(400)).column(),
+                    {node(S().h(px(120)),
+                          {node(S().w(px(200)).column(), {node(S().h(percent(50))), node(S().h(percent(25)))})}),
+                     node(S(), {node(S().w(px(50)).h(percent(50))), text(S(), 1, 30, 40)})}),
+               Size<float>{400, 300}});
+  c.push_back(
+      {"percent basis in an auto-height column root acts as auto",
+       node(S().w(px(400)).column(), {node(S().h(px(120))), node(S().basis(percent(50)), {text(S(), 1, 30, 40)})}),
+       Size<float>{400, 300}});
+  c.push_back({"percent gaps of auto heights are 0",
+               node(S().w(px(400)).column().gap(px(0), percent(10)),
+                    {node(S().h(px(50))), node(S().w(px(200)).wrap().gap(px(0), percent(10)),
+                                               {node(S().size(px(100), px(30))), node(S().size(px(100), px(30))),
+                                                node(S().size(px(100), px(30)))})}),
+               Size<float>{400, 300}});
   c.push_back({"min-content of a wrapper counts a clipped child's content",
                node(S().size(px(100), px(50)),
                     {node(S(), {node(S().overflow(Overflow::Hidden, Overflow::Hidden), {node(S().w(px(90)).h(px(10)))})}),
@@ -304,7 +326,7 @@ std::string chromium_binary() {
 
 using Rects = std::map<std::pair<int, int>, std::array<float, 4>>;
 
-Rects browser_rects(const std::vector<const Fx*>& fixtures, const std::string& chromium) {
+Rects browser_rects(const std::vector<Sheet>& fixtures, const std::string& chromium) {
   const plat::testing::TempDir dir("flexgrid-ref");
   const auto file = dir / "page.html";
   std::ofstream(file) << page(fixtures);
@@ -339,16 +361,15 @@ TEST(FlexgridBrowserReference, FixturesMatchChromium) {
   REQUIRE_OR_SKIP(!chromium.empty(), "chromium is not installed: the browser reference layouts cannot be made");
   std::vector<Case> cases = flexbox_cases();
   for (Case& g : grid_cases()) cases.push_back(std::move(g));
-  std::vector<const Fx*> fixtures;
-  for (const Case& c : cases) fixtures.push_back(&c.fx);
+  std::vector<Sheet> fixtures;
+  for (const Case& c : cases) fixtures.push_back({&c.fx, c.space()});
   const Rects reference = browser_rects(fixtures, chromium);
   ASSERT_FALSE(reference.empty()) << "chromium reported no layout";
 
   constexpr float tolerance = 1.0f / 64.0f + 1e-3f;
   for (std::size_t f = 0; f < cases.size(); ++f) {
     const Fx& fx = cases[f].fx;
-    const float w = fx.style.size.width.value, h = fx.style.size.height.value;
-    const std::vector<Box> ours = run(fx, w, h);
+    const std::vector<Box> ours = run(fx, cases[f].space().width, cases[f].space().height);
     std::vector<bool> hidden;
     hidden_flags(fx, false, hidden);
     ASSERT_EQ(ours.size(), hidden.size()) << cases[f].name;

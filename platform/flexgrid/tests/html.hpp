@@ -180,14 +180,25 @@ inline void emit(std::ostringstream& o, const Fx& fx, int fixture, int& index, b
   o << "</div>";
 }
 
+// A fixture and the space its root is laid out in.
+struct Sheet {
+  const Fx* fx;
+  Size<float> available;
+};
+
 // One page holding every fixture; the script writes one line per element:
-// "fixture index x y w h", relative to the fixture's root.
-inline std::string page(const std::vector<const Fx*>& fixtures) {
+// "fixture index x y w h", relative to the fixture's root. Each root is
+// placed, as our tree places it, at the origin of a containing block of its
+// available size.
+inline std::string page(const std::vector<Sheet>& fixtures) {
   std::ostringstream o;
   o << "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>body{margin:0}</style></head><body>";
   for (std::size_t f = 0; f < fixtures.size(); ++f) {
     int index = 0;
-    emit(o, *fixtures[f], static_cast<int>(f), index, true);
+    o << "<div style=\"position:absolute;left:0;top:0;width:" << css_number(fixtures[f].available.width)
+      << "px;height:" << css_number(fixtures[f].available.height) << "px\">";
+    emit(o, *fixtures[f].fx, static_cast<int>(f), index, true);
+    o << "</div>";
   }
   o << "<pre id=\"out\"></pre><script>"
        "let lines=[];"
