@@ -49,6 +49,67 @@ function(project_serial_tests name)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_serial}")
 endfunction()
 
+# project_path_from_tests(<var> <absolute path>): <path> relative to the folder
+# of this directory's test binary, which plat::testing::beside_test_binary
+# turns back into a path at run time. Compile flags that name a folder of the
+# clone would differ from clone to clone, and so would miss the compiler
+# cache for every test source of a clone in another folder.
+function(project_path_from_tests var path)
+  file(RELATIVE_PATH _relative "${CMAKE_CURRENT_BINARY_DIR}" "${path}")
+  set(${var} "${_relative}" PARENT_SCOPE)
+endfunction()
+
+# project_program_from_tests(<var> <target>): the program <target> builds,
+# relative to the folder of this directory's test binary.
+function(project_program_from_tests var target)
+  get_target_property(_folder ${target} BINARY_DIR)
+  get_target_property(_name ${target} OUTPUT_NAME)
+  if(NOT _name)
+    set(_name ${target})
+  endif()
+  project_path_from_tests(_relative "${_folder}/${_name}")
+  set(${var} "${_relative}" PARENT_SCOPE)
+endfunction()
+
+# project_unity_batches(<var> <target> <sources> <excluded>): replaces the
+# test sources in <var> by batches of PROJECT_TEST_UNITY_BATCH sources, each
+# a generated file that includes them by their path inside the library
+# ("tests/x_test.cpp", found through the library's folder on the include
+# path), plus the <excluded> ones (paths relative to the library), which
+# compile on their own. The generated files name no folder of the clone, so
+# they are the same, and hit the compiler cache, in every clone.
+function(project_unity_batches var target sources excluded)
+  foreach(file IN LISTS excluded)
+    if(NOT "${CMAKE_CURRENT_SOURCE_DIR}/${file}" IN_LIST sources)
+      message(FATAL_ERROR "project_library: UNITY_EXCLUDE of ${target} names no test source: ${file}")
+    endif()
+  endforeach()
+  set(_result)
+  set(_batched)
+  foreach(source IN LISTS sources)
+    file(RELATIVE_PATH _inside "${CMAKE_CURRENT_SOURCE_DIR}" "${source}")
+    if(_inside IN_LIST excluded)
+      list(APPEND _result "${source}")
+    else()
+      list(APPEND _batched "${_inside}")
+    endif()
+  endforeach()
+  list(LENGTH _batched _count)
+  set(_first 0)
+  while(_first LESS _count)
+    list(SUBLIST _batched ${_first} ${PROJECT_TEST_UNITY_BATCH} _batch)
+    list(TRANSFORM _batch REPLACE "^(.+)$" "#include \"\\1\"")
+    list(JOIN _batch "\n" _content)
+    math(EXPR _number "${_first} / ${PROJECT_TEST_UNITY_BATCH}")
+    set(_file "${CMAKE_CURRENT_BINARY_DIR}/unity/${target}_${_number}.cpp")
+    # Rewritten only when its content changes, so a configure rebuilds nothing.
+    file(CONFIGURE OUTPUT "${_file}" CONTENT "${_content}\n" @ONLY)
+    list(APPEND _result "${_file}")
+    math(EXPR _first "${_first} + ${PROJECT_TEST_UNITY_BATCH}")
+  endwhile()
+  set(${var} ${_result} PARENT_SCOPE)
+endfunction()
+
 function(project_library name)
   cmake_parse_arguments(PL "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;BENCH_DEPS;EXTRA_SOURCES;TEST_PROPERTIES;SERIAL_TESTS;SHARED_PROCESS_SUITES;CHILD_TESTS;UNITY_EXCLUDE" ${ARGN})
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS
@@ -78,25 +139,19 @@ function(project_library name)
   if(PROJECT_TESTS)
     file(GLOB _tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
     if(_tests)
-      add_executable(${name}-tests ${_tests})
-      target_link_libraries(${name}-tests PRIVATE ${name} ${PL_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-      target_compile_definitions(${name}-tests PRIVATE
-        PROJECT_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-        LIBRARY_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
-      project_apply_flags(${name}-tests)
+      set(_test_sources ${_tests})
       if(PROJECT_TEST_UNITY)
-        set_target_properties(${name}-tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
-                              UNITY_BUILD_BATCH_SIZE ${PROJECT_TEST_UNITY_BATCH})
-        list(TRANSFORM PL_UNITY_EXCLUDE PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
-        foreach(file IN LISTS PL_UNITY_EXCLUDE)
-          if(NOT file IN_LIST _tests)
-            message(FATAL_ERROR "project_library(${name}): UNITY_EXCLUDE names no test source: ${file}")
-          endif()
-        endforeach()
-        if(PL_UNITY_EXCLUDE)
-          set_source_files_properties(${PL_UNITY_EXCLUDE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-        endif()
+        project_unity_batches(_test_sources ${name}-tests "${_tests}" "${PL_UNITY_EXCLUDE}")
       endif()
+      add_executable(${name}-tests ${_test_sources})
+      # Where the unity batches find the sources they include.
+      target_include_directories(${name}-tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
+      target_link_libraries(${name}-tests PRIVATE ${name} ${PL_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+      # The library's own folder, relative to the test binary's (see
+      # project_path_from_tests).
+      project_path_from_tests(_library_source "${CMAKE_CURRENT_SOURCE_DIR}")
+      target_compile_definitions(${name}-tests PRIVATE LIBRARY_SOURCE_DIR="${_library_source}")
+      project_apply_flags(${name}-tests)
       if(TARGET project-test-pch)
         target_precompile_headers(${name}-tests REUSE_FROM project-test-pch)
         if(CCACHE_PROGRAM)
@@ -122,13 +177,13 @@ function(project_library name)
       # that can take longer than the default five seconds.
       gtest_discover_tests(${name}-tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_FILTER "${_filter}"
         WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-        PROPERTIES ENVIRONMENT "PROJECT_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${PL_TEST_PROPERTIES})
+        PROPERTIES ${PL_TEST_PROPERTIES})
       list(JOIN PL_CHILD_TESTS ":" _children)
       foreach(suite IN LISTS PL_SHARED_PROCESS_SUITES)
         add_test(NAME "${suite}.*" COMMAND ${name}-tests "--gtest_filter=${suite}.*-${_children}"
                  WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
         # A misspelt suite would run nothing and pass.
-        set_tests_properties("${suite}.*" PROPERTIES ENVIRONMENT "PROJECT_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+        set_tests_properties("${suite}.*" PROPERTIES
                              FAIL_REGULAR_EXPRESSION "Running 0 tests" SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
                              ${PL_TEST_PROPERTIES})
       endforeach()

@@ -125,7 +125,7 @@ std::string dump(const plat::scene::Scene& scene) {
 }
 
 void expect_golden(const std::string& name, const std::string& text) {
-  const std::filesystem::path file = std::filesystem::path(LIBRARY_SOURCE_DIR) / "tests" / "golden" / (name + ".txt");
+  const std::filesystem::path file = plat::testing::library_source_dir() / "tests" / "golden" / (name + ".txt");
   if (std::getenv("NIVORA_UPDATE_GOLDEN")) {
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file) << text;

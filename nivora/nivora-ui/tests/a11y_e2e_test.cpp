@@ -15,7 +15,7 @@ namespace {
 using namespace std::chrono_literals;
 using plat::testing::ScopedEnv;
 
-const std::string kLector = std::string(LIBRARY_SOURCE_DIR) + "/tests/a11y/lector.py";
+const std::string kLector = (plat::testing::library_source_dir() / "tests" / "a11y" / "lector.py").string();
 // The client library comes with the system's Python.
 const std::string kPython = "/usr/bin/python3";
 
@@ -40,7 +40,7 @@ plat::testing::ToolResult lector(const std::string& mode) {
   ScopedEnv app_display("LECTOR_DISPLAY", std::string(display ? display : ""));
   ScopedEnv no_display("DISPLAY", std::nullopt);
   return plat::testing::run_tool(
-      {"dbus-run-session", "--", kPython, kLector, mode, "nivora · ejemplo", EJEMPLO_BIN});
+      {"dbus-run-session", "--", kPython, kLector, mode, "nivora · ejemplo", prueba::kEjemplo});
 }
 
 TEST(EjemploA11y, AScreenReaderReadsTheTreeClicksTheButtonAndMovesTheFocus) {
@@ -75,7 +75,7 @@ TEST(EjemploA11y, WithoutASessionBusTheApplicationRunsAndSaysNothing) {
   REQUIRE_OR_SKIP(prueba::have_display(), "needs an X display (run under xvfb-run)");
   REQUIRE_OR_SKIP(plat::testing::have_tool("xdotool"), "needs xdotool (scripts/setup)");
   plat::testing::TempDir runtime;
-  prueba::Proceso ejemplo({EJEMPLO_BIN},
+  prueba::Proceso ejemplo({prueba::kEjemplo},
                           {{"DBUS_SESSION_BUS_ADDRESS", std::nullopt}, {"XDG_RUNTIME_DIR", runtime.path().string()}});
   std::string window;
   for (int i = 0; i < 600 && window.empty(); ++i) {

@@ -74,7 +74,7 @@ void requerir_x11() {
 
 TEST(Ejemplo, OpensItsTitledWindowAtItsSizeAndEndsWithZeroOnItsQuitKey) {
   requerir_x11();
-  prueba::Proceso ejemplo({EJEMPLO_BIN}, con_rasterizador_sin_hilos({{"NIVORA_TIMING", ""}}));
+  prueba::Proceso ejemplo({prueba::kEjemplo}, con_rasterizador_sin_hilos({{"NIVORA_TIMING", ""}}));
   const std::string window = buscar_ventana(ejemplo);
   ASSERT_FALSE(window.empty()) << "no window appeared";
 
@@ -130,7 +130,7 @@ TEST(Ejemplo, OpensItsTitledWindowAtItsSizeAndEndsWithZeroOnItsQuitKey) {
 }
 
 TEST(Ejemplo, WithoutADisplayEndsWithThreeAndTheNotice) {
-  prueba::Proceso ejemplo({EJEMPLO_BIN}, {{"DISPLAY", std::nullopt},
+  prueba::Proceso ejemplo({prueba::kEjemplo}, {{"DISPLAY", std::nullopt},
                                           {"WAYLAND_DISPLAY", std::nullopt},
                                           {"SDL_VIDEODRIVER", std::nullopt},
                                           {"NIVORA_TIMING", std::nullopt}});
@@ -146,7 +146,7 @@ TEST(Ejemplo, WithoutADisplayEndsWithThreeAndTheNotice) {
 
 TEST(Ejemplo, RunCalledTwiceEndsWithThreeAndTheNotice) {
   requerir_x11();
-  prueba::Proceso ejemplo({EJEMPLO_BIN, "--dos-veces"}, con_rasterizador_sin_hilos({}));
+  prueba::Proceso ejemplo({prueba::kEjemplo, "--dos-veces"}, con_rasterizador_sin_hilos({}));
   const std::string window = buscar_ventana(ejemplo);
   ASSERT_FALSE(window.empty());
   ASSERT_EQ(plat::testing::run_tool({"xdotool", "keydown", "--window", window, "Escape"}).exit_code, 0);
@@ -162,7 +162,7 @@ TEST(Ejemplo, RunCalledTwiceEndsWithThreeAndTheNotice) {
 
 TEST(Ejemplo, AnInitThatFailsEndsTheProcessWithItsOwnStatus) {
   requerir_x11();
-  prueba::Proceso ejemplo({EJEMPLO_BIN}, con_rasterizador_sin_hilos({{"EJEMPLO_INIT_FALLA", "1"}}));
+  prueba::Proceso ejemplo({prueba::kEjemplo}, con_rasterizador_sin_hilos({{"EJEMPLO_INIT_FALLA", "1"}}));
   const auto result = ejemplo.esperar(20s);
   EXPECT_EQ(result.exit_code, 2);
   EXPECT_NE(result.err.find("ejemplo: init falla\n"), std::string::npos) << result.err;
@@ -176,7 +176,7 @@ namespace {
 // tests/golden/ (NIVORA_UPDATE_GOLDEN=1 rewrites the golden instead).
 // Windows of other tests may cover it for a moment: raise it and look again.
 void comparar_con_golden(const std::string& window, const std::string& name) {
-  const std::string golden = std::string(LIBRARY_SOURCE_DIR) + "/tests/golden/" + name;
+  const std::string golden = (plat::testing::library_source_dir() / "tests" / "golden" / name).string();
   const bool updating = std::getenv("NIVORA_UPDATE_GOLDEN") != nullptr;
   ASSERT_TRUE(updating || ::access(golden.c_str(), R_OK) == 0) << "no golden " << golden;
   const std::string shot = "/tmp/nivora-ui-" + std::to_string(::getpid()) + "-" + name;
@@ -204,7 +204,7 @@ TEST(Ejemplo, ItsFramesMatchTheirGoldensAtTwoSizes) {
   requerir_x11();
   REQUIRE_OR_SKIP(plat::testing::have_tool("import") && plat::testing::have_tool("compare"),
                   "needs ImageMagick's import and compare");
-  prueba::Proceso ejemplo({EJEMPLO_BIN}, con_rasterizador_sin_hilos({}));
+  prueba::Proceso ejemplo({prueba::kEjemplo}, con_rasterizador_sin_hilos({}));
   const std::string window = buscar_ventana(ejemplo);
   ASSERT_FALSE(window.empty());
   comparar_con_golden(window, "ejemplo_1080x760.png");
@@ -255,7 +255,7 @@ TEST(Ejemplo, InputFromTheDisplayReachesItAsTheExpectedMessages) {
   // ñ is not on the display's keymap: it gets a key of its own for the test.
   const prueba::TeclaPrestada ntilde("ntilde");
   ASSERT_TRUE(ntilde.lista()) << "no empty keycode on the display for ntilde";
-  prueba::Proceso ejemplo({EJEMPLO_BIN}, con_rasterizador_sin_hilos({{"EJEMPLO_ENTRADA", "1"}}));
+  prueba::Proceso ejemplo({prueba::kEjemplo}, con_rasterizador_sin_hilos({{"EJEMPLO_ENTRADA", "1"}}));
   const std::string w = buscar_ventana(ejemplo);
   ASSERT_FALSE(w.empty());
   const auto esperar = [&](const std::string& line) {
@@ -344,7 +344,7 @@ TEST(Ejemplo, EveryKeyPressGivesOneMessageWhicheverWayItIsLetGo) {
   requerir_x11();
   const prueba::TeclaPrestada ntilde("ntilde");
   ASSERT_TRUE(ntilde.lista()) << "no empty keycode on the display for ntilde";
-  prueba::Proceso ejemplo({EJEMPLO_BIN}, con_rasterizador_sin_hilos({{"EJEMPLO_ENTRADA", "1"}}));
+  prueba::Proceso ejemplo({prueba::kEjemplo}, con_rasterizador_sin_hilos({{"EJEMPLO_ENTRADA", "1"}}));
   const std::string w = buscar_ventana(ejemplo);
   ASSERT_FALSE(w.empty());
   std::this_thread::sleep_for(250ms);
@@ -423,7 +423,7 @@ TEST(Ejemplo, WithADeviceLossEveryThirdFrameItKeepsDrawingTheSameFrames) {
   requerir_x11();
   REQUIRE_OR_SKIP(plat::testing::have_tool("import") && plat::testing::have_tool("compare"),
                   "needs ImageMagick's import and compare");
-  prueba::Proceso ejemplo({EJEMPLO_BIN}, con_rasterizador_sin_hilos({{"NIVORA_SIMULATE_DEVICE_LOSS", "3"}}));
+  prueba::Proceso ejemplo({prueba::kEjemplo}, con_rasterizador_sin_hilos({{"NIVORA_SIMULATE_DEVICE_LOSS", "3"}}));
   const std::string window = buscar_ventana(ejemplo);
   ASSERT_FALSE(window.empty());
   comparar_con_golden(window, "ejemplo_1080x760.png");
@@ -453,7 +453,7 @@ TEST(Ejemplo, SecondaryWindowsShowBlackShareTheModelAndAreCountedInTheRebuild) {
   requerir_x11();
   REQUIRE_OR_SKIP(plat::testing::have_tool("import") && plat::testing::have_tool("compare"),
                   "needs ImageMagick's import and compare");
-  prueba::Proceso ejemplo({EJEMPLO_BIN}, con_rasterizador_sin_hilos({{"NIVORA_SIMULATE_DEVICE_LOSS", "3"}}));
+  prueba::Proceso ejemplo({prueba::kEjemplo}, con_rasterizador_sin_hilos({{"NIVORA_SIMULATE_DEVICE_LOSS", "3"}}));
   const std::string main_window = buscar_ventana(ejemplo);
   ASSERT_FALSE(main_window.empty());
   xdo({"key", "--window", main_window, "v"});

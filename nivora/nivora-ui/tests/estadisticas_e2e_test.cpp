@@ -37,7 +37,7 @@ TEST(EjemploEstadisticas, ReportsEveryThirdFrameAndNamesSlowCalls) {
   REQUIRE_OR_SKIP(prueba::have_display(), "needs an X display (run under xvfb-run)");
   // Thresholds of a nanosecond make every call slow. LP_NUM_THREADS: see
   // the example's other end-to-end runs (LeakSanitizer and Mesa's threads).
-  prueba::Proceso ejemplo({EJEMPLO_BIN}, {{"LP_NUM_THREADS", "0"},
+  prueba::Proceso ejemplo({plat::testing::beside_test_binary(EJEMPLO_BIN).string()}, {{"LP_NUM_THREADS", "0"},
                                           {"NIVORA_PERF", "+3"},
                                           {"NIVORA_UI_SLOW_MS", "1e-6"},
                                           {"NIVORA_UI_SLOW_VIEW_MS", "1e-6"}});

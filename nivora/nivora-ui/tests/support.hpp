@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "plat/testing/paths.hpp"
 #include "plat/testing/stderr_capture.hpp"
 
 namespace prueba {
@@ -24,6 +25,9 @@ std::string en_hilo_nuevo(F&& f) {
   std::thread(std::forward<F>(f)).join();
   return capture.finish();
 }
+
+// The example program, built beside the test binary.
+inline const std::string kEjemplo = plat::testing::beside_test_binary(EJEMPLO_BIN).string();
 
 inline const bool driver_chosen = plat::testing::use_offscreen_video_without_display();
 

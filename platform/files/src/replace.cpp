@@ -3,8 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <optional>
+#include <vector>
 
 #include "plat/files/files.hpp"
 #include "temporary.hpp"
@@ -31,19 +34,50 @@ bool may_follow(const std::filesystem::path& link) {
   return !shared || own.st_uid == ::geteuid() || own.st_uid == folder.st_uid;
 }
 
-// The file a chain of symlinks ends at; a dangling link ends at the path it
-// names, where a save creates the file.
+// The path a save reaches, resolved component by component as the kernel
+// walks it, so that every link on the way (a folder of the path as much as
+// the last name) is checked by may_follow. ".." is taken after the links
+// before it are resolved, as the kernel takes it. A dangling link ends at the
+// path it names, where a save creates the file; components that do not exist
+// are kept as they are, and the save itself reports them.
 std::expected<std::filesystem::path, Error> resolve_links(const std::filesystem::path& target) {
-  std::error_code ec;
-  std::filesystem::path p = target;
-  // Follow at most 40 links, as the kernel does.
-  for (int i = 0; i < 40 && std::filesystem::is_symlink(p, ec); ++i) {
-    if (!may_follow(p)) return fail(kForeignSymlink, EACCES);
-    const auto next = std::filesystem::read_symlink(p, ec);
-    if (ec) break;
-    p = next.is_absolute() ? next : p.parent_path() / next;
+  std::vector<std::filesystem::path> rest(target.begin(), target.end());
+  std::reverse(rest.begin(), rest.end());  // the next component is at the back
+  std::filesystem::path resolved;
+  int links = 0;
+  while (!rest.empty()) {
+    const std::filesystem::path part = std::move(rest.back());
+    rest.pop_back();
+    if (part == "/") {
+      resolved = "/";
+      continue;
+    }
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (resolved.empty() || resolved.filename() == "..") {
+        resolved /= "..";
+      } else if (resolved != "/") {
+        resolved = resolved.parent_path();
+      }
+      continue;
+    }
+    std::filesystem::path candidate = resolved / part;
+    struct stat st{};
+    if (::lstat(candidate.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      resolved = std::move(candidate);
+      continue;
+    }
+    // At most 40 links, as the kernel follows.
+    if (++links > 40) return fail("resolve", ELOOP);
+    if (!may_follow(candidate)) return fail(kForeignSymlink, EACCES);
+    std::error_code ec;
+    const std::filesystem::path next = std::filesystem::read_symlink(candidate, ec);
+    if (ec) return fail("readlink", ec.value());
+    for (auto it = std::make_reverse_iterator(next.end()); it != std::make_reverse_iterator(next.begin()); ++it) {
+      rest.push_back(*it);
+    }
   }
-  return p;
+  return resolved.empty() ? std::filesystem::path(".") : resolved;
 }
 
 // Into a device, FIFO or socket as it is. Opened without blocking, so a FIFO

@@ -104,10 +104,11 @@ TEST_F(ReplaceFile, SymlinkStaysAndItsTargetIsReplaced) {
   EXPECT_EQ(read(dir() / "real" / "later"), "made");
 }
 
-// The kernel's rule for links in shared folders, applied to the links a save
-// follows itself: in a sticky, world-writable folder (/tmp) a link is followed
-// only when it belongs to this user or to the folder's owner. The other user
-// is nobody, so the test needs root (as under CI).
+// The kernel's rule for links in shared folders, applied to every link a
+// save follows itself, the last name and every folder of the path alike: in
+// a sticky, world-writable folder (/tmp) a link is followed only when it
+// belongs to this user or to the folder's owner. The other user is nobody,
+// so the test needs root (as under CI).
 TEST_F(ReplaceFile, ForeignSymlinkInASharedStickyFolderIsNotFollowed) {
   REQUIRE_OR_SKIP(::geteuid() == 0, "planting a link as another user needs root");
   constexpr uid_t kRoot = 0, kNobody = 65534;
@@ -123,45 +124,90 @@ TEST_F(ReplaceFile, ForeignSymlinkInASharedStickyFolderIsNotFollowed) {
       {"the folder owner's link", 01777, kNobody, kNobody, true},
       {"another user's link in a shared folder without the sticky bit", 0777, kRoot, kNobody, true},
   };
+  // Where the link stands: as the file's own name, or as a folder of the
+  // path (`shared/dir` -> the victim's folder, saving `shared/dir/m.obj`).
+  enum class Placement { LastName, Folder };
   ::chmod(dir().c_str(), 0755);  // nobody reaches the shared folder
-  const auto victim = dir() / "victim";
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::ofstream(victim) << "untouched";
-    const auto shared = dir() / "shared";
-    fs::remove_all(shared);
-    fs::create_directory(shared);
-    ASSERT_EQ(::chown(shared.c_str(), c.folder_owner, c.folder_owner), 0);
-    ASSERT_EQ(::chmod(shared.c_str(), c.folder_mode), 0);
-    const auto link = shared / "tolvex-garuna-20250101.obj";
-    const auto privileges =
-        c.link_owner == kRoot ? plat::crash_testing::Privileges::Keep : plat::crash_testing::Privileges::Drop;
-    ASSERT_EQ(plat::crash_testing::run_in_child(privileges, [&] { return ::symlink(victim.c_str(), link.c_str()); }),
-              0);
-    struct stat made{};
-    ASSERT_EQ(::lstat(link.c_str(), &made), 0);
-    ASSERT_EQ(made.st_uid, c.link_owner);
+  const auto victim_dir = dir() / "victim";
+  fs::create_directory(victim_dir);
+  for (const Placement placement : {Placement::LastName, Placement::Folder}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (placement == Placement::Folder ? ", as a folder" : ", as the file"));
+      const auto shared = dir() / "shared";
+      fs::remove_all(shared);
+      fs::create_directory(shared);
+      ASSERT_EQ(::chown(shared.c_str(), c.folder_owner, c.folder_owner), 0);
+      ASSERT_EQ(::chmod(shared.c_str(), c.folder_mode), 0);
+      const auto victim = victim_dir / "m.obj";
+      std::ofstream(victim) << "untouched";
+      const auto link = shared / (placement == Placement::Folder ? "dir" : "m.obj");
+      const fs::path pointed = placement == Placement::Folder ? victim_dir : victim;
+      const fs::path target = placement == Placement::Folder ? link / "m.obj" : link;
+      const auto privileges =
+          c.link_owner == kRoot ? plat::crash_testing::Privileges::Keep : plat::crash_testing::Privileges::Drop;
+      ASSERT_EQ(
+          plat::crash_testing::run_in_child(privileges, [&] { return ::symlink(pointed.c_str(), link.c_str()); }), 0);
+      struct stat made{};
+      ASSERT_EQ(::lstat(link.c_str(), &made), 0);
+      ASSERT_EQ(made.st_uid, c.link_owner);
 
-    // A match file's save, which writes devices in place, and a publication.
-    auto saved = plat::files::replace_file(link, std::string_view{"new"}, {.special = Special::WriteInPlace});
-    EXPECT_EQ(read(victim), c.followed ? "new" : "untouched");
-    fs::remove(victim);
-    auto published = plat::files::publish_file(link, bytes("seed"), {Mode::Secret});
-    if (c.followed) {
-      EXPECT_TRUE(saved) << saved.error().message();
-      ASSERT_TRUE(published) << published.error().message();
-      EXPECT_EQ(read(victim), "seed");
-    } else {
-      ASSERT_FALSE(saved);
-      EXPECT_EQ(saved.error().message(), "symlink planted by another user in a shared folder, not followed");
-      EXPECT_EQ(saved.error().code, EACCES);
-      ASSERT_FALSE(published);
-      EXPECT_EQ(published.error().step, plat::files::kForeignSymlink);
-      EXPECT_FALSE(fs::exists(victim));
+      // A match file's save, which writes devices in place, and a publication.
+      auto saved = plat::files::replace_file(target, std::string_view{"new"}, {.special = Special::WriteInPlace});
+      EXPECT_EQ(read(victim), c.followed ? "new" : "untouched");
+      fs::remove(victim);
+      auto published = plat::files::publish_file(target, bytes("seed"), {Mode::Secret});
+      if (c.followed) {
+        EXPECT_TRUE(saved) << saved.error().message();
+        ASSERT_TRUE(published) << published.error().message();
+        EXPECT_EQ(read(victim), "seed");
+      } else {
+        ASSERT_FALSE(saved);
+        EXPECT_EQ(saved.error().message(), "symlink planted by another user in a shared folder, not followed");
+        EXPECT_EQ(saved.error().code, EACCES);
+        ASSERT_FALSE(published);
+        EXPECT_EQ(published.error().step, plat::files::kForeignSymlink);
+        EXPECT_FALSE(fs::exists(victim));
+      }
+      EXPECT_TRUE(fs::is_symlink(link));
+      EXPECT_TRUE(plat::crash_testing::temporaries_in(shared).empty());
+      EXPECT_TRUE(plat::crash_testing::temporaries_in(victim_dir).empty());
+      fs::remove(victim);
     }
-    EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_TRUE(plat::crash_testing::temporaries_in(shared).empty());
   }
+}
+
+// Links anywhere on the path are followed as the kernel follows them: a
+// relative link is read from its own folder, ".." after a link leaves the
+// folder the link names, and a chain of links ends at the last one's target.
+TEST_F(ReplaceFile, LinksAsFoldersOfThePathAreFollowedAsTheKernelDoes) {
+  fs::create_directories(dir() / "a" / "b");
+  fs::create_directories(dir() / "c");
+  fs::create_symlink("a/b", dir() / "to_b");         // relative, read from dir()
+  fs::create_symlink("../c", dir() / "a" / "to_c");  // relative to a/
+  fs::create_symlink(dir() / "to_b", dir() / "chain");
+  const struct {
+    fs::path requested;
+    fs::path written;
+  } cases[] = {
+      {dir() / "to_b" / "f1", dir() / "a" / "b" / "f1"},
+      {dir() / "to_b" / ".." / "f2", dir() / "a" / "f2"},  // the physical parent of b
+      {dir() / "a" / "to_c" / "f3", dir() / "c" / "f3"},
+      {dir() / "chain" / "f4", dir() / "a" / "b" / "f4"},
+      {dir() / "a" / "." / "b" / "" / "f5", dir() / "a" / "b" / "f5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.requested.string());
+    auto r = plat::files::replace_file(c.requested, std::string_view{"x"});
+    ASSERT_TRUE(r) << r.error().message();
+    EXPECT_EQ(read(c.written), "x");
+  }
+
+  // A loop of links ends the walk instead of looping.
+  fs::create_symlink("loop2", dir() / "loop1");
+  fs::create_symlink("loop1", dir() / "loop2");
+  auto looped = plat::files::replace_file(dir() / "loop1" / "f", std::string_view{"x"});
+  ASSERT_FALSE(looped);
+  EXPECT_EQ(looped.error().code, ELOOP);
 }
 
 TEST_F(ReplaceFile, NamesOfNameMaxBytesSave) {

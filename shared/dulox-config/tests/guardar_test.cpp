@@ -13,6 +13,7 @@
 #include "plat/crash_testing/crash_testing.hpp"
 #include "nombres.hpp"
 #include "entorno.hpp"
+#include "plat/testing/paths.hpp"
 
 namespace {
 
@@ -24,7 +25,7 @@ using nlohmann::json;
 namespace fs = std::filesystem;
 
 std::string golden(const std::string& nombre) {
-  std::ifstream in(fs::path(LIBRARY_SOURCE_DIR) / "tests" / "golden" / nombre, std::ios::binary);
+  std::ifstream in(plat::testing::library_source_dir() / "tests" / "golden" / nombre, std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();

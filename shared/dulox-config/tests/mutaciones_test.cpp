@@ -13,13 +13,14 @@
 #include "../src/diff.hpp"
 #include "../src/json_texto.hpp"
 #include "dulox_config/dulox_config.hpp"
+#include "plat/testing/paths.hpp"
 
 namespace {
 
 using nlohmann::json;
 
 std::string semilla() {
-  std::ifstream in(std::string(LIBRARY_SOURCE_DIR) + "/tests/golden/rico_config.json", std::ios::binary);
+  std::ifstream in(plat::testing::library_source_dir() / "tests" / "golden" / "rico_config.json", std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();

@@ -10,6 +10,7 @@
 
 #include "../fuzz/objetivos.hpp"
 #include "bytes_prueba.hpp"
+#include "plat/testing/paths.hpp"
 
 namespace {
 
@@ -22,7 +23,7 @@ struct Semilla {
 
 std::vector<Semilla> leer_corpus() {
   std::vector<Semilla> semillas;
-  for (const auto& entrada : std::filesystem::directory_iterator(LIBRARY_SOURCE_DIR "/fuzz/corpus")) {
+  for (const auto& entrada : std::filesystem::directory_iterator(plat::testing::library_source_dir() / "fuzz" / "corpus")) {
     std::ifstream archivo(entrada.path(), std::ios::binary);
     semillas.push_back({entrada.path().filename().string(),
                         Bytes(std::istreambuf_iterator<char>(archivo), std::istreambuf_iterator<char>())});

@@ -17,7 +17,7 @@ namespace {
 
 using testing_ids::same_secret;
 
-const std::string kReader = std::string(LIBRARY_SOURCE_DIR) + "/tests/outside_reader.py";
+const std::string kReader = (plat::testing::library_source_dir() / "tests" / "outside_reader.py").string();
 // Debian's interpreter, where python3-cryptography and python3-argon2 live.
 constexpr const char* kPython = "/usr/bin/python3";
 

@@ -1,22 +1,40 @@
 #include "tolvex_garuna_cli/entorno.hpp"
 
+#include <stdlib.h>
+#include <string.h>
+
 #include <cstdlib>
+#include <cstring>
 
 #include "plat/base/utf8.hpp"
 
 namespace tolvex_garuna_cli {
 
 Entorno Entorno::del_proceso() {
-  return Entorno([](std::string_view nombre) -> std::optional<std::string> {
-    const char* valor = std::getenv(std::string(nombre).c_str());
-    if (valor == nullptr) return std::nullopt;
-    return std::string(valor);
-  });
+  return Entorno(
+      [](std::string_view nombre) -> std::optional<std::string> {
+        const char* valor = std::getenv(std::string(nombre).c_str());
+        if (valor == nullptr) return std::nullopt;
+        return std::string(valor);
+      },
+      [](std::string_view nombre) {
+        const std::string variable(nombre);
+        // The value still lies in the block the process started with (or in
+        // setenv's copy): unsetenv only drops the pointer to it.
+        if (char* valor = std::getenv(variable.c_str())) ::explicit_bzero(valor, std::strlen(valor));
+        ::unsetenv(variable.c_str());
+      });
 }
 
 std::optional<std::string> Entorno::variable(std::string_view nombre) const {
   auto valor = lector_(nombre);
   if (valor && !plat::base::is_valid_utf8(*valor)) return std::nullopt;
+  return valor;
+}
+
+std::optional<std::string> Entorno::secreto(std::string_view nombre) const {
+  auto valor = variable(nombre);
+  if (borrador_) borrador_(nombre);
   return valor;
 }
 

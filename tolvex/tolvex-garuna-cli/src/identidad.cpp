@@ -62,7 +62,7 @@ std::optional<Semilla> identidad_tembra(const std::optional<std::filesystem::pat
   const auto elegida = elegir(*ids, entorno);
   if (!elegida) return std::nullopt;
 
-  auto valor = entorno.variable("TEMBRA_PASSPHRASE");
+  auto valor = entorno.secreto("TEMBRA_PASSPHRASE");
   if (!valor) return std::nullopt;
   const detail::TextoSecreto frase(std::move(*valor));
   auto semilla = keystore->load(*elegida, frase.texto);
@@ -79,7 +79,7 @@ std::optional<Semilla> identidad_tembra(const std::optional<std::filesystem::pat
 }
 
 std::optional<Identidad> identidad_con_origen(const Entorno& entorno) {
-  if (auto valor = entorno.variable("TOLVEX_ID")) {
+  if (auto valor = entorno.secreto("TOLVEX_ID")) {
     auto semilla = de_hex(*valor);
     detail::borrar(*valor);
     if (semilla) return Identidad{std::move(*semilla), Origen::Local};

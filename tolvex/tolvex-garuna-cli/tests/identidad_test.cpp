@@ -393,5 +393,57 @@ TEST_F(Resolucion, ProcessesStartingTogetherEndWithTheSameSeed) {
   for (const auto& s : semillas) EXPECT_EQ(s, en_archivo);
 }
 
+
+// Run by SecretsReadFromTheEnvironmentAreWipedFromIt in a child started with
+// the secret in the environment block it began with (a setenv here would
+// keep it elsewhere): resolves the identity, then looks for the secret.
+TEST(EntornoDelProceso, WipesWhatItReadChild) {
+  const char* nombre = std::getenv("PRUEBA_SECRETO");
+  if (nombre == nullptr) GTEST_SKIP() << "run by SecretsReadFromTheEnvironmentAreWipedFromIt";
+  const char* valor = std::getenv(nombre);
+  ASSERT_NE(valor, nullptr);
+  const std::string secreto = valor;
+  auto resuelta = identidad_con_origen();
+  ASSERT_TRUE(resuelta.has_value());
+  EXPECT_EQ(std::getenv(nombre), nullptr);
+  // What a core dump holds of the environment: the block the kernel shows.
+  const std::string bloque = leer("/proc/self/environ");
+  ASSERT_NE(bloque.find("PRUEBA_SECRETO="), std::string::npos);
+  EXPECT_EQ(bloque.find(secreto), std::string::npos);
+}
+
+TEST(EntornoDelProceso, SecretsReadFromTheEnvironmentAreWipedFromIt) {
+  TempDir temp;
+  const auto datos = temp.path() / "datos";
+  auto ks = Keystore::open(datos / "tembra" / "keys");
+  ASSERT_TRUE(ks.has_value());
+  ASSERT_TRUE(ks->save(id_que_empieza(0xca, 0xfe), llena(0x77), FRASE).has_value());
+  const struct {
+    const char* secreto;
+    plat::testing::EnvironmentChanges entorno;
+  } casos[] = {
+      {"TOLVEX_ID", {{"TOLVEX_ID", hex(llena(0xab).bytes())}}},
+      {"TEMBRA_PASSPHRASE", {{"TOLVEX_ID", std::nullopt}, {"TEMBRA_PASSPHRASE", FRASE}}},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.secreto);
+    auto entorno = caso.entorno;
+    entorno.emplace_back("PRUEBA_SECRETO", caso.secreto);
+    entorno.emplace_back("XDG_DATA_HOME", datos.string());
+    entorno.emplace_back("TEMBRA_ID", std::nullopt);
+    const auto salida = temp.path() / "salida.txt";
+    auto pid = plat::testing::spawn_with_environment(
+        {.argv = {"/proc/self/exe", "--gtest_filter=EntornoDelProceso.WipesWhatItReadChild"},
+         .environment = entorno,
+         .out = plat::testing::ChildStream::to_file(salida),
+         .err = plat::testing::ChildStream::to_file(salida)});
+    ASSERT_TRUE(pid.has_value()) << plat::testing::to_string(pid.error());
+    const auto estado = plat::testing::wait_or_kill(*pid, std::chrono::seconds(60));
+    ASSERT_TRUE(estado.has_value());
+    EXPECT_TRUE(WIFEXITED(*estado) && WEXITSTATUS(*estado) == 0) << leer(salida);
+    EXPECT_NE(leer(salida).find("[  PASSED  ] 1 test"), std::string::npos) << leer(salida);
+  }
+}
+
 }  // namespace
 }  // namespace tolvex_garuna_cli

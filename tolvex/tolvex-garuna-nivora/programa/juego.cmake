@@ -11,15 +11,15 @@ if(PROJECT_TESTS)
   # manager does with a program of its own.
   add_executable(tolvex-garuna-cerrar-ventana "${CMAKE_CURRENT_LIST_DIR}/cerrar_ventana.cpp")
   target_link_libraries(tolvex-garuna-cerrar-ventana PRIVATE sys::x11fixes)
+  # Outside the library's tests/ folder, so it compiles on its own, outside
+  # their unity batches (its helpers share names with theirs).
   target_sources(tolvex-garuna-nivora-tests PRIVATE "${CMAKE_CURRENT_LIST_DIR}/juego_e2e_test.cpp")
-  # Its helpers share names with those of the library's tests: it compiles
-  # outside their unity batches.
-  set_source_files_properties("${CMAKE_CURRENT_LIST_DIR}/juego_e2e_test.cpp" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   target_include_directories(tolvex-garuna-nivora-tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
   add_dependencies(tolvex-garuna-nivora-tests tolvex-garuna-nivora-juego tolvex-garuna-cerrar-ventana)
-  target_compile_definitions(tolvex-garuna-nivora-tests PRIVATE
-    JUEGO_BIN="$<TARGET_FILE:tolvex-garuna-nivora-juego>"
-    CERRAR_VENTANA_BIN="$<TARGET_FILE:tolvex-garuna-cerrar-ventana>")
+  project_program_from_tests(_juego tolvex-garuna-nivora-juego)
+  project_program_from_tests(_cerrar_ventana tolvex-garuna-cerrar-ventana)
+  target_compile_definitions(tolvex-garuna-nivora-tests PRIVATE JUEGO_BIN="${_juego}"
+                             CERRAR_VENTANA_BIN="${_cerrar_ventana}")
   # The game's windows share the test display with the other programs' windows:
   # a run that sends keys or clicks or reads pixels runs alone.
   project_serial_tests(tolvex-garuna-nivora

@@ -82,7 +82,7 @@ class Programa {
       if (nombre.starts_with("NIVORA_")) entorno.emplace_back(std::string(nombre), std::nullopt);
     }
     entorno.insert(entorno.end(), cambios.begin(), cambios.end());
-    argumentos.insert(argumentos.begin(), JUEGO_BIN);
+    argumentos.insert(argumentos.begin(), plat::testing::beside_test_binary(JUEGO_BIN).string());
 
     int tubo[2] = {-1, -1};
     plat::testing::ChildStream out = plat::testing::ChildStream::to_file(out_);
@@ -230,7 +230,7 @@ class Ventana {
                      std::to_string(std::lround(y)), "click", std::to_string(boton)})
                .exit_code == 0;
   }
-  bool cerrar() const { return run_tool({CERRAR_VENTANA_BIN, id_}).exit_code == 0; }
+  bool cerrar() const { return run_tool({plat::testing::beside_test_binary(CERRAR_VENTANA_BIN).string(), id_}).exit_code == 0; }
 
  private:
   fs::path carpeta_;
@@ -436,7 +436,7 @@ TEST_F(JuegoE2E, ThreeMovesAreSignedIntoAFileBothCheckersAccept) {
   EXPECT_EQ(bytes.size(), 347u);
   EXPECT_EQ(fin.out, resumen(0, 0, "tres.obj · 3 jugadas · 347 bytes", "tres.obj"));
 
-  const auto r = run_tool({VERIFY_BIN, (carpeta() / "tres.obj").string()});
+  const auto r = run_tool({plat::testing::beside_test_binary(VERIFY_BIN).string(), (carpeta() / "tres.obj").string()});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.out.find("jugadas 3\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("autor " + std::string(CLAVE_RFC8032) + "\n"), std::string::npos) << r.out;

@@ -9,11 +9,12 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include "plat/testing/paths.hpp"
 
 namespace tolvex_garuna_nivora::prueba {
 
 inline void comparar_con_golden(const std::string& nombre, const std::string& actual) {
-  const std::filesystem::path ruta = std::filesystem::path(LIBRARY_SOURCE_DIR) / "tests" / "golden" / nombre;
+  const std::filesystem::path ruta = plat::testing::library_source_dir() / "tests" / "golden" / nombre;
   if (std::getenv("NIVORA_UPDATE_GOLDEN")) {
     std::ofstream(ruta) << actual;
     GTEST_SKIP() << "golden rewritten: " << ruta;

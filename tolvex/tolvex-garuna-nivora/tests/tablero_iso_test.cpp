@@ -432,7 +432,7 @@ TEST_F(DelModelo, TheSnapshotHoldsWhatThePainterReads) {
 
 // ---- offscreen renders ---------------------------------------------------
 
-const std::filesystem::path GOLDENS = std::filesystem::path(LIBRARY_SOURCE_DIR) / "tests" / "golden";
+const std::filesystem::path GOLDENS = plat::testing::library_source_dir() / "tests" / "golden";
 
 plat::raster::RgbaImage render(const Tablero& t) {
   nivora_widget_testing::Montaje m(tablero_iso(t), ANCHO, ALTO);

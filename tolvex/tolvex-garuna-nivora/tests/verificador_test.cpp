@@ -158,7 +158,7 @@ TEST(Verificador, TheFileIsOneRecordAndNothingMore) {
 class Programa : public EnCarpeta {
  protected:
   static plat::testing::ToolResult verificar_archivo(std::vector<std::string> argumentos) {
-    argumentos.insert(argumentos.begin(), VERIFY_BIN);
+    argumentos.insert(argumentos.begin(), plat::testing::beside_test_binary(VERIFY_BIN).string());
     return plat::testing::run_tool(std::move(argumentos));
   }
 };

@@ -19,7 +19,7 @@ namespace {
 
 const bool SIN_FUENTES_DEL_SISTEMA = (plat::testing::use_no_system_fonts(), true);
 
-const std::filesystem::path GOLDENS = std::filesystem::path(LIBRARY_SOURCE_DIR) / "tests" / "golden";
+const std::filesystem::path GOLDENS = plat::testing::library_source_dir() / "tests" / "golden";
 
 using prueba::enviar;
 

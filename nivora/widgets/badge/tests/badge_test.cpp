@@ -140,7 +140,7 @@ TEST(BadgeGallery, MatchesTheGolden) {
   }
   Montaje m(V{}.column().size(fg::percent(100), fg::percent(100)).padding(6).children(std::move(rows)), 130, 122);
   const auto image = m.render(130, 122, Color{0.12f, 0.13f, 0.16f, 1});
-  EXPECT_EQ(nivora_widget_testing::check_png_golden(LIBRARY_SOURCE_DIR "/tests/golden", "badges", image), "");
+  EXPECT_EQ(nivora_widget_testing::check_png_golden(plat::testing::library_source_dir() / "tests" / "golden", "badges", image), "");
 }
 
 }  // namespace

@@ -105,7 +105,7 @@ TEST(BannerGallery, MatchesTheGolden) {
   Montaje m(V{}.column().size(fg::percent(100), fg::percent(100)).padding(8).gap(0, 6).children(std::move(rows)), 320,
             226);
   const auto image = m.render(320, 226, Color{0.08f, 0.09f, 0.11f, 1});
-  EXPECT_EQ(nivora_widget_testing::check_png_golden(LIBRARY_SOURCE_DIR "/tests/golden", "banners", image), "");
+  EXPECT_EQ(nivora_widget_testing::check_png_golden(plat::testing::library_source_dir() / "tests" / "golden", "banners", image), "");
 }
 
 }  // namespace

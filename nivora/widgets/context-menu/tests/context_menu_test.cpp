@@ -467,7 +467,7 @@ TEST(ContextMenuGallery, MatchesTheGolden) {
   Montaje fading(context_menu_view_ex(menu(edit_rows(), 12, 12, 280, 300), half), 280, 300);
   shots.push_back(fading.render(280, 300, Color{0.55f, 0.57f, 0.6f, 1}));
   const auto image = nivora_widget_testing::beside(shots, 4, Color{1, 1, 1, 1});
-  EXPECT_EQ(nivora_widget_testing::check_png_golden(LIBRARY_SOURCE_DIR "/tests/golden", "context-menu", image), "");
+  EXPECT_EQ(nivora_widget_testing::check_png_golden(plat::testing::library_source_dir() / "tests" / "golden", "context-menu", image), "");
 }
 
 }  // namespace

@@ -354,7 +354,7 @@ TEST(DockRailGallery, MatchesTheGolden) {
             200, 184);
   const auto hovered = m.children(m.children(0)[0])[1];
   const auto image = m.render(200, 184, Color{0.05f, 0.05f, 0.07f, 1}, hovered);
-  EXPECT_EQ(nivora_widget_testing::check_png_golden(LIBRARY_SOURCE_DIR "/tests/golden", "dock-rail", image), "");
+  EXPECT_EQ(nivora_widget_testing::check_png_golden(plat::testing::library_source_dir() / "tests" / "golden", "dock-rail", image), "");
 }
 
 }  // namespace

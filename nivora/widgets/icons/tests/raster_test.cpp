@@ -17,6 +17,7 @@
 #include "plat/testing/temp_dir.hpp"
 #include "plat/testing/tool.hpp"
 #include "support.hpp"
+#include "plat/testing/paths.hpp"
 
 namespace {
 
@@ -56,7 +57,7 @@ Difference compare(const RgbaImage& a, const RgbaImage& b, int small) {
 TEST(IconContactSheet, EveryIconAt48PixelsMatchesTheGolden) {
   REQUIRE_OR_SKIP(plat::testing::have_tool("convert") && plat::testing::have_tool("identify"),
                   "ImageMagick (convert, identify) is needed to read and write PNG");
-  const auto golden = std::filesystem::path(LIBRARY_SOURCE_DIR) / "tests" / "golden" / "contact_sheet.png";
+  const auto golden = plat::testing::library_source_dir() / "tests" / "golden" / "contact_sheet.png";
   const RgbaImage sheet = contact_sheet();
   if (std::getenv("NIVORA_UPDATE_GOLDEN") != nullptr) {
     ASSERT_TRUE(icons_test::write_grey_png(sheet, golden));

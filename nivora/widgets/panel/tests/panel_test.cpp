@@ -166,7 +166,7 @@ TEST(PanelGallery, MatchesTheGolden) {
   nivora_widget_testing::Montaje m(
       V{}.row().size(fg::percent(100), fg::percent(100)).padding(10).gap(10, 0).children(std::move(panels)), 570, 90);
   const auto image = m.render(570, 90, Color{0.5f, 0.5f, 0.52f, 1});
-  EXPECT_EQ(nivora_widget_testing::check_png_golden(LIBRARY_SOURCE_DIR "/tests/golden", "panels", image), "");
+  EXPECT_EQ(nivora_widget_testing::check_png_golden(plat::testing::library_source_dir() / "tests" / "golden", "panels", image), "");
 }
 
 }  // namespace

@@ -385,7 +385,7 @@ TEST(SelectGallery, MatchesTheGolden) {
   lower.height = 75;
   shots.push_back(lower);
   const auto image = nivora_widget_testing::beside(shots, 4, Color{1, 1, 1, 1});
-  EXPECT_EQ(nivora_widget_testing::check_png_golden(LIBRARY_SOURCE_DIR "/tests/golden", "select", image), "");
+  EXPECT_EQ(nivora_widget_testing::check_png_golden(plat::testing::library_source_dir() / "tests" / "golden", "select", image), "");
 }
 
 }  // namespace

@@ -13,13 +13,14 @@
 
 #include "nivora_widget_text_editor_core/highlight/highlighter.hpp"
 #include "spans_text.hpp"
+#include "plat/testing/paths.hpp"
 
 namespace {
 
 using namespace nivora_widget_text_editor_core::highlight;
 namespace fs = std::filesystem;
 
-const fs::path kCorpus = fs::path(LIBRARY_SOURCE_DIR) / "tests" / "golden" / "highlight";
+const fs::path kCorpus = plat::testing::library_source_dir() / "tests" / "golden" / "highlight";
 
 std::string read(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -8,12 +8,13 @@
 #include <sstream>
 
 #include "script_driver.hpp"
+#include "plat/testing/paths.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kScripts = fs::path(LIBRARY_SOURCE_DIR) / "tests" / "scripts";
+const fs::path kScripts = plat::testing::library_source_dir() / "tests" / "scripts";
 
 std::vector<std::string> script_names() {
   std::vector<std::string> names;

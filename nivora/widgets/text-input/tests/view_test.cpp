@@ -227,7 +227,7 @@ TEST(TextInputGallery, MatchesTheGolden) {
   TextInputState empty;
   shots.push_back(second_frame(empty, false));
   const auto image = nivora_widget_testing::beside(shots, 4, Color{1, 1, 1, 1});
-  EXPECT_EQ(nivora_widget_testing::check_png_golden(LIBRARY_SOURCE_DIR "/tests/golden", "text_input", image), "");
+  EXPECT_EQ(nivora_widget_testing::check_png_golden(plat::testing::library_source_dir() / "tests" / "golden", "text_input", image), "");
 }
 
 }  // namespace

@@ -18,20 +18,30 @@ class Entorno {
  public:
   // Reads one variable as stored (any bytes); nullopt when it is not set.
   using Lector = std::function<std::optional<std::string>(std::string_view nombre)>;
+  // Removes one variable, wiping its value where the environment kept it.
+  using Borrador = std::function<void(std::string_view nombre)>;
 
-  explicit Entorno(Lector lector) : lector_(std::move(lector)) {}
+  explicit Entorno(Lector lector, Borrador borrador = {})
+      : lector_(std::move(lector)), borrador_(std::move(borrador)) {}
 
-  // The process environment, read at every call.
+  // The process environment, read at every call. A secret read from it is
+  // removed, and its bytes are wiped in place (the environment block a core
+  // dump or /proc/<pid>/environ shows included).
   [[nodiscard]] static Entorno del_proceso();
 
   // The value of a variable; a value that is not valid UTF-8 counts as not set.
   [[nodiscard]] std::optional<std::string> variable(std::string_view nombre) const;
+
+  // The same for a variable that holds a secret: once read it is gone from
+  // the environment, so no later reader, child or dump finds it there.
+  [[nodiscard]] std::optional<std::string> secreto(std::string_view nombre) const;
 
   // The same lookup for the keystore.
   [[nodiscard]] tembra_keystore::EnvLookup para_keystore() const;
 
  private:
   Lector lector_;
+  Borrador borrador_;
 };
 
 // The per-user data directory of the game's files: XDG_DATA_HOME as it is, else

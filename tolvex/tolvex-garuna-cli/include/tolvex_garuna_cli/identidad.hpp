@@ -12,7 +12,9 @@
 //
 // Messages are single lines on standard error: the three keystore notices
 // ("tolvex: ...") and "identidad nueva en <path>". Seeds and passphrases are
-// never printed, and the copies made here are wiped.
+// never printed, and the copies made here are wiped; TOLVEX_ID and
+// TEMBRA_PASSPHRASE, once read, are removed from the process environment and
+// their bytes wiped where it kept them.
 //
 // The local file holds the seed in clear, so its folder is made 0700 (an
 // existing one keeps its mode) and the file 0600 from its first byte. It is

@@ -7,6 +7,7 @@
 #include "plat/testing/fonts.hpp"
 #include "plat/testing/hex.hpp"
 #include "plat/testing/memory.hpp"
+#include "plat/testing/paths.hpp"
 #include "plat/testing/require.hpp"
 #include "plat/testing/stderr_capture.hpp"
 #include "plat/testing/temp_dir.hpp"
