@@ -74,6 +74,18 @@ void splice_line_starts(std::vector<std::uint32_t>& starts, std::string_view tex
   starts.insert(from, added.begin(), added.end());
 }
 
+std::size_t line_of(const std::vector<std::uint32_t>& starts, std::size_t offset) {
+  return static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin()) - 1;
+}
+
+std::string_view line_at(std::string_view text, const std::vector<std::uint32_t>& starts, std::size_t row) {
+  const std::size_t start = starts[row];
+  if (row + 1 == starts.size()) return text.substr(start);
+  std::size_t end = starts[row + 1] - 1;
+  if (end > start && text[end - 1] == '\r') --end;
+  return text.substr(start, end - start);
+}
+
 TreeRows::TreeRows(std::string_view text, const std::vector<std::uint32_t>& starts, TSNode root, Classifier classify,
                    bool rust)
     : text_(text),
@@ -101,18 +113,6 @@ void TreeRows::choose(std::size_t first, std::size_t last) {
       chosen_ = true;
     }
   }
-}
-
-std::size_t TreeRows::line_of(std::size_t offset) const {
-  return static_cast<std::size_t>(std::upper_bound(starts_.begin(), starts_.end(), offset) - starts_.begin()) - 1;
-}
-
-std::string_view TreeRows::line(std::size_t row) const {
-  const std::size_t start = starts_[row];
-  if (row + 1 == starts_.size()) return text_.substr(start);
-  std::size_t end = starts_[row + 1] - 1;
-  if (end > start && text_[end - 1] == '\r') --end;
-  return text_.substr(start, end - start);
 }
 
 void TreeRows::walk() {

@@ -33,6 +33,15 @@ namespace nivora_widget_text_editor_core::highlight::detalle {
 void splice_line_starts(std::vector<std::uint32_t>& starts, std::string_view text, std::uint32_t start,
                         std::uint32_t old_end, std::uint32_t new_end);
 
+// The line holding byte `offset` of a text whose lines begin at `starts` (the
+// last line for an offset past its end).
+[[nodiscard]] std::size_t line_of(const std::vector<std::uint32_t>& starts, std::size_t offset);
+
+// Line `row` of `text`, whose lines begin at `starts`, without its LF and a
+// CR right before it.
+[[nodiscard]] std::string_view line_at(std::string_view text, const std::vector<std::uint32_t>& starts,
+                                       std::size_t row);
+
 class TreeRows {
  public:
   // `starts` are the `line_starts` of `text`; both outlive this object.
@@ -48,9 +57,7 @@ class TreeRows {
   void choose(std::size_t first, std::size_t last);
   void choose_all() { choose(0, starts_.size() - 1); }
   [[nodiscard]] std::size_t line_count() const { return starts_.size(); }
-  // The line holding byte `offset` of the text (the last line for an offset
-  // past its end).
-  [[nodiscard]] std::size_t line_of(std::size_t offset) const;
+  [[nodiscard]] std::size_t line_of(std::size_t offset) const { return detalle::line_of(starts_, offset); }
 
   // Walks the chosen lines, and those their multi-line leaves reach, until
   // none is left.
@@ -69,8 +76,7 @@ class TreeRows {
   [[nodiscard]] std::size_t column(std::size_t row, std::size_t byte);
   [[nodiscard]] std::size_t length(std::size_t row);
   [[nodiscard]] std::uint32_t line_start(std::size_t row) const { return starts_[row]; }
-  // The line's text, without its LF and a CR right before it.
-  [[nodiscard]] std::string_view line(std::size_t row) const;
+  [[nodiscard]] std::string_view line(std::size_t row) const { return line_at(text_, starts_, row); }
 
   std::string_view text_;
   const std::vector<std::uint32_t>& starts_;

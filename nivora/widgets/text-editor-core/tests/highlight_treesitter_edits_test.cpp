@@ -3,11 +3,13 @@
 // several editors taking turns on one thread.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "../src/highlight_syntax_tree.hpp"
 #include "nivora_widget_text_editor_core/highlight/highlighter.hpp"
 #include "plat/base/utf8.hpp"
 #include "spans_text.hpp"
@@ -335,6 +337,101 @@ TEST(IncrementalHighlight, EditsThatNestPastTheLimitGivePlainLines) {
     // The last texts nest past the limit: one plain span on the long line.
     EXPECT_EQ(seen.back().spans.front().size(), 1U);
   }
+}
+
+// This thread's Rust and Python parsers get `budget` for as long as it lives.
+class ParseBudget {
+ public:
+  explicit ParseBudget(std::chrono::microseconds budget) { set(budget); }
+  ~ParseBudget() { set(Parser::kParseBudget); }
+  ParseBudget(const ParseBudget&) = delete;
+  ParseBudget& operator=(const ParseBudget&) = delete;
+
+ private:
+  static void set(std::chrono::microseconds budget) {
+    for (Language language : {Language(Language::Rust), Language(Language::Python)}) {
+      set_parse_budget(language, budget);
+    }
+  }
+};
+
+Spans plain(std::string_view text) { return Spans(plain_lines(text)); }
+
+bool coloured(const Spans& spans) {
+  for (const auto& line : spans) {
+    for (const Span& span : line) {
+      if (span.kind != TokenKind::Plain) return true;
+    }
+  }
+  return false;
+}
+
+// A text whose parse ran out of its budget is not parsed again while it is
+// edited, though each later parse would fit (the budget is back): its lines
+// stay plain, kept or made plain again line by line as a fresh plain
+// highlight makes them, through random edits that add and remove lines.
+// Once it has shrunk to half its size it is parsed again.
+TEST(IncrementalHighlight, ATextThatRanOutOfItsBudgetStaysPlainUntilItHalves) {
+  const char* const inserted[] = {"a", "\n", "\"", "/*", "*/", "fn f() {}\n", "é", "\r\n", "# c\n", "\n\n"};
+  for (Language language : {Language(Language::Rust), Language(Language::Python)}) {
+    SCOPED_TRACE(language.rotulo());
+    const std::string start = language == Language::Rust ? long_rust() : long_python();
+    Editor e{language, 70, start};
+    {
+      const ParseBudget none(std::chrono::microseconds(0));
+      ASSERT_EQ(e.highlight(), plain(e.text));
+    }
+    std::mt19937 random(61 + language.kind());
+    for (int step = 0; step < 120; ++step) {
+      const std::size_t at = boundary_at_or_before(e.text, random() % (e.text.size() + 1));
+      switch (random() % 3) {
+        case 0: e.replace(at, at, inserted[random() % std::size(inserted)]); break;
+        case 1: {
+          const std::size_t to = boundary_at_or_before(e.text, std::min(e.text.size(), at + random() % 20));
+          e.replace(at, std::max(at, to), "");
+          break;
+        }
+        default: e.undo(); break;
+      }
+      if (random() % 2 == 0) ASSERT_EQ(e.highlight(), plain(e.text)) << "step " << step << ":\n" << e.text;
+    }
+    // One byte over half the size that ran out, then half (the text is ASCII).
+    const std::size_t half = start.size() / 2;
+    e.replace(0, e.text.size(), std::string_view(start).substr(0, half + 1));
+    EXPECT_EQ(e.highlight(), plain(e.text));
+    e.replace(half, half + 1, "");
+    const Spans parsed = e.highlight();
+    EXPECT_TRUE(coloured(parsed));
+    std::vector<Seen> seen{{language, e.text, parsed}};
+    expect_fresh(seen);
+    invalidate_tree_cache(language);
+  }
+}
+
+// Replacing the whole text drops the record of a parse that ran out, as it
+// drops a tree; a one-shot highlight that runs out leaves no record.
+TEST(IncrementalHighlight, AReplacedTextIsParsedAgain) {
+  const std::string text = long_rust();
+  {
+    const ParseBudget none(std::chrono::microseconds(0));
+    ASSERT_EQ(Highlighter::highlight(Language::Rust, text), plain(text));
+  }
+  EXPECT_TRUE(coloured(Highlighter::highlight(Language::Rust, text)));
+
+  Editor e{Language::Rust, 71, text};
+  {
+    const ParseBudget none(std::chrono::microseconds(0));
+    ASSERT_EQ(e.highlight(), plain(e.text));
+  }
+  e.replace(0, 0, "// new\n");
+  EXPECT_EQ(e.highlight(), plain(e.text));
+  invalidate_tree_cache(Language::Rust);
+  e.replace(0, 0, "x");
+  const Spans parsed = e.highlight();
+  EXPECT_TRUE(coloured(parsed));
+  std::vector<Seen> seen{{Language::Rust, e.text, parsed}};
+  expect_fresh(seen);
+  invalidate_tree_cache(Language::Rust);
 }
 
 }  // namespace
