@@ -4,8 +4,9 @@
 // An editor's highlight keeps its text and spans beside its cached tree. The
 // next highlight of that editor parses incrementally and re-walks only the
 // lines whose text changed and those where the new tree differs from the
-// edited old one; every other line keeps its spans, moved down or up by the
-// lines the edit added or removed. A text left unparsed (its parse ran out of
+// edited old one (of a long line, only the part around the change); every
+// other line keeps its spans, moved down or up by the lines the edit added
+// or removed. A text left unparsed (its parse ran out of
 // its budget) keeps its plain lines the same way: only the edited lines are
 // made plain again.
 #include <algorithm>
@@ -53,8 +54,10 @@ void choose_changed(const SyntaxTree& old, const SyntaxTree& fresh, detalle::Tre
   const std::unique_ptr<TSRange, decltype(&std::free)> changed(
       ts_tree_get_changed_ranges(old.get(), fresh.get(), &count), &std::free);
   for (std::uint32_t i = 0; i < count; ++i) {
+    // The line the range ends in too, also when the range ends where it
+    // begins.
     const TSRange& range = changed.get()[i];
-    rows.choose(rows.line_of(range.start_byte), rows.line_of(range.end_byte));
+    rows.choose_bytes(range.start_byte, range.end_byte + 1);
   }
 }
 
@@ -71,14 +74,24 @@ Lines& own(std::shared_ptr<Lines>& lines) {
   return *lines;
 }
 
+// Where the edits of a memo went in the text they led to: bytes [start,
+// end), on lines [first, last], which are left to be filled again. When the
+// stretch lies on one line in both texts, that line keeps its old spans,
+// which line up with it outside the stretch.
+struct EditedLines {
+  std::size_t first = 0;
+  std::size_t last = 0;
+  bool one_line = false;
+  std::uint32_t start = 0;
+  std::uint32_t end = 0;
+};
+
 // Brings the memo's text, its line starts and its count of lines from the
-// text before its edits to `text`, which they led to, and returns the lines
-// of `text` that the edited stretch takes now ([first, last]), whose spans
-// are left to be filled again. Every other line keeps its spans (the lines
-// after the stretch moved by the lines the edits added or removed). None
-// when nothing was edited.
-std::optional<std::pair<std::size_t, std::size_t>> follow_edits(std::string_view text, HighlightMemo& memo,
-                                                                Lines& spans) {
+// text before its edits to `text`, which they led to, and says where the
+// edits went. Every line outside them keeps its spans (the lines after them
+// moved by the lines the edits added or removed). None when nothing was
+// edited.
+std::optional<EditedLines> follow_edits(std::string_view text, HighlightMemo& memo, Lines& spans) {
   const std::optional<EditedStretch> edited = std::exchange(memo.edited, std::nullopt);
   if (!edited) return std::nullopt;
   detalle::splice_line_starts(memo.line_starts, text, edited->start, edited->old_end, edited->new_end);
@@ -100,7 +113,7 @@ std::optional<std::pair<std::size_t, std::size_t>> follow_edits(std::string_view
   }
   memo.text.replace(edited->start, edited->old_end - edited->start,
                     text.substr(edited->start, edited->new_end - edited->start));
-  return std::pair{first, last};
+  return EditedLines{first, last, first == last && old_last == last, edited->start, edited->new_end};
 }
 
 // Brings `memo` from the text the old tree was parsed from to `text`, which
@@ -109,14 +122,24 @@ std::optional<std::pair<std::size_t, std::size_t>> follow_edits(std::string_view
 void splice(std::string_view text, const SyntaxTree& old, const SyntaxTree& tree, Classifier classify, bool rust,
             HighlightMemo& memo) {
   Lines& spans = own(memo.spans);
-  const auto edited = follow_edits(text, memo, spans);
+  const std::optional<EditedLines> edited = follow_edits(text, memo, spans);
   detalle::TreeRows rows(text, memo.line_starts, tree.root(), classify, rust);
   rows.widen_with(old.root());
+  if (edited && edited->one_line) {
+    // With the bytes on either side, so that the tokens that meet at the
+    // edit are found again.
+    rows.choose_in(edited->first, edited->start > 0 ? edited->start - 1 : 0, edited->end + 1);
+  } else if (edited) {
+    rows.choose(edited->first, edited->last);
+  }
   choose_changed(old, tree, rows);
-  if (edited) rows.choose(edited->first, edited->second);
   rows.walk();
   for (std::size_t row = 0; row < spans.size(); ++row) {
-    if (rows.walked(row)) spans[row] = rows.take(row);
+    if (rows.walked(row)) {
+      spans[row] = rows.take(row);
+    } else if (rows.walked_in_part(row)) {
+      rows.take_part(row, spans[row]);
+    }
   }
 }
 
@@ -129,9 +152,9 @@ std::vector<Span> plain_line(std::string_view text, const std::vector<std::uint3
 // are plain again, every other line keeps its span.
 void splice_plain(std::string_view text, HighlightMemo& memo) {
   Lines& spans = own(memo.spans);
-  const auto edited = follow_edits(text, memo, spans);
+  const std::optional<EditedLines> edited = follow_edits(text, memo, spans);
   if (!edited) return;
-  for (std::size_t row = edited->first; row <= edited->second; ++row)
+  for (std::size_t row = edited->first; row <= edited->last; ++row)
     spans[row] = plain_line(text, memo.line_starts, row);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../src/highlight_syntax_tree.hpp"
+#include "../src/highlight_tree_rows.hpp"
 #include "nivora_widget_text_editor_core/highlight/highlighter.hpp"
 #include "plat/base/utf8.hpp"
 #include "spans_text.hpp"
@@ -263,6 +264,103 @@ TEST(IncrementalHighlight, RandomEditsOfLongTextsMatchFreshHighlights) {
       expect_fresh(seen);
       invalidate_tree_cache(language);
     }
+  }
+}
+
+// Lines of several kilobytes, so that an edit in one is walked only around
+// what it changed, with strings and comments across the line breaks between
+// them.
+std::string rust_long_lines() {
+  std::string text;
+  for (int line = 0; line < 3; ++line) {
+    for (int i = 0; i < 30; ++i) {
+      const std::string n = std::to_string(line * 30 + i);
+      text += "fn f" + n + "(x: u8) -> Item { let s = \"a é\"; g(x, 'c') /* c */ } #[derive(Debug)] struct S" + n +
+              " { a: u8 } ";
+    }
+    text += line == 0 ? "/* spans\n lines */ " : "let t = \"two\nlines\"; ";
+    text += "\n";
+  }
+  return text;
+}
+
+std::string python_long_lines() {
+  std::string text;
+  for (int line = 0; line < 3; ++line) {
+    text += "values" + std::to_string(line) + " = [";
+    for (int i = 0; i < 40; ++i) {
+      const std::string n = std::to_string(i);
+      text += "f(" + n + "), \"s é\", {'k': " + n + "}, (a.b, C" + n + "), ";
+    }
+    text += "]  # end\ndef g(x):\n    \"\"\"doc\n    more\"\"\"\n    return x\n";
+  }
+  return text;
+}
+
+// What the highlighter's spans must equal: a whole walk of the tree it
+// parsed. The same parses, each reusing the last tree with the same edits,
+// give the same tree. (Error recovery may make an incremental parse differ
+// from a fresh one, so a fresh highlight is no measure here.)
+class WholeWalk {
+ public:
+  WholeWalk(Language language, std::string_view text)
+      : parser_(*make_ts_parser(language)), tree_(*parser_.parse(text, nullptr)), language_(language) {}
+
+  Spans after(const std::vector<InputEdit>& edits, std::string_view text) {
+    for (const InputEdit& edit : edits) tree_.edit(edit);
+    tree_ = *parser_.parse(text, &tree_);
+    const std::vector<std::uint32_t> starts = detalle::line_starts(text);
+    const bool rust = language_ == Language::Rust;
+    detalle::TreeRows rows(text, starts, tree_.root(), rust ? rust_kind : python_kind, rust);
+    rows.choose_all();
+    rows.walk();
+    Spans::Lines lines;
+    for (std::size_t row = 0; row < rows.line_count(); ++row) lines.push_back(rows.take(row));
+    return Spans(std::move(lines));
+  }
+
+ private:
+  Parser parser_;
+  SyntaxTree tree_;
+  Language language_;
+};
+
+// Random edits in lines of several kilobytes, each followed by a highlight:
+// only the part of a line around an edit is walked again and the rest of
+// its spans kept, and every highlight equals a whole walk of its tree. Some
+// edits break or join lines, some open strings and comments that run on.
+TEST(IncrementalHighlight, RandomEditsInLongLinesMatchWholeWalks) {
+  const char* const typed[] = {"a",  "Z",      " ",    "\n", "\"", "'",  "(", ")",   "{",   "}",  "[",
+                               "]",  "/",      "*",    "#",  ":",  "é",  "=", ",",   ";",   "//", "/*",
+                               "*/", "\"\"\"", "r#\"", "\\", "x(", "::", ".", "fn ", "def "};
+  for (Language language : {Language(Language::Rust), Language(Language::Python)}) {
+    SCOPED_TRACE(language.rotulo());
+    Editor e{language, 80, language == Language::Rust ? rust_long_lines() : python_long_lines()};
+    WholeWalk whole(language, e.text);
+    ASSERT_EQ(e.highlight(), whole.after({}, e.text));
+    std::mt19937 random(5 + language.kind());
+    for (int step = 0; step < 150; ++step) {
+      const std::size_t at = boundary_at_or_before(e.text, random() % (e.text.size() + 1));
+      const unsigned what = random() % 10;
+      if (what < 3) {
+        const std::size_t to = boundary_at_or_before(e.text, std::min(e.text.size(), at + 1 + random() % 6));
+        e.replace(at, std::max(at, to), "");
+      } else if (what < 5) {
+        e.undo();
+      } else {
+        e.replace(at, at, typed[random() % std::size(typed)]);
+      }
+      const Spans want = whole.after(e.pending, e.text);
+      const Spans got = e.highlight();
+      const auto got_lines = spans_text::describe_all(e.text, got);
+      const auto want_lines = spans_text::describe_all(e.text, want);
+      ASSERT_EQ(got_lines.size(), want_lines.size()) << "step " << step;
+      for (std::size_t line = 0; line < got_lines.size(); ++line) {
+        ASSERT_EQ(got_lines[line], want_lines[line]) << "step " << step << ", line " << line << ":\n" << e.text;
+      }
+      ASSERT_EQ(got, want) << "step " << step;
+    }
+    invalidate_tree_cache(language);
   }
 }
 
