@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <random>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -77,6 +78,21 @@ struct Editor {
 std::size_t boundary_at_or_before(std::string_view text, std::size_t at) {
   while (at > 0 && !plat::base::is_char_boundary(text, at)) --at;
   return at;
+}
+
+// One edit at a random place of `e`: a random one of `inserted` typed, up to
+// `longest` bytes deleted, or the last edit undone, each as likely.
+void edit_at_random(Editor& e, std::mt19937& random, std::span<const char* const> inserted, std::size_t longest) {
+  const std::size_t at = boundary_at_or_before(e.text, random() % (e.text.size() + 1));
+  switch (random() % 3) {
+    case 0: e.replace(at, at, inserted[random() % inserted.size()]); break;
+    case 1: {
+      const std::size_t to = boundary_at_or_before(e.text, std::min(e.text.size(), at + 1 + random() % longest));
+      e.replace(at, std::max(at, to), "");
+      break;
+    }
+    default: e.undo(); break;
+  }
 }
 
 struct Seen {
@@ -340,16 +356,7 @@ TEST(IncrementalHighlight, RandomEditsInLongLinesMatchWholeWalks) {
     ASSERT_EQ(e.highlight(), whole.after({}, e.text));
     std::mt19937 random(5 + language.kind());
     for (int step = 0; step < 150; ++step) {
-      const std::size_t at = boundary_at_or_before(e.text, random() % (e.text.size() + 1));
-      const unsigned what = random() % 10;
-      if (what < 3) {
-        const std::size_t to = boundary_at_or_before(e.text, std::min(e.text.size(), at + 1 + random() % 6));
-        e.replace(at, std::max(at, to), "");
-      } else if (what < 5) {
-        e.undo();
-      } else {
-        e.replace(at, at, typed[random() % std::size(typed)]);
-      }
+      edit_at_random(e, random, typed, 6);
       const Spans want = whole.after(e.pending, e.text);
       const Spans got = e.highlight();
       const auto got_lines = spans_text::describe_all(e.text, got);
@@ -481,16 +488,7 @@ TEST(IncrementalHighlight, ATextThatRanOutOfItsBudgetStaysPlainUntilItHalves) {
     }
     std::mt19937 random(61 + language.kind());
     for (int step = 0; step < 120; ++step) {
-      const std::size_t at = boundary_at_or_before(e.text, random() % (e.text.size() + 1));
-      switch (random() % 3) {
-        case 0: e.replace(at, at, inserted[random() % std::size(inserted)]); break;
-        case 1: {
-          const std::size_t to = boundary_at_or_before(e.text, std::min(e.text.size(), at + random() % 20));
-          e.replace(at, std::max(at, to), "");
-          break;
-        }
-        default: e.undo(); break;
-      }
+      edit_at_random(e, random, inserted, 20);
       if (random() % 2 == 0) ASSERT_EQ(e.highlight(), plain(e.text)) << "step " << step << ":\n" << e.text;
     }
     // One byte over half the size that ran out, then half (the text is ASCII).
