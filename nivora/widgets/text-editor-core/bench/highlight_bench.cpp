@@ -8,7 +8,9 @@
 // every iteration edits the same text.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -175,9 +177,17 @@ std::string python_list_400k() {
 }
 
 // The walk alone, over a tree parsed once, reading what the highlighter reads.
+// The parse takes most of the highlighter's budget, more in a process that
+// has not yet grown its heap: it gets all the time it needs here.
 void BM_WalkPythonList400k(benchmark::State& state) {
   const std::string text = python_list_400k();
-  const auto tree = make_ts_parser(Language::Python)->parse(text, nullptr);
+  std::optional<Parser> parser = make_ts_parser(Language::Python);
+  parser->set_budget(std::chrono::minutes(1));
+  const auto tree = parser->parse(text, nullptr);
+  if (!tree) {
+    state.SkipWithError("the list did not parse");
+    return;
+  }
   for (auto _ : state) {
     std::size_t leaves = 0;
     walk_tree(tree->root(), [&](const VisitedNode& visited) {

@@ -9,6 +9,7 @@
 #include "highlight_syntax_tree.hpp"
 #include "per_thread.hpp"
 #include "plat/base/invariant.hpp"
+#include "thread_cpu_budget.hpp"
 
 extern "C" const TSLanguage* tree_sitter_rust(void);
 extern "C" const TSLanguage* tree_sitter_python(void);
@@ -16,10 +17,13 @@ extern "C" const TSLanguage* tree_sitter_python(void);
 namespace nivora_widget_text_editor_core::highlight {
 namespace {
 
+// An editor's tree, or, when the parse of its text ran out of its budget,
+// the size of the text that ran out in its place.
 struct CachedTree {
-  SyntaxTree tree;
+  std::optional<SyntaxTree> tree;
   TreeOwner owner;
   std::optional<HighlightMemo> memo;
+  std::size_t ran_out_at = 0;
 };
 
 using ParserPool = std::unordered_map<Language, Parser>;
@@ -36,9 +40,13 @@ const TSLanguage* grammar_of(Language language) {
   }
 }
 
+// What the cache holds for the text of `owner`: a copy of its tree (none
+// when its parse ran out of its budget, at `ran_out_at` bytes) and its memo,
+// taken out.
 struct OldTree {
-  SyntaxTree tree;
+  std::optional<SyntaxTree> tree;
   std::optional<HighlightMemo> memo;
+  std::size_t ran_out_at = 0;
 };
 
 // The old tree `owner` may parse with, copied from the cache, with its memo
@@ -52,7 +60,7 @@ std::optional<OldTree> old_tree_for(Language language, TreeOwner owner) {
   if (found == cache->end()) return std::nullopt;
   CachedTree& cached = found->second;
   if (owner.editor != 0 && cached.owner == owner) {
-    return OldTree{cached.tree, std::exchange(cached.memo, std::nullopt)};
+    return OldTree{cached.tree, std::exchange(cached.memo, std::nullopt), cached.ran_out_at};
   }
   cache->erase(found);
   return std::nullopt;
@@ -60,7 +68,25 @@ std::optional<OldTree> old_tree_for(Language language, TreeOwner owner) {
 
 void store_tree(Language language, const SyntaxTree& tree, TreeOwner owner) {
   auto cache = TREE_CACHE::borrow();
-  cache->insert_or_assign(language, CachedTree{tree, owner, std::nullopt});
+  cache->insert_or_assign(language, CachedTree{tree, owner, std::nullopt, 0});
+}
+
+// The record of `owner`'s text of `size` bytes, whose parse ran out of its
+// budget, in place of its tree.
+void store_ran_out(Language language, std::size_t size, TreeOwner owner) {
+  auto cache = TREE_CACHE::borrow();
+  cache->insert_or_assign(language, CachedTree{std::nullopt, owner, std::nullopt, size});
+}
+
+Parser& parser_of(ParserPool& pool, Language language) {
+  auto found = pool.find(language);
+  if (found == pool.end()) {
+    // A grammar that cannot be set still leaves a (bare) parser, so the
+    // failure is not retried on every highlight.
+    std::optional<Parser> made = make_ts_parser(language);
+    found = pool.emplace(language, made ? std::move(*made) : Parser()).first;
+  }
+  return found->second;
 }
 
 // The tree-sitter runtime we build on (0.20.7) wraps the child count of an
@@ -81,11 +107,13 @@ constexpr std::array<std::int8_t, 256> kBracketStep = [] {
 
 // The parser reads its text a slice at a time through `read_within_budget`.
 // Once the budget is spent the text ends there for it: the parse finishes at
-// once and its tree is dropped. The runtime's own timeout is not used: it can
-// stop a parse where it then releases a token it does not hold, and crash.
+// once and its tree is dropped. The runtime's own timeout and its
+// cancellation flag are not used: both stop a parse at the same place, where
+// it then releases a token it does not hold, and crashes; and its timeout
+// counts wall time.
 struct BudgetedText {
   std::string_view text;
-  std::chrono::steady_clock::time_point deadline;
+  detalle::ThreadCpuBudget budget;
   bool out_of_time = false;
 };
 
@@ -95,7 +123,7 @@ constexpr std::uint32_t kSliceBytes = 16 * 1024;
 
 const char* read_within_budget(void* payload, std::uint32_t byte, TSPoint /*position*/, std::uint32_t* bytes_read) {
   auto& input = *static_cast<BudgetedText*>(payload);
-  if (!input.out_of_time && std::chrono::steady_clock::now() > input.deadline) input.out_of_time = true;
+  if (!input.out_of_time && input.budget.spent()) input.out_of_time = true;
   if (input.out_of_time || byte >= input.text.size()) {
     *bytes_read = 0;
     return "";
@@ -204,19 +232,22 @@ bool Parser::set_language(const TSLanguage* language) {
 
 bool Parser::has_language() const { return ts_parser_language(parser_) != nullptr; }
 
-std::optional<SyntaxTree> Parser::parse(std::string_view text, const SyntaxTree* old) {
-  if (deepest_nesting(text) > kMaxBracketDepth) return std::nullopt;
+std::expected<SyntaxTree, Unparsed> Parser::parse(std::string_view text, const SyntaxTree* old) {
+  if (deepest_nesting(text) > kMaxBracketDepth) return std::unexpected(Unparsed::TooDeep);
   return parse_shallow(text, old);
 }
 
-std::optional<SyntaxTree> Parser::parse_shallow(std::string_view text, const SyntaxTree* old) {
-  if (!has_language() || text.size() > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
-  BudgetedText input{text, std::chrono::steady_clock::now() + budget_};
+std::expected<SyntaxTree, Unparsed> Parser::parse_shallow(std::string_view text, const SyntaxTree* old) {
+  if (!has_language()) return std::unexpected(Unparsed::NoGrammar);
+  if (text.size() > std::numeric_limits<std::uint32_t>::max()) return std::unexpected(Unparsed::TooLong);
+  BudgetedText input{text, detalle::ThreadCpuBudget(budget_)};
   TSTree* tree = ts_parser_parse(parser_, old != nullptr ? old->get() : nullptr,
                                  TSInput{&input, read_within_budget, TSInputEncodingUTF8});
-  if (tree == nullptr) return std::nullopt;
+  // The runtime gives no tree only when halted by a timeout or cancellation,
+  // neither of which is set, or with no grammar, which was checked.
+  INVARIANT(tree != nullptr, "a tree from a parse that nothing halts");
   SyntaxTree parsed(tree);
-  if (input.out_of_time) return std::nullopt;
+  if (input.out_of_time) return std::unexpected(Unparsed::OutOfBudget);
   return parsed;
 }
 
@@ -227,32 +258,46 @@ std::optional<Parser> make_ts_parser(Language language) {
 }
 
 std::optional<SyntaxTree> parse_with_cache(Language language, std::string_view text, TreeOwner owner) {
-  std::optional<Reparse> parsed = reparse_with_cache(language, text, owner);
+  std::expected<Reparse, PlainText> parsed = reparse_with_cache(language, text, owner);
   if (!parsed) return std::nullopt;
   return std::move(parsed->tree);
 }
 
-std::optional<Reparse> reparse_with_cache(Language language, std::string_view text, TreeOwner owner) {
+std::expected<Reparse, PlainText> reparse_with_cache(Language language, std::string_view text, TreeOwner owner) {
   auto pool = PARSER_POOL::borrow();
-  auto found = pool->find(language);
-  if (found == pool->end()) {
-    // A grammar that cannot be set still leaves a (bare) parser, so the
-    // failure is not retried on every highlight.
-    std::optional<Parser> made = make_ts_parser(language);
-    found = pool->emplace(language, made ? std::move(*made) : Parser()).first;
-  }
+  Parser& parser = parser_of(*pool, language);
   std::optional<OldTree> old = old_tree_for(language, owner);
   if (old && old->memo && !accounts_for(*old->memo, text)) old->memo.reset();
+  if (old && !old->tree) {
+    // A text that ran out of its budget would run out again, each time after
+    // holding the thread for the whole budget; only a much smaller one may
+    // fit.
+    if (text.size() > old->ran_out_at / 2)
+      return std::unexpected(PlainText{Unparsed::OutOfBudget, true, std::move(old->memo)});
+    invalidate_tree_cache(language);
+    old.reset();
+  }
   // A small edit of a remembered text is bounded without scanning it all;
   // only a bound past the limit pays for the exact figure.
   std::size_t depth = old && old->memo ? nesting_bound(*old->memo, text) : kMaxBracketDepth + 1;
   if (depth > kMaxBracketDepth) depth = deepest_nesting(text);
-  if (depth > kMaxBracketDepth) return std::nullopt;
-  std::optional<SyntaxTree> tree = found->second.parse_shallow(text, old ? &old->tree : nullptr);
-  if (!tree) return std::nullopt;
+  if (depth > kMaxBracketDepth) return std::unexpected(PlainText{Unparsed::TooDeep});
+  std::expected<SyntaxTree, Unparsed> tree = parser.parse_shallow(text, old ? &*old->tree : nullptr);
+  if (!tree) {
+    // A one-shot text (editor 0) is never parsed with a cached tree, so it
+    // leaves no record either.
+    const bool recorded = tree.error() == Unparsed::OutOfBudget && owner.editor != 0;
+    if (recorded) store_ran_out(language, text.size(), owner);
+    return std::unexpected(PlainText{tree.error(), recorded});
+  }
   store_tree(language, *tree, owner);
   if (!old) return Reparse{std::move(*tree), std::nullopt, std::nullopt, depth};
   return Reparse{std::move(*tree), std::move(old->tree), std::move(old->memo), depth};
+}
+
+void set_parse_budget(Language language, std::chrono::microseconds budget) {
+  auto pool = PARSER_POOL::borrow();
+  parser_of(*pool, language).set_budget(budget);
 }
 
 void remember_highlight(Language language, TreeOwner owner, HighlightMemo memo) {
@@ -274,7 +319,7 @@ void apply_pending_edits(Language language, std::vector<InputEdit> edits, TreeOw
   }
   cached.owner.revision = to;
   for (const InputEdit& edit : edits) {
-    cached.tree.edit(edit);
+    if (cached.tree) cached.tree->edit(edit);
     if (cached.memo) {
       const EditedStretch first{edit.start_byte, edit.old_end_byte, edit.new_end_byte};
       cached.memo->edited = cached.memo->edited ? cached.memo->edited->then(edit) : first;

@@ -9,6 +9,11 @@
 // with its tree (a parse that replaces the tree, or invalidating it, drops
 // the memo), so it always describes the tree's text before the edits applied
 // to it since.
+//
+// An editor's text whose parse ran out of its budget is cached without a
+// tree: the record of its size then stands in for the tree, follows the same
+// edits, and keeps the memo of its plain lines. Until the text shrinks to
+// half that size, or is replaced, it is not parsed again.
 #pragma once
 
 #include <tree_sitter/api.h>
@@ -16,6 +21,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,15 +53,27 @@ class SyntaxTree {
   TSTree* tree_;
 };
 
+// Why a text has no tree.
+enum class Unparsed : std::uint8_t {
+  NoGrammar,    // a bare parser
+  TooLong,      // 4 GiB or more
+  TooDeep,      // brackets nest deeper than the runtime releases safely
+  OutOfBudget,  // the parse ran out of its budget
+};
+
 struct Reparse;
+struct PlainText;
 
 // Owns one tree-sitter parser, with or without a grammar set.
 class Parser {
  public:
-  // How long one parse may take before the text is left unparsed (and shown
-  // plain): far beyond a full parse of any source file a person edits (a
-  // 10,000-line file takes about 0.1 s), far below what a pathological text,
-  // such as megabytes on one line, could hold the calling thread for.
+  // How much processor time of the calling thread one parse may take before
+  // the text is left unparsed (and shown plain): far beyond a full parse of
+  // any source file a person edits (a 10,000-line file takes about 0.1 s),
+  // far below what a pathological text, such as megabytes on one line, could
+  // hold the thread for. Processor time, not wall time: a loaded machine
+  // makes a parse slower, not more costly, and must not cost a text its
+  // colours.
   static constexpr std::chrono::microseconds kParseBudget = std::chrono::seconds(1);
 
   explicit Parser(std::chrono::microseconds budget = kParseBudget);
@@ -69,18 +87,20 @@ class Parser {
   // this runtime does not read).
   [[nodiscard]] bool set_language(const TSLanguage* language);
   [[nodiscard]] bool has_language() const;
+  void set_budget(std::chrono::microseconds budget) { budget_ = budget; }
   // Parses the whole UTF-8 `text`, reusing `old` (edited to match `text`)
-  // where it can. None without a grammar, for a text of 4 GiB or more, for
+  // where it can. No tree without a grammar, for a text of 4 GiB or more, for
   // one whose brackets ("(", "[" and "{") nest more than 4,096 deep (which the
-  // runtime cannot release safely), or when the parse takes longer than the
-  // budget.
-  [[nodiscard]] std::optional<SyntaxTree> parse(std::string_view text, const SyntaxTree* old);
+  // runtime cannot release safely), or when the parse takes more processor
+  // time than its budget.
+  [[nodiscard]] std::expected<SyntaxTree, Unparsed> parse(std::string_view text, const SyntaxTree* old);
 
  private:
-  friend std::optional<Reparse> reparse_with_cache(Language language, std::string_view text, TreeOwner owner);
+  friend std::expected<Reparse, PlainText> reparse_with_cache(Language language, std::string_view text,
+                                                              TreeOwner owner);
   // `parse` for a text already known to nest no deeper than the runtime
   // allows.
-  [[nodiscard]] std::optional<SyntaxTree> parse_shallow(std::string_view text, const SyntaxTree* old);
+  [[nodiscard]] std::expected<SyntaxTree, Unparsed> parse_shallow(std::string_view text, const SyntaxTree* old);
 
   TSParser* parser_;
   std::chrono::microseconds budget_;
@@ -94,8 +114,10 @@ class Parser {
 // a language whose grammar cannot be set keeps a bare parser and never
 // parses). The cached tree serves as the old tree when it is the text of
 // `owner` (that editor at that revision). A successful parse replaces the
-// cached tree and returns a copy of it; a failed one gives none and leaves the
-// cache as it was (less a tree of another editor, which is always dropped).
+// cached tree and returns a copy of it; one that ran out of its budget gives
+// none and leaves the record of an unparsed text in its place; any other
+// failure gives none and leaves the cache as it was (less a tree of another
+// editor, which is always dropped).
 [[nodiscard]] std::optional<SyntaxTree> parse_with_cache(Language language, std::string_view text, TreeOwner owner);
 
 // One stretch of a text that covers a run of edits: bytes [start, old_end)
@@ -139,12 +161,28 @@ struct Reparse {
   std::size_t bracket_depth = 0;
 };
 
-// `parse_with_cache`, keeping the old tree and its memo for the caller.
-[[nodiscard]] std::optional<Reparse> reparse_with_cache(Language language, std::string_view text, TreeOwner owner);
+// A text left without a tree: why, and, for an editor's text that ran out of
+// its budget now or before, the cache's record of it keeps the memo of its
+// plain lines (handed back here when there is one that accounts for `text`).
+struct PlainText {
+  Unparsed why;
+  bool recorded = false;
+  std::optional<HighlightMemo> memo;
+};
 
-// Keeps `memo` beside this thread's cached tree of `language` when that tree
-// belongs to `owner` at the same revision; dropped otherwise, and always for
-// editor 0 (whose trees are never reused).
+// `parse_with_cache`, keeping the old tree and its memo for the caller. A
+// text of `owner` whose parse ran out of its budget is not parsed again,
+// however it is edited, until it has shrunk to half the size that ran out.
+[[nodiscard]] std::expected<Reparse, PlainText> reparse_with_cache(Language language, std::string_view text,
+                                                                   TreeOwner owner);
+
+// Sets the budget of this thread's parser of `language` (made on first use)
+// for the parses that follow.
+void set_parse_budget(Language language, std::chrono::microseconds budget);
+
+// Keeps `memo` beside this thread's cached tree (or record of a text without
+// one) of `language` when it belongs to `owner` at the same revision; dropped
+// otherwise, and always for editor 0 (whose trees are never reused).
 void remember_highlight(Language language, TreeOwner owner, HighlightMemo memo);
 
 // The bytes of `node` in `text`, with its range clamped to the text (a tree

@@ -23,7 +23,8 @@ void outline(TSNode node, std::string& out) {
   for (std::uint32_t i = 0; i < ts_node_child_count(node); ++i) outline(ts_node_child(node, i), out);
 }
 
-std::optional<std::string> outline_of(const std::optional<SyntaxTree>& tree) {
+template <class MaybeTree>
+std::optional<std::string> outline_of(const MaybeTree& tree) {
   if (!tree) return std::nullopt;
   std::string out;
   outline(tree->root(), out);
@@ -42,7 +43,7 @@ std::optional<std::string> tree_outline(Language language, std::string_view text
                                         std::span<const InputEdit> edits) {
   std::optional<Parser> parser = make_ts_parser(language);
   if (!parser) return std::nullopt;
-  std::optional<SyntaxTree> old = parser->parse(before, nullptr);
+  auto old = parser->parse(before, nullptr);
   if (!old) return std::nullopt;
   for (const InputEdit& edit : edits) old->edit(edit);
   return outline_of(parser->parse(text, &*old));

@@ -5,7 +5,9 @@
 #include <optional>
 #include <utility>
 
+#include "highlight_span_splice.hpp"
 #include "highlight_tree_walk.hpp"
+#include "plat/base/invariant.hpp"
 #include "plat/base/utf8.hpp"
 
 namespace nivora_widget_text_editor_core::highlight::detalle {
@@ -74,6 +76,18 @@ void splice_line_starts(std::vector<std::uint32_t>& starts, std::string_view tex
   starts.insert(from, added.begin(), added.end());
 }
 
+std::size_t line_of(const std::vector<std::uint32_t>& starts, std::size_t offset) {
+  return static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin()) - 1;
+}
+
+std::string_view line_at(std::string_view text, const std::vector<std::uint32_t>& starts, std::size_t row) {
+  const std::size_t start = starts[row];
+  if (row + 1 == starts.size()) return text.substr(start);
+  std::size_t end = starts[row + 1] - 1;
+  if (end > start && text[end - 1] == '\r') --end;
+  return text.substr(start, end - start);
+}
+
 TreeRows::TreeRows(std::string_view text, const std::vector<std::uint32_t>& starts, TSNode root, Classifier classify,
                    bool rust)
     : text_(text),
@@ -96,27 +110,75 @@ void TreeRows::choose(std::size_t first, std::size_t last) {
   last = std::min(last, starts_.size() - 1);
   if (first == 0 && last + 1 == starts_.size()) work_.reserve(starts_.size());
   for (std::size_t row = first; row <= last; ++row) {
-    if (state_[row] == State::Kept) {
+    if (state_[row] == State::Kept || state_[row] == State::Part) {
+      INVARIANT(!walking_parts_, "parts walked once everything has settled");
       state_[row] = State::Chosen;
       chosen_ = true;
     }
   }
 }
 
-std::size_t TreeRows::line_of(std::size_t offset) const {
-  return static_cast<std::size_t>(std::upper_bound(starts_.begin(), starts_.end(), offset) - starts_.begin()) - 1;
+std::uint32_t TreeRows::line_end(std::size_t row) const {
+  return row + 1 < starts_.size() ? starts_[row + 1] : static_cast<std::uint32_t>(text_.size());
 }
 
-std::string_view TreeRows::line(std::size_t row) const {
-  const std::size_t start = starts_[row];
-  if (row + 1 == starts_.size()) return text_.substr(start);
-  std::size_t end = starts_[row + 1] - 1;
-  if (end > start && text_[end - 1] == '\r') --end;
-  return text_.substr(start, end - start);
+void TreeRows::choose_in(std::size_t row, std::uint32_t start, std::uint32_t end) {
+  if (state_[row] != State::Kept && state_[row] != State::Part) return;
+  const std::uint32_t first = line_start(row);
+  const std::uint32_t last = line_end(row);
+  if (last - first < kLongLine) {
+    choose(row, row);
+    return;
+  }
+  INVARIANT(!walking_parts_, "parts walked once everything has settled");
+  if (start >= end) {
+    start = start > 0 ? start - 1 : 0;
+    end = start + 2;
+  }
+  start = std::clamp(start, first, last);
+  end = std::clamp(end, first, last);
+  // Whole characters: the same bytes follow `end` in the text the kept spans
+  // were found in, and there they begin a character too.
+  while (start > first && !plat::base::is_char_boundary(text_, start)) --start;
+  while (end < last && !plat::base::is_char_boundary(text_, end)) ++end;
+  if (start >= end) {
+    choose(row, row);
+    return;
+  }
+  if (state_[row] == State::Kept) {
+    state_[row] = State::Part;
+    parts_[row] = Part{start, end};
+    parts_grew_ = true;
+    return;
+  }
+  Part& part = parts_[row];
+  if (start < part.from || end > part.to) {
+    part = Part{std::min(start, part.from), std::max(end, part.to)};
+    parts_grew_ = true;
+  }
+}
+
+void TreeRows::choose_bytes(std::uint32_t start, std::uint32_t end) {
+  const std::size_t last = line_of(end > start ? end - 1 : start);
+  for (std::size_t row = line_of(start); row <= last; ++row) choose_in(row, start, end);
+}
+
+template <class Visit>
+void TreeRows::for_each_token(TSNode root, std::uint32_t from, std::uint32_t to, Visit&& visit) {
+  walk_tree(
+      root,
+      [&](const VisitedNode& visited) {
+        if (ts_node_child_count(visited.node) > 0 && !(rust_ && rust_whole_token(visited.kind))) return true;
+        visit(visited);
+        return false;
+      },
+      from, to);
 }
 
 void TreeRows::walk() {
-  while (chosen_) {
+  for (;;) {
+    settle_parts();
+    if (!chosen_) break;
     chosen_ = false;
     std::vector<std::pair<std::size_t, std::size_t>> runs;
     for (std::size_t row = 0; row < state_.size(); ++row) {
@@ -140,18 +202,44 @@ void TreeRows::walk() {
                 state_.begin() + static_cast<std::ptrdiff_t>(last) + 1, State::Walked);
     }
   }
+  walk_parts();
 }
 
-void TreeRows::choose_bytes(std::uint32_t start, std::uint32_t end) {
-  choose(line_of(start), line_of(end > start ? end - 1 : start));
+void TreeRows::settle_parts() {
+  while (parts_grew_) {
+    parts_grew_ = false;
+    // Parts added or grown meanwhile are met in this pass or the next one.
+    for (auto& [row, part] : parts_) {
+      if (state_[row] != State::Part || part.settled) continue;
+      part.settled = true;
+      const std::uint32_t from = part.from;
+      const std::uint32_t to = part.to;
+      for (const std::optional<TSNode>& root : {std::optional<TSNode>(root_), other_}) {
+        if (!root) continue;
+        for_each_token(*root, from, to, [&](const VisitedNode& visited) {
+          choose_bytes(ts_node_start_byte(visited.node), ts_node_end_byte(visited.node));
+        });
+        widen_to_holder(*root, from, to);
+      }
+    }
+  }
+}
+
+void TreeRows::walk_parts() {
+  walking_parts_ = true;
+  for (auto& [row, part] : parts_) {
+    if (state_[row] == State::Part) part.from_column = column(row, part.from - line_start(row));
+  }
+  for (const auto& [row, part] : parts_) {
+    if (state_[row] != State::Part) continue;
+    for_each_token(root_, part.from, part.to, [&](const VisitedNode& visited) { classify_and_add(visited); });
+  }
 }
 
 void TreeRows::widen(TSNode root, std::size_t first, std::size_t last) {
-  // The text of the lines without the white space around it.
-  std::uint32_t from = line_start(first);
-  std::uint32_t to = static_cast<std::uint32_t>(line_start(last) + line(last).size());
-  while (from < to && (text_[from] == ' ' || text_[from] == '\t' || text_[from] == '\n' || text_[from] == '\r')) ++from;
-  while (to > from && (text_[to - 1] == ' ' || text_[to - 1] == '\t' || text_[to - 1] == '\r')) --to;
+  // The text of the lines (without the white space around it, trimmed below).
+  const std::uint32_t from = line_start(first);
+  const std::uint32_t to = static_cast<std::uint32_t>(line_start(last) + line(last).size());
   walk_tree(
       root,
       [&](const VisitedNode& visited) {
@@ -160,6 +248,12 @@ void TreeRows::widen(TSNode root, std::size_t first, std::size_t last) {
         return false;
       },
       line_start(first), last + 1 < starts_.size() ? line_start(last + 1) : std::numeric_limits<std::uint32_t>::max());
+  widen_to_holder(root, from, to);
+}
+
+void TreeRows::widen_to_holder(TSNode root, std::uint32_t from, std::uint32_t to) {
+  while (from < to && (text_[from] == ' ' || text_[from] == '\t' || text_[from] == '\n' || text_[from] == '\r')) ++from;
+  while (to > from && (text_[to - 1] == ' ' || text_[to - 1] == '\t' || text_[to - 1] == '\r')) --to;
   // Blank lines hold no node of their own (a token across them widened just
   // now); the smallest node around them could be the whole text.
   if (from >= to) return;
@@ -184,19 +278,16 @@ void TreeRows::widen(TSNode root, std::size_t first, std::size_t last) {
 void TreeRows::walk_rows(std::size_t first, std::size_t last) {
   const std::uint32_t from = line_start(first);
   const std::uint32_t to = last + 1 < starts_.size() ? line_start(last + 1) : std::numeric_limits<std::uint32_t>::max();
-  walk_tree(
-      root_,
-      [&](const VisitedNode& visited) {
-        if (ts_node_child_count(visited.node) > 0 && !(rust_ && rust_whole_token(visited.kind))) return true;
-        // Both classifiers read the field name of identifiers only, so no
-        // other leaf pays for looking it up.
-        const auto field = visited.kind == "identifier" ? visited.field() : std::nullopt;
-        if (const auto kind = classify_(visited.kind, visited.parent, field, leaf_text(visited.node, text_))) {
-          add(visited.node, *kind);
-        }
-        return false;
-      },
-      from, to);
+  for_each_token(root_, from, to, [&](const VisitedNode& visited) { classify_and_add(visited); });
+}
+
+void TreeRows::classify_and_add(const VisitedNode& visited) {
+  // Both classifiers read the field name of identifiers only, so no other
+  // leaf pays for looking it up.
+  const auto field = visited.kind == "identifier" ? visited.field() : std::nullopt;
+  if (const auto kind = classify_(visited.kind, visited.parent, field, leaf_text(visited.node, text_))) {
+    add(visited.node, *kind);
+  }
 }
 
 void TreeRows::add(TSNode node, TokenKind kind) {
@@ -209,11 +300,10 @@ void TreeRows::add(TSNode node, TokenKind kind) {
     const std::size_t start = row == from.row ? column(row, from.column) : 0;
     const std::size_t end = row == to.row ? column(row, to.column) : length(row);
     if (start >= end) continue;
-    if (state_[row] == State::Walking) {
+    if (state_[row] == State::Walking || (state_[row] == State::Part && walking_parts_)) {
       work(row).spans.push_back({start, end, kind});
-    } else if (state_[row] == State::Kept) {
-      state_[row] = State::Chosen;
-      chosen_ = true;
+    } else {
+      choose_in(row, ts_node_start_byte(node), ts_node_end_byte(node));
     }
   }
 }
@@ -246,6 +336,27 @@ std::vector<Span> TreeRows::take(std::size_t row) {
   std::vector<Span>& spans = work(row).spans;
   std::stable_sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
   return fill_gaps(std::move(spans), chars);
+}
+
+void TreeRows::take_part(std::size_t row, std::vector<Span>& line) {
+  const Part& part = parts_.at(row);
+  const std::size_t from = part.from_column;
+  const std::size_t to = column(row, part.to - line_start(row));
+  // The characters after the part are the same as those after it in the
+  // line the kept spans were found in.
+  const std::size_t old_to = to + line.back().end - length(row);
+  std::vector<Span>& spans = work(row).spans;
+  std::stable_sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
+  for (Span& span : spans) {
+    span.start -= from;
+    span.end -= from;
+  }
+  std::vector<Span> middle = fill_gaps(std::move(spans), to - from);
+  for (Span& span : middle) {
+    span.start += from;
+    span.end += from;
+  }
+  splice_columns(line, from, old_to, to, middle);
 }
 
 }  // namespace nivora_widget_text_editor_core::highlight::detalle

@@ -9,16 +9,24 @@
 // that changed its extent without changing its kind, or one that error
 // recovery reshaped, can escape the runtime's changed ranges; it lies in such
 // a node around the lines that did change.
+//
+// In a long line (a megabyte of code on one line) only part of the line may
+// be chosen: those bytes widen by the same rules, to every token (a leaf, or
+// a Rust token coloured whole) that reaches into them and to the nodes
+// around them, until they settle; then only the tokens in them are walked,
+// and the line's other spans are kept.
 #pragma once
 
 #include <tree_sitter/api.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "highlight_tree_walk.hpp"
 #include "nivora_widget_text_editor_core/highlight/span.hpp"
 #include "nivora_widget_text_editor_core/highlight/treesitter.hpp"
 
@@ -33,8 +41,20 @@ namespace nivora_widget_text_editor_core::highlight::detalle {
 void splice_line_starts(std::vector<std::uint32_t>& starts, std::string_view text, std::uint32_t start,
                         std::uint32_t old_end, std::uint32_t new_end);
 
+// The line holding byte `offset` of a text whose lines begin at `starts` (the
+// last line for an offset past its end).
+[[nodiscard]] std::size_t line_of(const std::vector<std::uint32_t>& starts, std::size_t offset);
+
+// Line `row` of `text`, whose lines begin at `starts`, without its LF and a
+// CR right before it.
+[[nodiscard]] std::string_view line_at(std::string_view text, const std::vector<std::uint32_t>& starts,
+                                       std::size_t row);
+
 class TreeRows {
  public:
+  // A line of at least this many bytes may be walked in part.
+  static constexpr std::uint32_t kLongLine = 1024;
+
   // `starts` are the `line_starts` of `text`; both outlive this object.
   TreeRows(std::string_view text, const std::vector<std::uint32_t>& starts, TSNode root, Classifier classify,
            bool rust);
@@ -44,33 +64,66 @@ class TreeRows {
   // one the chosen lines do not widen (but for multi-line tokens).
   void widen_with(TSNode other) { other_ = other; }
 
-  // Chooses lines [first, last] (clamped to the text).
+  // Chooses lines [first, last] (clamped to the text) whole.
   void choose(std::size_t first, std::size_t last);
   void choose_all() { choose(0, starts_.size() - 1); }
+  // Chooses bytes [start, end) of line `row` (clamped to the line with its
+  // line break; an empty stretch takes the bytes on either side): part of
+  // the line when it is long, the whole line otherwise. Only a line whose
+  // text is the same outside those bytes as that of its kept spans may be
+  // chosen in part; a line chosen whole stays whole.
+  void choose_in(std::size_t row, std::uint32_t start, std::uint32_t end);
+  // `choose_in` for every line that bytes [start, end) of the text reach.
+  void choose_bytes(std::uint32_t start, std::uint32_t end);
   [[nodiscard]] std::size_t line_count() const { return starts_.size(); }
-  // The line holding byte `offset` of the text (the last line for an offset
-  // past its end).
-  [[nodiscard]] std::size_t line_of(std::size_t offset) const;
+  [[nodiscard]] std::size_t line_of(std::size_t offset) const { return detalle::line_of(starts_, offset); }
 
-  // Walks the chosen lines, and those their multi-line leaves reach, until
-  // none is left.
+  // Walks the chosen lines and parts, and those their multi-line leaves
+  // reach, until none is left.
   void walk();
   [[nodiscard]] bool walked(std::size_t row) const { return state_[row] == State::Walked; }
+  [[nodiscard]] bool walked_in_part(std::size_t row) const { return state_[row] == State::Part; }
   // The gap-filled spans of a walked line; once per line.
   [[nodiscard]] std::vector<Span> take(std::size_t row);
+  // Puts the spans found for the walked part of line `row` into `line`, the
+  // line's kept spans; once per line.
+  void take_part(std::size_t row, std::vector<Span>& line);
 
  private:
-  enum class State : std::uint8_t { Kept, Chosen, Walking, Walked };
+  // Kept lines are not walked; chosen ones are walked whole in the next
+  // round, and are walking during it; a part is walked once every part and
+  // line has settled.
+  enum class State : std::uint8_t { Kept, Chosen, Walking, Walked, Part };
+  // The chosen bytes [from, to) of a line in part, whether they have widened
+  // since they last grew, and the column where they begin (once walked).
+  struct Part {
+    std::uint32_t from = 0;
+    std::uint32_t to = 0;
+    bool settled = false;
+    std::size_t from_column = 0;
+  };
 
   void walk_rows(std::size_t first, std::size_t last);
   void widen(TSNode root, std::size_t first, std::size_t last);
-  void choose_bytes(std::uint32_t start, std::uint32_t end);
+  // Widens to the smallest node of `root` that holds bytes [from, to) without
+  // the white space around them, and to the outermost error above it.
+  void widen_to_holder(TSNode root, std::uint32_t from, std::uint32_t to);
+  // Widens every part to the tokens and nodes around it until none grows.
+  void settle_parts();
+  void walk_parts();
+  // Visits each token of `root` that reaches into bytes [from, to): a leaf,
+  // or a Rust token coloured whole.
+  template <class Visit>
+  void for_each_token(TSNode root, std::uint32_t from, std::uint32_t to, Visit&& visit);
+  // Classifies a token and adds its span to the lines it covers.
+  void classify_and_add(const VisitedNode& visited);
   void add(TSNode node, TokenKind kind);
+  // One past the last byte of line `row` with its line break.
+  [[nodiscard]] std::uint32_t line_end(std::size_t row) const;
   [[nodiscard]] std::size_t column(std::size_t row, std::size_t byte);
   [[nodiscard]] std::size_t length(std::size_t row);
   [[nodiscard]] std::uint32_t line_start(std::size_t row) const { return starts_[row]; }
-  // The line's text, without its LF and a CR right before it.
-  [[nodiscard]] std::string_view line(std::size_t row) const;
+  [[nodiscard]] std::string_view line(std::size_t row) const { return line_at(text_, starts_, row); }
 
   std::string_view text_;
   const std::vector<std::uint32_t>& starts_;
@@ -88,6 +141,9 @@ class TreeRows {
   [[nodiscard]] Work& work(std::size_t row);
 
   std::vector<State> state_;
+  std::map<std::size_t, Part> parts_;
+  bool parts_grew_ = false;
+  bool walking_parts_ = false;
   // Per line, 1 + its index in `work_`, or 0 before it has one.
   std::vector<std::uint32_t> slots_;
   std::vector<Work> work_;

@@ -4,8 +4,11 @@
 // An editor's highlight keeps its text and spans beside its cached tree. The
 // next highlight of that editor parses incrementally and re-walks only the
 // lines whose text changed and those where the new tree differs from the
-// edited old one; every other line keeps its spans, moved down or up by the
-// lines the edit added or removed.
+// edited old one (of a long line, only the part around the change); every
+// other line keeps its spans, moved down or up by the lines the edit added
+// or removed. A text left unparsed (its parse ran out of
+// its budget) keeps its plain lines the same way: only the edited lines are
+// made plain again.
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -15,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "chars.hpp"
 #include "highlight_syntax_tree.hpp"
 #include "highlight_tree_rows.hpp"
 #include "highlight_tree_walk.hpp"
@@ -50,8 +54,10 @@ void choose_changed(const SyntaxTree& old, const SyntaxTree& fresh, detalle::Tre
   const std::unique_ptr<TSRange, decltype(&std::free)> changed(
       ts_tree_get_changed_ranges(old.get(), fresh.get(), &count), &std::free);
   for (std::uint32_t i = 0; i < count; ++i) {
+    // The line the range ends in too, also when the range ends where it
+    // begins.
     const TSRange& range = changed.get()[i];
-    rows.choose(rows.line_of(range.start_byte), rows.line_of(range.end_byte));
+    rows.choose_bytes(range.start_byte, range.end_byte + 1);
   }
 }
 
@@ -68,43 +74,94 @@ Lines& own(std::shared_ptr<Lines>& lines) {
   return *lines;
 }
 
+// Where the edits of a memo went in the text they led to: bytes [start,
+// end), on lines [first, last], which are left to be filled again. When the
+// stretch lies on one line in both texts, that line keeps its old spans,
+// which line up with it outside the stretch.
+struct EditedLines {
+  std::size_t first = 0;
+  std::size_t last = 0;
+  bool one_line = false;
+  std::uint32_t start = 0;
+  std::uint32_t end = 0;
+};
+
+// Brings the memo's text, its line starts and its count of lines from the
+// text before its edits to `text`, which they led to, and says where the
+// edits went. Every line outside them keeps its spans (the lines after them
+// moved by the lines the edits added or removed). None when nothing was
+// edited.
+std::optional<EditedLines> follow_edits(std::string_view text, HighlightMemo& memo, Lines& spans) {
+  const std::optional<EditedStretch> edited = std::exchange(memo.edited, std::nullopt);
+  if (!edited) return std::nullopt;
+  detalle::splice_line_starts(memo.line_starts, text, edited->start, edited->old_end, edited->new_end);
+  // Lines [first, last] hold the edited stretch now; before, it took lines
+  // [first, old_last], and the lines after it are the same in both.
+  const std::size_t lines = memo.line_starts.size();
+  const std::size_t first = detalle::line_of(memo.line_starts, edited->start);
+  const std::size_t last = detalle::line_of(memo.line_starts, edited->new_end);
+  const std::size_t before = spans.size();
+  INVARIANT(first + lines <= last + before && last < lines, "the edited lines in both texts");
+  const std::size_t old_last = last + before - lines;
+  // Only the difference in line count moves the lines after the stretch;
+  // its own lines are filled again.
+  const auto after = spans.begin() + static_cast<std::ptrdiff_t>(std::min(last, old_last)) + 1;
+  if (old_last > last) {
+    spans.erase(after, after + static_cast<std::ptrdiff_t>(old_last - last));
+  } else {
+    spans.insert(after, last - old_last, {});
+  }
+  memo.text.replace(edited->start, edited->old_end - edited->start,
+                    text.substr(edited->start, edited->new_end - edited->start));
+  return EditedLines{first, last, first == last && old_last == last, edited->start, edited->new_end};
+}
+
 // Brings `memo` from the text the old tree was parsed from to `text`, which
 // `tree` was parsed from: the lines the edits touched and those where the
-// trees differ are walked again, the others keep their spans (moved by the
-// lines the edits added or removed). Its text and edited stretch account for
-// `text`.
+// trees differ are walked again, the others keep their spans.
 void splice(std::string_view text, const SyntaxTree& old, const SyntaxTree& tree, Classifier classify, bool rust,
             HighlightMemo& memo) {
   Lines& spans = own(memo.spans);
-  const std::optional<EditedStretch> edited = std::exchange(memo.edited, std::nullopt);
-  if (edited) detalle::splice_line_starts(memo.line_starts, text, edited->start, edited->old_end, edited->new_end);
+  const std::optional<EditedLines> edited = follow_edits(text, memo, spans);
   detalle::TreeRows rows(text, memo.line_starts, tree.root(), classify, rust);
   rows.widen_with(old.root());
-  choose_changed(old, tree, rows);
-  if (edited) {
-    // Lines [first, last] hold the edited stretch now; before, it took lines
-    // [first, old_last], and the lines after it are the same in both.
-    const std::size_t first = rows.line_of(edited->start);
-    const std::size_t last = rows.line_of(edited->new_end);
-    const std::size_t before = spans.size();
-    INVARIANT(first + rows.line_count() <= last + before && last < rows.line_count(), "the edited lines in both texts");
-    const std::size_t old_last = last + before - rows.line_count();
-    rows.choose(first, last);
-    // Only the difference in line count moves the lines after the stretch;
-    // its own lines are walked again.
-    const auto after = spans.begin() + static_cast<std::ptrdiff_t>(std::min(last, old_last)) + 1;
-    if (old_last > last) {
-      spans.erase(after, after + static_cast<std::ptrdiff_t>(old_last - last));
-    } else {
-      spans.insert(after, last - old_last, {});
-    }
-    memo.text.replace(edited->start, edited->old_end - edited->start,
-                      text.substr(edited->start, edited->new_end - edited->start));
+  if (edited && edited->one_line) {
+    // With the bytes on either side, so that the tokens that meet at the
+    // edit are found again.
+    rows.choose_in(edited->first, edited->start > 0 ? edited->start - 1 : 0, edited->end + 1);
+  } else if (edited) {
+    rows.choose(edited->first, edited->last);
   }
+  choose_changed(old, tree, rows);
   rows.walk();
   for (std::size_t row = 0; row < spans.size(); ++row) {
-    if (rows.walked(row)) spans[row] = rows.take(row);
+    if (rows.walked(row)) {
+      spans[row] = rows.take(row);
+    } else if (rows.walked_in_part(row)) {
+      rows.take_part(row, spans[row]);
+    }
   }
+}
+
+// One Plain span over line `row` of `text`, counted as `plain_lines` counts.
+std::vector<Span> plain_line(std::string_view text, const std::vector<std::uint32_t>& starts, std::size_t row) {
+  return {Span{0, chars::count(detalle::line_at(text, starts, row)), TokenKind::Plain}};
+}
+
+// Brings the memo of a text shown plain to `text`: the lines its edits took
+// are plain again, every other line keeps its span.
+void splice_plain(std::string_view text, HighlightMemo& memo) {
+  Lines& spans = own(memo.spans);
+  const std::optional<EditedLines> edited = follow_edits(text, memo, spans);
+  if (!edited) return;
+  for (std::size_t row = edited->first; row <= edited->last; ++row)
+    spans[row] = plain_line(text, memo.line_starts, row);
+}
+
+// The memo of `text` shown plain.
+HighlightMemo plain_whole(std::string_view text) {
+  return HighlightMemo{std::string(text), std::make_shared<Lines>(plain_lines(text)), std::nullopt, 0,
+                       detalle::line_starts(text)};
 }
 
 // The memo of a whole walk of `text`, which `tree` was parsed from.
@@ -154,16 +211,28 @@ void walk_tree(TSNode root, const std::function<bool(const VisitedNode&)>& visit
 
 LineSpans Highlighter::highlight_treesitter(Language language, std::string_view text, Classifier classify,
                                             TreeOwner owner) {
-  std::optional<Reparse> parsed = reparse_with_cache(language, text, owner);
-  if (!parsed) return LineSpans(plain_lines(text));
-  const bool rust = language == Language::Rust;
-  std::optional<HighlightMemo> memo = parsed->old ? std::move(parsed->memo) : std::nullopt;
-  if (memo) {
-    splice(text, *parsed->old, parsed->tree, classify, rust, *memo);
+  std::expected<Reparse, PlainText> parsed = reparse_with_cache(language, text, owner);
+  std::optional<HighlightMemo> memo;
+  if (!parsed) {
+    // Plain lines; an editor's text kept unparsed keeps them from one
+    // highlight to the next, as it would keep its spans.
+    if (!parsed.error().recorded) return LineSpans(plain_lines(text));
+    memo = std::move(parsed.error().memo);
+    if (memo) {
+      splice_plain(text, *memo);
+    } else {
+      memo = plain_whole(text);
+    }
   } else {
-    memo = walk_whole(text, parsed->tree, classify, rust);
+    const bool rust = language == Language::Rust;
+    if (parsed->old) memo = std::move(parsed->memo);
+    if (memo) {
+      splice(text, *parsed->old, parsed->tree, classify, rust, *memo);
+    } else {
+      memo = walk_whole(text, parsed->tree, classify, rust);
+    }
+    memo->bracket_depth = parsed->bracket_depth;
   }
-  memo->bracket_depth = parsed->bracket_depth;
   LineSpans spans(memo->spans);
   remember_highlight(language, owner, std::move(*memo));
   return spans;

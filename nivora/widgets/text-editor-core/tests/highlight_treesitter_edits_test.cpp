@@ -3,11 +3,15 @@
 // several editors taking turns on one thread.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <random>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "../src/highlight_syntax_tree.hpp"
+#include "../src/highlight_tree_rows.hpp"
 #include "nivora_widget_text_editor_core/highlight/highlighter.hpp"
 #include "plat/base/utf8.hpp"
 #include "spans_text.hpp"
@@ -74,6 +78,21 @@ struct Editor {
 std::size_t boundary_at_or_before(std::string_view text, std::size_t at) {
   while (at > 0 && !plat::base::is_char_boundary(text, at)) --at;
   return at;
+}
+
+// One edit at a random place of `e`: a random one of `inserted` typed, up to
+// `longest` bytes deleted, or the last edit undone, each as likely.
+void edit_at_random(Editor& e, std::mt19937& random, std::span<const char* const> inserted, std::size_t longest) {
+  const std::size_t at = boundary_at_or_before(e.text, random() % (e.text.size() + 1));
+  switch (random() % 3) {
+    case 0: e.replace(at, at, inserted[random() % inserted.size()]); break;
+    case 1: {
+      const std::size_t to = boundary_at_or_before(e.text, std::min(e.text.size(), at + 1 + random() % longest));
+      e.replace(at, std::max(at, to), "");
+      break;
+    }
+    default: e.undo(); break;
+  }
 }
 
 struct Seen {
@@ -264,6 +283,94 @@ TEST(IncrementalHighlight, RandomEditsOfLongTextsMatchFreshHighlights) {
   }
 }
 
+// Lines of several kilobytes, so that an edit in one is walked only around
+// what it changed, with strings and comments across the line breaks between
+// them.
+std::string rust_long_lines() {
+  std::string text;
+  for (int line = 0; line < 3; ++line) {
+    for (int i = 0; i < 30; ++i) {
+      const std::string n = std::to_string(line * 30 + i);
+      text += "fn f" + n + "(x: u8) -> Item { let s = \"a é\"; g(x, 'c') /* c */ } #[derive(Debug)] struct S" + n +
+              " { a: u8 } ";
+    }
+    text += line == 0 ? "/* spans\n lines */ " : "let t = \"two\nlines\"; ";
+    text += "\n";
+  }
+  return text;
+}
+
+std::string python_long_lines() {
+  std::string text;
+  for (int line = 0; line < 3; ++line) {
+    text += "values" + std::to_string(line) + " = [";
+    for (int i = 0; i < 40; ++i) {
+      const std::string n = std::to_string(i);
+      text += "f(" + n + "), \"s é\", {'k': " + n + "}, (a.b, C" + n + "), ";
+    }
+    text += "]  # end\ndef g(x):\n    \"\"\"doc\n    more\"\"\"\n    return x\n";
+  }
+  return text;
+}
+
+// What the highlighter's spans must equal: a whole walk of the tree it
+// parsed. The same parses, each reusing the last tree with the same edits,
+// give the same tree. (Error recovery may make an incremental parse differ
+// from a fresh one, so a fresh highlight is no measure here.)
+class WholeWalk {
+ public:
+  WholeWalk(Language language, std::string_view text)
+      : parser_(*make_ts_parser(language)), tree_(*parser_.parse(text, nullptr)), language_(language) {}
+
+  Spans after(const std::vector<InputEdit>& edits, std::string_view text) {
+    for (const InputEdit& edit : edits) tree_.edit(edit);
+    tree_ = *parser_.parse(text, &tree_);
+    const std::vector<std::uint32_t> starts = detalle::line_starts(text);
+    const bool rust = language_ == Language::Rust;
+    detalle::TreeRows rows(text, starts, tree_.root(), rust ? rust_kind : python_kind, rust);
+    rows.choose_all();
+    rows.walk();
+    Spans::Lines lines;
+    for (std::size_t row = 0; row < rows.line_count(); ++row) lines.push_back(rows.take(row));
+    return Spans(std::move(lines));
+  }
+
+ private:
+  Parser parser_;
+  SyntaxTree tree_;
+  Language language_;
+};
+
+// Random edits in lines of several kilobytes, each followed by a highlight:
+// only the part of a line around an edit is walked again and the rest of
+// its spans kept, and every highlight equals a whole walk of its tree. Some
+// edits break or join lines, some open strings and comments that run on.
+TEST(IncrementalHighlight, RandomEditsInLongLinesMatchWholeWalks) {
+  const char* const typed[] = {"a",  "Z",      " ",    "\n", "\"", "'",  "(", ")",   "{",   "}",  "[",
+                               "]",  "/",      "*",    "#",  ":",  "é",  "=", ",",   ";",   "//", "/*",
+                               "*/", "\"\"\"", "r#\"", "\\", "x(", "::", ".", "fn ", "def "};
+  for (Language language : {Language(Language::Rust), Language(Language::Python)}) {
+    SCOPED_TRACE(language.rotulo());
+    Editor e{language, 80, language == Language::Rust ? rust_long_lines() : python_long_lines()};
+    WholeWalk whole(language, e.text);
+    ASSERT_EQ(e.highlight(), whole.after({}, e.text));
+    std::mt19937 random(5 + language.kind());
+    for (int step = 0; step < 150; ++step) {
+      edit_at_random(e, random, typed, 6);
+      const Spans want = whole.after(e.pending, e.text);
+      const Spans got = e.highlight();
+      const auto got_lines = spans_text::describe_all(e.text, got);
+      const auto want_lines = spans_text::describe_all(e.text, want);
+      ASSERT_EQ(got_lines.size(), want_lines.size()) << "step " << step;
+      for (std::size_t line = 0; line < got_lines.size(); ++line) {
+        ASSERT_EQ(got_lines[line], want_lines[line]) << "step " << step << ", line " << line << ":\n" << e.text;
+      }
+      ASSERT_EQ(got, want) << "step " << step;
+    }
+    invalidate_tree_cache(language);
+  }
+}
+
 // A highlight shares its lines with the editor's memo: the next highlight
 // must leave a kept one as it was, and may reuse a dropped one's lines.
 TEST(IncrementalHighlight, KeptHighlightsStayAsTheyWere) {
@@ -335,6 +442,92 @@ TEST(IncrementalHighlight, EditsThatNestPastTheLimitGivePlainLines) {
     // The last texts nest past the limit: one plain span on the long line.
     EXPECT_EQ(seen.back().spans.front().size(), 1U);
   }
+}
+
+// This thread's Rust and Python parsers get `budget` for as long as it lives.
+class ParseBudget {
+ public:
+  explicit ParseBudget(std::chrono::microseconds budget) { set(budget); }
+  ~ParseBudget() { set(Parser::kParseBudget); }
+  ParseBudget(const ParseBudget&) = delete;
+  ParseBudget& operator=(const ParseBudget&) = delete;
+
+ private:
+  static void set(std::chrono::microseconds budget) {
+    for (Language language : {Language(Language::Rust), Language(Language::Python)}) {
+      set_parse_budget(language, budget);
+    }
+  }
+};
+
+Spans plain(std::string_view text) { return Spans(plain_lines(text)); }
+
+bool coloured(const Spans& spans) {
+  for (const auto& line : spans) {
+    for (const Span& span : line) {
+      if (span.kind != TokenKind::Plain) return true;
+    }
+  }
+  return false;
+}
+
+// A text whose parse ran out of its budget is not parsed again while it is
+// edited, though each later parse would fit (the budget is back): its lines
+// stay plain, kept or made plain again line by line as a fresh plain
+// highlight makes them, through random edits that add and remove lines.
+// Once it has shrunk to half its size it is parsed again.
+TEST(IncrementalHighlight, ATextThatRanOutOfItsBudgetStaysPlainUntilItHalves) {
+  const char* const inserted[] = {"a", "\n", "\"", "/*", "*/", "fn f() {}\n", "é", "\r\n", "# c\n", "\n\n"};
+  for (Language language : {Language(Language::Rust), Language(Language::Python)}) {
+    SCOPED_TRACE(language.rotulo());
+    const std::string start = language == Language::Rust ? long_rust() : long_python();
+    Editor e{language, 70, start};
+    {
+      const ParseBudget none(std::chrono::microseconds(0));
+      ASSERT_EQ(e.highlight(), plain(e.text));
+    }
+    std::mt19937 random(61 + language.kind());
+    for (int step = 0; step < 120; ++step) {
+      edit_at_random(e, random, inserted, 20);
+      if (random() % 2 == 0) ASSERT_EQ(e.highlight(), plain(e.text)) << "step " << step << ":\n" << e.text;
+    }
+    // One byte over half the size that ran out, then half (the text is ASCII).
+    const std::size_t half = start.size() / 2;
+    e.replace(0, e.text.size(), std::string_view(start).substr(0, half + 1));
+    EXPECT_EQ(e.highlight(), plain(e.text));
+    e.replace(half, half + 1, "");
+    const Spans parsed = e.highlight();
+    EXPECT_TRUE(coloured(parsed));
+    std::vector<Seen> seen{{language, e.text, parsed}};
+    expect_fresh(seen);
+    invalidate_tree_cache(language);
+  }
+}
+
+// Replacing the whole text drops the record of a parse that ran out, as it
+// drops a tree; a one-shot highlight that runs out leaves no record.
+TEST(IncrementalHighlight, AReplacedTextIsParsedAgain) {
+  const std::string text = long_rust();
+  {
+    const ParseBudget none(std::chrono::microseconds(0));
+    ASSERT_EQ(Highlighter::highlight(Language::Rust, text), plain(text));
+  }
+  EXPECT_TRUE(coloured(Highlighter::highlight(Language::Rust, text)));
+
+  Editor e{Language::Rust, 71, text};
+  {
+    const ParseBudget none(std::chrono::microseconds(0));
+    ASSERT_EQ(e.highlight(), plain(e.text));
+  }
+  e.replace(0, 0, "// new\n");
+  EXPECT_EQ(e.highlight(), plain(e.text));
+  invalidate_tree_cache(Language::Rust);
+  e.replace(0, 0, "x");
+  const Spans parsed = e.highlight();
+  EXPECT_TRUE(coloured(parsed));
+  std::vector<Seen> seen{{Language::Rust, e.text, parsed}};
+  expect_fresh(seen);
+  invalidate_tree_cache(Language::Rust);
 }
 
 }  // namespace

@@ -12,12 +12,16 @@
 // an equal or later revision; one-shot callers leave it at its default).
 // Beside an editor's tree the walk keeps that text and its spans, and the
 // editor's next highlight walks only the lines its edits and the new parse
-// changed; the result is always the same as a whole walk's. The memo shares
-// its lines with the result: the next highlight changes them in place only
-// when no caller still holds them, and copies them otherwise. Nothing fails:
-// a text that is not valid UTF-8 is read with each bad byte as one
-// character, and a Rust or Python text that cannot be parsed gives plain
-// lines.
+// changed (in a long line, only the part of it around them); the result is
+// always the same as a whole walk's. The memo shares its lines with the
+// result: the next highlight changes them in place only when no caller still
+// holds them, and copies them otherwise. Nothing fails: a text that is not
+// valid UTF-8 is read with each bad byte as one character, and a Rust or
+// Python text that cannot be parsed gives plain lines. A parse may take a
+// second of the calling thread's processor time; an editor's text whose
+// parse ran out of it stays plain, and is not parsed again while it is
+// edited, until it has shrunk to half that size or is replaced
+// (`invalidate_tree_cache`).
 #pragma once
 
 #include <optional>

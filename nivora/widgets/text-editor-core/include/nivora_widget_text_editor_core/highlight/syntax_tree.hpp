@@ -11,6 +11,8 @@
 // dropped: another editor's, and this editor's at a revision the tree was not
 // brought to (its edits went to the tree of another language, highlighted in
 // between), so a tree is reused only with every edit made since it was parsed.
+// The text of an editor whose parse ran out of its budget is cached the same
+// way, without a tree, so that its edits do not parse it again.
 //
 // Calling order for an editor: record one `InputEdit` per change; before
 // highlighting, hand the whole pending list to `apply_pending_edits` with the
@@ -68,7 +70,8 @@ struct TreeOwner {
 // revision) is dropped instead; with none cached the edits are dropped.
 void apply_pending_edits(Language language, std::vector<InputEdit> edits, TreeOwner from, std::uint64_t to);
 
-// Removes and releases this thread's cached tree of `language`, if any.
+// Removes and releases this thread's cached tree of `language`, if any (or
+// its record of a text whose parse ran out of its budget).
 void invalidate_tree_cache(Language language);
 
 // Outlines of syntax trees, to check that recorded edits keep a tree in step
