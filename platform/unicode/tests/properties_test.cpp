@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "plat/unicode/unicode.hpp"
 
@@ -38,6 +39,38 @@ TEST(Properties, TableOfCharacters) {
     EXPECT_EQ(u::is_white_space(k.c), k.white_space);
     EXPECT_EQ(u::is_uppercase(k.c), k.uppercase);
   }
+}
+
+TEST(Properties, BidiCategories) {
+  using B = u::BidiCategory;
+  const std::pair<char32_t, B> cases[] = {
+      {U'a', B::Left},
+      {U'Z', B::Left},
+      {U'7', B::Other},
+      {U' ', B::Other},
+      {U'(', B::Other},
+      {U'\u00E9', B::Left},  // é
+      {U'\u4E2D', B::Left},
+      {U'\u0301', B::Other},  // a combining mark takes its base's
+      {U'\u200B', B::Other},
+      {U'\u05D0', B::Right},  // Hebrew alef (R)
+      {U'\u0627', B::Right},
+      {U'\u0663', B::ArabicNumber},  // Arabic alef (AL), Arabic-Indic three
+      {U'\u06F3', B::Other},
+      {U'\u200E', B::Left},  // extended three (EN), LRM
+      {U'\u200F', B::Right},
+      {U'\u061C', B::Right},  // RLM, ALM (AL)
+      {U'\u202A', B::Explicit},
+      {U'\u202E', B::Explicit},  // LRE, RLO
+      {U'\u202C', B::Explicit},
+      {U'\u2066', B::Explicit},  // PDF, LRI
+      {U'\u2068', B::Explicit},
+      {U'\u2069', B::Explicit},  // FSI, PDI
+      {U'\U00010800', B::Right},
+      {char32_t{0xD800}, B::Other},  // Cypriot (R), a lone surrogate
+      {char32_t{0x110000}, B::Other},
+  };
+  for (const auto& [c, category] : cases) EXPECT_EQ(u::bidi_category(c), category) << static_cast<unsigned>(c);
 }
 
 struct CaseMapping {

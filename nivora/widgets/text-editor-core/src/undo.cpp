@@ -54,7 +54,12 @@ void UndoStack::clear_redo() noexcept {
 }
 
 void UndoStack::trim() {
-  while (!undo_steps_.empty() && (undo_steps_.size() > limit_ || bytes_ > byte_limit_)) {
+  // The byte bound stops growth; it never takes the newest step, which is the
+  // one the user most likely wants back, however large it is.
+  const auto over_bound = [&] {
+    return undo_steps_.size() > limit_ || (undo_steps_.size() > 1 && bytes_ > byte_limit_);
+  };
+  while (!undo_steps_.empty() && over_bound()) {
     const Step& oldest = undo_steps_.front();
     undo_entries_.erase(undo_entries_.begin(), undo_entries_.begin() + static_cast<std::ptrdiff_t>(oldest.edits));
     bytes_ -= oldest.bytes;

@@ -105,6 +105,89 @@ TEST(Plegado, AllFoldsAgreeWithFoldsFromEachLine) {
   }
 }
 
+// Widths read from pieces of the text agree with each line's own text,
+// whatever the breaks (VT, FF, NEL, LS and PS end lines too; CR LF is one
+// break), near misses of them (U+00A0, U+2027, U+2030), tabs, and lines and
+// indentation that run across pieces. The buffer's pieces hold up to 1 KiB.
+TEST(Plegado, WidthsReadInPiecesAgreeWithEachLine) {
+  using nivora_widget_text_editor_core::buffer::Buffer;
+  static_assert(TextoEnTrozos<Buffer>);
+  static_assert(!TextoEnTrozos<Lines>);
+  const std::string pieces[] = {"x",
+                                "  ",
+                                "\t",
+                                "\n",
+                                "\r\n",
+                                "\r",
+                                "\v",
+                                "\f",
+                                "\u0085",
+                                "\u2028",
+                                "\u2029",
+                                "\u00a0",
+                                "\u2027",
+                                "\u2030",
+                                "\u00e9y",
+                                "\n    x",
+                                "\n  \t x",
+                                std::string(600, ' '),
+                                std::string(900, 'y'),
+                                "\n\n"};
+  std::uint64_t state = 777;
+  const auto draw = [&](std::size_t n) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    return static_cast<std::size_t>(state >> 33) % n;
+  };
+  for (int round = 0; round < 120; ++round) {
+    SCOPED_TRACE(round);
+    std::string text;
+    const std::size_t count = draw(60);
+    for (std::size_t k = 0; k < count; ++k) text += pieces[draw(std::size(pieces))];
+    const Buffer buffer = Buffer::from_str(text);
+    Lines lines;
+    for (std::size_t i = 0; i < buffer.len_lines(); ++i) lines.texts.push_back(buffer.line(i));
+
+    // From every line on, and stopped after a few lines.
+    for (std::size_t desde = 0; desde <= buffer.len_lines(); ++desde) {
+      std::vector<std::optional<std::size_t>> read;
+      recorrer_sangrias(buffer, desde, [&](std::size_t i, std::optional<std::size_t> width) {
+        EXPECT_EQ(i, desde + read.size());
+        read.push_back(width);
+        return true;
+      });
+      std::vector<std::optional<std::size_t>> want;
+      for (std::size_t i = desde; i < lines.texts.size(); ++i) want.push_back(sangria(lines.texts[i]));
+      ASSERT_EQ(read, want) << "from line " << desde;
+      std::size_t calls = 0;
+      recorrer_sangrias(buffer, desde, [&](std::size_t, std::optional<std::size_t>) { return ++calls < 3; });
+      EXPECT_EQ(calls, std::min<std::size_t>(3, want.size()));
+    }
+    for (std::size_t line = 0; line <= buffer.len_lines(); ++line)
+      ASSERT_EQ(plegable_desde(buffer, line), plegable_desde(lines, line)) << "at line " << line;
+  }
+}
+
+// The reader carries a line's indentation, or the rest of a line, from one
+// piece to the next: a text cut at every place a piece may end gives the
+// widths of the whole.
+TEST(Plegado, AReaderCarriesLinesAcrossPieces) {
+  const std::string text = "a\n  \t b\r\n\n   \r\n\tc\u2028  d\u0085\v  \f\u00a0e\n    ";
+  LectorDeSangrias whole;
+  const std::vector<std::optional<std::size_t>> want = whole.leer(text);
+  // The last line is still in its indentation: blank, and left unsettled.
+  EXPECT_EQ(want, (std::vector<std::optional<std::size_t>>{0, 5, std::nullopt, std::nullopt, 4, 2, 0, 2, 0}));
+  for (std::size_t cut = 1; cut < text.size(); ++cut) {
+    const bool inside_char = (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80;
+    if (inside_char || (text[cut - 1] == '\r' && text[cut] == '\n')) continue;
+    SCOPED_TRACE(cut);
+    LectorDeSangrias reader;
+    std::vector<std::optional<std::size_t>> got = reader.leer(std::string_view(text).substr(0, cut));
+    const auto& rest = reader.leer(std::string_view(text).substr(cut));
+    got.insert(got.end(), rest.begin(), rest.end());
+    EXPECT_EQ(got, want);
+  }
+}
+
 TEST(Plegado, EnclosingBlockHeaders) {
   const Lines text{{"fn", "  if", "    x"}};
   EXPECT_EQ(cadena_de_bloques(text, 2, 10), (std::vector<std::size_t>{0, 1}));

@@ -176,11 +176,29 @@ TEST(UndoStack, TheHistoryIsBoundedInBytesOldestFirst) {
   EXPECT_EQ(typing.undo_steps(), 1u);
   EXPECT_EQ(typing.undo_entries().front().inserted, std::string(60, 'y'));
 
-  // A step larger than the bound alone cannot be kept: the history empties.
-  stack.push(insertion(0, std::string(4 * (record + 100), 'c')));
-  EXPECT_EQ(stack.undo_steps(), 0u);
-  EXPECT_EQ(stack.bytes(), 0u);
-  EXPECT_FALSE(stack.undo(b, out));
+  // A step larger than the bound alone is kept: it drops every older step
+  // and is undone and redone whole.
+  const std::string huge(4 * (record + 100), 'c');
+  const std::string before_huge = b.text();
+  const EditDelta huge_edit = insertion(0, huge);
+  (void)huge_edit.apply(b);
+  stack.push(huge_edit);
+  EXPECT_EQ(stack.undo_steps(), 1u);
+  EXPECT_EQ(stack.bytes(), record + huge.size());
+  ASSERT_TRUE(stack.undo(b, out));
+  EXPECT_EQ(b.text(), before_huge);
+  EXPECT_FALSE(stack.undo(b, out)) << "the steps before it went";
+  ASSERT_TRUE(stack.redo(b, out));
+  EXPECT_EQ(b.text(), huge + before_huge);
+  // The next step drops it again: only the newest step may exceed the bound.
+  stack.push(insertion(0, "d"));
+  EXPECT_EQ(stack.undo_steps(), 1u);
+  EXPECT_EQ(stack.bytes(), record + 1);
+  // A typed run that grows past the bound on its own stays one step.
+  UndoStack run = UndoStack::with_limits(256, record + 10);
+  for (std::size_t k = 0; k < 40; ++k) run.push_coalesce(insertion(k, "z"), true);
+  EXPECT_EQ(run.undo_steps(), 1u);
+  EXPECT_EQ(run.undo_entries().front().inserted, std::string(40, 'z'));
   EXPECT_EQ(UndoStack().byte_limit(), UndoStack::kDefaultByteLimit);
 }
 

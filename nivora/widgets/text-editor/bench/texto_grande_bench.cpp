@@ -1,9 +1,10 @@
 // Goals, each under one frame (16 ms): one keystroke with soft wrap on in a
 // 50 MB text (the edit, then the map brought up to date and the caret kept in
-// view, as a view does before drawing); one click and one wheel step while a
-// fold over a million lines is closed.
+// view, as a view does before drawing); closing and opening a fold over a
+// million lines; one click and one wheel step while that fold is closed.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 
 #include "nivora_widget_text_editor/state.hpp"
@@ -54,17 +55,65 @@ void BM_KeystrokeWithSoftWrap50MB(benchmark::State& bench) {
 }
 BENCHMARK(BM_KeystrokeWithSoftWrap50MB)->Unit(benchmark::kMillisecond);
 
-// A header, a million lines indented under it, then a short tail.
-state::EditorState con_pliegue_de_un_millon() {
+// A header, a million lines indented under it, then a short tail; the fold
+// is open.
+state::EditorState con_un_millon_de_lineas() {
   std::string text = "fn main() {\n";
   for (int i = 0; i < 1'000'000; ++i) text += "    step();\n";
   text += "}\nfn tail() {}\n";
   state::EditorState editor;
   editor.set_text(text);
   editor.set_caret_at(0, 0);
+  return editor;
+}
+
+state::EditorState con_pliegue_de_un_millon() {
+  state::EditorState editor = con_un_millon_de_lineas();
   editor.alternar_pliegue(0);
   return editor;
 }
+
+// The first close after an edit reads the fold's lines: each close runs on a
+// copy of an editor that has just typed a key in the hidden lines (the caret
+// there is moved out).
+void BM_CloseMillionLineFold(benchmark::State& bench) {
+  state::EditorState abierto = con_un_millon_de_lineas();
+  abierto.set_caret_at(500'000, 4);
+  (void)abierto.apply_key(nivora_entrada::KeyEvent{.key = nivora_entrada::Tecla::caracter_de("x"), .text = "x"});
+  for (auto _ : bench) {
+    bench.PauseTiming();
+    auto editor = std::make_unique<state::EditorState>(abierto);
+    bench.ResumeTiming();
+    if (!editor->alternar_pliegue(0)) bench.SkipWithError("no fold at line 0");
+    bench.PauseTiming();
+    editor.reset();
+    bench.ResumeTiming();
+  }
+}
+BENCHMARK(BM_CloseMillionLineFold)->Unit(benchmark::kMillisecond);
+
+// Closing a fold opened since the last edit, and opening it.
+void BM_CloseMillionLineFoldAgain(benchmark::State& bench) {
+  state::EditorState editor = con_pliegue_de_un_millon();
+  for (auto _ : bench) {
+    bench.PauseTiming();
+    editor.alternar_pliegue(0);
+    bench.ResumeTiming();
+    if (!editor.alternar_pliegue(0) || !editor.esta_plegado(0)) bench.SkipWithError("the fold did not close");
+  }
+}
+BENCHMARK(BM_CloseMillionLineFoldAgain)->Unit(benchmark::kMillisecond);
+
+void BM_OpenMillionLineFold(benchmark::State& bench) {
+  state::EditorState editor = con_pliegue_de_un_millon();
+  for (auto _ : bench) {
+    if (!editor.alternar_pliegue(0) || editor.esta_plegado(0)) bench.SkipWithError("the fold did not open");
+    bench.PauseTiming();
+    editor.alternar_pliegue(0);
+    bench.ResumeTiming();
+  }
+}
+BENCHMARK(BM_OpenMillionLineFold)->Unit(benchmark::kMillisecond);
 
 void BM_ClickWithMillionLineFold(benchmark::State& bench) {
   state::EditorState editor = con_pliegue_de_un_millon();

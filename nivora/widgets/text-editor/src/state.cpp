@@ -29,6 +29,7 @@ void EditorState::set_text(std::string_view text) {
   // The closed headers stay; their ranges are looked up again in the new text,
   // and the soft-wrap map is built afresh.
   alcances_.clear();
+  leido_.reset();
   mapa_entero_.reset();
   cambiadas_.reset();
   ++revision;
@@ -170,6 +171,7 @@ void EditorState::registrar_edicion(EditDelta delta) {
 
 void EditorState::anotar_cambio(std::size_t start, std::string_view removed, std::string_view inserted) {
   push_pending_edit(input_edit::edit_in(buffer, start, removed, inserted));
+  leido_.reset();
   if (plegados.empty() && !mapa_entero_) {
     alcances_.clear();
     return;

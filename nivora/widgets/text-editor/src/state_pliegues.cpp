@@ -43,7 +43,9 @@ bool EditorState::alternar_pliegue(std::size_t line) {
     std::erase_if(alcances_, mismo);
     return true;
   }
-  const auto pliegue = plegado::plegable_desde(buffer, line);
+  // A fold read since the last edit closes again on that reading: opening and
+  // closing it costs the same, however many lines it hides.
+  const auto pliegue = leido_ && leido_->inicio == line ? leido_ : leer_pliegue(line);
   if (!pliegue) return false;
   plegados.insert(std::upper_bound(plegados.begin(), plegados.end(), line), line);
   std::erase_if(alcances_, mismo);
@@ -77,8 +79,14 @@ std::optional<plegado::Pliegue> EditorState::alcance_de(std::size_t h) const {
   const auto it = std::lower_bound(alcances_.begin(), alcances_.end(), h,
                                    [](const plegado::Pliegue& p, std::size_t line) { return p.inicio < line; });
   if (it != alcances_.end() && it->inicio == h) return *it;
-  const auto pliegue = plegado::plegable_desde(buffer, h);
+  const auto pliegue = leer_pliegue(h);
   if (pliegue) alcances_.insert(it, *pliegue);
+  return pliegue;
+}
+
+std::optional<plegado::Pliegue> EditorState::leer_pliegue(std::size_t h) const {
+  auto pliegue = plegado::plegable_desde(buffer, h);
+  if (pliegue) leido_ = pliegue;
   return pliegue;
 }
 

@@ -126,6 +126,52 @@ TEST(EditorFolds, CaretsStayOffHiddenLinesAndFoldsFollowEdits) {
   }
 }
 
+// A fold closed, opened and closed again hides what the text then gives it:
+// an edit made while it was open, or while it was closed (which keeps its
+// lines then), counts at the next close.
+TEST(EditorFolds, ClosingAgainSeesTheEditsSinceTheFoldWasRead) {
+  struct Case {
+    const char* name;
+    std::function<void(EditorState&)> while_closed;
+    std::function<void(EditorState&)> while_open;
+    Tramos want_hidden;
+  };
+  const auto nothing = [](EditorState&) {};
+  const auto indent_end = [](EditorState& s) {
+    s.set_caret_at(5, 0);
+    s.apply_key(typed("  "));
+  };
+  const std::vector<Case> cases{
+      {"Nothing in between", nothing, nothing, {{2, 4}}},
+      {"The line after it indented while it was open", nothing, indent_end, {{2, 5}}},
+      {"The line after it indented while it was closed", indent_end, nothing, {{2, 5}}},
+      {"An edit undone while it was open",
+       nothing,
+       [&](EditorState& s) {
+         indent_end(s);
+         s.apply_key(command("z"));
+       },
+       {{2, 4}}},
+      {"A new text while it was open",
+       nothing,
+       [](EditorState& s) { s.set_text("top\ndef f():\n  a\nend"); },
+       {{2, 2}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditorState state;
+    state.set_text(kTexto);
+    ASSERT_TRUE(state.alternar_pliegue(1));
+    c.while_closed(state);
+    ASSERT_EQ(state.tramos_plegados(), (Tramos{{2, 4}})) << "a closed fold keeps its lines";
+    ASSERT_TRUE(state.alternar_pliegue(1));
+    ASSERT_TRUE(state.plegados.empty());
+    c.while_open(state);
+    ASSERT_TRUE(state.alternar_pliegue(1));
+    EXPECT_EQ(state.tramos_plegados(), c.want_hidden);
+  }
+}
+
 TEST(EditorFolds, MotionsToTheEndStopOnTheHeaderOfAFoldThatEndsTheText) {
   EditorState state;
   state.set_text("a\nb:\n  c\n  d");

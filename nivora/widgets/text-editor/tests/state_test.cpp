@@ -318,4 +318,42 @@ TEST(EditorState, CrLfIsOneLineBreakForEveryKey) {
   }
 }
 
+// Select all and paste is one step however large: one Ctrl+Z gives the old
+// text back and one redo the pasted one. The byte bound only drops the steps
+// before the newest.
+TEST(EditorState, APasteOverTheHistoryBoundIsUndoneAndRedoneWhole) {
+  using nivora_widget_text_editor_core::undo::UndoStack;
+  constexpr std::size_t kBound = 4096;
+  struct Case {
+    std::size_t pasted;
+    std::size_t steps_kept;  // the typed step before the paste, and the paste
+  };
+  for (const Case& c : {Case{1000, 2}, Case{3 * kBound, 1}}) {
+    SCOPED_TRACE(c.pasted);
+    EditorState state = with_text(std::string(kBound / 2, 'a'));
+    state.undo = UndoStack::with_limits(256, kBound);
+    ASSERT_EQ(state.apply_key(press("b")), DispatchResult::Changed);
+    const std::string before = state.text();
+    MemClipboard clipboard;
+    clipboard.set(std::string(c.pasted, 'p'));
+    (void)state.apply_key_with_clipboard(press("ctrl+a"), clipboard);
+    ASSERT_EQ(state.apply_key_with_clipboard(press("ctrl+v"), clipboard), DispatchResult::Changed);
+    const std::string pasted = state.text();
+    ASSERT_EQ(pasted, std::string(c.pasted, 'p'));
+
+    EXPECT_EQ(state.undo.undo_steps(), c.steps_kept);
+    const auto& newest = state.undo.undo_entries().back();
+    const std::size_t newest_bytes = sizeof newest + newest.removed.size() + newest.inserted.size();
+    EXPECT_LE(state.undo.bytes(), kBound + newest_bytes);
+
+    ASSERT_EQ(state.apply_key(press("ctrl+z")), DispatchResult::Changed);
+    EXPECT_EQ(state.text(), before);
+    ASSERT_EQ(state.apply_key(press("ctrl+y")), DispatchResult::Changed);
+    EXPECT_EQ(state.text(), pasted);
+    ASSERT_EQ(state.apply_key(press("ctrl+z")), DispatchResult::Changed);
+    ASSERT_EQ(state.apply_key(press("ctrl+shift+z")), DispatchResult::Changed);
+    EXPECT_EQ(state.text(), pasted);
+  }
+}
+
 }  // namespace

@@ -1,7 +1,6 @@
 #include "nivora_widget_text_input/state.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <thread>
 
 #include "nivora_widget_text_editor_core/ops.hpp"
@@ -146,44 +145,6 @@ bool TextInputState::handle_at(const TextInputEvent& event, Clipboard& clipboard
   }
   if (std::holds_alternative<event::DragEnd>(event)) dragging = false;
   return false;  // DragEnd and RightClick
-}
-
-namespace {
-
-// Parts of the text start and end on multiples of this many characters, so
-// that nearby carets share their measurements in the layout caches.
-constexpr std::size_t kBloque = 64;
-// Without a box width the part reaches this far from the start.
-constexpr std::size_t kSinAncho = 512;
-
-std::size_t redondear_arriba(std::size_t n) { return n / kBloque * kBloque + (n % kBloque != 0 ? kBloque : 0); }
-
-}  // namespace
-
-TextInputState::Tramo TextInputState::tramo_visible(bool desde_el_inicio) const {
-  const std::size_t n = editor.buffer.len_chars();
-  const float avail = *box_width - 22.0F;
-  const bool scrolls = *box_width > 1.0F && avail > 1.0F && !desde_el_inicio;
-  // Characters the box can show, and one block more.
-  const std::size_t margen =
-      kBloque + (avail > 1.0F && std::isfinite(avail) ? static_cast<std::size_t>(avail / kAnchoMinimo) : kSinAncho);
-  std::size_t desde = 0;
-  std::size_t hasta = n;
-  if (scrolls) {
-    const std::size_t caret = std::min(editor.cursor.caret.column, n);
-    desde = caret > margen ? (caret - margen) / kBloque * kBloque : 0;
-    hasta = std::min(n, redondear_arriba(caret + margen));
-  } else {
-    hasta = std::min(n, redondear_arriba(margen));
-  }
-  Tramo tramo{desde, {}};
-  if (!mask) {
-    tramo.texto = editor.buffer.slice(desde, hasta);
-  } else {
-    tramo.texto.reserve((hasta - desde) * 3);
-    for (std::size_t i = desde; i < hasta; ++i) tramo.texto += "\u2022";
-  }
-  return tramo;
 }
 
 void TextInputState::pointer_click(float x) { pointer_click_at(x, std::chrono::steady_clock::now()); }

@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "nivora_text/measure.hpp"
-#include "plat/scene/recording.hpp"
 #include "nivora_widget_testing/nivora_widget_testing.hpp"
 #include "nivora_widget_text_input/nivora_widget_text_input.hpp"
+#include "plat/base/utf8.hpp"
+#include "plat/scene/recording.hpp"
 #include "plat/testing/testing.hpp"
 
 namespace {
@@ -207,6 +208,127 @@ TEST(TextInputView, DrawsRightToLeftAndCombiningText) {
   rtl.editor.select_all();
   (void)second_frame(rtl, true);
   (void)second_frame(state, true);
+}
+
+// A glyph of a laid-out text, x from the left edge of the box's view.
+struct Seen {
+  std::uint32_t glyph;
+  float x;
+};
+
+// The glyphs of `text`, laid out as the text node `settings` is, that fall
+// within [left, right) of the text's own coordinates.
+std::vector<Seen> seen_within(nivora_text::TextSettings settings, std::string text, float left, float right) {
+  settings.text = std::move(text);
+  const nivora_text::Layout layout =
+      nivora_widget_testing::typesetter().layout_inner(nivora_text::shape_key_of(settings, std::nullopt));
+  std::vector<Seen> out;
+  for (const auto& run : layout.runs) {
+    for (const auto& g : run.glyphs) {
+      const float x = run.offset + g.x;
+      if (x + std::fmax(g.advance, 0.5F) > left && x < right) out.push_back({g.id, x - left});
+    }
+  }
+  return out;
+}
+
+std::string times(std::string_view piece, std::size_t n) {
+  std::string out;
+  for (std::size_t i = 0; i < n; ++i) out += piece;
+  return out;
+}
+
+// n words, no two alike: numbered Latin words, or Hebrew ones of three
+// letters (U+05D0 to U+05EA).
+std::string latin_words(std::size_t n) {
+  std::string out;
+  for (std::size_t i = 0; i < n; ++i) out += "texto" + std::to_string(i) + " ";
+  return out;
+}
+std::string hebrew_words(std::size_t n) {
+  std::string out;
+  for (std::size_t i = 0; i < n; ++i) {
+    for (const std::size_t k : {i % 27, i / 27 % 27, i / 729 % 27})
+      plat::base::append_utf8(out, static_cast<char32_t>(0x05D0 + k));
+    out += ' ';
+  }
+  return out;
+}
+
+// What the box of `state` shows, focused or not, after a frame that measured
+// it: the glyphs of the text node's part in the inner row, against those of
+// the whole text scrolled as the whole text would be.
+void expect_the_box_shows_the_whole_text(TextInputState& state, bool focused, std::string_view word) {
+  const std::size_t caret = state.editor.cursor.caret.column;
+  (void)second_frame(state, focused);
+  Montaje m(framed(state, focused), kWidth, kHeight);
+  const std::size_t row = m.children(m.with_role(SemanticRole::TextInput)[0])[0];
+  const std::size_t node = m.children(row)[0];
+  const auto& spec = *m.node(node).text;
+  // The view shows the part `tramo_visible` gives, scrolled as that part's
+  // caret asks; the whole text would scroll by `scroll_x`.
+  const TextInputState::Tramo tramo = state.tramo_visible(!focused);
+  ASSERT_EQ(spec.text, tramo.texto);
+  const float part_scroll = focused ? state.scroll_en(tramo.texto, caret - tramo.desde) : 0.0F;
+  const float whole_scroll = focused ? state.scroll_x(state.display_text()) : 0.0F;
+  const float left = m.rect(row).x - m.rect(node).x;
+  const float right = left + m.rect(row).w;
+  const auto part = seen_within(spec, spec.text, left + part_scroll, right + part_scroll);
+  const auto whole = seen_within(spec, state.display_text(), left + whole_scroll, right + whole_scroll);
+  ASSERT_EQ(part.size(), whole.size());
+  ASSERT_FALSE(whole.empty());
+  for (std::size_t k = 0; k < part.size(); ++k) {
+    EXPECT_EQ(part[k].glyph, whole[k].glyph) << k;
+    EXPECT_NEAR(part[k].x, whole[k].x, 0.05F) << k;
+  }
+  if (!word.empty()) {
+    EXPECT_NE(spec.text.find(word), std::string::npos);
+    const auto alone = seen_within(spec, std::string(word), 0.0F, 1e9F);
+    ASSERT_GE(whole.size(), alone.size());
+    EXPECT_EQ(whole.back().glyph, alone.back().glyph) << "the word ends what the whole text shows";
+  }
+}
+
+// The text node of a long text holds only a part of it; what the box shows
+// of that part is what the whole text would show there, glyph for glyph,
+// focused or not, for texts whose characters have no width, join into long
+// clusters, run right to left or are embedded by explicit controls.
+TEST(TextInputView, TheBoxShowsWhatTheWholeTextShows) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string word = {};  // the end of the text, shown in the box when not focused
+  };
+  const std::vector<Case> cases{
+      {"2,000 zero-width spaces", times("\u200B", 2000) + " visible", "visible"},
+      {"a letter and 2,000 combining acutes", "a" + times("\u0301", 2000) + " visible", "visible"},
+      {"zero-width spaces between words", times("semilla" + times("\u200B", 40) + " ", 120)},
+      {"a letter with 300 spacing signs", "\u0915" + times("\u093E", 300) + " visible"},
+      {"wide characters", times("\u4E2D\u6587", 600)},
+      {"a right-to-left run after a word", "abc " + hebrew_words(500) + "end"},
+      {"a right-to-left line", hebrew_words(500) + "abc"},
+      {"right-to-left words among left-to-right ones", latin_words(100) + hebrew_words(30) + latin_words(100)},
+      {"digits before a right-to-left letter", times("1234 ", 600) + "\u05D0"},
+      {"digits between left-to-right and right-to-left words",
+       "abc " + times("1234 ", 100) + hebrew_words(200) + latin_words(35)},
+      {"a right-to-left override", "\u202E" + latin_words(300)},
+      {"a right-to-left override after a word", "abc \u202E" + latin_words(300)},
+      {"an isolate left open", "abc \u2067" + latin_words(300)},
+      {"Arabic digits", "abc " + times("\u0661\u0662\u0663 ", 500)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextInputState state;
+    state.set_text(c.text);
+    const std::size_t n = state.editor.buffer.len_chars();
+    for (const bool focused : {false, true}) {
+      for (const std::size_t caret : {std::size_t{0}, n / 3, n}) {
+        SCOPED_TRACE(testing::Message() << (focused ? "focused, caret " : "not focused, caret ") << caret);
+        state.editor.set_caret_at(0, caret);
+        expect_the_box_shows_the_whole_text(state, focused, focused ? "" : c.word);
+      }
+    }
+  }
 }
 
 TEST(TextInputGallery, MatchesTheGolden) {

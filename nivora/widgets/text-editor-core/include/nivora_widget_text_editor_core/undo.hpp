@@ -8,8 +8,9 @@
 // one step (`push_coalesce`), so one undo removes a whole typed run; there is
 // no time window for merging. Pushing, undoing and redoing keep the steps of
 // both lists together at or below `limit`, and their bytes at or below
-// `byte_limit`: the oldest steps go first, and a step larger than the bound
-// alone cannot be kept, so it empties the history.
+// `byte_limit` or the newest step alone: the oldest steps go first, and the
+// newest is kept whatever its size, so a step larger than the bound is the
+// only one left.
 #pragma once
 
 #include <cstddef>
@@ -87,7 +88,8 @@ class UndoStack {
   bool can_merge(const ops::EditDelta& next);
   void push_new_step(Step step);
   void clear_redo() noexcept;
-  // Drops the oldest steps until both limits hold.
+  // Drops the oldest steps until both limits hold, or only the newest step is
+  // left of those over the byte bound.
   void trim();
 
   std::deque<ops::EditDelta> undo_entries_;  // oldest first

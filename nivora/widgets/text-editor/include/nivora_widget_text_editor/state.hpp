@@ -360,6 +360,8 @@ class EditorState {
   // The range of the closed fold at header `h`, from the ranges kept since it
   // was closed (a header set directly is looked up once and kept).
   [[nodiscard]] std::optional<core::plegado::Pliegue> alcance_de(std::size_t h) const;
+  // The fold at header `h` read from the text, remembered in `leido_`.
+  [[nodiscard]] std::optional<core::plegado::Pliegue> leer_pliegue(std::size_t h) const;
   DispatchResult dispatch_named(const nivora_entrada::KeyEvent& event, nivora_entrada::TeclaNombrada key);
   DispatchResult dispatch_shortcut(const nivora_entrada::KeyEvent& event, std::string_view character,
                                    core::clipboard::Clipboard& clipboard);
@@ -372,6 +374,9 @@ class EditorState {
   EditorId editor_id_;
   // The ranges of the closed folds by header, sorted; see `alcance_de`.
   mutable std::vector<core::plegado::Pliegue> alcances_;
+  // The fold read from the text last, while no edit has come since: what
+  // `plegable_desde` gives for its header now.
+  mutable std::optional<core::plegado::Pliegue> leido_;
   // The soft-wrap map of every line (`mapa_ajuste` is this map when some
   // line wraps), and the lines changed since it was built: its lines
   // [desde, hasta_mapa) are now the text's [desde, hasta_texto). Absent after

@@ -119,18 +119,18 @@ class TextInputState {
 
   // --- geometry
   // The part of the shown text a frame lays out and measures, from character
-  // `desde` on. A long text is never measured whole: the part holds the
-  // caret and, on each side of it, more characters than the box can show
-  // (taking every character at least `kAnchoMinimo` px wide), so that the
-  // scroll and the columns found within it are those of the whole text.
-  // Short texts are shown whole.
+  // `desde` on. A long text is not measured whole: the part holds the caret
+  // and, on each side of it, all that the box can show and more, by
+  // measured width, with ends that change nothing of what shows (see
+  // tramo.cpp), so that what the box shows, the scroll and the columns found
+  // within it are those of the whole text. Short texts are shown whole.
   struct Tramo {
     std::size_t desde = 0;
     std::string texto;
   };
-  static constexpr float kAnchoMinimo = 2.5F;
   // Around the caret; from the text's start when the input does not scroll
-  // (no width yet, a box too narrow) or `desde_el_inicio` is set.
+  // (no width yet, a box too narrow) or `desde_el_inicio` is set, and then
+  // at least as wide as any screen.
   [[nodiscard]] Tramo tramo_visible(bool desde_el_inicio = false) const;
   // The column of the shown text under x of the box.
   [[nodiscard]] std::size_t col_at_x(float x) const;
@@ -155,7 +155,20 @@ class TextInputState {
   bool mask = false;
 
  private:
+  // What the bidirectional algorithm makes of the whole text, as far as
+  // `tramo_visible` asks: whether its line runs left to right, and the byte
+  // where its first explicit embedding, override or isolate lies (its length
+  // when it holds none). Found once for each revision of the text.
+  struct Direccion {
+    std::uint64_t revision = 0;
+    std::size_t bytes = 0;
+    bool a_la_izquierda = true;
+    std::size_t primer_control = 0;
+  };
+  [[nodiscard]] const Direccion& direccion() const;
+
   std::shared_ptr<MetricasCell> metricas_ = std::make_shared<MetricasCell>(Metricas{});
+  mutable std::optional<Direccion> direccion_;
 };
 
 // 1 when the input is focused or holds text, else 0.

@@ -7,6 +7,7 @@
 // lower-cases to "i" + U+0307); no locale tailoring applies. Thread-safe.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace plat::unicode {
@@ -33,6 +34,14 @@ namespace plat::unicode {
 
 // The Lowercase property.
 [[nodiscard]] bool is_lowercase(char32_t c) noexcept;
+
+// How a character weighs in the bidirectional algorithm (UAX #9), by its
+// Bidi_Class: strongly left to right (L); strongly right to left (R, AL); an
+// Arabic number (AN), which is laid out as right-to-left text is; an explicit
+// embedding, override or isolate, or the end of one (LRE, RLE, LRO, RLO, PDF,
+// LRI, RLI, FSI, PDI); or none of these (the weak and neutral classes).
+enum class BidiCategory : std::uint8_t { Other, Left, Right, ArabicNumber, Explicit };
+[[nodiscard]] BidiCategory bidi_category(char32_t c) noexcept;
 
 // Full case mappings of one character: one to three characters.
 [[nodiscard]] std::u32string to_lower(char32_t c);
