@@ -20,6 +20,12 @@ if(PROJECT_TESTS)
   target_compile_definitions(tolvex-garuna-nivora-tests PRIVATE
     JUEGO_BIN="$<TARGET_FILE:tolvex-garuna-nivora-juego>"
     CERRAR_VENTANA_BIN="$<TARGET_FILE:tolvex-garuna-cerrar-ventana>")
+  # The game as a screen reader drives it (the reader's script beside it).
+  target_sources(tolvex-garuna-nivora-tests PRIVATE "${CMAKE_CURRENT_LIST_DIR}/juego_a11y_e2e_test.cpp")
+  set_source_files_properties("${CMAKE_CURRENT_LIST_DIR}/juego_a11y_e2e_test.cpp"
+                              PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  target_compile_definitions(tolvex-garuna-nivora-tests PRIVATE
+    LECTOR_JUEGO="${CMAKE_CURRENT_LIST_DIR}/lector_juego.py")
   # The game's windows share the test display with the other programs' windows:
   # a run that sends keys or clicks or reads pixels runs alone.
   project_serial_tests(tolvex-garuna-nivora
@@ -40,7 +46,8 @@ if(PROJECT_TESTS)
     JuegoE2E.TheHelpTabShowsTheThirdLegendLineWhole
     JuegoE2E.AClosedOrBrokenStandardOutputDoesNotStopTheGame
     JuegoE2E.AKeyPressedOnceActsOnceEvenAfterAWait
-    JuegoE2E.AfterEachResizeTheWindowShowsTheWholeFrame)
+    JuegoE2E.AfterEachResizeTheWindowShowsTheWholeFrame
+    JuegoA11y.AfterATabSwitchAScreenReaderPressesTheArrowItSeesAndPlaysOneMove)
 endif()
 
 if(PROJECT_BENCH)
