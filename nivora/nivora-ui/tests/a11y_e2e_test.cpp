@@ -1,6 +1,7 @@
 // The example application's accessibility tree as a screen reader sees it,
 // on a private session bus (dbus-run-session) with the accessibility bus and
-// its registry: tests/a11y/lector.py plays the screen reader.
+// its registry: tests/a11y/lector.py plays the screen reader
+// (plat::testing::run_screen_reader).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,34 +14,18 @@
 namespace {
 
 using namespace std::chrono_literals;
-using plat::testing::ScopedEnv;
 
 const std::string kLector = (plat::testing::library_source_dir() / "tests" / "a11y" / "lector.py").string();
-// The client library comes with the system's Python.
-const std::string kPython = "/usr/bin/python3";
 
 void requerir_entorno() {
   REQUIRE_OR_SKIP(prueba::have_display(), "needs an X display (run under xvfb-run)");
-  REQUIRE_OR_SKIP(plat::testing::have_tool("dbus-run-session") && plat::testing::have_tool("gdbus") &&
-                      std::filesystem::exists("/usr/libexec/at-spi-bus-launcher"),
-                  "needs dbus-run-session, gdbus and at-spi2-core (scripts/setup)");
-  const auto gi = plat::testing::run_tool({kPython, "-c", "import gi; gi.require_version('Atspi', '2.0')"});
-  REQUIRE_OR_SKIP(gi.exit_code == 0, "needs python3-pyatspi (scripts/setup)");
+  const std::string falta = plat::testing::screen_reader_missing();
+  REQUIRE_OR_SKIP(falta.empty(), falta);
 }
 
 // The screen reader in `mode` against the example, on its own session bus.
 plat::testing::ToolResult lector(const std::string& mode) {
-  plat::testing::TempDir runtime;
-  std::filesystem::permissions(runtime.path(), std::filesystem::perms::owner_all);
-  ScopedEnv runtime_dir("XDG_RUNTIME_DIR", runtime.path().string());
-  ScopedEnv settings("GSETTINGS_BACKEND", "memory");
-  ScopedEnv no_bus("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
-  // The bus services get no display; the reader hands it to the example.
-  const char* display = std::getenv("DISPLAY");
-  ScopedEnv app_display("LECTOR_DISPLAY", std::string(display ? display : ""));
-  ScopedEnv no_display("DISPLAY", std::nullopt);
-  return plat::testing::run_tool(
-      {"dbus-run-session", "--", kPython, kLector, mode, "nivora · ejemplo", prueba::kEjemplo});
+  return plat::testing::run_screen_reader(kLector, {mode, "nivora · ejemplo", prueba::kEjemplo});
 }
 
 TEST(EjemploA11y, AScreenReaderReadsTheTreeClicksTheButtonAndMovesTheFocus) {

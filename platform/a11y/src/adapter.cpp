@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <iterator>
 #include <utility>
 
 #include "shared.hpp"
@@ -39,12 +40,17 @@ bool Adapter::is_active() const noexcept { return shared_->active.load(std::memo
 
 std::optional<QueuedEvents> Adapter::publish(TreeUpdate update) {
   std::vector<Change> changes;
+  std::vector<PublishedNode> added;
   {
     std::lock_guard lock(shared_->mutex);
     if (!shared_->active.load()) return std::nullopt;  // deactivated meanwhile
     changes = shared_->tree.apply(std::move(update));
+    // A later tree may hold another node under the same id by the time the
+    // events go out; clients must first hear of this one.
+    for (const Change& c : changes)
+      if (c.kind == Change::Kind::Added) added.push_back(*shared_->tree.find(c.node));
   }
-  return QueuedEvents(shared_, std::move(changes));
+  return QueuedEvents(shared_, std::move(changes), std::move(added));
 }
 
 void QueuedEvents::raise() && {
@@ -53,8 +59,11 @@ void QueuedEvents::raise() && {
     std::lock_guard lock(shared_->mutex);
     if (!shared_->active.load()) return;
     shared_->outbox.insert(shared_->outbox.end(), changes_.begin(), changes_.end());
+    shared_->outbox_added.insert(shared_->outbox_added.end(), std::make_move_iterator(added_.begin()),
+                                 std::make_move_iterator(added_.end()));
   }
   changes_.clear();
+  added_.clear();
   shared_->wake();
 }
 

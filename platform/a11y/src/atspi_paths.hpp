@@ -24,8 +24,8 @@ constexpr const char* kAccessible = "org.a11y.atspi.Accessible";
 constexpr const char* kComponent = "org.a11y.atspi.Component";
 constexpr const char* kAction = "org.a11y.atspi.Action";
 constexpr const char* kApplication = "org.a11y.atspi.Application";
+constexpr const char* kCache = "org.a11y.atspi.Cache";
 constexpr const char* kEventObject = "org.a11y.atspi.Event.Object";
-
 
 // The node a path names: 0 for the application object.
 inline std::optional<NodeId> parse_path(std::string_view path) {

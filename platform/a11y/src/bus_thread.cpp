@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "objects.hpp"
+#include "plat/base/invariant.hpp"
 #include "shared.hpp"
 
 namespace plat::a11y::detail {
@@ -175,6 +176,7 @@ class Server {
       std::lock_guard lock(s_.mutex);
       s_.tree.clear();
       s_.outbox.clear();
+      s_.outbox_added.clear();
     }
     if (bus_) {
       sd_bus_message* m = nullptr;
@@ -242,8 +244,17 @@ class Server {
   void flush_outbox() {
     if (!bus_) return;
     std::lock_guard lock(s_.mutex);
-    for (const Change& c : s_.outbox) emit_change(bus_, objects_, c);
+    std::size_t added = 0;
+    for (const Change& c : s_.outbox) {
+      const PublishedNode* node = nullptr;
+      if (c.kind == Change::Kind::Added) {
+        INVARIANT(added < s_.outbox_added.size(), "the node of an added object");
+        node = &s_.outbox_added[added++];
+      }
+      emit_change(bus_, objects_, c, node);
+    }
     s_.outbox.clear();
+    s_.outbox_added.clear();
   }
 };
 

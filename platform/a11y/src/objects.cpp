@@ -217,6 +217,21 @@ int m_get_application(sd_bus_message* m, void* userdata, sd_bus_error*) {
   append_ref(me, reply, kApplicationObject);
   return send_reply(reply);
 }
+// The interfaces of the object at a path: the application object's, a
+// node's, or only Accessible for an id the tree does not hold.
+std::vector<const char*> interfaces_of(bool application, const PublishedNode* n) {
+  std::vector<const char*> out{kAccessible};
+  if (application) out.push_back(kApplication);
+  if (n) out.push_back(kComponent);
+  if (n && n->node.actions != 0) out.push_back(kAction);
+  return out;
+}
+int append_interfaces(sd_bus_message* m, const std::vector<const char*>& interfaces) {
+  int r = sd_bus_message_open_container(m, 'a', "s");
+  for (const char* name : interfaces)
+    if (r >= 0) r = sd_bus_message_append(m, "s", name);
+  return r < 0 ? r : sd_bus_message_close_container(m);
+}
 int m_get_interfaces(sd_bus_message* m, void* userdata, sd_bus_error*) {
   auto& me = self(userdata);
   sd_bus_message* reply = nullptr;
@@ -225,13 +240,7 @@ int m_get_interfaces(sd_bus_message* m, void* userdata, sd_bus_error*) {
     std::lock_guard lock(me.shared.mutex);
     const char* path = sd_bus_message_get_path(m);
     auto id = parse_path(path ? path : "");
-    const PublishedNode* n = node_at(me, path);
-    sd_bus_message_open_container(reply, 'a', "s");
-    sd_bus_message_append(reply, "s", kAccessible);
-    if (id && *id == kApplicationObject) sd_bus_message_append(reply, "s", kApplication);
-    if (n) sd_bus_message_append(reply, "s", kComponent);
-    if (n && n->node.actions != 0) sd_bus_message_append(reply, "s", kAction);
-    sd_bus_message_close_container(reply);
+    append_interfaces(reply, interfaces_of(id && *id == kApplicationObject, node_at(me, path)));
   }
   return send_reply(reply);
 }
@@ -469,12 +478,41 @@ int m_ignore_listener(sd_bus_message* m, void*, sd_bus_error*) {
 
 // Cache -----------------------------------------------------------------
 
+// One object as clients cache it (the fields of the "((so)(so)(so)iiassusau)"
+// structure): itself, its application, its parent, its index there, its child
+// count, interfaces, name, role, description, states.
+constexpr const char* kCacheItemFields = "(so)(so)(so)iiassusau";
+
 int m_get_items(sd_bus_message* m, void*, sd_bus_error*) {
   sd_bus_message* reply = nullptr;
   if (int r = sd_bus_message_new_method_return(m, &reply); r < 0) return r;
   sd_bus_message_open_container(reply, 'a', "((so)(so)(so)iiassusau)");
   sd_bus_message_close_container(reply);
   return send_reply(reply);
+}
+
+// AddAccessible for node `id` as `n` shows it.
+void emit_added(sd_bus* bus, const Objects& me, NodeId id, const PublishedNode& n) {
+  // A node no parent lists has no place among the application's children.
+  const bool listed = n.parent != kApplicationObject || id == me.shared.tree.root();
+  const std::int32_t index = listed ? static_cast<std::int32_t>(n.index_in_parent) : -1;
+  sd_bus_message* m = nullptr;
+  int r = sd_bus_message_new_signal(bus, &m, kCachePath, kCache, "AddAccessible");
+  if (r >= 0) r = sd_bus_message_open_container(m, 'r', kCacheItemFields);
+  if (r >= 0) r = append_ref(me, m, id);
+  if (r >= 0) r = append_ref(me, m, kApplicationObject);
+  if (r >= 0) r = append_ref(me, m, n.parent);
+  if (r >= 0) r = sd_bus_message_append(m, "ii", index, static_cast<std::int32_t>(n.node.children.size()));
+  if (r >= 0) r = append_interfaces(m, interfaces_of(false, &n));
+  if (r >= 0)
+    r = sd_bus_message_append(m, "sus", n.node.label ? n.node.label->c_str() : "", atspi::role_number(n.node.role),
+                              n.node.description ? n.node.description->c_str() : "");
+  if (r >= 0)
+    r = sd_bus_message_append(m, "au", 2, static_cast<std::uint32_t>(n.states & 0xffffffffu),
+                              static_cast<std::uint32_t>(n.states >> 32));
+  if (r >= 0) r = sd_bus_message_close_container(m);
+  if (r >= 0) (void)sd_bus_send(bus, m, nullptr);
+  sd_bus_message_unref(m);
 }
 
 const sd_bus_vtable kAccessibleTable[] = {
@@ -546,6 +584,8 @@ const sd_bus_vtable kApplicationTable[] = {
 const sd_bus_vtable kCacheTable[] = {
     SD_BUS_VTABLE_START(0),
     SD_BUS_METHOD("GetItems", "", "a((so)(so)(so)iiassusau)", &m_get_items, 0),
+    SD_BUS_SIGNAL("AddAccessible", "((so)(so)(so)iiassusau)", 0),
+    SD_BUS_SIGNAL("RemoveAccessible", "(so)", 0),
     SD_BUS_VTABLE_END,
 };
 
@@ -569,16 +609,21 @@ bool register_objects(sd_bus* bus, Objects& objects, std::vector<sd_bus_slot*>& 
     slots.push_back(slot);
   }
   sd_bus_slot* cache = nullptr;
-  if (sd_bus_add_object_vtable(bus, &cache, kCachePath, "org.a11y.atspi.Cache", kCacheTable, &objects) < 0)
-    return false;
+  if (sd_bus_add_object_vtable(bus, &cache, kCachePath, kCache, kCacheTable, &objects) < 0) return false;
   slots.push_back(cache);
   return true;
 }
 
-void emit_change(sd_bus* bus, const Objects& objects, const Change& c) {
+void emit_change(sd_bus* bus, const Objects& objects, const Change& c, const PublishedNode* added) {
   const std::string path = path_of(c.node);
   const char* p = path.c_str();
   switch (c.kind) {
+    case Change::Kind::Removed:
+      (void)sd_bus_emit_signal(bus, kCachePath, kCache, "RemoveAccessible", "(so)", objects.unique_name.c_str(), p);
+      break;
+    case Change::Kind::Added:
+      if (added) emit_added(bus, objects, c.node, *added);
+      break;
     case Change::Kind::ChildAdded:
     case Change::Kind::ChildRemoved: {
       const std::string child = path_of(c.child);
@@ -588,22 +633,12 @@ void emit_change(sd_bus* bus, const Objects& objects, const Change& c) {
                                0);
       break;
     }
-    case Change::Kind::NameChanged:
     case Change::Kind::DescriptionChanged: {
       const PublishedNode* n = objects.shared.tree.find(c.node);
       if (!n) break;
-      const bool name = c.kind == Change::Kind::NameChanged;
-      const auto& text = name ? n->node.label : n->node.description;
-      (void)sd_bus_emit_signal(bus, p, kEventObject, "PropertyChange", "siiva{sv}",
-                               name ? "accessible-name" : "accessible-description", 0, 0, "s",
+      const auto& text = n->node.description;
+      (void)sd_bus_emit_signal(bus, p, kEventObject, "PropertyChange", "siiva{sv}", "accessible-description", 0, 0, "s",
                                text ? text->c_str() : "", 0);
-      break;
-    }
-    case Change::Kind::RoleChanged: {
-      const PublishedNode* n = objects.shared.tree.find(c.node);
-      if (!n) break;
-      (void)sd_bus_emit_signal(bus, p, kEventObject, "PropertyChange", "siiva{sv}", "accessible-role", 0, 0, "u",
-                               atspi::role_number(n->node.role), 0);
       break;
     }
     case Change::Kind::StateChanged: {

@@ -2,7 +2,8 @@
 //
 //   /org/a11y/atspi/accessible/root   the application object: Accessible, Application
 //   /org/a11y/atspi/accessible/<id>   node <id>: Accessible, Component, Action (when it has actions)
-//   /org/a11y/atspi/cache             an empty Cache, so clients query objects directly
+//   /org/a11y/atspi/cache             a Cache: no items to ask for (clients query objects
+//                                     directly), and the signals that keep what they cached true
 //
 // They are served from fallback vtables under one prefix, so a new tree needs
 // no registration: a path names a node while the published tree holds it.
@@ -32,7 +33,8 @@ struct Objects {
 // Registers every object on `bus`; the slots keep them alive.
 [[nodiscard]] bool register_objects(sd_bus* bus, Objects& objects, std::vector<sd_bus_slot*>& slots);
 
-// Sends the event of one change; the caller holds the shared lock.
-void emit_change(sd_bus* bus, const Objects& objects, const Change& change);
+// Sends the event of one change; the caller holds the shared lock. An
+// `Added` change carries the node as the tree that added it showed it.
+void emit_change(sd_bus* bus, const Objects& objects, const Change& change, const PublishedNode* added);
 
 }  // namespace plat::a11y::detail

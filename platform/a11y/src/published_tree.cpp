@@ -1,6 +1,6 @@
 #include "plat/a11y/published_tree.hpp"
 
-#include <unordered_set>
+#include <optional>
 #include <utility>
 
 namespace plat::a11y {
@@ -25,25 +25,55 @@ void link_children(std::unordered_map<NodeId, PublishedNode>& nodes, const std::
   }
 }
 
-void diff_children(NodeId id, const std::vector<NodeId>& before, const std::vector<NodeId>& after,
-                   std::vector<Change>& out) {
-  if (before == after) return;
-  const std::unordered_set<NodeId> old_set(before.begin(), before.end());
-  const std::unordered_set<NodeId> new_set(after.begin(), after.end());
-  for (std::size_t i = 0; i < before.size(); ++i) {
-    if (!new_set.contains(before[i]))
-      out.push_back({.kind = Kind::ChildRemoved, .node = id, .child = before[i], .index = static_cast<std::uint32_t>(i)});
+using Nodes = std::unordered_map<NodeId, PublishedNode>;
+
+// What a client caches of an object and hears no event about: when one of
+// these differs, the id names another object.
+bool same_object(const PublishedNode& a, const PublishedNode& b) {
+  const bool a_acts = a.node.actions != 0, b_acts = b.node.actions != 0;  // the Action interface
+  return a.node.role == b.node.role && a_acts == b_acts && a.parent == b.parent && a.node.label == b.node.label;
+}
+
+// The parent that lists a node: the application object lists the root only.
+std::optional<NodeId> listing_parent(NodeId id, const PublishedNode& n, NodeId root) {
+  if (n.parent == kApplicationObject && id != root) return std::nullopt;
+  return n.parent;
+}
+
+// One tree replacing another, for working out the events.
+struct Replacement {
+  const Nodes& before;
+  const Nodes& after;
+
+  // Whether `id` names the same object in both trees (the application
+  // object always does).
+  [[nodiscard]] bool stays(NodeId id) const {
+    if (id == kApplicationObject) return true;
+    auto a = before.find(id);
+    if (a == before.end()) return false;
+    auto b = after.find(id);
+    return b != after.end() && same_object(a->second, b->second);
   }
-  for (std::size_t i = 0; i < after.size(); ++i) {
-    if (!old_set.contains(after[i]))
-      out.push_back({.kind = Kind::ChildAdded, .node = id, .child = after[i], .index = static_cast<std::uint32_t>(i)});
+};
+
+void diff_properties(NodeId id, const PublishedNode& was, const PublishedNode& now, std::vector<Change>& out) {
+  if (was.node.description != now.node.description) out.push_back({.kind = Kind::DescriptionChanged, .node = id});
+  // The focus is reported once, as it moves.
+  const atspi::StateSet changed = (was.states ^ now.states) & ~atspi::bit(atspi::State::Focused);
+  if (changed != 0) {
+    for (atspi::State s : atspi::all_states()) {
+      if (changed & atspi::bit(s))
+        out.push_back({.kind = Kind::StateChanged, .node = id, .state = s, .on = (now.states & atspi::bit(s)) != 0});
+    }
   }
+  if (was.node.bounds != now.node.bounds) out.push_back({.kind = Kind::BoundsChanged, .node = id});
 }
 
 }  // namespace
 
 std::vector<Change> PublishedTree::apply(TreeUpdate update, bool events) {
   std::swap(nodes_, spare_);
+  std::swap(order_, spare_order_);
   nodes_.clear();
   nodes_.reserve(update.nodes.size());
   const NodeId old_root = root_;
@@ -64,39 +94,39 @@ std::vector<Change> PublishedTree::apply(TreeUpdate update, bool events) {
 
   std::vector<Change> out;
   if (events) {
-    if (old_root != root_) {
-      if (old_root != 0) out.push_back({.kind = Kind::ChildRemoved, .node = kApplicationObject, .child = old_root});
-      if (root_ != 0) out.push_back({.kind = Kind::ChildAdded, .node = kApplicationObject, .child = root_});
+    const Replacement r{spare_, nodes_};
+    for (NodeId id : spare_order_) {
+      if (r.stays(id)) continue;
+      const PublishedNode& was = spare_.find(id)->second;
+      if (auto parent = listing_parent(id, was, old_root); parent && r.stays(*parent))
+        out.push_back({.kind = Kind::ChildRemoved, .node = *parent, .child = id, .index = was.index_in_parent});
+      out.push_back({.kind = Kind::Removed, .node = id});
     }
-    const atspi::StateSet focus_bit = atspi::bit(atspi::State::Focused);
+    // Clients knew no id of an empty tree: they ask for what they need.
+    const bool known = !spare_.empty();
     for (NodeId id : order_) {
-      const PublishedNode& entry = nodes_.find(id)->second;
-      auto it = spare_.find(id);
-      if (it == spare_.end()) continue;
-      const PublishedNode& was = it->second;
-      const Node& a = was.node;
-      const Node& b = entry.node;
-      diff_children(id, a.children, b.children, out);
-      if (a.label != b.label) out.push_back({.kind = Kind::NameChanged, .node = id});
-      if (a.description != b.description) out.push_back({.kind = Kind::DescriptionChanged, .node = id});
-      if (a.role != b.role) out.push_back({.kind = Kind::RoleChanged, .node = id});
-      const atspi::StateSet changed = (was.states ^ entry.states) & ~focus_bit;
-      if (changed != 0) {
-        for (atspi::State s : atspi::all_states()) {
-          if (changed & atspi::bit(s))
-            out.push_back({.kind = Kind::StateChanged, .node = id, .state = s, .on = (entry.states & atspi::bit(s)) != 0});
-        }
+      const PublishedNode& now = nodes_.find(id)->second;
+      if (!r.stays(id)) {
+        if (auto parent = listing_parent(id, now, root_); parent && r.stays(*parent))
+          out.push_back({.kind = Kind::ChildAdded, .node = *parent, .child = id, .index = now.index_in_parent});
+        if (known) out.push_back({.kind = Kind::Added, .node = id});
+        continue;
       }
-      if (a.bounds != b.bounds) out.push_back({.kind = Kind::BoundsChanged, .node = id});
+      // Removing the parent's object unlinked its children from it.
+      if (!r.stays(now.parent)) out.push_back({.kind = Kind::Added, .node = id});
+      diff_properties(id, spare_.find(id)->second, now, out);
     }
     if (old_focus != focus_) {
-      if (old_focus != old_root && nodes_.contains(old_focus) && old_focus != root_)
+      if (old_focus != old_root && old_focus != root_ && r.stays(old_focus))
         out.push_back({.kind = Kind::StateChanged, .node = old_focus, .state = atspi::State::Focused, .on = false});
       if (focus_ != root_)
         out.push_back({.kind = Kind::StateChanged, .node = focus_, .state = atspi::State::Focused, .on = true});
+    } else if (focus_ != root_ && !r.stays(focus_)) {
+      out.push_back({.kind = Kind::StateChanged, .node = focus_, .state = atspi::State::Focused, .on = true});
     }
   }
   spare_.clear();
+  spare_order_.clear();
   return out;
 }
 

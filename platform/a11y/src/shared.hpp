@@ -21,6 +21,9 @@ struct Shared {
   std::mutex mutex;
   PublishedTree tree;          // what clients see
   std::vector<Change> outbox;  // raised, not yet sent
+  // The nodes of the outbox's `Added` changes, one each, in order: as the
+  // tree that added them showed them.
+  std::vector<PublishedNode> outbox_added;
   int wake_fd = -1;
 
   // Wakes the bus thread (from any thread).

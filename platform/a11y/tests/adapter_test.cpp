@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -135,15 +137,19 @@ class AdapterOnSessionBus : public ::testing::Test {
                     "org.freedesktop.DBus.Properties.Set", "org.a11y.Status", "IsEnabled", on ? "<true>" : "<false>"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
   }
-  // A call on the accessibility bus to the application `name`.
-  plat::testing::ToolResult atspi(const std::string& name, const std::string& path, const std::string& method,
-                                  std::vector<std::string> args = {}) {
+  // The accessibility bus.
+  std::string a11y_address() {
     auto addr = gdbus({"--dest", "org.a11y.Bus", "--object-path", "/org/a11y/bus", "--method",
                        "org.a11y.Bus.GetAddress"});
     // ('unix:path=...',)
     const auto a = addr.out.find('\''), b = addr.out.rfind('\'');
-    std::vector<std::string> argv{"gdbus", "call", "--address", addr.out.substr(a + 1, b - a - 1), "--dest", name,
-                                  "--object-path", path, "--method", method};
+    return addr.out.substr(a + 1, b - a - 1);
+  }
+  // A call on the accessibility bus to the application `name`.
+  plat::testing::ToolResult atspi(const std::string& name, const std::string& path, const std::string& method,
+                                  std::vector<std::string> args = {}) {
+    std::vector<std::string> argv{"gdbus", "call",          "--address", a11y_address(), "--dest",
+                                  name,    "--object-path", path,        "--method",     method};
     argv.insert(argv.end(), args.begin(), args.end());
     return run_tool(std::move(argv));
   }
@@ -222,6 +228,99 @@ TEST_F(AdapterOnSessionBus, ServesTheTreeWhileEnabledAndLetsGoWhenDisabled) {
   EXPECT_FALSE(adapter.is_active());
   EXPECT_FALSE(builds(adapter));
   EXPECT_TRUE(eventually([&] { return first_name(registry_children()).empty(); })) << "unregistered";
+}
+
+// Window 1 with a panel 1000 holding a button 1001 and the labels 1002 and
+// 1003; then, in the second tree, 1001 became a label with another name and
+// no action (role, interfaces and name changed), 1002 went, 1003 moved under
+// 1001 (its parent changed) and a button 1004 came.
+TreeUpdate tree_before_and_after(bool after) {
+  TreeUpdate u;
+  u.tree = TreeInfo{.root = 1};
+  auto add = [&](NodeId id, Role role, std::string label, std::vector<NodeId> children, bool click = false) {
+    Node n;
+    n.role = role;
+    n.label = std::move(label);
+    n.children = std::move(children);
+    n.bounds = Bounds{0, 0, 10, 10};
+    if (click) n.add_action(Action::Click);
+    u.nodes.emplace_back(id, std::move(n));
+  };
+  add(1, Role::Window, "Nivora", {1000});
+  if (!after) {
+    add(1000, Role::GenericContainer, "", {1001, 1002, 1003});
+    add(1001, Role::Button, "Sumar", {}, true);
+    add(1002, Role::Label, "contador: 0", {});
+    add(1003, Role::Label, "pie", {});
+  } else {
+    add(1000, Role::GenericContainer, "", {1001, 1004});
+    add(1001, Role::Label, "piso", {1003});
+    add(1003, Role::Label, "pie", {});
+    add(1004, Role::Button, "Restar", {}, true);
+  }
+  u.focus = 1;
+  return u;
+}
+
+TEST_F(AdapterOnSessionBus, ClientsHearWhichObjectsToForgetAndWhatTheNewOnesAre) {
+  Seen seen;
+  Adapter adapter("prueba", seen.handlers());
+  set_enabled(true);
+  ASSERT_TRUE(eventually([&] { return seen.activated.load() == 1; })) << "activation handler";
+  auto first = adapter.update_if_active([] { return tree_before_and_after(false); });
+  ASSERT_TRUE(first.has_value());
+  std::move(*first).raise();
+  std::string app;
+  ASSERT_TRUE(eventually([&] { return !(app = first_name(registry_children())).empty(); }));
+
+  // A client listening to the application's signals on the accessibility bus.
+  const auto heard = runtime_.path() / "heard";
+  const auto monitor =
+      plat::testing::spawn_with_environment({.argv = {"gdbus", "monitor", "--address", a11y_address(), "--dest", app},
+                                             .out = plat::testing::ChildStream::to_file(heard)});
+  ASSERT_TRUE(monitor.has_value());
+  const auto text = [&] {
+    std::ifstream in(heard);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  ASSERT_TRUE(eventually([&] { return text().find("is owned by") != std::string::npos; })) << text();
+
+  auto second = adapter.update_if_active([] { return tree_before_and_after(true); });
+  ASSERT_TRUE(second.has_value());
+  std::move(*second).raise();
+  const std::string last = "'Restar'";
+  ASSERT_TRUE(eventually([&] { return text().find(last) != std::string::npos; })) << text();
+  ::kill(*monitor, SIGTERM);
+  (void)plat::testing::wait_or_kill(*monitor, 10s);
+
+  const auto ref = [&](const std::string& id) {
+    return "('" + app + "', objectpath '/org/a11y/atspi/accessible/" + id + "')";
+  };
+  const auto children_changed = [&](const std::string& how, int index, const std::string& child) {
+    return "/org/a11y/atspi/accessible/1000: org.a11y.atspi.Event.Object.ChildrenChanged ('" + how + "', " +
+           std::to_string(index) + ", 0, <" + ref(child) + ">, @a{sv} {})\n";
+  };
+  const auto removed = [&](const std::string& id) {
+    return "/org/a11y/atspi/cache: org.a11y.atspi.Cache.RemoveAccessible (" + ref(id) + ",)\n";
+  };
+  // Enabled, sensitive, showing, visible.
+  const std::string states = "[uint32 1124073728, 0]";
+  const auto added = [&](const std::string& id, const std::string& parent, int index, int children,
+                         const std::string& interfaces, const std::string& rest) {
+    return "/org/a11y/atspi/cache: org.a11y.atspi.Cache.AddAccessible ((" + ref(id) + ", " + ref("root") + ", " +
+           ref(parent) + ", " + std::to_string(index) + ", " + std::to_string(children) +
+           ", ['org.a11y.atspi.Accessible', 'org.a11y.atspi.Component'" + interfaces + "], " + rest + ", " + states +
+           "),)\n";
+  };
+  const std::string expected =
+      children_changed("remove", 0, "1001") + removed("1001") + children_changed("remove", 1, "1002") +
+      removed("1002") + children_changed("remove", 2, "1003") + removed("1003") + children_changed("add", 0, "1001") +
+      added("1001", "1000", 0, 1, "", "'piso', uint32 29, ''") +
+      added("1003", "1001", 0, 0, "", "'pie', uint32 29, ''") + children_changed("add", 1, "1004") +
+      added("1004", "1000", 1, 0, ", 'org.a11y.atspi.Action'", "'Restar', uint32 43, ''");
+  const std::string all = text();
+  const auto first_signal = all.find("\n/") + 1;
+  EXPECT_EQ(all.substr(first_signal), expected);
 }
 
 }  // namespace

@@ -20,6 +20,8 @@ if(PROJECT_TESTS)
   project_program_from_tests(_cerrar_ventana tolvex-garuna-cerrar-ventana)
   target_compile_definitions(tolvex-garuna-nivora-tests PRIVATE JUEGO_BIN="${_juego}"
                              CERRAR_VENTANA_BIN="${_cerrar_ventana}")
+  # The game as a screen reader drives it (the reader's script beside it).
+  target_sources(tolvex-garuna-nivora-tests PRIVATE "${CMAKE_CURRENT_LIST_DIR}/juego_a11y_e2e_test.cpp")
   # The game's windows share the test display with the other programs' windows:
   # a run that sends keys or clicks or reads pixels runs alone.
   project_serial_tests(tolvex-garuna-nivora
@@ -40,7 +42,8 @@ if(PROJECT_TESTS)
     JuegoE2E.TheHelpTabShowsTheThirdLegendLineWhole
     JuegoE2E.AClosedOrBrokenStandardOutputDoesNotStopTheGame
     JuegoE2E.AKeyPressedOnceActsOnceEvenAfterAWait
-    JuegoE2E.AfterEachResizeTheWindowShowsTheWholeFrame)
+    JuegoE2E.AfterEachResizeTheWindowShowsTheWholeFrame
+    JuegoA11y.AfterATabSwitchAScreenReaderPressesTheArrowItSeesAndPlaysOneMove)
 endif()
 
 if(PROJECT_BENCH)

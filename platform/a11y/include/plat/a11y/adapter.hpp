@@ -64,10 +64,11 @@ class [[nodiscard]] QueuedEvents {
 
  private:
   friend class Adapter;
-  QueuedEvents(std::shared_ptr<detail::Shared> shared, std::vector<Change> changes)
-      : shared_(std::move(shared)), changes_(std::move(changes)) {}
+  QueuedEvents(std::shared_ptr<detail::Shared> shared, std::vector<Change> changes, std::vector<PublishedNode> added)
+      : shared_(std::move(shared)), changes_(std::move(changes)), added_(std::move(added)) {}
   std::shared_ptr<detail::Shared> shared_;
   std::vector<Change> changes_;
+  std::vector<PublishedNode> added_;  // the node of each `Added` change, in order
 };
 
 class Adapter {

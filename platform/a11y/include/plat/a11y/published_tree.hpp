@@ -1,14 +1,29 @@
 // The tree the platform last received, and what changed when the next one
 // replaces it.
 //
-// `apply` takes a complete update: nodes missing from it are gone. It answers
-// the events a client needs to keep its view of the tree right, in this
-// order: the application object's child (the root) replaced; for every node
-// present before and after, children removed (with their old index) and added
-// (with their new index), then name, description, role, states and bounds;
-// last the focus moving. Nodes that appear or vanish with their parent raise
-// nothing of their own. A child id that names no node of the update is not
-// exposed (it has no parent link), and so is a second listing of one child.
+// `apply` takes a complete update: nodes missing from it are gone. Clients
+// cache what they learn of an object (its role, interfaces, parent, name,
+// children), and an id may name another node in the next tree, so the events
+// keep those caches true:
+//   - an id that went, or whose role, interface set, parent or name changed,
+//     is removed from clients' caches (`Removed`), after the `ChildRemoved`
+//     of a parent that stays;
+//   - an id that came, or changed so, is added with what it is now
+//     (`Added`), after the `ChildAdded` of a parent that stays; a node that
+//     stays but whose parent was replaced is added again too, which links it
+//     to the new parent object;
+//   - for every other node present before and after: description, states and
+//     bounds;
+//   - last the focus moving (or landing on the new object of a replaced
+//     focused node).
+// Removals come first (in the previous tree's order), additions after (in
+// this tree's order: a parent before its children). A parent that stays
+// hears of its children by index, the removed ones with their old index and
+// the added ones in increasing new index, so each event applies to the list
+// the one before left. The first tree after an empty one adds nothing but the
+// root to the application object: clients knew none of its ids.
+// A child id that names no node of the update is not exposed (it has no
+// parent link), and so is a second listing of one child.
 //
 // Node 0 stands for the application object, the root's parent.
 #pragma once
@@ -27,15 +42,15 @@ inline constexpr NodeId kApplicationObject = 0;
 
 struct Change {
   enum class Kind : std::uint8_t {
-    ChildAdded,          // `child` at `index` of `node`
-    ChildRemoved,        // `child` was at `index` of `node`
-    NameChanged,
+    ChildAdded,    // `child` at `index` of `node`
+    ChildRemoved,  // `child` was at `index` of `node`
+    Removed,       // `node` leaves clients' caches
+    Added,         // `node` enters clients' caches as it is now
     DescriptionChanged,
-    RoleChanged,
-    StateChanged,        // `state` turned `on` or off
+    StateChanged,  // `state` turned `on` or off
     BoundsChanged,
   };
-  Kind kind = Kind::NameChanged;
+  Kind kind = Kind::DescriptionChanged;
   NodeId node = 0;
   NodeId child = 0;
   std::uint32_t index = 0;
@@ -70,6 +85,7 @@ class PublishedTree {
   std::unordered_map<NodeId, PublishedNode> nodes_;
   std::unordered_map<NodeId, PublishedNode> spare_;  // the previous map, kept for its storage
   std::vector<NodeId> order_;                        // ids in update order
+  std::vector<NodeId> spare_order_;                  // the previous order
   NodeId root_ = 0;
   NodeId focus_ = 0;
   TreeInfo info_;

@@ -9,6 +9,7 @@
 #include "plat/testing/memory.hpp"
 #include "plat/testing/paths.hpp"
 #include "plat/testing/require.hpp"
+#include "plat/testing/screen_reader.hpp"
 #include "plat/testing/stderr_capture.hpp"
 #include "plat/testing/temp_dir.hpp"
 #include "plat/testing/tool.hpp"
