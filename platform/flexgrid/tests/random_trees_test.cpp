@@ -119,9 +119,6 @@ TEST(FlexgridRandomTrees, EveryBoxIsFinite) {
   }
 }
 
-// Exact equality, NaN included (random styles produce NaN boxes).
-bool same_bits(const Box& a, const Box& b) { return std::memcmp(&a, &b, sizeof(Box)) == 0; }
-
 void preorder(Fx& fx, std::vector<Fx*>& out) {
   out.push_back(&fx);
   for (Fx& c : fx.children) preorder(c, out);
