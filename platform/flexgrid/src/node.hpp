@@ -50,18 +50,21 @@ class CacheEntry {
             height_definite()};
   }
 
+  // Whether this entry was computed for `in` (normalised, see InputUse). A
+  // size found for a dimension left unknown never answers for that
+  // dimension known, even at the same value: a known size is definite for
+  // the node's children (their percentages resolve against it, stretched
+  // items take it) and is what the measure is told, so the node may come out
+  // otherwise. Served anyway, the answer would depend on which queries came
+  // first, and a relayout would differ from a layout from scratch.
   [[nodiscard]] bool matches(const LayoutInput& in) const noexcept {
     if (!valid() || sizing() != in.sizing || parent() != in.parent || height_definite() != in.height_definite)
       return false;
-    // A dimension matches when asked the same way, or when it is now known
-    // and equal to the size this entry found for it: a node sized to W
-    // lays out the same as the node told that its size is W.
-    auto axis = [](std::optional<float> k, AvailableSpace a, std::optional<float> k0, AvailableSpace a0, float r0) {
-      if (k == k0) return k.has_value() || a == a0;
-      return k.has_value() && !k0.has_value() && *k == r0;
+    auto axis = [](std::optional<float> k, AvailableSpace a, std::optional<float> k0, AvailableSpace a0) {
+      return k == k0 && (k.has_value() || a == a0);
     };
-    return axis(in.known.width, in.available.width, known_width(), available_width(), result_.width) &&
-           axis(in.known.height, in.available.height, known_height(), available_height(), result_.height);
+    return axis(in.known.width, in.available.width, known_width(), available_width()) &&
+           axis(in.known.height, in.available.height, known_height(), available_height());
   }
   void store(const LayoutInput& in, Size<float> out) noexcept {
     flags_ = kValid;

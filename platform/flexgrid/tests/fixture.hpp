@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,14 +65,24 @@ struct Chunks {
   float w = 0, h = 0;
 };
 
+// Text `width` wide in lines `line` high that breaks anywhere to fit the
+// width it gets; its min-content width is 24 px (or all of it, when
+// narrower). A line holds at least 1 px of it, so no width makes the lines
+// endless.
+struct WrappingText {
+  float width = 0, line = 0;
+};
+
 struct Fx {
   Style style;
   std::vector<Fx> children;
   std::optional<Chunks> chunks;
+  std::optional<WrappingText> wrapping;
 };
 
-inline Fx node(Style s, std::vector<Fx> children = {}) { return {std::move(s), std::move(children), {}}; }
-inline Fx text(Style s, int count, float w, float h) { return {std::move(s), {}, Chunks{count, w, h}}; }
+inline Fx node(Style s, std::vector<Fx> children = {}) { return {std::move(s), std::move(children), {}, {}}; }
+inline Fx text(Style s, int count, float w, float h) { return {std::move(s), {}, Chunks{count, w, h}, {}}; }
+inline Fx wrapping_text(Style s, float width, float line) { return {std::move(s), {}, {}, WrappingText{width, line}}; }
 
 // The size such content takes for a width limit, as a browser lays out a
 // block of inline boxes: the width fits the content into the limit.
@@ -92,16 +103,32 @@ inline Size<float> measure_chunks(const Chunks& c, Size<std::optional<float>> kn
   return out;
 }
 
+inline Size<float> measure_wrapping_text(const WrappingText& t, Size<std::optional<float>> known,
+                                         Size<AvailableSpace> available) {
+  float limit = INFINITY;
+  if (known.width)
+    limit = *known.width;
+  else if (available.width.kind == AvailableSpace::Kind::Definite)
+    limit = available.width.value;
+  else if (available.width.kind == AvailableSpace::Kind::MinContent)
+    limit = 24;
+  const float width = std::min(t.width, limit);
+  const float lines = std::max(1.0f, std::ceil(t.width / std::max(width, 1.0f) - 1e-4f));
+  return {known.width.value_or(width), known.height.value_or(lines * t.line)};
+}
+
 struct Built {
   Tree tree;
   std::vector<NodeId> ids;  // pre-order
   std::vector<std::optional<Chunks>> chunks;  // by slot order of ids
+  std::vector<std::optional<WrappingText>> wrapping;
 };
 
 inline NodeId build_into(Built& b, const Fx& fx) {
   const std::size_t index = b.ids.size();
   b.ids.push_back({});
   b.chunks.push_back(fx.chunks);
+  b.wrapping.push_back(fx.wrapping);
   std::vector<NodeId> kids;
   for (const Fx& c : fx.children) kids.push_back(build_into(b, c));
   NodeId id = kids.empty() ? b.tree.new_leaf(fx.style) : *b.tree.new_with_children(fx.style, kids);
@@ -115,17 +142,21 @@ struct Box {
 // The measure of a built fixture's text leaves.
 inline auto chunk_measure(const Built& b) {
   return [&b](Size<std::optional<float>> known, Size<AvailableSpace> available, NodeId id) -> Size<float> {
-    for (std::size_t i = 0; i < b.ids.size(); ++i)
-      if (b.ids[i] == id && b.chunks[i]) return measure_chunks(*b.chunks[i], known, available);
+    for (std::size_t i = 0; i < b.ids.size(); ++i) {
+      if (b.ids[i] != id) continue;
+      if (b.chunks[i]) return measure_chunks(*b.chunks[i], known, available);
+      if (b.wrapping[i]) return measure_wrapping_text(*b.wrapping[i], known, available);
+    }
     return {0, 0};
   };
 }
 
-// Every node's absolute rectangle in pre-order, as the tree last laid it out.
-inline std::vector<Box> boxes_of(const Built& b) {
+// Every node's absolute rectangle in pre-order, as the tree last laid it out
+// (rounded when the tree rounds, unless `unrounded`).
+inline std::vector<Box> boxes_of(const Built& b, bool unrounded = false) {
   std::vector<Box> out(b.ids.size());
   auto visit = [&](auto&& self, NodeId id, float ox, float oy, std::size_t& i) -> void {
-    const Layout l = *b.tree.layout(id);
+    const Layout l = unrounded ? *b.tree.unrounded_layout(id) : *b.tree.layout(id);
     const Box box{ox + l.location.x, oy + l.location.y, l.size.width, l.size.height};
     out[i++] = box;
     const std::size_t n = *b.tree.child_count(id);
@@ -136,16 +167,40 @@ inline std::vector<Box> boxes_of(const Built& b) {
   return out;
 }
 
-// Lays out the fixture into (w, h) and returns every node's absolute
-// rectangle in pre-order (unrounded unless `rounded`).
-inline std::vector<Box> run(const Fx& fx, float w, float h, bool rounded = false) {
+// Exact equality, NaN included (random styles produce NaN boxes).
+inline bool same_bits(const Box& a, const Box& b) { return std::memcmp(&a, &b, sizeof(Box)) == 0; }
+
+// Both layouts of every node, as the tree last laid them out (a tree that
+// does not round has its unrounded ones in both).
+struct Layouts {
+  std::vector<Box> rounded, unrounded;
+};
+inline Layouts layouts_of(const Built& b) { return {boxes_of(b), boxes_of(b, true)}; }
+
+// The first node whose rectangle differs in any bit, in either layout; or
+// none, when both are the same to the bit.
+inline std::optional<std::size_t> first_difference(const Layouts& a, const Layouts& b) {
+  if (a.rounded.size() != b.rounded.size() || a.unrounded.size() != b.unrounded.size()) return 0;
+  for (std::size_t i = 0; i < a.rounded.size(); ++i)
+    if (!same_bits(a.rounded[i], b.rounded[i]) || !same_bits(a.unrounded[i], b.unrounded[i])) return i;
+  return std::nullopt;
+}
+
+// Lays out the fixture into (w, h) as a fresh tree does; none when the
+// computation fails.
+inline Layouts fresh_layouts(const Fx& fx, float w, float h, bool rounded) {
   Built b;
   build_into(b, fx);
   b.tree.set_rounding(rounded);
   auto measure = chunk_measure(b);
-  auto ok = b.tree.compute_layout(b.ids[0], {AvailableSpace::definite(w), AvailableSpace::definite(h)}, measure);
-  if (!ok) return {};
-  return boxes_of(b);
+  if (!b.tree.compute_layout(b.ids[0], {AvailableSpace::definite(w), AvailableSpace::definite(h)}, measure)) return {};
+  return layouts_of(b);
+}
+
+// Lays out the fixture into (w, h) and returns every node's absolute
+// rectangle in pre-order (unrounded unless `rounded`).
+inline std::vector<Box> run(const Fx& fx, float w, float h, bool rounded = false) {
+  return fresh_layouts(fx, w, h, rounded).rounded;
 }
 
 }  // namespace flexgrid_test

@@ -3,6 +3,8 @@
 // leaves change gives exactly what a layout from scratch gives.
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -92,6 +94,53 @@ struct Random {
     for (int i = 0; i < kids; ++i) fx.children.push_back(list_tree(depth - 1));
     return fx;
   }
+  float fraction(float low, float high) { return std::uniform_real_distribution<float>(low, high)(rng); }
+  // Grow and shrink factors of any size and percentage widths, for an item;
+  // half the percentages are under 1 %, so that a text given such a width
+  // wraps into many lines and sizes its ancestors by that.
+  S item(S s) {
+    if (below(3) == 0) s.grow(fraction(0, 2));
+    if (below(3) == 0) s.shrink(fraction(0, 2));
+    if (below(4) == 0) s.w(percent(below(2) == 0 ? fraction(0, 1) : fraction(0, 100)));
+    return s;
+  }
+  TrackSize column_track() {
+    switch (below(6)) {
+      case 0: return track_px(fraction(10, 120));
+      case 1: return track_percent(fraction(5, 60));
+      case 2: return track_min_content();
+      case 3: return track_max_content();
+      case 4: return minmax({TrackBreadth::Kind::Px, fraction(0, 60)}, {TrackBreadth::Kind::Fr, 1});
+      default: return track_fr(fraction(0.5f, 2));
+    }
+  }
+  WrappingText prose() { return {fraction(5, 300), fraction(10, 24)}; }
+  // Rows and columns as an interface nests texts: some wrap, some are grids,
+  // with gaps, padding, grow and shrink factors and percentage widths, all
+  // in fractions of a pixel, over texts that wrap to the width they get.
+  Fx text_tree(int depth) {
+    S s = item(S{});
+    if (depth == 0) {
+      const WrappingText t = prose();
+      return wrapping_text(s, t.width, t.line);
+    }
+    s.dir(below(2) == 0 ? FlexDirection::Row : FlexDirection::Column);
+    if (below(4) == 0) s.wrap();
+    if (below(8) == 0) {
+      std::vector<TrackSize> columns(static_cast<std::size_t>(1 + below(3)));
+      for (TrackSize& t : columns) t = column_track();
+      s.grid().columns(std::move(columns));
+    }
+    if (below(3) == 0) s.gap(fraction(0, 12), fraction(0, 12));
+    if (below(3) == 0) {
+      const float across = fraction(0, 12), down = fraction(0, 12);
+      s.pad(across, across, down, down);
+    }
+    Fx fx = node(s);
+    const int kids = 1 + below(3);
+    for (int i = 0; i < kids; ++i) fx.children.push_back(text_tree(below(3) == 0 ? 0 : depth - 1));
+    return fx;
+  }
   Fx tree(int depth) {
     const int kids = depth > 0 ? below(5) : 0;
     if (kids == 0 && below(2) == 0) return text(style(), below(8), static_cast<float>(below(40)), static_cast<float>(below(20)));
@@ -119,88 +168,113 @@ TEST(FlexgridRandomTrees, EveryBoxIsFinite) {
   }
 }
 
-// Exact equality, NaN included (random styles produce NaN boxes).
-bool same_bits(const Box& a, const Box& b) { return std::memcmp(&a, &b, sizeof(Box)) == 0; }
-
 void preorder(Fx& fx, std::vector<Fx*>& out) {
   out.push_back(&fx);
   for (Fx& c : fx.children) preorder(c, out);
 }
 
-// Relayouts after leaves change, each compared bit for bit with a layout from
-// scratch: `single` changes one leaf a step (the relayout climbing only as far
-// as sizes change), else one to three.
+// Relayouts after leaves change, each compared bit for bit, rounded and
+// unrounded, with a layout from scratch: `single` changes one leaf a step
+// (the relayout climbing only as far as sizes change), else one to three.
 struct Edits {
   const char* name;
   std::uint32_t seed;
   Fx (Random::*tree)(int);
   int depth;
   bool single;
+  int rounds;      // relayouts, six on each tree
+  bool any_frame;  // each tree in a frame of its own size, else in 640 × 480
 };
+
+// FLEXGRID_RELAYOUT_ROUNDS=n makes it n relayouts of each kind of tree: a
+// long run, for one kind picked with --gtest_filter.
+int relayout_rounds(int usual) {
+  const char* text = std::getenv("FLEXGRID_RELAYOUT_ROUNDS");
+  if (text == nullptr) return usual;
+  int n = 0;
+  const auto [end, error] = std::from_chars(text, text + std::strlen(text), n);
+  return error == std::errc{} && *end == '\0' && n > 0 ? n : usual;
+}
+
+// Some leaves change to content of the same measure, some to content of
+// another.
+void change(Random& r, Fx& leaf) {
+  if (r.below(2) != 0) return;
+  if (leaf.chunks) *leaf.chunks = {r.below(8), static_cast<float>(r.below(40)), static_cast<float>(r.below(20))};
+  if (leaf.wrapping) leaf.wrapping->width = r.prose().width;
+}
 
 class FlexgridRelayout : public ::testing::TestWithParam<Edits> {};
 
 TEST_P(FlexgridRelayout, AfterTextChangesMatchesAFreshLayout) {
   const Edits& edits = GetParam();
+  const int rounds = relayout_rounds(edits.rounds);
   Random r{std::mt19937(edits.seed)};
-  int held = 0, changed = 0;
-  for (int round = 0; round < 200; ++round) {
+  int held = 0, changed = 0, differing = 0;
+  for (int tree = 0; held + changed + differing < rounds; ++tree) {
     Fx fx = (r.*edits.tree)(edits.depth);
     std::vector<Fx*> nodes;
     preorder(fx, nodes);
     std::vector<std::size_t> texts;
     for (std::size_t i = 0; i < nodes.size(); ++i)
-      if (nodes[i]->chunks) texts.push_back(i);
+      if (nodes[i]->chunks || nodes[i]->wrapping) texts.push_back(i);
     if (texts.empty()) continue;
-    const bool rounded = round % 2 == 0;
+    const bool rounded = tree % 2 == 0;
     Built b;
     build_into(b, fx);
     b.tree.set_rounding(rounded);
-    const Size<AvailableSpace> frame{AvailableSpace::definite(640), AvailableSpace::definite(480)};
+    float width = 640, height = 480;
+    if (edits.any_frame) {
+      width = r.fraction(200, 1000);
+      height = r.fraction(200, 800);
+    }
+    const Size<AvailableSpace> frame{AvailableSpace::definite(width), AvailableSpace::definite(height)};
     auto measure = chunk_measure(b);
     ASSERT_TRUE(b.tree.compute_layout(b.ids[0], frame, measure));
     for (int step = 0; step < 6; ++step) {
-      // Some leaves change to content of the same measure, some to content
-      // of another.
       const int count = edits.single ? 1 : 1 + r.below(3);
       for (int k = 0; k < count; ++k) {
         const std::size_t i = texts[static_cast<std::size_t>(r.below(static_cast<int>(texts.size())))];
-        Chunks& c = *nodes[i]->chunks;
-        if (r.below(2) == 0) {
-          c = {r.below(8), static_cast<float>(r.below(40)), static_cast<float>(r.below(20))};
-        }
-        b.chunks[i] = c;
+        change(r, *nodes[i]);
+        b.chunks[i] = nodes[i]->chunks;
+        b.wrapping[i] = nodes[i]->wrapping;
         ASSERT_TRUE(b.tree.mark_dirty(b.ids[i]));
       }
       const std::uint64_t revision = b.tree.layout_revision();
       const std::vector<Box> before = boxes_of(b);
       ASSERT_TRUE(b.tree.compute_layout(b.ids[0], frame, measure));
-      const std::vector<Box> got = boxes_of(b);
-      const std::vector<Box> want = run(fx, 640, 480, rounded);
-      ASSERT_EQ(got.size(), want.size());
-      for (std::size_t i = 0; i < got.size(); ++i)
-        ASSERT_TRUE(same_bits(got[i], want[i])) << "round " << round << " step " << step << " node " << i;
+      const Layouts got = layouts_of(b);
+      const Layouts want = fresh_layouts(fx, width, height, rounded);
+      if (const std::optional<std::size_t> differs = first_difference(got, want)) {
+        // Counted, and the next tree drawn: a long run tells how many differ.
+        if (++differing <= 5) ADD_FAILURE() << "tree " << tree << " step " << step << " node " << *differs;
+        break;
+      }
       bool moved = false;
-      for (std::size_t i = 0; i < got.size(); ++i) moved = moved || !same_bits(got[i], before[i]);
+      for (std::size_t i = 0; i < got.rounded.size(); ++i) moved = moved || !same_bits(got.rounded[i], before[i]);
       if (!moved) {
         // Equal revisions promise equal layouts; the converse is not promised.
         ++held;
       } else {
-        EXPECT_NE(b.tree.layout_revision(), revision) << "round " << round << " step " << step;
+        EXPECT_NE(b.tree.layout_revision(), revision) << "tree " << tree << " step " << step;
         ++changed;
       }
     }
   }
+  EXPECT_EQ(differing, 0) << "of " << rounds << " relayouts";
   // Both kinds of change were exercised.
   EXPECT_GT(held, 50);
   EXPECT_GT(changed, 50);
 }
 
 INSTANTIATE_TEST_SUITE_P(FlexgridRandomTrees, FlexgridRelayout,
-                         ::testing::Values(Edits{"AnyStyles", 20261215, &Random::tree, 4, false},
-                                           Edits{"AnyStylesOneLeaf", 20261216, &Random::tree, 4, true},
-                                           Edits{"Lists", 20261217, &Random::list_tree, 5, false},
-                                           Edits{"ListsOneLeaf", 20261218, &Random::list_tree, 5, true}),
+                         ::testing::Values(Edits{"AnyStyles", 20261215, &Random::tree, 4, false, 1200, false},
+                                           Edits{"AnyStylesOneLeaf", 20261216, &Random::tree, 4, true, 1200, false},
+                                           Edits{"Lists", 20261217, &Random::list_tree, 5, false, 1200, false},
+                                           Edits{"ListsOneLeaf", 20261218, &Random::list_tree, 5, true, 1200, false},
+                                           // The seed meets, within these rounds, a size a cache
+                                           // entry once gave for an input it was not found for.
+                                           Edits{"WrappingTexts", 8, &Random::text_tree, 4, false, 3000, true}),
                          [](const ::testing::TestParamInfo<Edits>& info) { return std::string(info.param.name); });
 
 }  // namespace

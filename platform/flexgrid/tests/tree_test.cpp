@@ -184,6 +184,40 @@ TEST(FlexgridTree, ALeafOfUnchangedMeasureLeavesItsAncestorsAsTheyAre) {
   for (NodeId n : {leaves[1], row, root}) EXPECT_FALSE(*tree.dirty(n));
 }
 
+// A column first sized by its content while its width was unknown (its row
+// shrinking to fit the frame), then laid out at that same width, now known:
+// only then does the percentage width of the text inside it resolve, to
+// 2.67 px, and the text's 81 lines make the column's flex base. A text in
+// another branch that grows must leave every box as a fresh layout of the
+// grown tree puts it, to the bit.
+TEST(FlexgridTree, ASizeFoundForAnUnknownWidthIsNotTakenForThatWidthKnown) {
+  Fx fx = node(
+      S(),
+      {node(S().column(), {node(S(), {wrapping_text(S(), 274.04f, 13.71f)})}),
+       node(S().column().w(percent(0.7104f)), {node(S(), {wrapping_text(S(), 178.165f, 13.71f)})}),
+       node(S().column().pad(8.47f, 8.47f, 4.235f, 4.235f),
+            {node(S().column().grow(0.302f), {node(S(), {wrapping_text(S().w(percent(0.9072f)), 215.04f, 11.778f)}),
+                                              wrapping_text(S().column(), 294.395f, 19.492f)})})});
+  constexpr std::size_t growing_text = 6, column = 8;  // pre-order
+  constexpr float frame_width = 754, frame_height = 480;
+  Built b;
+  build_into(b, fx);
+  auto measure = chunk_measure(b);
+  ASSERT_TRUE(b.tree.compute_layout(b.ids[0], definite(frame_width, frame_height), measure));
+
+  fx.children[1].children[0].children[0].wrapping->width = 205.6f;
+  b.wrapping[growing_text]->width = 205.6f;
+  ASSERT_TRUE(b.tree.mark_dirty(b.ids[growing_text]));
+  ASSERT_TRUE(b.tree.compute_layout(b.ids[0], definite(frame_width, frame_height), measure));
+  const Layouts relaid = layouts_of(b);
+  const Layouts fresh = fresh_layouts(fx, frame_width, frame_height, true);
+  const std::optional<std::size_t> differs = first_difference(relaid, fresh);
+  EXPECT_FALSE(differs) << "node " << *differs << ": relaid " << relaid.unrounded[*differs].h << " high, fresh "
+                        << fresh.unrounded[*differs].h;
+  EXPECT_NEAR(relaid.unrounded[column].h, 993.624f, 1e-3f);
+  EXPECT_NEAR(fresh.unrounded[column].h, 993.624f, 1e-3f);
+}
+
 TEST(FlexgridTree, ShowingAHiddenSubtreeLaysItOutAgain) {
   Tree tree;
   const NodeId inner = tree.new_leaf(S().size(px(10), px(10)));
