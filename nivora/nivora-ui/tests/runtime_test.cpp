@@ -4,11 +4,12 @@
 // display).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <thread>
 
-#include "runtime_fake.hpp"
 #include "plat/testing/testing.hpp"
+#include "runtime_fake.hpp"
 #include "support.hpp"
 
 namespace {
@@ -280,6 +281,49 @@ TEST_F(RuntimeFake, QuitEndsTheLoopAtTheFirstOfTwoAndPostingAfterwardsFailsClean
   runtime_->handle.quit();  // the loop is gone: ignored
   EXPECT_FALSE(loop_->create_proxy().post(nivora_ui::evento::Wake{}));
 }
+
+// The end of the runtime drops the model last: an application's model may
+// wait in its destructor (writes still pending), and by then no window of
+// the runtime, primary or secondary, may be left on screen. However the loop
+// ended.
+class FinDelRuntime : public RuntimeFake, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FinDelRuntime, TheWindowsAreGoneBeforeTheModelIsDropped) {
+  const std::string como = GetParam();
+  struct Visto {
+    int soltados = 0;
+    std::size_t ventanas_vivas = 0;  // when the model went
+  };
+  const auto visto = std::make_shared<Visto>();
+  registro_.al_soltar = std::shared_ptr<void>(nullptr, [visto, fake = fake_](void*) {
+    ++visto->soltados;
+    visto->ventanas_vivas = static_cast<std::size_t>(std::count_if(
+        fake->windows().begin(), fake->windows().end(), [](const auto& window) { return !window.expired(); }));
+  });
+  en(t0_ + 5ms, [&](Runtime&) {
+    ASSERT_TRUE(loop_->create_proxy().post(nivora_ui::evento::OpenWindow{"segunda", 1, 100, 80}));
+  });
+  en(t0_ + 20ms, [&](Runtime& rt) {
+    ASSERT_EQ(rt.secondaries.size(), 1u);
+    if (como == "cierre") {
+      fake_->window_event_at(t0_ + 20ms, rt.state->window->id(), plat::window::ev::CloseRequested{});
+    } else if (como == "salida") {
+      rt.dispatch_model(sonda::msg::Salir{});
+    } else {
+      fake_->suspend_at(t0_ + 20ms);
+      fake_->exit_at(t0_ + 30ms);
+    }
+  });
+  correr();
+  EXPECT_EQ(fake_->windows().size(), 2u);
+  EXPECT_EQ(visto->soltados, 0);
+  runtime_.reset();
+  EXPECT_EQ(visto->soltados, 1);
+  EXPECT_EQ(visto->ventanas_vivas, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Finales, FinDelRuntime, ::testing::Values("cierre", "salida", "suspendido"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST_F(RuntimeFake, ThePeriodicThreadEndsOnceTheLoopIsGone) {
   auto sentinel = std::make_shared<int>(0);

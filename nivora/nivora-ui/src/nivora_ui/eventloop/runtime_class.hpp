@@ -6,7 +6,7 @@
 // finger that drives the pointer; the application is reached only through
 // its table (`app`). Every callback runs on the UI thread, one at a time;
 // nothing here is shared with another thread. The callbacks are defined
-// beside the parts they belong to: lifecycle.cpp (resume, suspend),
+// beside the parts they belong to: lifecycle.cpp (resume, suspend, the end),
 // dispatch.cpp (user events, window-event routing, the primary window's
 // redraw, touch emulation), timers.cpp (about to wait), input.cpp (input
 // events of the primary window), rebuild.cpp, secondary_rt.cpp and
@@ -34,6 +34,8 @@ class RuntimeCore {
   using Loop = plat::window::ActiveEventLoop;
 
   explicit RuntimeCore(AppCalls app_) : app(app_) {}
+  // The windows go first, the model last (lifecycle.cpp).
+  ~RuntimeCore();
   RuntimeCore(const RuntimeCore&) = delete;
   RuntimeCore& operator=(const RuntimeCore&) = delete;
 
