@@ -172,7 +172,7 @@ TEST(Ejemplo, EndsWithZeroOnSigtermOrItsQuitKeyWithItsWindowGoneBeforeItsModel) 
     bool senal;          // SIGTERM, else the quit key
     std::string salida;  // what it writes before the drop
   };
-  for (const Fin& fin : {Fin{"SIGTERM", true, ""}}) {
+  for (const Fin& fin : {Fin{"SIGTERM", true, ""}, Fin{"q", false, "msg: salir\nejemplo: contador=0\n"}}) {
     SCOPED_TRACE(fin.nombre);
     prueba::Proceso ejemplo({EJEMPLO_BIN}, con_rasterizador_sin_hilos({{"EJEMPLO_SOLTAR_MS", "2000"}}));
     const std::string window = buscar_ventana(ejemplo);
