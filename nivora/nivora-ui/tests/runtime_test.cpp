@@ -9,6 +9,7 @@
 #include <memory>
 #include <thread>
 
+#include "nivora_ui/eventloop/timers.hpp"
 #include "plat/testing/testing.hpp"
 #include "runtime_fake.hpp"
 #include "support.hpp"
@@ -393,6 +394,76 @@ TEST_P(FinDelRuntime, TheWindowsAreGoneBeforeTheModelIsDropped) {
 
 INSTANTIATE_TEST_SUITE_P(Finales, FinDelRuntime, ::testing::Values("cierre", "salida", "suspendido"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// A press whose release is already on its way, then an update or a frame
+// slower than the repeat delay: the press is one action, and no repeat is
+// sent. The release is read in the same pass as the press (queued right
+// behind it) or in the pass after the slow call (it came meanwhile).
+struct PulsacionLenta {
+  const char* nombre;
+  bool cuadro_lento;            // the frame after the press is slow, else its update
+  bool soltada_en_otra_pasada;  // the release is read in the pass after the slow call
+};
+
+class TeclaConPasoLento : public RuntimeFake, public ::testing::WithParamInterface<PulsacionLenta> {};
+
+TEST_P(TeclaConPasoLento, GivesOneActionAndNoRepeat) {
+  const PulsacionLenta caso = GetParam();
+  constexpr auto kLento = 700ms;
+  static_assert(kLento > nivora_ui::eventloop::kRetardoRepeticion);
+  plat::window::ev::KeyboardInput press;
+  press.logical_key = plat::window::key::Character{"a"};
+  press.text = "a";
+  press.physical_key = 4;
+  plat::window::ev::KeyboardInput release = press;
+  release.state = plat::window::ElementState::Released;
+  release.text.reset();
+
+  bool pendiente = true;  // the slow call has not happened yet
+  std::uint32_t ventana = 0;
+  const auto lento = [&] {
+    if (!pendiente) return;
+    pendiente = false;
+    fake_->advance(kLento);
+    if (caso.soltada_en_otra_pasada)
+      fake_->next_pass([&](FakePlatform& loop, plat::window::LoopHandler& handler) {
+        handler.window_event(loop, ventana, release);
+      });
+  };
+  bool cuadro_tras_pulsar = false;
+  registro_.al_actualizar = [&](const sonda::Modelo&, const Handle<Msg>&) {
+    if (!caso.cuadro_lento) lento();
+    cuadro_tras_pulsar = true;
+  };
+  registro_.vista = [&](const sonda::Modelo&) {
+    if (caso.cuadro_lento && cuadro_tras_pulsar) lento();
+    return nivora_ui::View<Msg>{};
+  };
+  en(t0_ + 10ms, [&](Runtime& rt) {
+    ventana = rt.state->window->id();
+    fake_->window_event_at(t0_ + 10ms, ventana, press);
+    if (!caso.soltada_en_otra_pasada) fake_->window_event_at(t0_ + 10ms, ventana, release);
+  });
+  fake_->exit_at(t0_ + 3s);
+  correr();
+  const auto contar = [&](const std::string& what) {
+    return std::count_if(registro_.log.begin(), registro_.log.end(),
+                         [&](const std::string& line) { return line.substr(line.find(' ') + 1) == what; });
+  };
+  EXPECT_FALSE(pendiente) << "the slow call never happened";
+  EXPECT_EQ(contar("key a"), 1) << ::testing::PrintToString(registro_.log);
+  EXPECT_EQ(contar("key a repeat"), 0) << ::testing::PrintToString(registro_.log);
+  EXPECT_EQ(contar("key a released"), 1) << ::testing::PrintToString(registro_.log);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, TeclaConPasoLento,
+                         ::testing::Values(PulsacionLenta{"UpdateLentoSoltadaDetras", false, false},
+                                           PulsacionLenta{"UpdateLentoSoltadaDurante", false, true},
+                                           PulsacionLenta{"CuadroLentoSoltadaDetras", true, false},
+                                           PulsacionLenta{"CuadroLentoSoltadaDurante", true, true}),
+                         [](const ::testing::TestParamInfo<PulsacionLenta>& info) {
+                           return std::string(info.param.nombre);
+                         });
 
 TEST_F(RuntimeFake, ThePeriodicThreadEndsOnceTheLoopIsGone) {
   auto sentinel = std::make_shared<int>(0);
