@@ -61,6 +61,17 @@ void RuntimeCore::resumed(Loop& loop) {
   aplicar_fullscreen_inicial();
 }
 
+// An application's model may take its time to go: its destructor may wait
+// for writes still pending. Every window (and the GPU stack drawing into it)
+// goes before it, so that nothing is left on screen, frozen, meanwhile; the
+// windowing library sends the display the windows' end at once.
+RuntimeCore::~RuntimeCore() {
+  ModelBox model = std::move(parked_model);
+  if (state) model = std::move(state->model);
+  secondaries.clear();
+  state.reset();
+}
+
 void RuntimeCore::suspended(Loop& loop) {
   const perf::CronometroOtros cronometro;
   // The timers' deadlines go with the state; a wait-until left behind would

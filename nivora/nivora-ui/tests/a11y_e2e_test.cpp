@@ -28,6 +28,15 @@ plat::testing::ToolResult lector(const std::string& mode) {
   return plat::testing::run_screen_reader(kLector, {mode, "nivora · ejemplo", prueba::kEjemplo});
 }
 
+const std::string kResumenDeSupresiones = "-----------------------------------------------------\nSuppressions used:";
+
+// `out` up to the leak checker's summary of its suppressions, if any: a
+// sanitised example that ends normally (as it does on the reader's SIGTERM)
+// writes it to standard error last, and it is no message of the example.
+std::string sin_resumen_de_supresiones(const std::string& out) {
+  return out.substr(0, out.find(kResumenDeSupresiones));
+}
+
 TEST(EjemploA11y, AScreenReaderReadsTheTreeClicksTheButtonAndMovesTheFocus) {
   requerir_entorno();
   const auto r = lector("activo");
@@ -46,14 +55,14 @@ TEST(EjemploA11y, AScreenReaderReadsTheTreeClicksTheButtonAndMovesTheFocus) {
   // Keys that tests beside this one send on the same display may add lines
   // of their own; the click is there and nothing went to standard error.
   EXPECT_NE(r.out.find("--- salida\nmsg: incrementar\n"), std::string::npos) << r.out;
-  EXPECT_TRUE(r.out.ends_with("--- errores\n")) << r.out;
+  EXPECT_TRUE(sin_resumen_de_supresiones(r.out).ends_with("--- errores\n")) << r.out;
 }
 
 TEST(EjemploA11y, WithAccessibilityOffTheApplicationNeverRegisters) {
   requerir_entorno();
   const auto r = lector("inactivo");
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
-  EXPECT_TRUE(r.out.ends_with("sin registro\n--- salida\n--- errores\n")) << r.out;
+  EXPECT_TRUE(sin_resumen_de_supresiones(r.out).ends_with("sin registro\n--- salida\n--- errores\n")) << r.out;
 }
 
 TEST(EjemploA11y, WithoutASessionBusTheApplicationRunsAndSaysNothing) {
@@ -75,8 +84,7 @@ TEST(EjemploA11y, WithoutASessionBusTheApplicationRunsAndSaysNothing) {
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.out, "msg: incrementar\nmsg: salir\nejemplo: contador=1\n");
   // Nothing but the leak checker's summary of its suppressions, if any.
-  const auto summary = result.err.find("-----------------------------------------------------\nSuppressions used:");
-  EXPECT_EQ(result.err.substr(0, summary), "");
+  EXPECT_EQ(sin_resumen_de_supresiones(result.err), "");
 }
 
 }  // namespace

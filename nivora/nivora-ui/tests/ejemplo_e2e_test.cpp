@@ -2,6 +2,7 @@
 // its window (xwininfo), its keys (xdotool), its exit codes and notices.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -158,6 +159,39 @@ TEST(Ejemplo, RunCalledTwiceEndsWithThreeAndTheNotice) {
                             "\n"),
             std::string::npos)
       << result.err;
+}
+
+// However it is asked to end (SIGTERM, as a logout or a plain kill sends it;
+// its quit key), the example ends with status 0 once its model is dropped,
+// and its window is gone before that drop starts: a model that waits for its
+// pending writes leaves nothing frozen on screen meanwhile.
+TEST(Ejemplo, EndsWithZeroOnSigtermOrItsQuitKeyWithItsWindowGoneBeforeItsModel) {
+  requerir_x11();
+  struct Fin {
+    const char* nombre;
+    bool senal;          // SIGTERM, else the quit key
+    std::string salida;  // what it writes before the drop
+  };
+  for (const Fin& fin : {Fin{"SIGTERM", true, ""}, Fin{"q", false, "msg: salir\nejemplo: contador=0\n"}}) {
+    SCOPED_TRACE(fin.nombre);
+    prueba::Proceso ejemplo({EJEMPLO_BIN}, con_rasterizador_sin_hilos({{"EJEMPLO_SOLTAR_MS", "2000"}}));
+    const std::string window = buscar_ventana(ejemplo);
+    ASSERT_FALSE(window.empty()) << "no window appeared";
+    if (fin.senal)
+      ASSERT_EQ(::kill(ejemplo.pid(), SIGTERM), 0);
+    else
+      ASSERT_EQ(plat::testing::run_tool({"xdotool", "keydown", "--window", window, "q"}).exit_code, 0);
+    const bool soltando = esperar_salida(ejemplo, "ejemplo: soltando el modelo\n");
+    const auto info = plat::testing::run_tool({"xwininfo", "-id", window});
+    const std::string salida_entonces = ejemplo.salida();
+    const auto result = ejemplo.esperar(30s);
+    if (!fin.senal) soltar("q");
+    EXPECT_TRUE(soltando) << ejemplo.salida();
+    EXPECT_NE(info.exit_code, 0) << "the window was still there while the model was dropped:\n" << info.out;
+    EXPECT_EQ(salida_entonces.find("ejemplo: modelo soltado"), std::string::npos) << "looked after the drop";
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.out, fin.salida + "ejemplo: soltando el modelo\nejemplo: modelo soltado\n");
+  }
 }
 
 TEST(Ejemplo, AnInitThatFailsEndsTheProcessWithItsOwnStatus) {

@@ -4,11 +4,14 @@
 // display).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <memory>
 #include <thread>
 
-#include "runtime_fake.hpp"
+#include "nivora_ui/eventloop/timers.hpp"
 #include "plat/testing/testing.hpp"
+#include "runtime_fake.hpp"
 #include "support.hpp"
 
 namespace {
@@ -280,6 +283,187 @@ TEST_F(RuntimeFake, QuitEndsTheLoopAtTheFirstOfTwoAndPostingAfterwardsFailsClean
   runtime_->handle.quit();  // the loop is gone: ignored
   EXPECT_FALSE(loop_->create_proxy().post(nivora_ui::evento::Wake{}));
 }
+
+// Whatever is already on its way when the application quits never reaches
+// it, nor is a frame drawn for it: the loop ends after the message that quit.
+enum class TrasSalir { RepeticionDeLaPlataforma, OtraTecla, MensajePublicado, ClicDelMismoPaso };
+
+class AlSalir : public RuntimeFake, public ::testing::WithParamInterface<TrasSalir> {};
+
+TEST_P(AlSalir, NothingMoreReachesTheApplication) {
+  using plat::window::NamedKey;
+  using plat::window::key::Named;
+  registro_.tecla = [](const nivora_ui::KeyEvent& key) -> std::optional<Msg> {
+    if (key.released) return std::nullopt;
+    if (key.key == nivora_entrada::TeclaNombrada::Escape) return Msg(sonda::msg::Salir{});
+    return Msg(sonda::msg::Marca{key.repeat ? "repetida" : "tecla"});
+  };
+  const auto tecla = [&](plat::window::LogicalKey key, bool repeat) {
+    en(t0_ + 10ms, [=, this](Runtime& rt) {
+      plat::window::ev::KeyboardInput input;
+      input.logical_key = key;
+      input.repeat = repeat;
+      fake_->window_event_at(t0_ + 10ms, rt.state->window->id(), input);
+    });
+  };
+  switch (GetParam()) {
+    case TrasSalir::RepeticionDeLaPlataforma:  // a held quit key
+      tecla(Named{NamedKey::Escape}, false);
+      tecla(Named{NamedKey::Escape}, true);
+      break;
+    case TrasSalir::OtraTecla:
+      tecla(Named{NamedKey::Escape}, false);
+      tecla(Named{NamedKey::ArrowUp}, false);
+      break;
+    case TrasSalir::MensajePublicado:
+      tecla(Named{NamedKey::Escape}, false);
+      publicar_en(t0_ + 10ms, sonda::msg::Sumar{1});
+      break;
+    case TrasSalir::ClicDelMismoPaso:  // a long press that quits, and a click due with it
+      en(t0_ + 1ms, [&](Runtime& rt) {
+        using nivora_ui::AnyMsg;
+        rt.state->pending_long_press = nivora_ui::PendingLongPress{
+            nivora_ui::GestureResolved{nivora_ui::GestureResolved::Message{AnyMsg(Msg(sonda::msg::Salir{}))}},
+            t0_ + 10ms,
+            {3, 4}};
+        rt.state->pending_click =
+            nivora_ui::PendingClick{AnyMsg(Msg(sonda::msg::Marca{"clic"})), t0_ + 10ms, {3, 4}, /*released=*/true};
+      });
+      break;
+  }
+  fake_->exit_at(t0_ + 2s);
+  correr();
+  EXPECT_EQ(registro_.log, (std::vector<std::string>{"0 init", "10 salir"}));
+  EXPECT_EQ(fake_->now(), t0_ + 10ms);
+  EXPECT_EQ(fake_->redraws().size(), 1u) << "a frame was drawn after the quit";
+  ASSERT_TRUE(runtime_->state.has_value());
+  ASSERT_TRUE(runtime_->state->model.has_value());
+  EXPECT_EQ(runtime_->state->model.as<sonda::Modelo>().valor, 0);
+}
+
+std::string nombre_tras_salir(const ::testing::TestParamInfo<TrasSalir>& info) {
+  constexpr std::array<const char*, 4> kNombres{"RepeticionDeLaPlataforma", "OtraTecla", "MensajePublicado",
+                                                "ClicDelMismoPaso"};
+  return kNombres[static_cast<std::size_t>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, AlSalir,
+                         ::testing::Values(TrasSalir::RepeticionDeLaPlataforma, TrasSalir::OtraTecla,
+                                           TrasSalir::MensajePublicado, TrasSalir::ClicDelMismoPaso),
+                         nombre_tras_salir);
+
+// The end of the runtime drops the model last: an application's model may
+// wait in its destructor (writes still pending), and by then no window of
+// the runtime, primary or secondary, may be left on screen. However the loop
+// ended.
+class FinDelRuntime : public RuntimeFake, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FinDelRuntime, TheWindowsAreGoneBeforeTheModelIsDropped) {
+  const std::string como = GetParam();
+  struct Visto {
+    int soltados = 0;
+    std::size_t ventanas_vivas = 0;  // when the model went
+  };
+  const auto visto = std::make_shared<Visto>();
+  registro_.al_soltar = std::shared_ptr<void>(nullptr, [visto, fake = fake_](void*) {
+    ++visto->soltados;
+    visto->ventanas_vivas = static_cast<std::size_t>(std::count_if(
+        fake->windows().begin(), fake->windows().end(), [](const auto& window) { return !window.expired(); }));
+  });
+  en(t0_ + 5ms, [&](Runtime&) {
+    ASSERT_TRUE(loop_->create_proxy().post(nivora_ui::evento::OpenWindow{"segunda", 1, 100, 80}));
+  });
+  en(t0_ + 20ms, [&](Runtime& rt) {
+    ASSERT_EQ(rt.secondaries.size(), 1u);
+    if (como == "cierre") {
+      fake_->window_event_at(t0_ + 20ms, rt.state->window->id(), plat::window::ev::CloseRequested{});
+    } else if (como == "salida") {
+      rt.dispatch_model(sonda::msg::Salir{});
+    } else {
+      fake_->suspend_at(t0_ + 20ms);
+      fake_->exit_at(t0_ + 30ms);
+    }
+  });
+  correr();
+  EXPECT_EQ(fake_->windows().size(), 2u);
+  EXPECT_EQ(visto->soltados, 0);
+  runtime_.reset();
+  EXPECT_EQ(visto->soltados, 1);
+  EXPECT_EQ(visto->ventanas_vivas, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Finales, FinDelRuntime, ::testing::Values("cierre", "salida", "suspendido"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// A press whose release is already on its way, then an update or a frame
+// slower than the repeat delay: the press is one action, and no repeat is
+// sent. The release is read in the same pass as the press (queued right
+// behind it) or in the pass after the slow call (it came meanwhile).
+struct PulsacionLenta {
+  const char* nombre;
+  bool cuadro_lento;            // the frame after the press is slow, else its update
+  bool soltada_en_otra_pasada;  // the release is read in the pass after the slow call
+};
+
+class TeclaConPasoLento : public RuntimeFake, public ::testing::WithParamInterface<PulsacionLenta> {};
+
+TEST_P(TeclaConPasoLento, GivesOneActionAndNoRepeat) {
+  const PulsacionLenta caso = GetParam();
+  constexpr auto kLento = 700ms;
+  static_assert(kLento > nivora_ui::eventloop::kRetardoRepeticion);
+  plat::window::ev::KeyboardInput press;
+  press.logical_key = plat::window::key::Character{"a"};
+  press.text = "a";
+  press.physical_key = 4;
+  plat::window::ev::KeyboardInput release = press;
+  release.state = plat::window::ElementState::Released;
+  release.text.reset();
+
+  bool pendiente = true;  // the slow call has not happened yet
+  std::uint32_t ventana = 0;
+  const auto lento = [&] {
+    if (!pendiente) return;
+    pendiente = false;
+    fake_->advance(kLento);
+    if (caso.soltada_en_otra_pasada)
+      fake_->next_pass([&](FakePlatform& loop, plat::window::LoopHandler& handler) {
+        handler.window_event(loop, ventana, release);
+      });
+  };
+  bool cuadro_tras_pulsar = false;
+  registro_.al_actualizar = [&](const sonda::Modelo&, const Handle<Msg>&) {
+    if (!caso.cuadro_lento) lento();
+    cuadro_tras_pulsar = true;
+  };
+  registro_.vista = [&](const sonda::Modelo&) {
+    if (caso.cuadro_lento && cuadro_tras_pulsar) lento();
+    return nivora_ui::View<Msg>{};
+  };
+  en(t0_ + 10ms, [&](Runtime& rt) {
+    ventana = rt.state->window->id();
+    fake_->window_event_at(t0_ + 10ms, ventana, press);
+    if (!caso.soltada_en_otra_pasada) fake_->window_event_at(t0_ + 10ms, ventana, release);
+  });
+  fake_->exit_at(t0_ + 3s);
+  correr();
+  const auto contar = [&](const std::string& what) {
+    return std::count_if(registro_.log.begin(), registro_.log.end(),
+                         [&](const std::string& line) { return line.substr(line.find(' ') + 1) == what; });
+  };
+  EXPECT_FALSE(pendiente) << "the slow call never happened";
+  EXPECT_EQ(contar("key a"), 1) << ::testing::PrintToString(registro_.log);
+  EXPECT_EQ(contar("key a repeat"), 0) << ::testing::PrintToString(registro_.log);
+  EXPECT_EQ(contar("key a released"), 1) << ::testing::PrintToString(registro_.log);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, TeclaConPasoLento,
+                         ::testing::Values(PulsacionLenta{"UpdateLentoSoltadaDetras", false, false},
+                                           PulsacionLenta{"UpdateLentoSoltadaDurante", false, true},
+                                           PulsacionLenta{"CuadroLentoSoltadaDetras", true, false},
+                                           PulsacionLenta{"CuadroLentoSoltadaDurante", true, true}),
+                         [](const ::testing::TestParamInfo<PulsacionLenta>& info) {
+                           return std::string(info.param.nombre);
+                         });
 
 TEST_F(RuntimeFake, ThePeriodicThreadEndsOnceTheLoopIsGone) {
   auto sentinel = std::make_shared<int>(0);

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -29,6 +30,9 @@ using Msg = std::variant<msg::Sumar, msg::Tick, msg::Salir, msg::Marca>;
 struct Modelo {
   int valor = 0;
   int ticks = 0;
+  // Held only by the live model (moved along with it): its deleter runs when
+  // the runtime drops the model for good.
+  std::shared_ptr<void> al_soltar;
 };
 
 struct Registro {
@@ -45,6 +49,10 @@ struct Registro {
   nivora_ui::Instant inicio{};
   std::function<void(const nivora_ui::Handle<Msg>&)> al_iniciar;
   std::function<void(const Modelo&, const nivora_ui::Handle<Msg>&)> al_actualizar;
+  // What `on_key` answers, when a test needs it (else a mark naming the key).
+  std::function<std::optional<Msg>(const nivora_ui::KeyEvent&)> tecla;
+  // Moved into the first model: see Modelo::al_soltar.
+  std::shared_ptr<void> al_soltar;
 
   void anotar(const std::string& what) {
     const auto ms = reloj ? std::chrono::duration_cast<std::chrono::milliseconds>(reloj() - inicio).count() : -1;
@@ -65,7 +73,7 @@ struct App {
     ++registro->inits;
     registro->anotar("init");
     if (registro->al_iniciar) registro->al_iniciar(handle);
-    return {};
+    return {.al_soltar = std::move(registro->al_soltar)};
   }
 
   static Model update(Model model, Msg m, const nivora_ui::Handle<Msg>& handle) {
@@ -96,6 +104,7 @@ struct App {
   }
 
   static std::optional<Msg> on_key(const Model&, const nivora_ui::KeyEvent& key) {
+    if (registro->tecla) return registro->tecla(key);
     std::string what = "key ";
     if (auto named = key.key.nombrada()) what += std::to_string(nivora_entrada::numero(*named));
     else what += std::string(*key.key.caracter());

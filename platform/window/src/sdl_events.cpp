@@ -107,15 +107,24 @@ void note_modifiers(WindowId id, Uint16 mod, TranslationState& state,
 }
 
 // The text of the SDL_TEXTINPUT queued right behind a key press, taken off
-// the queue: SDL reports a key and the text it typed as two events. With
-// `only`, just that text is taken (a named key's own text, Space's " ").
+// the queue: SDL reports a key and the text it typed as two events. The UI
+// thread queues them one after the other, but another thread's push (the
+// loop's wake-up for a post, a user event) may land between the two; it is
+// looked past, or the text would come back as a second press of its own.
+// With `only`, just that text is taken (a named key's own text, Space's " ").
 std::optional<std::string> take_paired_text(WindowId id, std::optional<std::string_view> only = std::nullopt) {
-  SDL_Event next;
-  if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1) return std::nullopt;
-  if (next.type != SDL_TEXTINPUT || next.text.windowID != id) return std::nullopt;
-  if (only && std::string_view(next.text.text) != *only) return std::nullopt;
-  if (SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) != 1) return std::nullopt;
-  std::string text(next.text.text);
+  constexpr int kAhead = 16;
+  SDL_Event ahead[kAhead];
+  const int queued = SDL_PeepEvents(ahead, kAhead, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+  const SDL_Event* next = nullptr;
+  for (int i = 0; i < queued && next == nullptr; ++i)
+    if (ahead[i].type < SDL_USEREVENT) next = &ahead[i];
+  if (next == nullptr || next->type != SDL_TEXTINPUT || next->text.windowID != id) return std::nullopt;
+  if (only && std::string_view(next->text.text) != *only) return std::nullopt;
+  // The first text event queued is this one: nothing before it is text.
+  SDL_Event taken;
+  if (SDL_PeepEvents(&taken, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) != 1) return std::nullopt;
+  std::string text(taken.text.text);
   if (text.empty()) return std::nullopt;
   return text;
 }

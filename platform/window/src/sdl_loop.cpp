@@ -8,6 +8,7 @@
 #include "plat/window/native.hpp"
 #include "plat/window/redraw.hpp"
 #include "sdl_events.hpp"
+#include "stop_signals.hpp"
 #include "x11_sleep.hpp"
 
 namespace plat::window {
@@ -40,7 +41,8 @@ class SdlPlatform final : public Platform, public ActiveEventLoop {
       : video_(std::move(video)),
         wake_type_(wake_type),
         x11_(sdl::X11Sleep::create()),
-        waker_(std::make_shared<SdlWaker>(wake_type, x11_)) {}
+        waker_(std::make_shared<SdlWaker>(wake_type, x11_)),
+        stop_signals_(sdl::StopSignals::install(waker_)) {}
 
   std::shared_ptr<Waker> waker() override { return waker_; }
 
@@ -53,7 +55,7 @@ class SdlPlatform final : public Platform, public ActiveEventLoop {
     return window;
   }
   void exit() override { exiting_ = true; }
-  bool exiting() const override { return exiting_; }
+  bool exiting() const override { return exiting_ || sdl::StopSignals::received(); }
   void set_control_flow(ControlFlow flow) override { flow_ = flow; }
   ControlFlow control_flow() const override { return flow_; }
   Instant now() const override { return std::chrono::steady_clock::now(); }
@@ -62,8 +64,8 @@ class SdlPlatform final : public Platform, public ActiveEventLoop {
     exiting_ = false;
     handler.resumed(*this);
     SDL_Event event;
-    while (!exiting_) {
-      while (!exiting_ && SDL_PollEvent(&event) != 0) dispatch(handler, event);
+    while (!stop_requested()) {
+      while (!stop_requested() && SDL_PollEvent(&event) != 0) dispatch(handler, event);
       if (exiting_) break;
       handler.user_events(*this);
       if (exiting_) break;
@@ -105,6 +107,13 @@ class SdlPlatform final : public Platform, public ActiveEventLoop {
   }
 
  private:
+  // Whether the loop ends now: a callback asked it to, or a stop signal came
+  // (which ends it as an exit from a callback does).
+  bool stop_requested() {
+    if (sdl::StopSignals::received()) exiting_ = true;
+    return exiting_;
+  }
+
   void dispatch(LoopHandler& handler, const SDL_Event& event) {
     if (event.type == wake_type_) {
       handler.user_events(*this);
@@ -127,6 +136,8 @@ class SdlPlatform final : public Platform, public ActiveEventLoop {
   std::vector<std::pair<WindowId, WindowEvent>> scratch_;
   ControlFlow flow_ = ControlFlow::wait();
   bool exiting_ = false;
+  // Last: its thread, which uses the waker, ends first.
+  std::unique_ptr<sdl::StopSignals> stop_signals_;
 };
 
 }  // namespace
@@ -139,8 +150,8 @@ std::int64_t wait_timeout_ms(Instant now, Instant until) {
 
 std::expected<std::unique_ptr<Platform>, Error> create_sdl_platform() {
   if (loop_created.exchange(true)) return std::unexpected(Error{Error::Kind::LoopExists, {}});
-  // Closing the last window is the application's business, and an interrupt
-  // keeps its default action (no SDL_QUIT from a signal).
+  // Closing the last window is the application's business, and the loop
+  // answers the stop signals itself (stop_signals.hpp): no SDL_QUIT.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   auto video = VideoGuard::acquire();

@@ -1,5 +1,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -287,5 +289,73 @@ TEST(SdlLoop, SleepsUntilTheDeadlineAndWakesForAPost) {
   EXPECT_EQ(deadlines_met, 3);
   EXPECT_EQ(early_passes, 0);
 }
+
+}  // namespace
+
+namespace {
+
+// SIGTERM, SIGINT and SIGHUP end the loop as an exit from a callback does,
+// also while it sleeps without a limit: `run_app` returns normally and the
+// process goes on. More of them change nothing while the loop is kept; once
+// it is dropped each has its earlier action again. A stop signal the process
+// ignores (nohup, or a shell's background job) stays ignored.
+class SdlLoopStop : public ::testing::TestWithParam<int> {};
+
+TEST_P(SdlLoopStop, EndsTheLoopAsAnExitDoes) {
+  const int number = GetParam();
+  const int ignored = number == SIGHUP ? SIGINT : SIGHUP;
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction by_default {};
+  by_default.sa_handler = SIG_DFL;
+  struct sigaction ignored_before {};
+  struct sigaction before {};
+  ASSERT_EQ(::sigaction(ignored, &ignore, &ignored_before), 0);
+  ASSERT_EQ(::sigaction(number, &by_default, &before), 0);
+  {
+    auto created = plat::window::EventLoop<int>::create();
+    REQUIRE_OR_SKIP(created.has_value(), "no event loop here: " << created.error());
+    struct sigaction now {};
+    ASSERT_EQ(::sigaction(ignored, nullptr, &now), 0);
+    EXPECT_EQ(now.sa_handler, SIG_IGN);
+
+    Recorder recorder;
+    const auto proxy = created->create_proxy();
+    std::atomic<bool> sleeping{false};
+    recorder.on_wait = [&](plat::window::ActiveEventLoop& loop) {
+      loop.set_control_flow(ControlFlow::wait());
+      sleeping = true;
+    };
+    std::atomic<bool> ended{false};
+    std::atomic<bool> rescued{false};
+    std::thread sender([&] {
+      while (!sleeping) std::this_thread::sleep_for(1ms);
+      std::this_thread::sleep_for(50ms);
+      ::kill(::getpid(), number);
+      ::kill(::getpid(), number);
+      // Were the signal slept through, only this post would end the sleep.
+      for (int i = 0; i < 300 && !ended; ++i) std::this_thread::sleep_for(10ms);
+      if (!ended) rescued = proxy.post(1).has_value();
+    });
+    const auto ran = created->run_app(recorder);
+    ended = true;
+    sender.join();
+    ASSERT_TRUE(ran) << ran.error();
+    EXPECT_FALSE(rescued) << "the loop slept through the signal";
+    EXPECT_FALSE(proxy.post(2)) << "the loop is still there";
+    // A signal after the loop's end (while the application tears down) is
+    // taken too.
+    ASSERT_EQ(::kill(::getpid(), number), 0);
+  }
+  struct sigaction after {};
+  ASSERT_EQ(::sigaction(number, &before, &after), 0);
+  EXPECT_EQ(after.sa_handler, SIG_DFL);
+  ASSERT_EQ(::sigaction(ignored, &ignored_before, nullptr), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SdlLoopStop, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == SIGTERM ? "Term" : info.param == SIGINT ? "Int" : "Hup");
+                         });
 
 }  // namespace

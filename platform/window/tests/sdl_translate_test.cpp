@@ -105,6 +105,36 @@ TEST_F(Traduccion, ANamedKeyTakesItsOwnTextOnlySoSpaceArrivesOnce) {
   EXPECT_EQ(tecla(out[4]).state, ElementState::Released);
 }
 
+// Another thread's push (the loop's wake-up for a post) may land between a
+// key and the text queued behind it: the key still takes its text, and one
+// press stays one press.
+TEST_F(Traduccion, AWakeUpBetweenAKeyAndItsTextLeavesOnePress) {
+  static const Uint32 wake_type = SDL_RegisterEvents(1);
+  ASSERT_NE(wake_type, static_cast<Uint32>(-1));
+  const auto wake = [] {
+    SDL_Event e{};
+    e.type = wake_type;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+  };
+  key(SDL_KEYDOWN, SDLK_a, 0, SDL_SCANCODE_A);
+  wake();
+  text("a");
+  key(SDL_KEYUP, SDLK_a, 0, SDL_SCANCODE_A);
+  key(SDL_KEYDOWN, SDLK_SPACE, 0, SDL_SCANCODE_SPACE);
+  wake();
+  wake();
+  text(" ");
+  key(SDL_KEYUP, SDLK_SPACE, 0, SDL_SCANCODE_SPACE);
+  const auto out = traducir();
+  ASSERT_EQ(out.size(), 4u);
+  EXPECT_EQ(tecla(out[0]).logical_key, LogicalKey(key::Character{"a"}));
+  EXPECT_EQ(tecla(out[0]).text, "a");
+  EXPECT_EQ(tecla(out[1]).state, ElementState::Released);
+  EXPECT_EQ(tecla(out[2]).logical_key, LogicalKey(key::Named{NamedKey::Space}));
+  EXPECT_EQ(tecla(out[2]).state, ElementState::Pressed);
+  EXPECT_EQ(tecla(out[3]).state, ElementState::Released);
+}
+
 TEST_F(Traduccion, WithoutTextTheKeysymGivesTheCharacterUpperCasedWithShift) {
   key(SDL_KEYDOWN, SDLK_a, KMOD_LSHIFT);
   key(SDL_KEYDOWN, SDLK_c, KMOD_LCTRL);

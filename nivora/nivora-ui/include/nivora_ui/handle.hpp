@@ -6,8 +6,9 @@
 //   Inert   sends nothing: for running application code without a loop.
 //   Lifted  a shared thread-safe callback that receives each message in place
 //           of the loop (never used by the runtime either).
-// `quit_flag`, when present, is set by `quit`; the runtime's own handle has
-// none.
+// `quit_flag`, when present, is set by `quit`; the runtime gives the handle
+// it runs with one of its own when it has none, and delivers nothing more to
+// the application once it is set.
 //
 // Threads: a handle may be copied to and used from any thread.
 // `spawn_periodic` starts one detached thread per call that waits the

@@ -2,8 +2,9 @@
 //
 // Creates the platform event loop on the calling (main) thread and runs it,
 // with the runtime as its handler, until the loop ends (the application
-// called `Handle::quit`, or the primary window was closed); then drops the
-// windows, GPU state and model and returns. When the loop cannot be created
+// called `Handle::quit`, the primary window was closed, or the process was
+// asked to end by SIGTERM, SIGINT or SIGHUP); then drops the windows and GPU
+// state, then the model, and returns. When the loop cannot be created
 // (no display, or a second loop in one process) or ends with an error, it
 // writes one notice and ends the process with exit code 3.
 #pragma once

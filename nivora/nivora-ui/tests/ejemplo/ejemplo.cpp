@@ -1,5 +1,7 @@
 #include "ejemplo.hpp"
 
+#include <thread>
+
 namespace ejemplo {
 
 std::string describir(const Msg& m) {
@@ -15,6 +17,20 @@ std::string describir(const Msg& m) {
         else return "tecla " + value.descripcion;
       },
       m);
+}
+
+std::shared_ptr<const SoltarLento> soltar_lento_pedido() {
+  const char* ms = std::getenv("EJEMPLO_SOLTAR_MS");
+  if (ms == nullptr) return nullptr;
+  return std::make_shared<const SoltarLento>(std::chrono::milliseconds(std::strtol(ms, nullptr, 10)));
+}
+
+SoltarLento::~SoltarLento() {
+  std::puts("ejemplo: soltando el modelo");
+  std::fflush(stdout);
+  std::this_thread::sleep_for(espera);
+  std::puts("ejemplo: modelo soltado");
+  std::fflush(stdout);
 }
 
 std::string App::describir_tecla(const nivora_ui::KeyEvent& key) {

@@ -17,14 +17,21 @@
 // fails and is dropped). They show the runtime's empty view; their keys reach `on_key`
 // and this one model like the main window's.
 //
+// EJEMPLO_SOLTAR_MS=<n> set: dropping the model takes n milliseconds, as a
+// model that waits for its pending writes does: "ejemplo: soltando el
+// modelo" is written when the drop starts, "ejemplo: modelo soltado" when it
+// ends.
+//
 // EJEMPLO_INIT_FALLA set: `init` fails the way the game's does when no
 // identity results: it writes its notice, flushes, and ends the process with
 // status 2 at once, without static destructors (its tick thread may be
 // posting already).
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,6 +62,18 @@ struct CerrarVentana {};
 using Msg =
     std::variant<msg::Tick, msg::Incrementar, msg::Salir, msg::Tecla, msg::Evento, msg::AbrirVentana, msg::CerrarVentana>;
 
+// What makes the model's drop slow (EJEMPLO_SOLTAR_MS); held by the live
+// model only, so that it goes when the runtime drops the model for good.
+struct SoltarLento {
+  explicit SoltarLento(std::chrono::milliseconds ms) : espera(ms) {}
+  SoltarLento(const SoltarLento&) = delete;
+  SoltarLento& operator=(const SoltarLento&) = delete;
+  ~SoltarLento();
+  std::chrono::milliseconds espera;
+};
+// The slow drop EJEMPLO_SOLTAR_MS asks for, if any.
+[[nodiscard]] std::shared_ptr<const SoltarLento> soltar_lento_pedido();
+
 // Wider than the largest 2D texture of the GPU device (and than any window
 // the windowing library makes).
 inline constexpr std::uint32_t kAnchoImposible = 20000;
@@ -65,6 +84,7 @@ struct Modelo {
   int teclas = 0;
   bool entrada = false;  // the input area is shown
   std::uint64_t ventanas = 0;  // id of the newest secondary window asked for
+  std::shared_ptr<const SoltarLento> soltar;
 };
 
 [[nodiscard]] std::string describir(const Msg& m);
@@ -82,7 +102,7 @@ struct App {
       std::_Exit(2);
     }
     handle.spawn_periodic(kTick, [] { return Msg(msg::Tick{}); });
-    return Modelo{.entrada = std::getenv("EJEMPLO_ENTRADA") != nullptr};
+    return Modelo{.entrada = std::getenv("EJEMPLO_ENTRADA") != nullptr, .soltar = soltar_lento_pedido()};
   }
 
   static Model update(Model model, Msg m, const nivora_ui::Handle<Msg>& handle) {

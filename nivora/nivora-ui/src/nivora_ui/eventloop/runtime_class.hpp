@@ -6,7 +6,7 @@
 // finger that drives the pointer; the application is reached only through
 // its table (`app`). Every callback runs on the UI thread, one at a time;
 // nothing here is shared with another thread. The callbacks are defined
-// beside the parts they belong to: lifecycle.cpp (resume, suspend),
+// beside the parts they belong to: lifecycle.cpp (resume, suspend, the end),
 // dispatch.cpp (user events, window-event routing, the primary window's
 // redraw, touch emulation), timers.cpp (about to wait), input.cpp (input
 // events of the primary window), rebuild.cpp, secondary_rt.cpp and
@@ -34,6 +34,8 @@ class RuntimeCore {
   using Loop = plat::window::ActiveEventLoop;
 
   explicit RuntimeCore(AppCalls app_) : app(app_) {}
+  // The windows go first, the model last (lifecycle.cpp).
+  ~RuntimeCore();
   RuntimeCore(const RuntimeCore&) = delete;
   RuntimeCore& operator=(const RuntimeCore&) = delete;
 
@@ -49,6 +51,11 @@ class RuntimeCore {
   void window_event(Loop& loop, plat::window::WindowId id, plat::window::WindowEvent event);
   void user_event(Loop& loop, CoreEvent event);
   void about_to_wait(Loop& loop);
+
+  // Once the application has called `Handle::quit`, the loop ends at the next
+  // callback, which does nothing else: what was still on its way (a held
+  // key's repeats, queued events, a frame) is not delivered. True then.
+  bool end_after_quit(Loop& loop);
 
   // Hands a message to the application: dropped without a state; otherwise
   // update through the slow-call guard, then the render cache is dropped and

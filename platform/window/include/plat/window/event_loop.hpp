@@ -22,8 +22,11 @@
 // (later posts fail) before it returns.
 //
 // The real platform is SDL (one per process, on the main thread; desktop SDL
-// never suspends). A fake platform with a virtual clock (fake.hpp) runs the
-// same handlers in tests.
+// never suspends). There SIGTERM, SIGINT and SIGHUP end the loop as an exit
+// does, at the first pass after they come, and `run_app` returns normally;
+// later ones are taken without effect until the platform is dropped (keep
+// it until the application's teardown is done). A fake
+// platform with a virtual clock (fake.hpp) runs the same handlers in tests.
 #pragma once
 
 #include <chrono>

@@ -47,6 +47,11 @@ class FakePlatform final : public Platform, public ActiveEventLoop {
   // when the loop polls): what arrives while a pass is under way.
   void next_pass(Step step) { next_pass_.push_back(std::move(step)); }
   void window_event_at(Instant when, WindowId id, WindowEvent event);
+  // Time that passes inside a callback (a slow update, a slow frame): the
+  // virtual clock moves on by `by` at once. Steps that fall due meanwhile
+  // run where a step due at that instant would: in this pass while its steps
+  // are still running, else in the next pass.
+  void advance(std::chrono::nanoseconds by) { now_ += by; }
   void suspend_at(Instant when);
   void resume_at(Instant when);
   void exit_at(Instant when);
