@@ -11,15 +11,23 @@ if(PROJECT_TESTS)
   # manager does with a program of its own.
   add_executable(tolvex-garuna-cerrar-ventana "${CMAKE_CURRENT_LIST_DIR}/cerrar_ventana.cpp")
   target_link_libraries(tolvex-garuna-cerrar-ventana PRIVATE sys::x11fixes)
+  # A slow disk for the save tests (LD_PRELOAD). Built without sanitizers: it
+  # is loaded ahead of the sanitizer runtime of the game it slows.
+  add_library(tolvex-garuna-fsync-lento MODULE "${CMAKE_CURRENT_LIST_DIR}/fsync_lento.c")
+  target_compile_options(tolvex-garuna-fsync-lento PRIVATE -fno-sanitize=all)
+  target_link_options(tolvex-garuna-fsync-lento PRIVATE -fno-sanitize=all)
+  target_link_libraries(tolvex-garuna-fsync-lento PRIVATE ${CMAKE_DL_LIBS})
   target_sources(tolvex-garuna-nivora-tests PRIVATE "${CMAKE_CURRENT_LIST_DIR}/juego_e2e_test.cpp")
   # Its helpers share names with those of the library's tests: it compiles
   # outside their unity batches.
   set_source_files_properties("${CMAKE_CURRENT_LIST_DIR}/juego_e2e_test.cpp" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   target_include_directories(tolvex-garuna-nivora-tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
-  add_dependencies(tolvex-garuna-nivora-tests tolvex-garuna-nivora-juego tolvex-garuna-cerrar-ventana)
+  add_dependencies(tolvex-garuna-nivora-tests tolvex-garuna-nivora-juego tolvex-garuna-cerrar-ventana
+    tolvex-garuna-fsync-lento)
   target_compile_definitions(tolvex-garuna-nivora-tests PRIVATE
     JUEGO_BIN="$<TARGET_FILE:tolvex-garuna-nivora-juego>"
-    CERRAR_VENTANA_BIN="$<TARGET_FILE:tolvex-garuna-cerrar-ventana>")
+    CERRAR_VENTANA_BIN="$<TARGET_FILE:tolvex-garuna-cerrar-ventana>"
+    FSYNC_LENTO_SO="$<TARGET_FILE:tolvex-garuna-fsync-lento>")
   # The game's windows share the test display with the other programs' windows:
   # a run that sends keys or clicks or reads pixels runs alone.
   project_serial_tests(tolvex-garuna-nivora
@@ -40,7 +48,12 @@ if(PROJECT_TESTS)
     JuegoE2E.TheHelpTabShowsTheThirdLegendLineWhole
     JuegoE2E.AClosedOrBrokenStandardOutputDoesNotStopTheGame
     JuegoE2E.AKeyPressedOnceActsOnceEvenAfterAWait
-    JuegoE2E.AfterEachResizeTheWindowShowsTheWholeFrame)
+    JuegoE2E.AfterEachResizeTheWindowShowsTheWholeFrame
+    JuegoE2E.ASecondRunKeepsTheFirstRunsMatchFile
+    JuegoE2E.AFileOfThePlayersOwnNamedByOutIsKept
+    JuegoE2E.AnEarlierFileThatCannotBeMovedAsideIsLeftAndTheSummarySaysSo
+    JuegoE2E.OnASlowDiskAKillLosesAtMostTwoSavesAndMemoryStaysFlat
+    JuegoE2E.OnASlowDiskAQuitWaitsForOneSaveAtMost)
 endif()
 
 if(PROJECT_BENCH)
