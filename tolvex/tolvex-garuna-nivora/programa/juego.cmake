@@ -53,7 +53,9 @@ if(PROJECT_TESTS)
     JuegoE2E.AFileOfThePlayersOwnNamedByOutIsKept
     JuegoE2E.AnEarlierFileThatCannotBeMovedAsideIsLeftAndTheSummarySaysSo
     JuegoE2E.OnASlowDiskAKillLosesAtMostTwoSavesAndMemoryStaysFlat
-    JuegoE2E.OnASlowDiskAQuitWaitsForOneSaveAtMost)
+    JuegoE2E.OnASlowDiskAQuitWaitsForOneSaveAtMost
+    JuegoE2E.OnASlowDiskClosingTheWindowRemovesItBeforeTheSavesEnd
+    JuegoE2E.OnASlowDiskSigtermRightAfterAWinLeavesTheWinInTheFile)
 endif()
 
 if(PROJECT_BENCH)

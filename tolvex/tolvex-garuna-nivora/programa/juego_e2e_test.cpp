@@ -1040,36 +1040,48 @@ std::optional<long> memoria_residente_kb(pid_t pid) {
 
 using Reloj = std::chrono::steady_clock;
 
-// Plays the moves of `guion` at the cadence, for at least `al_menos`; stops
-// in a run of waits, at least `calma` after the last move that wrote the
-// history, so that only the match file's saves are in flight or waiting.
-// Gives when each move was sent, and samples the resident memory each second.
+// Where a run of `al_menos` moves or more may stop: at a wait at least
+// `calma` moves after the last move that wrote the history, so that only
+// the match file's saves are then in flight or waiting.
+std::size_t parada(const Guion& guion, std::size_t al_menos, std::size_t calma) {
+  std::size_t ultima = 0;
+  for (std::size_t i = 0; i < guion.jugadas.size(); ++i) {
+    if (i >= al_menos && i >= ultima + calma && guion.jugadas[i] == Jugada::Esperar) return i;
+    if (guion.anota_historial[i]) ultima = i;
+  }
+  return guion.jugadas.size();
+}
+
+// The first `cuantas` moves of `guion` sent to the game at the cadence, in
+// calls of xdotool that send 25 keys each (one call per key would not keep
+// up on a loaded machine). A key is taken as sent at the latest moment it
+// can have been: its call's end less the cadence of the keys after it. The
+// resident memory is sampled after each call.
 struct Partido {
   std::vector<Reloj::time_point> enviadas;
   std::vector<long> memoria_kb;
 };
-Partido jugar_a_cadencia(const Ventana& v, pid_t pid, const Guion& guion, std::chrono::milliseconds al_menos,
-                         std::chrono::milliseconds calma) {
+Partido jugar_a_cadencia(const Ventana& v, pid_t pid, const Guion& guion, std::size_t cuantas) {
+  constexpr std::size_t POR_LLAMADA = 25;
   Partido p;
-  const auto inicio = Reloj::now();
-  auto ultima_anotacion = inicio;
-  auto proxima_muestra = inicio + 1s;
-  for (std::size_t i = 0; i < guion.jugadas.size(); ++i) {
-    const auto ahora = Reloj::now();
-    if (ahora - inicio >= al_menos && ahora - ultima_anotacion >= calma && guion.jugadas[i] == Jugada::Esperar) break;
-    std::this_thread::sleep_until(inicio + i * CADENCIA);
-    if (!v.tecla(tecla_de(guion.jugadas[i]))) {
-      ADD_FAILURE() << "key " << i << " not sent";
+  for (std::size_t desde = 0; desde < cuantas; desde += POR_LLAMADA) {
+    const std::size_t hasta = std::min(cuantas, desde + POR_LLAMADA);
+    std::vector<std::string> llamada{"xdotool", "key", "--window", v.id(), "--delay", std::to_string(CADENCIA.count())};
+    for (std::size_t i = desde; i < hasta; ++i) llamada.emplace_back(tecla_de(guion.jugadas[i]));
+    if (run_tool(llamada).exit_code != 0) {
+      ADD_FAILURE() << "keys from " << desde << " not sent";
       break;
     }
-    p.enviadas.push_back(Reloj::now());
-    if (guion.anota_historial[i]) ultima_anotacion = p.enviadas.back();
-    if (p.enviadas.back() >= proxima_muestra) {
-      if (const auto kb = memoria_residente_kb(pid)) p.memoria_kb.push_back(*kb);
-      proxima_muestra += 1s;
-    }
+    const auto fin = Reloj::now();
+    for (std::size_t i = desde; i < hasta; ++i) p.enviadas.push_back(fin - (hasta - 1 - i) * CADENCIA);
+    if (const auto kb = memoria_residente_kb(pid)) p.memoria_kb.push_back(*kb);
   }
   return p;
+}
+
+// 10 s of moves at the cadence, stopped 1.5 s after the history was last written.
+std::size_t diez_segundos(const Guion& guion) {
+  return parada(guion, static_cast<std::size_t>(10s / CADENCIA), static_cast<std::size_t>(1500ms / CADENCIA));
 }
 
 std::size_t jugadas_en(const fs::path& archivo) {
@@ -1088,12 +1100,11 @@ TEST_F(JuegoE2E, OnASlowDiskAKillLosesAtMostTwoSavesAndMemoryStaysFlat) {
   Programa juego(carpeta(), {"--date", "20250101"}, con_disco_lento(entorno()));
   Ventana v(juego, carpeta());
   ASSERT_TRUE(v.lista()) << "no window or no frame";
-  const Partido p = jugar_a_cadencia(v, juego.pid(), guion, 10s, 1500ms);
+  const Partido p = jugar_a_cadencia(v, juego.pid(), guion, diez_segundos(guion));
   ::kill(juego.pid(), SIGKILL);
   const auto muerte = Reloj::now();
   const Fin fin = juego.esperar();
   ASSERT_EQ(fin.estado, 128 + SIGKILL);
-  ASSERT_GE(p.enviadas.size(), 200u) << "the keys were sent too slowly";
 
   const std::size_t guardadas = jugadas_en(carpeta() / ARCHIVO_DEL_DIA);
   ASSERT_LE(guardadas, p.enviadas.size());
@@ -1104,11 +1115,13 @@ TEST_F(JuegoE2E, OnASlowDiskAKillLosesAtMostTwoSavesAndMemoryStaysFlat) {
     EXPECT_LE(edad, 2 * UN_GUARDADO + 2 * CADENCIA + 500ms)
         << (p.enviadas.size() - guardadas) << " moves lost of " << p.enviadas.size();
   }
-  // Flat from the third second on: no queue of copies that grows with the match.
-  ASSERT_GE(p.memoria_kb.size(), 8u);
-  const long base = p.memoria_kb[2];
-  const long pico = *std::max_element(p.memoria_kb.begin() + 2, p.memoria_kb.end());
-  EXPECT_LE(pico - base, 6 * 1024) << "resident memory grew from " << base << " kB to " << pico << " kB";
+  // Flat from the sixth call on (about 5 s in, past the first floor's
+  // one-time growth) to the end: no queue of copies that grows with the
+  // match (a queue of every save grows by some 15 MB over that time).
+  ASSERT_GE(p.memoria_kb.size(), 12u);
+  const long base = p.memoria_kb[5];
+  const long pico = *std::max_element(p.memoria_kb.begin() + 5, p.memoria_kb.end());
+  EXPECT_LE(pico - base, 4 * 1024) << "resident memory grew from " << base << " kB to " << pico << " kB";
 }
 
 // q in the middle of play on the slow disk ends the game within one save of
@@ -1140,14 +1153,64 @@ TEST_F(JuegoE2E, OnASlowDiskAQuitWaitsForOneSaveAtMost) {
   Programa juego(carpeta(), {"--date", "20250101"}, con_disco_lento(entorno()));
   Ventana v(juego, carpeta());
   ASSERT_TRUE(v.lista()) << "no window or no frame";
-  const Partido p = jugar_a_cadencia(v, juego.pid(), guion, 10s, 1500ms);
-  ASSERT_GE(p.enviadas.size(), 200u) << "the keys were sent too slowly";
+  const Partido p = jugar_a_cadencia(v, juego.pid(), guion, diez_segundos(guion));
   const auto jugando = hasta_el_resumen(juego, v);
   const Fin fin = juego.esperar();
   EXPECT_EQ(fin.estado, 0) << fin.err;
   EXPECT_LE(jugando, en_reposo + UN_GUARDADO + 500ms) << "a quit at rest took " << en_reposo.count() << " ms";
   EXPECT_EQ(jugadas_en(carpeta() / ARCHIVO_DEL_DIA), p.enviadas.size());
   EXPECT_NE(fin.out.find(" · " + std::to_string(p.enviadas.size()) + " jugadas · "), std::string::npos) << fin.out;
+}
+
+bool ventana_visible(pid_t pid) {
+  return run_tool({"xdotool", "search", "--all", "--pid", std::to_string(pid), "--onlyvisible", "--name", "garuna"})
+             .exit_code == 0;
+}
+
+// Closing the window in the middle of play on the slow disk: the window goes
+// at once, before the game has finished the save in flight and the one
+// waiting (the file does not hold the last moves yet when it is gone); then
+// every move sent is in the file.
+TEST_F(JuegoE2E, OnASlowDiskClosingTheWindowRemovesItBeforeTheSavesEnd) {
+  requerir_pantalla();
+  const Guion guion = guion_largo(200);
+  Programa juego(carpeta(), {"--date", "20250101"}, con_disco_lento(entorno()));
+  Ventana v(juego, carpeta());
+  ASSERT_TRUE(v.lista()) << "no window or no frame";
+  const Partido p = jugar_a_cadencia(v, juego.pid(), guion, parada(guion, 50, 50));
+  ASSERT_TRUE(v.cerrar());
+  std::optional<std::size_t> guardadas_al_irse;
+  for (int i = 0; i < 1000 && !guardadas_al_irse; ++i) {
+    if (!ventana_visible(juego.pid())) guardadas_al_irse = jugadas_en(carpeta() / ARCHIVO_DEL_DIA);
+  }
+  const Fin fin = juego.esperar();
+  EXPECT_EQ(fin.estado, 0) << fin.err;
+  ASSERT_TRUE(guardadas_al_irse) << "the window never went";
+  EXPECT_LT(*guardadas_al_irse, p.enviadas.size()) << "the window stayed until every save was written";
+  EXPECT_EQ(jugadas_en(carpeta() / ARCHIVO_DEL_DIA), p.enviadas.size());
+}
+
+// SIGTERM (a logout, a plain kill) right after the move that wins a floor,
+// while its save still waits on the slow disk: the game ends as a closed
+// window does, its saves written, and the win is in the file.
+TEST_F(JuegoE2E, OnASlowDiskSigtermRightAfterAWinLeavesTheWinInTheFile) {
+  requerir_pantalla();
+  Guion ganador;
+  ganador.jugadas = jugadas_que_ganan(garuna_del_dia(FECHA), 0);
+  ganador.anota_historial.assign(ganador.jugadas.size(), false);
+  Programa juego(carpeta(), {"--date", "20250101"}, con_disco_lento(entorno()));
+  Ventana v(juego, carpeta());
+  ASSERT_TRUE(v.lista()) << "no window or no frame";
+  (void)jugar_a_cadencia(v, juego.pid(), ganador, ganador.jugadas.size());
+  // Time for the game to take the last key, less than its save takes.
+  std::this_thread::sleep_for(UN_GUARDADO - 50ms);
+  ASSERT_EQ(::kill(juego.pid(), SIGTERM), 0);
+  const Fin fin = juego.esperar();
+  EXPECT_EQ(fin.estado, 0) << fin.err;
+  const auto r = verificar_con_la_herramienta(carpeta() / ARCHIVO_DEL_DIA);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("pisos ganados 1"), std::string::npos) << r.out;
+  EXPECT_EQ(jugadas_en(carpeta() / ARCHIVO_DEL_DIA), ganador.jugadas.size());
 }
 
 }  // namespace
