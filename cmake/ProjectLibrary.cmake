@@ -59,16 +59,13 @@ function(project_path_from_tests var path)
   set(${var} "${_relative}" PARENT_SCOPE)
 endfunction()
 
-# project_program_from_tests(<var> <target>): the program <target> builds,
-# relative to the folder of this directory's test binary.
+# project_program_from_tests(<var> <target>): the file <target> builds (a
+# program, or a module a test loads), relative to the folder of this
+# directory's test binary.
 function(project_program_from_tests var target)
   get_target_property(_folder ${target} BINARY_DIR)
-  get_target_property(_name ${target} OUTPUT_NAME)
-  if(NOT _name)
-    set(_name ${target})
-  endif()
-  project_path_from_tests(_relative "${_folder}/${_name}")
-  set(${var} "${_relative}" PARENT_SCOPE)
+  project_path_from_tests(_relative "${_folder}")
+  set(${var} "${_relative}/$<TARGET_FILE_NAME:${target}>" PARENT_SCOPE)
 endfunction()
 
 # project_unity_batches(<var> <target> <sources> <excluded>): replaces the

@@ -1,5 +1,6 @@
 // Whole-file replacement and exclusive creation through a temporary.
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 #include <cerrno>
 #include <iterator>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "plat/files/files.hpp"
@@ -168,6 +170,40 @@ Result publish_file(const std::filesystem::path& requested, std::span<const std:
   if (!target) return std::unexpected(target.error());
   return through_temporary(*target, content, exact_mode(options, nullptr),
                            [&](Temporary& t) { return t.link_to(*target); });
+}
+
+Result rename_without_replacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+  if (errno != EINVAL && errno != ENOSYS) return fail_errno("rename");
+  // A file system without RENAME_NOREPLACE: link() refuses an existing name just the same.
+  if (::link(from.c_str(), to.c_str()) != 0) return fail_errno("link");
+  if (::unlink(from.c_str()) != 0) return fail_errno("unlink");
+  return {};
+}
+
+std::expected<std::optional<std::filesystem::path>, Error> set_aside(const std::filesystem::path& requested) {
+  // The file a save to `requested` would replace, found by the same rules.
+  const auto target = resolve_links(requested);
+  if (!target) return std::unexpected(target.error());
+  struct stat st {};
+  if (::lstat(target->c_str(), &st) != 0) {
+    if (errno == ENOENT) return std::nullopt;
+    return fail_errno("stat");
+  }
+  if (!S_ISREG(st.st_mode)) return std::nullopt;
+  const std::string stem = target->stem().string();
+  const std::string extension = target->extension().string();
+  // Bounded: a folder holding every one of these names is refused as full.
+  constexpr unsigned kMostKept = 100'000;
+  for (unsigned n = 1; n <= kMostKept; ++n) {
+    std::filesystem::path aside = target->parent_path() / (stem + "." + std::to_string(n) + extension);
+    const auto moved = rename_without_replacing(*target, aside);
+    if (moved) return aside;
+    // Gone meanwhile: nothing is left to keep.
+    if (moved.error().code == ENOENT && ::lstat(target->c_str(), &st) != 0 && errno == ENOENT) return std::nullopt;
+    if (moved.error().code != EEXIST) return std::unexpected(moved.error());
+  }
+  return fail("rename", EEXIST);
 }
 
 }  // namespace plat::files

@@ -9,6 +9,7 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -151,10 +152,24 @@ TEST_F(ReplaceFile, ForeignSymlinkInASharedStickyFolderIsNotFollowed) {
       ASSERT_EQ(::lstat(link.c_str(), &made), 0);
       ASSERT_EQ(made.st_uid, c.link_owner);
 
-      // A match file's save, which writes devices in place, and a publication.
+      // A match file's save, which writes devices in place, keeping the
+      // file it would replace, and a publication.
       auto saved = plat::files::replace_file(target, std::string_view{"new"}, {.special = Special::WriteInPlace});
       EXPECT_EQ(read(victim), c.followed ? "new" : "untouched");
       fs::remove(victim);
+      std::ofstream(victim) << "kept";
+      auto aside = plat::files::set_aside(target);
+      EXPECT_EQ(fs::exists(victim), !c.followed);
+      if (c.followed) {
+        ASSERT_TRUE(aside) << aside.error().message();
+        EXPECT_EQ(*aside, victim_dir / "m.1.obj");
+        EXPECT_EQ(read(victim_dir / "m.1.obj"), "kept");
+        fs::remove(victim_dir / "m.1.obj");
+      } else {
+        ASSERT_FALSE(aside);
+        EXPECT_EQ(aside.error().step, plat::files::kForeignSymlink);
+        fs::remove(victim);
+      }
       auto published = plat::files::publish_file(target, bytes("seed"), {Mode::Secret});
       if (c.followed) {
         EXPECT_TRUE(saved) << saved.error().message();
@@ -275,6 +290,99 @@ TEST_F(ReplaceFile, ReadOnlyFolderFailsAndKeepsTheOldFile) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(read(folder / "data"), "old content that is longer");
   EXPECT_TRUE(plat::crash_testing::temporaries_in(folder).empty());
+  ::chmod(folder.c_str(), 0755);
+}
+
+TEST_F(ReplaceFile, RenameWithoutReplacingNeverTakesAnExistingName) {
+  std::ofstream(dir() / "a") << "a";
+  std::ofstream(dir() / "b") << "b";
+  const auto taken = plat::files::rename_without_replacing(dir() / "a", dir() / "b");
+  ASSERT_FALSE(taken);
+  EXPECT_EQ(taken.error().code, EEXIST);
+  EXPECT_EQ(read(dir() / "a"), "a");
+  EXPECT_EQ(read(dir() / "b"), "b");
+  ASSERT_TRUE(plat::files::rename_without_replacing(dir() / "a", dir() / "c"));
+  EXPECT_EQ(read(dir() / "c"), "a");
+  expect_only({"b", "c"});
+}
+
+// set_aside keeps what a save would replace under the first free numbered
+// name beside it, and nothing else.
+TEST_F(ReplaceFile, SetAsideKeepsTheFileASaveWouldReplace) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> before;  // files made first, each holding its own name
+    const char* target;
+    std::optional<const char*> kept_as;  // absent: nothing to keep
+    std::vector<std::string> after;
+  };
+  const Case cases[] = {
+      {"nothing there", {}, "m.obj", std::nullopt, {}},
+      {"a file", {"m.obj"}, "m.obj", "m.1.obj", {"m.1.obj"}},
+      {"the first free number", {"m.obj", "m.1.obj", "m.3.obj"}, "m.obj", "m.2.obj", {"m.1.obj", "m.2.obj", "m.3.obj"}},
+      {"no extension", {"m"}, "m", "m.1", {"m.1"}},
+      {"two dots", {"a.b.obj"}, "a.b.obj", "a.b.1.obj", {"a.b.1.obj"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& e : fs::directory_iterator(dir())) fs::remove_all(e.path());
+    for (const auto& name : c.before) std::ofstream(dir() / name) << name;
+    const auto aside = plat::files::set_aside(dir() / c.target);
+    ASSERT_TRUE(aside) << aside.error().message();
+    if (c.kept_as) {
+      ASSERT_TRUE(*aside);
+      EXPECT_EQ(**aside, dir() / *c.kept_as);
+      EXPECT_EQ(read(dir() / *c.kept_as), c.target);
+    } else {
+      EXPECT_FALSE(*aside);
+    }
+    expect_only(c.after);
+  }
+
+  // Through a link: the file it names is kept in its own folder, the link stays.
+  fs::create_directories(dir() / "real");
+  std::ofstream(dir() / "real" / "file.obj") << "old";
+  fs::create_symlink("real/file.obj", dir() / "link.obj");
+  const auto linked = plat::files::set_aside(dir() / "link.obj");
+  ASSERT_TRUE(linked && *linked);
+  EXPECT_EQ(**linked, dir() / "real" / "file.1.obj");
+  EXPECT_EQ(read(dir() / "real" / "file.1.obj"), "old");
+  EXPECT_TRUE(fs::is_symlink(dir() / "link.obj"));
+  ASSERT_TRUE(plat::files::replace_file(dir() / "link.obj", std::string_view{"new"}));
+  EXPECT_EQ(read(dir() / "real" / "file.obj"), "new");
+}
+
+// What is not a regular file is not moved: a save writes it in place or
+// refuses it.
+TEST_F(ReplaceFile, SetAsideLeavesWhatIsNotARegularFile) {
+  for (const Oddity oddity : plat::crash_testing::kOddities) {
+    SCOPED_TRACE(plat::crash_testing::name_of(oddity));
+    const auto at = dir() / "odd.obj";
+    fs::remove_all(at);
+    ASSERT_TRUE(plat::crash_testing::make_oddity(at, oddity));
+    const auto aside = plat::files::set_aside(at);
+    ASSERT_TRUE(aside) << aside.error().message();
+    EXPECT_FALSE(*aside);
+    EXPECT_TRUE(fs::exists(fs::symlink_status(at)));
+    EXPECT_FALSE(fs::exists(dir() / "odd.1.obj"));
+  }
+  const auto device = plat::files::set_aside("/dev/null");
+  ASSERT_TRUE(device);
+  EXPECT_FALSE(*device);
+}
+
+TEST_F(ReplaceFile, SetAsideInAReadOnlyFolderFailsAndMovesNothing) {
+  const auto folder = dir() / "solo-lectura";
+  fs::create_directories(folder);
+  std::ofstream(folder / "m.obj") << "old";
+  plat::crash_testing::make_read_only_folder(dir(), folder);
+  const int status = plat::crash_testing::run_in_child(plat::crash_testing::Privileges::Drop, [&] {
+    auto r = plat::files::set_aside(folder / "m.obj");
+    return !r && r.error().code == EACCES ? 0 : 1;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(read(folder / "m.obj"), "old");
+  EXPECT_FALSE(fs::exists(folder / "m.1.obj"));
   ::chmod(folder.c_str(), 0755);
 }
 

@@ -11,15 +11,23 @@ if(PROJECT_TESTS)
   # manager does with a program of its own.
   add_executable(tolvex-garuna-cerrar-ventana "${CMAKE_CURRENT_LIST_DIR}/cerrar_ventana.cpp")
   target_link_libraries(tolvex-garuna-cerrar-ventana PRIVATE sys::x11fixes)
+  # A slow disk for the save tests (LD_PRELOAD). Built without sanitizers: it
+  # is loaded ahead of the sanitizer runtime of the game it slows.
+  add_library(tolvex-garuna-fsync-lento MODULE "${CMAKE_CURRENT_LIST_DIR}/fsync_lento.c")
+  target_compile_options(tolvex-garuna-fsync-lento PRIVATE -fno-sanitize=all)
+  target_link_options(tolvex-garuna-fsync-lento PRIVATE -fno-sanitize=all)
+  target_link_libraries(tolvex-garuna-fsync-lento PRIVATE ${CMAKE_DL_LIBS})
   # Outside the library's tests/ folder, so it compiles on its own, outside
   # their unity batches (its helpers share names with theirs).
   target_sources(tolvex-garuna-nivora-tests PRIVATE "${CMAKE_CURRENT_LIST_DIR}/juego_e2e_test.cpp")
   target_include_directories(tolvex-garuna-nivora-tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
-  add_dependencies(tolvex-garuna-nivora-tests tolvex-garuna-nivora-juego tolvex-garuna-cerrar-ventana)
+  add_dependencies(tolvex-garuna-nivora-tests tolvex-garuna-nivora-juego tolvex-garuna-cerrar-ventana
+    tolvex-garuna-fsync-lento)
   project_program_from_tests(_juego tolvex-garuna-nivora-juego)
   project_program_from_tests(_cerrar_ventana tolvex-garuna-cerrar-ventana)
+  project_program_from_tests(_fsync_lento tolvex-garuna-fsync-lento)
   target_compile_definitions(tolvex-garuna-nivora-tests PRIVATE JUEGO_BIN="${_juego}"
-                             CERRAR_VENTANA_BIN="${_cerrar_ventana}")
+                             CERRAR_VENTANA_BIN="${_cerrar_ventana}" FSYNC_LENTO_SO="${_fsync_lento}")
   # The game as a screen reader drives it (the reader's script beside it).
   target_sources(tolvex-garuna-nivora-tests PRIVATE "${CMAKE_CURRENT_LIST_DIR}/juego_a11y_e2e_test.cpp")
   # The game's windows share the test display with the other programs' windows:
@@ -43,6 +51,13 @@ if(PROJECT_TESTS)
     JuegoE2E.AClosedOrBrokenStandardOutputDoesNotStopTheGame
     JuegoE2E.AKeyPressedOnceActsOnceEvenAfterAWait
     JuegoE2E.AfterEachResizeTheWindowShowsTheWholeFrame
+    JuegoE2E.ASecondRunKeepsTheFirstRunsMatchFile
+    JuegoE2E.AFileOfThePlayersOwnNamedByOutIsKept
+    JuegoE2E.AnEarlierFileThatCannotBeMovedAsideIsLeftAndTheSummarySaysSo
+    JuegoE2E.OnASlowDiskAKillLosesAtMostTwoSavesAndMemoryStaysFlat
+    JuegoE2E.OnASlowDiskAQuitWaitsForOneSaveAtMost
+    JuegoE2E.OnASlowDiskClosingTheWindowRemovesItBeforeTheSavesEnd
+    JuegoE2E.OnASlowDiskSigtermRightAfterAWinLeavesTheWinInTheFile
     JuegoA11y.AfterATabSwitchAScreenReaderPressesTheArrowItSeesAndPlaysOneMove)
 endif()
 

@@ -10,9 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -22,6 +24,7 @@
 #include "apoyo.hpp"
 #include "nivora_widget_testing/nivora_widget_testing.hpp"
 #include "plat/compact/compact.hpp"
+#include "plat/crash_testing/crash_testing.hpp"
 #include "plat/testing/testing.hpp"
 #include "tolvex_garuna_core/partida/partida_firmada.hpp"
 #include "tolvex_garuna_nivora/camara.hpp"
@@ -72,8 +75,9 @@ std::string leer_texto(const fs::path& archivo) {
 // and `cambios` applied to the environment.
 class Programa {
  public:
+  // `antes`: a program the game is started through (setpriv, to drop privileges).
   Programa(const fs::path& carpeta, std::vector<std::string> argumentos, const Entorno& cambios,
-           Salida salida = Salida::Archivo)
+           Salida salida = Salida::Archivo, const std::vector<std::string>& antes = {})
       : out_(carpeta / ".salida"), err_(carpeta / ".errores") {
     Entorno entorno;
     for (char** e = environ; *e != nullptr; ++e) {
@@ -83,6 +87,7 @@ class Programa {
     }
     entorno.insert(entorno.end(), cambios.begin(), cambios.end());
     argumentos.insert(argumentos.begin(), plat::testing::beside_test_binary(JUEGO_BIN).string());
+    argumentos.insert(argumentos.begin(), antes.begin(), antes.end());
 
     int tubo[2] = {-1, -1};
     plat::testing::ChildStream out = plat::testing::ChildStream::to_file(out_);
@@ -870,6 +875,348 @@ TEST_F(JuegoE2E, AClosedOrBrokenStandardOutputDoesNotStopTheGame) {
     EXPECT_EQ(informe->jugadas, 1u);
     fs::remove(carpeta() / ARCHIVO_DEL_DIA);
   }
+}
+
+// What the verify tool says of a match file: its exit status and report.
+plat::testing::ToolResult verificar_con_la_herramienta(const fs::path& archivo) {
+  return run_tool({plat::testing::beside_test_binary(VERIFY_BIN).string(), archivo.string()});
+}
+
+// Runs the game to the end: `esperas` waits (Space), then q.
+Fin esperar_y_salir(std::unique_ptr<Programa> juego, const fs::path& carpeta, int esperas) {
+  Ventana v(*juego, carpeta);
+  if (!v.lista()) {
+    ADD_FAILURE() << "no window or no frame";
+    return {};
+  }
+  for (int i = 0; i < esperas; ++i) {
+    EXPECT_TRUE(v.tecla("space"));
+    std::this_thread::sleep_for(150ms);
+  }
+  EXPECT_TRUE(v.tecla("q"));
+  return juego->esperar();
+}
+
+// A second run of the same world keeps the first run's match file: its three
+// moves stay byte for byte under the next free name, which the summary
+// names, and the verify tool still accepts both files.
+TEST_F(JuegoE2E, ASecondRunKeepsTheFirstRunsMatchFile) {
+  requerir_pantalla();
+  const Fin primera = esperar_y_salir(lanzar(), carpeta(), 3);
+  ASSERT_EQ(primera.estado, 0) << primera.err;
+  const auto tres = leer(carpeta() / ARCHIVO_DEL_DIA);
+  ASSERT_EQ(primera.out, resumen(0, 0, ARCHIVO_DEL_DIA + " · 3 jugadas · " + std::to_string(tres.size()) + " bytes",
+                                 ARCHIVO_DEL_DIA));
+
+  const Fin segunda = esperar_y_salir(lanzar(), carpeta(), 1);
+  ASSERT_EQ(segunda.estado, 0) << segunda.err;
+  const std::string guardada = "tolvex-garuna-20250101.1.obj";
+  const auto una = leer(carpeta() / ARCHIVO_DEL_DIA);
+  EXPECT_EQ(segunda.out, resumen(0, 0,
+                                 ARCHIVO_DEL_DIA + " · 1 jugadas · " + std::to_string(una.size()) +
+                                     " bytes · la anterior quedo en " + guardada,
+                                 ARCHIVO_DEL_DIA));
+  EXPECT_EQ(leer(carpeta() / guardada), tres);
+  for (const auto& [archivo, jugadas] : {std::pair{guardada, 3}, std::pair{ARCHIVO_DEL_DIA, 1}}) {
+    SCOPED_TRACE(archivo);
+    const auto r = verificar_con_la_herramienta(carpeta() / archivo);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("jugadas " + std::to_string(jugadas) + "\n"), std::string::npos) << r.out;
+  }
+}
+
+// A file of the player's own that --out names is kept byte for byte, even by
+// the save at a quit with no move.
+TEST_F(JuegoE2E, AFileOfThePlayersOwnNamedByOutIsKept) {
+  requerir_pantalla();
+  const std::vector<std::uint8_t> notas{'m', 'i', 's', ' ', 'n', 'o', 't', 'a', 's', '\n'};
+  escribir(carpeta() / "notas.txt", notas);
+  const Fin fin = esperar_y_salir(lanzar({"--out", "notas.txt"}), carpeta(), 0);
+  ASSERT_EQ(fin.estado, 0) << fin.err;
+  EXPECT_EQ(leer(carpeta() / "notas.1.txt"), notas);
+  const auto partida = leer(carpeta() / "notas.txt");
+  EXPECT_EQ(fin.out, resumen(0, 0,
+                             "notas.txt · 0 jugadas · " + std::to_string(partida.size()) +
+                                 " bytes · la anterior quedo en notas.1.txt",
+                             "notas.txt"));
+  EXPECT_EQ(verificar_con_la_herramienta(carpeta() / "notas.txt").exit_code, 0);
+}
+
+// Where the earlier file cannot be moved aside (a folder the player may not
+// write: the game runs as an unprivileged user when the test runs as root),
+// the match is not written over it, and the summary says why.
+TEST_F(JuegoE2E, AnEarlierFileThatCannotBeMovedAsideIsLeftAndTheSummarySaysSo) {
+  requerir_pantalla();
+  const fs::path ajena = carpeta() / "ajena";
+  const std::vector<std::uint8_t> anterior{1, 2, 3};
+  escribir(ajena / ARCHIVO_DEL_DIA, anterior);
+  plat::crash_testing::make_read_only_folder(carpeta().parent_path(), ajena);
+  Entorno cambios = entorno();
+  std::vector<std::string> antes;
+  if (::geteuid() == 0) {
+    REQUIRE_OR_SKIP(plat::testing::have_tool("setpriv"), "needs setpriv (scripts/setup)");
+    antes = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+    // The unprivileged game reaches the display through a copy of its key it may read.
+    if (const char* llave = std::getenv("XAUTHORITY"); llave != nullptr && *llave != '\0') {
+      const fs::path copia = carpeta().parent_path() / "xauthority";
+      fs::copy_file(llave, copia, fs::copy_options::overwrite_existing);
+      ASSERT_EQ(::chown(copia.c_str(), 65534, 65534), 0);
+      cambios.emplace_back("XAUTHORITY", copia.string());
+    }
+  }
+  const std::string salida = "ajena/" + ARCHIVO_DEL_DIA;
+  auto juego = std::make_unique<Programa>(carpeta(), std::vector<std::string>{"--date", "20250101", "--out", salida},
+                                          cambios, Salida::Archivo, antes);
+  const Fin fin = esperar_y_salir(std::move(juego), carpeta(), 1);
+  EXPECT_EQ(fin.estado, 0) << fin.err;
+  EXPECT_EQ(fin.out, resumen(0, 0, "no pude apartar " + salida + ": Permission denied", salida));
+  EXPECT_EQ(leer(ajena / ARCHIVO_DEL_DIA), anterior);
+  const std::vector<fs::path> dentro(fs::directory_iterator(ajena), {});
+  EXPECT_EQ(dentro, std::vector<fs::path>{ajena / ARCHIVO_DEL_DIA});
+  ::chmod(ajena.c_str(), 0755);
+}
+
+// A slow disk: every fsync of the game takes 150 ms longer, so one save (the
+// file's fsync and its folder's) takes at least 300 ms, while the player
+// makes a move every 30 ms.
+constexpr auto FSYNC_LENTO = 150ms;
+constexpr auto UN_GUARDADO = 2 * FSYNC_LENTO;
+constexpr auto CADENCIA = 30ms;
+
+Entorno con_disco_lento(Entorno cambios) {
+  cambios.emplace_back("LD_PRELOAD", plat::testing::beside_test_binary(FSYNC_LENTO_SO).string());
+  // The slowing library comes before the sanitizer runtime (the test build);
+  // the runtime's quarantine of freed memory would make the resident memory
+  // grow with the frames alone.
+  const char* previas = std::getenv("ASAN_OPTIONS");
+  std::string asan = previas != nullptr ? std::string(previas) + ":" : std::string();
+  cambios.emplace_back("ASAN_OPTIONS", asan + "verify_asan_link_order=0:quarantine_size_mb=0");
+  return cambios;
+}
+
+const char* tecla_de(Jugada j) { return j == Jugada::Reiniciar ? "r" : TECLAS[static_cast<std::size_t>(j)]; }
+
+// Moves the day's world accepts, at least `cuantas`, none ending the match:
+// on each floor a run of waits, a restart, then the moves that win it. The
+// restarts and the wins also write the history: they are marked.
+struct Guion {
+  std::vector<Jugada> jugadas;
+  std::vector<bool> anota_historial;
+};
+Guion guion_largo(std::size_t cuantas) {
+  using tolvex_garuna_core::partida::Resultado;
+  auto sesion = SesionGaruna::con_garuna(FECHA, identidad().bytes(), garuna_del_dia(FECHA));
+  Guion guion;
+  const auto jugar = [&](Jugada j, bool historial) {
+    const bool aceptada = sesion.jugar(j) == Resultado::Aceptada;
+    if (aceptada) {
+      guion.jugadas.push_back(j);
+      guion.anota_historial.push_back(historial);
+    }
+    return aceptada;
+  };
+  for (std::uint32_t k = 0; guion.jugadas.size() < cuantas; ++k) {
+    const auto ganan = jugadas_que_ganan(sesion.garuna, k);
+    const std::uint32_t reserva =
+        tolvex_garuna_core::juego::motor::COSTE_REINICIO + static_cast<std::uint32_t>(ganan.size()) + 2;
+    while (sesion.motor.turnos > reserva && jugar(Jugada::Esperar, false)) {}
+    EXPECT_TRUE(jugar(Jugada::Reiniciar, true)) << k;
+    for (std::size_t i = 0; i < ganan.size(); ++i) EXPECT_TRUE(jugar(ganan[i], i + 1 == ganan.size())) << k;
+    if (sesion.motor.ganados != k + 1) {
+      ADD_FAILURE() << "floor " << k << " not won";
+      break;
+    }
+  }
+  return guion;
+}
+
+std::optional<long> memoria_residente_kb(pid_t pid) {
+  std::ifstream estado("/proc/" + std::to_string(pid) + "/status");
+  for (std::string linea; std::getline(estado, linea);) {
+    if (linea.starts_with("VmRSS:")) return std::stol(linea.substr(6));
+  }
+  return std::nullopt;
+}
+
+using Reloj = std::chrono::steady_clock;
+
+// Where a run of `al_menos` moves or more may stop: at a wait at least
+// `calma` moves after the last move that wrote the history, so that only
+// the match file's saves are then in flight or waiting.
+std::size_t parada(const Guion& guion, std::size_t al_menos, std::size_t calma) {
+  std::size_t ultima = 0;
+  for (std::size_t i = 0; i < guion.jugadas.size(); ++i) {
+    if (i >= al_menos && i >= ultima + calma && guion.jugadas[i] == Jugada::Esperar) return i;
+    if (guion.anota_historial[i]) ultima = i;
+  }
+  return guion.jugadas.size();
+}
+
+// The first `cuantas` moves of `guion` sent to the game at the cadence, in
+// calls of xdotool that send 25 keys each (one call per key would not keep
+// up on a loaded machine). A key is taken as sent at the latest moment it
+// can have been: its call's end less the cadence of the keys after it. The
+// resident memory is sampled after each call.
+struct Partido {
+  std::vector<Reloj::time_point> enviadas;
+  std::vector<long> memoria_kb;
+};
+Partido jugar_a_cadencia(const Ventana& v, pid_t pid, const Guion& guion, std::size_t cuantas) {
+  constexpr std::size_t POR_LLAMADA = 25;
+  Partido p;
+  for (std::size_t desde = 0; desde < cuantas; desde += POR_LLAMADA) {
+    const std::size_t hasta = std::min(cuantas, desde + POR_LLAMADA);
+    std::vector<std::string> llamada{"xdotool", "key", "--window", v.id(), "--delay", std::to_string(CADENCIA.count())};
+    for (std::size_t i = desde; i < hasta; ++i) llamada.emplace_back(tecla_de(guion.jugadas[i]));
+    if (run_tool(llamada).exit_code != 0) {
+      ADD_FAILURE() << "keys from " << desde << " not sent";
+      break;
+    }
+    const auto fin = Reloj::now();
+    for (std::size_t i = desde; i < hasta; ++i) p.enviadas.push_back(fin - (hasta - 1 - i) * CADENCIA);
+    if (const auto kb = memoria_residente_kb(pid)) p.memoria_kb.push_back(*kb);
+  }
+  return p;
+}
+
+// 10 s of moves at the cadence, stopped 1.5 s after the history was last written.
+std::size_t diez_segundos(const Guion& guion) {
+  return parada(guion, static_cast<std::size_t>(10s / CADENCIA), static_cast<std::size_t>(1500ms / CADENCIA));
+}
+
+std::size_t jugadas_en(const fs::path& archivo) {
+  const auto partida = tolvex_garuna_core::partida::PartidaFirmada::leer(leer(archivo));
+  EXPECT_TRUE(partida) << archivo;
+  return partida ? partida->entradas.size() : 0;
+}
+
+// Moves every 30 ms for 10 s on the slow disk: the writer stays one save in
+// flight and one waiting behind the play, so a kill -9 loses only the moves
+// sent within two saves before it (plus the game's own delay in taking a
+// key), and the resident memory stays flat while the match grows.
+TEST_F(JuegoE2E, OnASlowDiskAKillLosesAtMostTwoSavesAndMemoryStaysFlat) {
+  requerir_pantalla();
+  const Guion guion = guion_largo(600);
+  Programa juego(carpeta(), {"--date", "20250101"}, con_disco_lento(entorno()));
+  Ventana v(juego, carpeta());
+  ASSERT_TRUE(v.lista()) << "no window or no frame";
+  const Partido p = jugar_a_cadencia(v, juego.pid(), guion, diez_segundos(guion));
+  ::kill(juego.pid(), SIGKILL);
+  const auto muerte = Reloj::now();
+  const Fin fin = juego.esperar();
+  ASSERT_EQ(fin.estado, 128 + SIGKILL);
+
+  const std::size_t guardadas = jugadas_en(carpeta() / ARCHIVO_DEL_DIA);
+  ASSERT_LE(guardadas, p.enviadas.size());
+  if (guardadas < p.enviadas.size()) {
+    // The oldest move lost was sent after the snapshot of the last save done:
+    // that save and the one in flight at the kill took it all.
+    const auto edad = std::chrono::duration_cast<std::chrono::milliseconds>(muerte - p.enviadas[guardadas]);
+    EXPECT_LE(edad, 2 * UN_GUARDADO + 2 * CADENCIA + 500ms)
+        << (p.enviadas.size() - guardadas) << " moves lost of " << p.enviadas.size();
+  }
+  // Flat from the sixth call on (about 5 s in, past the first floor's
+  // one-time growth) to the end: no queue of copies that grows with the
+  // match (a queue of every save grows by some 15 MB over that time).
+  ASSERT_GE(p.memoria_kb.size(), 12u);
+  const long base = p.memoria_kb[5];
+  const long pico = *std::max_element(p.memoria_kb.begin() + 5, p.memoria_kb.end());
+  EXPECT_LE(pico - base, 4 * 1024) << "resident memory grew from " << base << " kB to " << pico << " kB";
+}
+
+// q in the middle of play on the slow disk ends the game within one save of
+// the time a quit at rest takes: it waits for the save in flight and its own,
+// never for a backlog. The file then holds every move.
+TEST_F(JuegoE2E, OnASlowDiskAQuitWaitsForOneSaveAtMost) {
+  requerir_pantalla();
+  // How long from q to the summary, which the game prints once its saves are done.
+  const auto hasta_el_resumen = [&](Programa& juego, const Ventana& v) {
+    const auto q = Reloj::now();
+    EXPECT_TRUE(v.tecla("q"));
+    while (juego.salida().find("verificalo con") == std::string::npos && Reloj::now() - q < 120s)
+      std::this_thread::sleep_for(5ms);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Reloj::now() - q);
+  };
+
+  std::chrono::milliseconds en_reposo{};
+  {
+    Programa juego(carpeta(), {"--date", "20250101", "--out", "reposo.obj"}, con_disco_lento(entorno()));
+    Ventana v(juego, carpeta());
+    ASSERT_TRUE(v.lista()) << "no window or no frame";
+    ASSERT_TRUE(v.tecla("space"));
+    std::this_thread::sleep_for(3 * UN_GUARDADO + 1s);
+    en_reposo = hasta_el_resumen(juego, v);
+    EXPECT_EQ(juego.esperar().estado, 0);
+  }
+
+  const Guion guion = guion_largo(600);
+  Programa juego(carpeta(), {"--date", "20250101"}, con_disco_lento(entorno()));
+  Ventana v(juego, carpeta());
+  ASSERT_TRUE(v.lista()) << "no window or no frame";
+  const Partido p = jugar_a_cadencia(v, juego.pid(), guion, diez_segundos(guion));
+  const auto jugando = hasta_el_resumen(juego, v);
+  const Fin fin = juego.esperar();
+  EXPECT_EQ(fin.estado, 0) << fin.err;
+  EXPECT_LE(jugando, en_reposo + UN_GUARDADO + 500ms) << "a quit at rest took " << en_reposo.count() << " ms";
+  // Every move the game took is in the file. (That is every key sent: a
+  // count above it is a key the game took twice, not a save's fault.)
+  const std::size_t guardadas = jugadas_en(carpeta() / ARCHIVO_DEL_DIA);
+  EXPECT_GE(guardadas, p.enviadas.size());
+  EXPECT_NE(fin.out.find(ARCHIVO_DEL_DIA + " · " + std::to_string(guardadas) + " jugadas · "), std::string::npos)
+      << fin.out;
+}
+
+bool ventana_visible(pid_t pid) {
+  return run_tool({"xdotool", "search", "--all", "--pid", std::to_string(pid), "--onlyvisible", "--name", "garuna"})
+             .exit_code == 0;
+}
+
+// Closing the window in the middle of play on the slow disk: the window goes
+// at once, before the game has finished the save in flight and the one
+// waiting (the file does not hold the last moves yet when it is gone); then
+// every move sent is in the file.
+TEST_F(JuegoE2E, OnASlowDiskClosingTheWindowRemovesItBeforeTheSavesEnd) {
+  requerir_pantalla();
+  const Guion guion = guion_largo(200);
+  Programa juego(carpeta(), {"--date", "20250101"}, con_disco_lento(entorno()));
+  Ventana v(juego, carpeta());
+  ASSERT_TRUE(v.lista()) << "no window or no frame";
+  const Partido p = jugar_a_cadencia(v, juego.pid(), guion, parada(guion, 50, 50));
+  ASSERT_TRUE(v.cerrar());
+  std::optional<std::size_t> guardadas_al_irse;
+  for (int i = 0; i < 1000 && !guardadas_al_irse; ++i) {
+    if (!ventana_visible(juego.pid())) guardadas_al_irse = jugadas_en(carpeta() / ARCHIVO_DEL_DIA);
+  }
+  const Fin fin = juego.esperar();
+  EXPECT_EQ(fin.estado, 0) << fin.err;
+  ASSERT_TRUE(guardadas_al_irse) << "the window never went";
+  // Every key sent is in the file (a key the game took twice adds one).
+  const std::size_t guardadas = jugadas_en(carpeta() / ARCHIVO_DEL_DIA);
+  EXPECT_GE(guardadas, p.enviadas.size());
+  EXPECT_LT(*guardadas_al_irse, guardadas) << "the window stayed until every save was written";
+}
+
+// SIGTERM (a logout, a plain kill) right after the move that wins a floor,
+// while its save still waits on the slow disk: the game ends as a closed
+// window does, its saves written, and the win is in the file.
+TEST_F(JuegoE2E, OnASlowDiskSigtermRightAfterAWinLeavesTheWinInTheFile) {
+  requerir_pantalla();
+  Guion ganador;
+  ganador.jugadas = jugadas_que_ganan(garuna_del_dia(FECHA), 0);
+  ganador.anota_historial.assign(ganador.jugadas.size(), false);
+  Programa juego(carpeta(), {"--date", "20250101"}, con_disco_lento(entorno()));
+  Ventana v(juego, carpeta());
+  ASSERT_TRUE(v.lista()) << "no window or no frame";
+  (void)jugar_a_cadencia(v, juego.pid(), ganador, ganador.jugadas.size());
+  // Time for the game to take the last key, less than its save takes.
+  std::this_thread::sleep_for(UN_GUARDADO - 50ms);
+  ASSERT_EQ(::kill(juego.pid(), SIGTERM), 0);
+  const Fin fin = juego.esperar();
+  EXPECT_EQ(fin.estado, 0) << fin.err;
+  const auto r = verificar_con_la_herramienta(carpeta() / ARCHIVO_DEL_DIA);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("pisos ganados 1"), std::string::npos) << r.out;
+  EXPECT_EQ(jugadas_en(carpeta() / ARCHIVO_DEL_DIA), ganador.jugadas.size());
 }
 
 }  // namespace

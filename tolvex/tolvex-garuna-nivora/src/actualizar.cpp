@@ -54,7 +54,7 @@ Modelo abrir_mundo(Modelo viejo, std::uint64_t garuna) {
   conservar_ajustes(m, viejo);
   seguir_escrituras(m, viejo);
   m.historial.empezar(garuna, m.fecha, m.motor().actual);
-  m.encargar_historial();
+  m.anotar_mundos();
   return m;
 }
 
@@ -74,14 +74,14 @@ void jugar(Modelo& m, Jugada jugada) {
   const std::uint64_t garuna = m.sesion.garuna;
   if (jugada == Jugada::Reiniciar) {
     m.historial.reintento(garuna);
-    m.encargar_historial();
+    m.anotar_mundos();
   }
   m.jugadas.push_back(jugada);
   if (m.motor().piso != piso) m.piso_siguiente = detalle::PisoSiguiente::empezar(garuna, m.motor().piso + 1);
   if (m.motor().ganados > m.mejor) {
     m.mejor = m.motor().ganados;
     m.historial.ganados(garuna, m.mejor);
-    m.encargar_historial();
+    m.anotar_mundos();
     m.piso_ganado = PisoGanado{antes.figura, m.mejor};
     m.festejo = FESTEJO;
   }
@@ -92,7 +92,7 @@ void jugar(Modelo& m, Jugada jugada) {
       m.turno = Turno{antes, std::move(medio), m.motor().actual, 0.0f};
     }
   }
-  m.encargar_guardado();
+  m.guardar();
 }
 
 // After the match is over a direction walks the figure one cell over the
@@ -179,6 +179,8 @@ Modelo deshacer(Modelo viejo) {
   m.jugadas = std::move(viejo.jugadas);
   conservar_ajustes(m, viejo);
   seguir_escrituras(m, viejo);
+  // The same match goes on: it rewrites the file it wrote.
+  m.archivo = std::move(viejo.archivo);
   m.caja_garuna = std::move(viejo.caja_garuna);
   m.foco = viejo.foco;
   m.mejor = m.motor().ganados;
@@ -294,7 +296,10 @@ struct Manejador {
     return std::move(m);
   }
   Modelo operator()(const Msg::Salir&) {
-    m.guardar();  // after every write still under way
+    m.guardar();
+    // The write under way, then at most one per file: this save and the history's.
+    m.esperar_escrituras();
+    m.saliendo = true;
     salir = true;
     return std::move(m);
   }
@@ -303,6 +308,8 @@ struct Manejador {
 }  // namespace
 
 Modelo update(Modelo modelo, const Msg& msg, bool& salir) {
+  // Keys held or queued behind the quit still arrive until the runtime stops.
+  if (modelo.saliendo) return modelo;
   // Every message (a tick at least every 33 ms) brings in the lines of the
   // writes finished since the last one.
   modelo.recoger_escrituras();

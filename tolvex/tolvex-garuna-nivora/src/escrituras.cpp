@@ -1,59 +1,79 @@
 #include "escrituras.hpp"
 
+#include <algorithm>
 #include <system_error>
-
-#include "plat/base/invariant.hpp"
+#include <utility>
 
 namespace tolvex_garuna_nivora::detalle {
 
-Escrituras::Escrituras() : Escrituras(plat::chan::channel<Encargo>(), plat::chan::channel<Hecha>()) {}
-
-Escrituras::Escrituras(Canal encargos, CanalHechas hechas)
-    : encargos_(std::move(encargos.first)), hechas_(std::move(hechas.second)) {
+Escrituras::Escrituras() {
   try {
-    trabajador_ = std::jthread([cola = std::move(encargos.second), hechas = std::move(hechas.first)]() mutable {
-      // Ends once the owner closed the queue and every write in it is done.
-      while (auto encargo = cola.recv()) (void)hechas.send(Hecha{encargo->tanda, encargo->escritura()});
-    });
+    trabajador_ = std::jthread([this] { trabajar(); });
   } catch (const std::system_error&) {
-    encargos_.reset();  // no worker: encargar writes in line
+    // No worker: encargar writes in line.
   }
 }
 
 Escrituras::~Escrituras() {
-  encargos_.reset();  // the worker finishes the queue, then the jthread joins it
+  {
+    std::lock_guard lock(mutex_);
+    terminar_ = true;
+  }
+  cambio_.notify_all();
+  // The jthread member is joined first: the worker finishes the queue.
 }
 
-void Escrituras::encargar(std::uint64_t tanda, Escritura escritura) {
-  if (!encargos_) {
-    en_linea_.push_back(Hecha{tanda, escritura()});
+void Escrituras::trabajar() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    cambio_.wait(lock, [this] { return !cola_.empty() || terminar_; });
+    if (cola_.empty()) return;  // the end asked and nothing waits
+    Encargo encargo = std::move(cola_.front());
+    cola_.pop_front();
+    escribiendo_ = true;
+    lock.unlock();
+    Hecha hecha{encargo.tanda, encargo.escritura()};
+    encargo = {};  // the snapshot goes before the next one is taken
+    lock.lock();
+    escribiendo_ = false;
+    hechas_.push_back(std::move(hecha));
+    cambio_.notify_all();
+  }
+}
+
+void Escrituras::encargar(std::uint64_t tanda, Archivo archivo, Escritura escritura) {
+  if (!trabajador_.joinable()) {
+    hechas_.push_back(Hecha{tanda, escritura()});
     return;
   }
-  const bool enviada = encargos_->send(Encargo{tanda, std::move(escritura)});
-  INVARIANT(enviada, "file writer gone");
-  ++pendientes_;
+  Encargo reemplazado;  // released outside the lock
+  {
+    std::lock_guard lock(mutex_);
+    const auto esperando =
+        std::find_if(cola_.begin(), cola_.end(), [archivo](const Encargo& e) { return e.archivo == archivo; });
+    if (esperando != cola_.end()) {
+      reemplazado = std::move(*esperando);
+      cola_.erase(esperando);
+    }
+    cola_.push_back(Encargo{tanda, archivo, std::move(escritura)});
+  }
+  cambio_.notify_all();
 }
 
 std::vector<Escrituras::Hecha> Escrituras::listas() {
-  std::vector<Hecha> hechas = std::move(en_linea_);
-  en_linea_.clear();
-  for (; pendientes_ > 0; --pendientes_) {
-    auto hecha = hechas_.try_recv();
-    if (!hecha) break;
-    hechas.push_back(std::move(*hecha));
-  }
-  return hechas;
+  std::lock_guard lock(mutex_);
+  return std::exchange(hechas_, {});
 }
 
 std::vector<Escrituras::Hecha> Escrituras::todas() {
-  std::vector<Hecha> hechas = std::move(en_linea_);
-  en_linea_.clear();
-  for (; pendientes_ > 0; --pendientes_) {
-    auto hecha = hechas_.recv();
-    INVARIANT(hecha.has_value(), "file writer gone");
-    hechas.push_back(std::move(*hecha));
-  }
-  return hechas;
+  std::unique_lock lock(mutex_);
+  cambio_.wait(lock, [this] { return cola_.empty() && !escribiendo_; });
+  return std::exchange(hechas_, {});
+}
+
+std::size_t Escrituras::esperando() {
+  std::lock_guard lock(mutex_);
+  return cola_.size();
 }
 
 }  // namespace tolvex_garuna_nivora::detalle

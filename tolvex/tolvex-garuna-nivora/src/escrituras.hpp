@@ -1,30 +1,37 @@
-// The match file and the history, written on a worker thread one after
-// another, in the order they were handed over.
+// The match file and the history, written on one worker thread, in the
+// order they were handed over, with at most one write waiting per file.
 //
 // A durable write (a new file, fsync, rename, fsync of its folder) costs
 // milliseconds, and every accepted move makes one: on the UI thread it would
 // stall the frame. The UI thread takes a snapshot of what is to be written
-// and hands the write over; one worker does the writes in that order, so a
-// later save of a file is never overtaken by an earlier one, and keeps the
-// line each leaves for the player. The UI thread collects those lines without
-// waiting (listas) or waits for every write handed over (todas), as the quit
-// does.
+// and hands the write over with the file it is for; one worker does the
+// writes one after another and keeps the line each leaves for the player.
 //
-// Destruction finishes every write handed over before it returns: a window
-// closed right after a move still leaves the whole file. Without a thread to
-// be had, the writes are done in line.
+// A newer write of a file replaces the one of that file still waiting: the
+// newer snapshot holds everything the older one held, so on a slow disk the
+// writer never falls behind by more than the write under way and one write
+// per file, and memory stays flat. The replacing write takes the place of
+// the one it replaces at the back of the queue, so the writes that are done
+// are done in the order they were handed over: a later save of a file is
+// never overtaken by an earlier one, nor a save of one file by an earlier
+// one of another file.
+//
+// The UI thread collects the lines without waiting (listas) or once every
+// write handed over is done (todas), as the quit does. Destruction finishes
+// the write under way and those waiting (at most one per file) before it
+// returns: a window closed right after a move still leaves the whole file.
+// Without a thread to be had, the writes are done in line.
 #pragma once
 
-#include <cstddef>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
-
-#include "plat/chan/chan.hpp"
 
 namespace tolvex_garuna_nivora::detalle {
 
@@ -32,6 +39,9 @@ class Escrituras {
  public:
   // Does one write and gives the line it leaves for the player, if any.
   using Escritura = std::move_only_function<std::optional<std::string>()>;
+  // Names the file a write is for: the address of an object that lives at
+  // least as long as the writes of that file wait (what the write holds).
+  using Archivo = const void*;
   // A finished write: the batch it was handed over with, and its line.
   struct Hecha {
     std::uint64_t tanda = 0;
@@ -43,28 +53,32 @@ class Escrituras {
   Escrituras(const Escrituras&) = delete;
   Escrituras& operator=(const Escrituras&) = delete;
 
-  // Queues `escritura` after every write handed over before it.
-  void encargar(std::uint64_t tanda, Escritura escritura);
-  // The writes finished since the last call, in the order they were handed over; never waits.
+  // Queues `escritura` for `archivo` after every write handed over before
+  // it; a write of `archivo` still waiting is dropped, without a line.
+  void encargar(std::uint64_t tanda, Archivo archivo, Escritura escritura);
+  // The writes finished since the last call, in the order they were done; never waits.
   [[nodiscard]] std::vector<Hecha> listas();
   // The same once every write handed over is finished.
   [[nodiscard]] std::vector<Hecha> todas();
+  // Writes handed over and not yet started, for tests: at most one per file.
+  [[nodiscard]] std::size_t esperando();
 
  private:
   struct Encargo {
     std::uint64_t tanda = 0;
+    Archivo archivo = nullptr;
     Escritura escritura;
   };
-  using Canal = std::pair<plat::chan::Sender<Encargo>, plat::chan::Receiver<Encargo>>;
-  using CanalHechas = std::pair<plat::chan::Sender<Hecha>, plat::chan::Receiver<Hecha>>;
 
-  Escrituras(Canal encargos, CanalHechas hechas);
+  void trabajar();
 
-  std::optional<plat::chan::Sender<Encargo>> encargos_;  // reset to let the worker finish
-  plat::chan::Receiver<Hecha> hechas_;
-  std::vector<Hecha> en_linea_;  // writes done without a worker, not yet collected
-  std::size_t pendientes_ = 0;   // handed to the worker and not yet collected
-  std::jthread trabajador_;
+  std::mutex mutex_;
+  std::condition_variable cambio_;  // a write handed over, started or finished; the end asked
+  std::deque<Encargo> cola_;        // waiting writes, at most one per file, oldest first
+  bool escribiendo_ = false;        // the worker is doing a write
+  bool terminar_ = false;           // the owner is gone: finish the queue and stop
+  std::vector<Hecha> hechas_;       // finished and not yet collected
+  std::jthread trabajador_;         // last: started once the rest exists, joined first
 };
 
 }  // namespace tolvex_garuna_nivora::detalle

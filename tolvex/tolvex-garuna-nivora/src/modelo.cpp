@@ -1,14 +1,12 @@
 #include "tolvex_garuna_nivora/modelo.hpp"
 
-#include <cerrno>
 #include <filesystem>
-#include <system_error>
 #include <utility>
 
+#include "archivo_partida.hpp"
 #include "escrituras.hpp"
 #include "modelo_interno.hpp"
 #include "piso_siguiente.hpp"
-#include "plat/files/files.hpp"
 #include "tolvex_garuna_core/juego/encierro.hpp"
 #include "tolvex_garuna_core/partida/partida_firmada.hpp"
 #include "tolvex_garuna_nivora/mundo.hpp"
@@ -36,6 +34,7 @@ Modelo armar(SesionGaruna sesion, std::uint32_t fecha, Semilla identidad, std::f
       .fecha = fecha,
       .portapapeles = std::move(portapapeles),
       .piso_siguiente = std::move(siguiente),
+      .archivo = std::make_shared<ArchivoDeLaPartida>(),
   };
 }
 
@@ -60,62 +59,8 @@ Modelo Modelo::nuevo(std::uint32_t fecha, Semilla identidad, std::filesystem::pa
 
 namespace {
 
-// Why the match file could not be written, in a player's words: a folder at
-// the path is named as one (the system's own word for it would be "Invalid
-// argument"), anything else in the system's words.
-std::string motivo_de_escritura(const std::filesystem::path& salida, const plat::files::Error& error) {
-  std::error_code ec;
-  if ((error.step == plat::files::kNotRegularFile || error.code == EISDIR) &&
-      std::filesystem::is_directory(salida, ec)) {
-    return "es una carpeta";
-  }
-  // A link refused in a shared folder has its own text; the system's would
-  // only say "Permission denied".
-  if (error.step == plat::files::kForeignSymlink) return error.message();
-  return std::system_category().message(error.code);
-}
-
-// Writes the match file; gives the save line or the error. Runs on the writer's thread.
-std::string escribir_partida(const tolvex_garuna_core::partida::PartidaFirmada& registro,
-                             const std::filesystem::path& salida) {
-  const auto escritos = registro.guardar(salida);
-  if (!escritos) return "no pude escribir " + salida.string() + ": " + motivo_de_escritura(salida, escritos.error());
-  return salida.string() + " · " + std::to_string(registro.entradas.size()) + " jugadas · " +
-         std::to_string(*escritos) + " bytes";
-}
-
-}  // namespace
-
-void Modelo::encargar_guardado() {
-  if (!escrituras) escrituras = std::make_shared<detalle::Escrituras>();
-  // The record is taken now: the moves played while it is written are the next save's.
-  auto registro =
-      tolvex_garuna_core::partida::PartidaFirmada::desde_log(sesion.dia, sesion.garuna, sesion.escritor.log());
-  escrituras->encargar(tanda, [registro = std::move(registro), salida = salida]() -> std::optional<std::string> {
-    return escribir_partida(registro, salida);
-  });
-}
-
-void Modelo::encargar_historial() {
-  if (!escrituras) escrituras = std::make_shared<detalle::Escrituras>();
-  escrituras->encargar(tanda, [historial = historial, ruta = ruta_historial]() -> std::optional<std::string> {
-    if (auto hecho = historial.guardar_en(ruta); !hecho)
-      return "no pude anotar el historial: " + hecho.error().message();
-    return std::nullopt;
-  });
-}
-
-void Modelo::guardar() {
-  encargar_guardado();
-  esperar_escrituras();
-}
-
-void Modelo::anotar_mundos() {
-  encargar_historial();
-  esperar_escrituras();
-}
-
-namespace {
+// The history is one file for the whole run: its writes replace each other.
+constexpr char HISTORIAL = 0;
 
 void poner_lineas(Modelo& m, std::vector<detalle::Escrituras::Hecha> hechas) {
   for (auto& hecha : hechas) {
@@ -124,6 +69,28 @@ void poner_lineas(Modelo& m, std::vector<detalle::Escrituras::Hecha> hechas) {
 }
 
 }  // namespace
+
+void Modelo::guardar() {
+  if (!escrituras) escrituras = std::make_shared<detalle::Escrituras>();
+  // The record is taken now: the moves played while it is written are the next save's.
+  auto registro =
+      tolvex_garuna_core::partida::PartidaFirmada::desde_log(sesion.dia, sesion.garuna, sesion.escritor.log());
+  escrituras->encargar(
+      tanda, archivo.get(),
+      [registro = std::move(registro), salida = salida, archivo = archivo]() -> std::optional<std::string> {
+        return detalle::escribir_partida(registro, salida, *archivo);
+      });
+}
+
+void Modelo::anotar_mundos() {
+  if (!escrituras) escrituras = std::make_shared<detalle::Escrituras>();
+  escrituras->encargar(tanda, &HISTORIAL,
+                       [historial = historial, ruta = ruta_historial]() -> std::optional<std::string> {
+                         if (auto hecho = historial.guardar_en(ruta); !hecho)
+                           return "no pude anotar el historial: " + hecho.error().message();
+                         return std::nullopt;
+                       });
+}
 
 void Modelo::recoger_escrituras() {
   if (escrituras) poner_lineas(*this, escrituras->listas());

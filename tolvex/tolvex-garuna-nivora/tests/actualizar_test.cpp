@@ -14,6 +14,7 @@
 #include "../src/escrituras.hpp"
 #include "apoyo.hpp"
 #include "plat/compact/compact.hpp"
+#include "plat/crash_testing/crash_testing.hpp"
 #include "tolvex_garuna_core/partida/partida_firmada.hpp"
 #include "tolvex_garuna_nivora/mundo.hpp"
 #include "tolvex_garuna_nivora/salida.hpp"
@@ -86,6 +87,7 @@ TEST_F(Modelos, ConGarunaNamesItsFileFromTheDateAndTheSeed) {
 TEST_F(Modelos, GuardarWritesACheckableMatchAndSaysSo) {
   Modelo m = del_dia();
   m.guardar();
+  m.esperar_escrituras();
   const auto bytes = leer("partida.obj");
   EXPECT_EQ(*m.guardado, "partida.obj · 0 jugadas · " + std::to_string(bytes.size()) + " bytes");
   const auto leida = PartidaFirmada::leer(bytes);
@@ -96,12 +98,14 @@ TEST_F(Modelos, GuardarWritesACheckableMatchAndSaysSo) {
 TEST_F(Modelos, FailedSavesBecomeTheSaveLine) {
   Modelo m = del_dia("no-existe/partida.obj");
   m.guardar();
+  m.esperar_escrituras();
   EXPECT_EQ(*m.guardado, "no pude escribir no-existe/partida.obj: No such file or directory");
 
   // A folder at the path is named as one and left as it was.
   std::filesystem::create_directory("carpeta");
   m.salida = "carpeta";
   m.guardar();
+  m.esperar_escrituras();
   EXPECT_EQ(*m.guardado, "no pude escribir carpeta: es una carpeta");
   EXPECT_TRUE(std::filesystem::is_empty("carpeta"));
 
@@ -113,6 +117,7 @@ TEST_F(Modelos, FailedSavesBecomeTheSaveLine) {
     ASSERT_EQ(::lchown("compartida/partida.obj", 65534, 65534), 0);
     Modelo plantado = del_dia("compartida/partida.obj");
     plantado.guardar();
+    plantado.esperar_escrituras();
     EXPECT_EQ(
         *plantado.guardado,
         "no pude escribir compartida/partida.obj: symlink planted by another user in a shared folder, not followed");
@@ -123,6 +128,7 @@ TEST_F(Modelos, FailedSavesBecomeTheSaveLine) {
   escribir("archivo", {1});
   m.ruta_historial = std::filesystem::path("archivo") / "tolvex" / "historial.obj";
   m.anotar_mundos();
+  m.esperar_escrituras();
   EXPECT_TRUE(m.guardado->starts_with("no pude anotar el historial: ")) << *m.guardado;
 }
 
@@ -270,7 +276,7 @@ TEST_F(Modelos, WinningAFloorRaisesTheBestAndWritesTheHistory) {
 // `abrir` is set, or 5 s pass.
 void retener_escrituras(Modelo& m, std::promise<void>& abrir) {
   if (!m.escrituras) m.escrituras = std::make_shared<detalle::Escrituras>();
-  m.escrituras->encargar(m.tanda, [puerta = abrir.get_future()]() -> std::optional<std::string> {
+  m.escrituras->encargar(m.tanda, &abrir, [puerta = abrir.get_future()]() -> std::optional<std::string> {
     (void)puerta.wait_for(std::chrono::seconds(5));
     return std::nullopt;
   });
@@ -345,6 +351,81 @@ TEST_F(Modelos, QuittingOrClosingRightAfterAWinLeavesTheWholeFiles) {
     EXPECT_EQ(leer(salida), partida);
     EXPECT_EQ(leer(historial()), historia);
   }
+}
+
+// A match never replaces a file it did not write: the file found at its
+// path before its first save (anyone's: here bytes of the player's own) is
+// kept beside it under the first free number, every save line of the match
+// says where, and the match's later saves, an undo's and the quit's
+// included, rewrite only its own file. The next match over the same path
+// keeps that one in turn, even when it only quits.
+TEST_F(Modelos, AMatchKeepsTheFileItFoundAndRewritesOnlyItsOwn) {
+  escribir("partida.obj", {1, 2, 3});
+  escribir("partida.1.obj", {4});
+  Modelo m = enviar(del_dia(), Msg::Jugar{Jugada::Esperar});
+  const std::string anterior = " · la anterior quedo en partida.2.obj";
+  EXPECT_EQ(m.guardado, linea_de_guardado(m) + anterior);
+  EXPECT_EQ(leer("partida.2.obj"), (std::vector<std::uint8_t>{1, 2, 3}));
+  EXPECT_EQ(leer("partida.1.obj"), (std::vector<std::uint8_t>{4}));
+  EXPECT_EQ(leer("partida.obj"), bytes_del_log(m));
+
+  for (const Msg& msg : {Msg(Msg::Jugar{Jugada::Esperar}), Msg(Msg::Deshacer{}), Msg(Msg::Jugar{Jugada::Esperar})})
+    m = enviar(std::move(m), msg);
+  ASSERT_EQ(m.jugadas.size(), 2u);
+  EXPECT_EQ(m.guardado, linea_de_guardado(m) + anterior);
+  bool salir = false;
+  m = update(std::move(m), Msg::Salir{}, salir);
+  EXPECT_EQ(m.guardado, linea_de_guardado(m) + anterior);
+  EXPECT_EQ(leer("partida.obj"), bytes_del_log(m));
+  EXPECT_FALSE(std::filesystem::exists("partida.3.obj"));
+
+  Modelo otra = del_dia();
+  otra = update(std::move(otra), Msg::Salir{}, salir);
+  EXPECT_EQ(otra.guardado, linea_de_guardado(otra) + " · la anterior quedo en partida.3.obj");
+  EXPECT_EQ(leer("partida.3.obj"), bytes_del_log(m));
+  EXPECT_EQ(leer("partida.obj"), bytes_del_log(otra));
+}
+
+// Opening a world starts a new match, also of a world played before in the
+// same run: its first save keeps the earlier match's file, written whole
+// first even when that save was still waiting for the writer.
+TEST_F(Modelos, AWorldOpenedAgainKeepsTheFileOfItsEarlierMatch) {
+  const std::uint64_t g = garuna_del_dia(FECHA);
+  Modelo m = enviar(del_dia(), Msg::ElegirMundo{g});
+  std::promise<void> abrir;
+  retener_escrituras(m, abrir);
+  bool salir = false;
+  for (int i = 0; i < 2; ++i) m = update(std::move(m), Msg::Jugar{Jugada::Esperar}, salir);
+  const auto primera = bytes_del_log(m);
+  const std::filesystem::path salida = m.salida;
+  m = update(std::move(m), Msg::ElegirMundo{g}, salir);
+  m = update(std::move(m), Msg::Jugar{Jugada::Esperar}, salir);
+  abrir.set_value();
+  m.esperar_escrituras();
+  ASSERT_EQ(m.salida, salida);
+  const std::filesystem::path guardada = salida.stem().string() + ".1.obj";
+  EXPECT_EQ(leer(guardada), primera);
+  EXPECT_EQ(leer(salida), bytes_del_log(m));
+  EXPECT_EQ(m.guardado, linea_de_guardado(m) + " · la anterior quedo en " + guardada.string());
+}
+
+// Where the earlier file cannot be moved (a folder the player may not
+// write), the match is not written over it and the line says why.
+TEST_F(Modelos, AFileThatCannotBeKeptIsNotWrittenOver) {
+  const std::filesystem::path carpeta_ajena = carpeta() / "solo-lectura";
+  escribir(carpeta_ajena / "partida.obj", {1, 2, 3});
+  plat::crash_testing::make_read_only_folder(carpeta(), carpeta_ajena);
+  const int estado = plat::crash_testing::run_in_child(plat::crash_testing::Privileges::Drop, [] {
+    Modelo m = enviar(del_dia("solo-lectura/partida.obj"), Msg::Jugar{Jugada::Esperar});
+    bool salir = false;
+    m = update(std::move(m), Msg::Salir{}, salir);
+    return m.guardado == "no pude apartar solo-lectura/partida.obj: Permission denied" ? 0 : 1;
+  });
+  EXPECT_EQ(estado, 0);
+  EXPECT_EQ(leer(carpeta_ajena / "partida.obj"), (std::vector<std::uint8_t>{1, 2, 3}));
+  const std::vector<std::filesystem::path> dentro(std::filesystem::directory_iterator(carpeta_ajena), {});
+  EXPECT_EQ(dentro.size(), 1u);
+  ::chmod(carpeta_ajena.c_str(), 0755);
 }
 
 // The line of a write an earlier model handed over is not shown by the model

@@ -41,6 +41,29 @@ TEST_F(Conductores, QuittingAtOncePrintsTheThreeExitLines) {
   EXPECT_FALSE(std::filesystem::exists(historial()));
 }
 
+// A quit key held down repeats, and keys queued behind it still arrive
+// before the runtime stops: the game ends once, with one summary and the
+// file of the first quit.
+TEST_F(Conductores, WhateverArrivesAfterTheQuitChangesNothing) {
+  Conductor c(FECHA, "partida.obj", identidad());
+  c.tecla(KeyEvent{.key = TeclaNombrada::Space});
+  c.tecla(KeyEvent{.key = TeclaNombrada::Escape});
+  ASSERT_TRUE(c.termino());
+  const std::string impreso = c.impreso();
+  const auto bytes = leer("partida.obj");
+  for (int i = 0; i < 3; ++i) {
+    c.tecla(KeyEvent{.key = TeclaNombrada::Escape, .repeat = true});
+    c.tecla(letra("q"));
+    c.tecla(KeyEvent{.key = TeclaNombrada::Space});
+    c.enviar(Msg::Siguiente{});
+    c.tick();
+  }
+  EXPECT_EQ(c.impreso(), impreso);
+  EXPECT_EQ(c.modelo().jugadas.size(), 1u);
+  EXPECT_EQ(leer("partida.obj"), bytes);
+  EXPECT_FALSE(std::filesystem::exists(historial()));
+}
+
 TEST_F(Conductores, APlayedMatchIsSignedSavedAndScored) {
   Conductor c(FECHA, "partida.obj", identidad());
   const std::uint64_t g = c.modelo().sesion.garuna;

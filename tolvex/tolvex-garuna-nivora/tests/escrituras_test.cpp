@@ -1,12 +1,16 @@
 // The writer of the game's files: one write after another, in the order
-// handed over, their lines collected without waiting or once all are done,
-// and none lost when the writer goes.
+// handed over, at most one waiting per file (a newer write of a file takes
+// the place of the one still waiting), their lines collected without waiting
+// or once all are done, and none lost when the writer goes.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <future>
+#include <map>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,16 +31,35 @@ Escrituras::Escritura numerada(std::vector<int>& hechas, int n) {
   };
 }
 
+// A write that holds the worker until `abrir` is set.
+Escrituras::Escritura retenida(std::promise<void>& abrir) {
+  return [puerta = abrir.get_future()]() mutable -> std::optional<std::string> {
+    puerta.wait();
+    return std::nullopt;
+  };
+}
+
+// Files the writes of a test are for.
+const std::array<char, 64> ARCHIVOS{};
+Escrituras::Archivo archivo(std::size_t i) { return &ARCHIVOS.at(i); }
+
+// Hands over a write that holds the worker until `abrir` is set, and waits
+// until the worker is in it.
+void retener(Escrituras& escrituras, std::promise<void>& abrir) {
+  escrituras.encargar(0, archivo(63), retenida(abrir));
+  for (int i = 0; i < 5000 && escrituras.esperando() > 0; ++i) std::this_thread::sleep_for(1ms);
+  ASSERT_EQ(escrituras.esperando(), 0u);
+}
+
 TEST(Escrituras, WritesInTheOrderHandedOverAndCollectsTheirLinesWithoutWaiting) {
   Escrituras escrituras;
   std::promise<void> abrir;
   // The first write waits until the test lets it go: nothing after it may run first.
-  escrituras.encargar(0, [puerta = abrir.get_future()]() mutable -> std::optional<std::string> {
-    puerta.wait();
-    return std::nullopt;
-  });
+  escrituras.encargar(0, archivo(0), retenida(abrir));
   std::vector<int> hechas;
-  for (int n = 1; n <= 50; ++n) escrituras.encargar(static_cast<std::uint64_t>(n % 3), numerada(hechas, n));
+  for (int n = 1; n <= 50; ++n) {
+    escrituras.encargar(static_cast<std::uint64_t>(n % 3), archivo(static_cast<std::size_t>(n)), numerada(hechas, n));
+  }
   EXPECT_TRUE(escrituras.listas().empty());  // never waits for the held write
 
   abrir.set_value();
@@ -62,7 +85,7 @@ TEST(Escrituras, TodasWaitsForEveryWriteAndTheEndForThoseNotCollected) {
   {
     Escrituras escrituras;
     for (int n = 0; n < 3; ++n) {
-      escrituras.encargar(7, [&hechas, n]() -> std::optional<std::string> {
+      escrituras.encargar(7, archivo(static_cast<std::size_t>(n)), [&hechas, n]() -> std::optional<std::string> {
         std::this_thread::sleep_for(20ms);
         hechas.push_back(n);
         return "linea " + std::to_string(n);
@@ -74,14 +97,86 @@ TEST(Escrituras, TodasWaitsForEveryWriteAndTheEndForThoseNotCollected) {
     EXPECT_EQ(hechas, (std::vector<int>{0, 1, 2}));
 
     // Handed over and never collected: done before the writer is gone.
-    escrituras.encargar(7, numerada(hechas, 3));
-    escrituras.encargar(7, [&hechas]() -> std::optional<std::string> {
+    escrituras.encargar(7, archivo(0), numerada(hechas, 3));
+    escrituras.encargar(7, archivo(1), [&hechas]() -> std::optional<std::string> {
       std::this_thread::sleep_for(50ms);
       hechas.push_back(4);
       return std::nullopt;
     });
   }
   EXPECT_EQ(hechas, (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
+// While the worker is held, the newest write of each file takes the place of
+// the one waiting, at the back: what is done keeps the order it was handed
+// over in, across files too.
+TEST(Escrituras, ANewerWriteOfAFileReplacesTheOneWaiting) {
+  Escrituras escrituras;
+  std::promise<void> abrir;
+  retener(escrituras, abrir);
+  std::vector<int> hechas;
+  // (file, number): A1 B1 A2 B2 A3
+  const std::pair<std::size_t, int> orden[] = {{0, 1}, {1, 2}, {0, 3}, {1, 4}, {0, 5}};
+  for (const auto& [a, n] : orden) {
+    escrituras.encargar(1, archivo(a), numerada(hechas, n));
+    EXPECT_LE(escrituras.esperando(), 2u) << n;
+  }
+  EXPECT_EQ(escrituras.esperando(), 2u);
+  abrir.set_value();
+  const auto lineas = escrituras.todas();
+  EXPECT_EQ(hechas, (std::vector<int>{4, 5}));  // B2, then A3
+  ASSERT_EQ(lineas.size(), 3u);                 // the held write's, B2's, A3's
+  EXPECT_EQ(lineas[1].linea, "4");
+  EXPECT_EQ(lineas[2].linea, "5");
+  EXPECT_EQ(escrituras.esperando(), 0u);
+}
+
+// The end waits for the write under way and then for one write per file,
+// the newest, however many were handed over.
+TEST(Escrituras, TheEndWaitsForAtMostOneWritePerFile) {
+  std::vector<int> hechas;
+  std::promise<void> abrir;
+  {
+    Escrituras escrituras;
+    retener(escrituras, abrir);
+    for (int n = 0; n < 40; ++n) escrituras.encargar(0, archivo(static_cast<std::size_t>(n % 2)), numerada(hechas, n));
+    EXPECT_EQ(escrituras.esperando(), 2u);
+    abrir.set_value();
+  }
+  EXPECT_EQ(hechas, (std::vector<int>{38, 39}));
+}
+
+// Writes handed over at random to a few files while the worker writes: at
+// no moment do more than one per file wait, the writes done are in the
+// order handed over (so no save of a file is overtaken by an earlier one),
+// and the newest of every file is done.
+TEST(Escrituras, UnderLoadEachFileHasAtMostOneWaitingAndItsNewestIsWritten) {
+  constexpr std::size_t ARCHIVOS_USADOS = 3;
+  std::vector<std::pair<std::size_t, int>> hechas;  // (file, number), touched by the worker
+  std::map<std::size_t, int> ultima;
+  std::mt19937 azar(20250101);
+  {
+    Escrituras escrituras;
+    for (int n = 0; n < 300; ++n) {
+      const std::size_t a = azar() % ARCHIVOS_USADOS;
+      ultima[a] = n;
+      escrituras.encargar(0, archivo(a), [&hechas, a, n]() -> std::optional<std::string> {
+        std::this_thread::sleep_for(200us);
+        hechas.emplace_back(a, n);
+        return std::nullopt;
+      });
+      ASSERT_LE(escrituras.esperando(), ARCHIVOS_USADOS);
+      if (n % 7 == 0) std::this_thread::sleep_for(100us);
+    }
+  }
+  ASSERT_FALSE(hechas.empty());
+  for (std::size_t i = 1; i < hechas.size(); ++i) EXPECT_LT(hechas[i - 1].second, hechas[i].second) << i;
+  for (const auto& [a, n] : ultima) {
+    std::optional<int> hecha;
+    for (const auto& [b, m] : hechas)
+      if (b == a) hecha = m;
+    EXPECT_EQ(hecha, n) << "file " << a;
+  }
 }
 
 }  // namespace

@@ -8,7 +8,8 @@
 // two view calls to the main view and the overlay of a 1080 × 760 window.
 // Dropped files give no message. Closing the window ends the runtime without
 // the summary and without a last save; the writes the model had already
-// handed over are finished when the runtime drops it.
+// asked for (the one under way and at most one per file) are finished when
+// the runtime drops it.
 #pragma once
 
 #include <iostream>

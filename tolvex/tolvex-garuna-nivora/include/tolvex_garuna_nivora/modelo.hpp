@@ -10,14 +10,21 @@
 //
 // Files: building a model only reads the history file. The signed match file
 // at `salida` (whole-file replacement, the directory is not created) and the
-// history file are written by one worker thread, in the order the writes were
-// handed over (encargar_guardado, encargar_historial): the update that asks
-// for them does not wait for the disk. The line a write leaves reaches
-// `guardado` at the first message handled after it is done
-// (recoger_escrituras); guardar() and anotar_mundos() wait for it. No write
-// raises an error to the caller: a failure becomes the `guardado` line and
-// the game goes on. The last model of a run waits, when destroyed, for every
-// write handed over.
+// history file are written by one writer thread, in the order the saves were
+// asked for (guardar, anotar_mundos): the update that asks does not wait for
+// the disk. A newer save of a file replaces one of that file still waiting,
+// so the writer is never more than the write under way and one write per
+// file behind. The line a write leaves reaches `guardado` at the first
+// message handled after it is done (recoger_escrituras). No write raises an
+// error to the caller: a failure becomes the `guardado` line and the game
+// goes on. Quitting waits for the writes still to do (esperar_escrituras),
+// and so does the last model of a run when it is destroyed.
+//
+// A match never replaces a file it did not write itself: before its first
+// save, a file found at `salida` (left by an earlier run, by an earlier match
+// of the same world, or anyone's) is renamed beside it to the first free
+// "<stem>.<n><ext>", and the save lines say where it went. When it cannot be
+// moved, the match is not written over it and the line says why.
 #pragma once
 
 #include <array>
@@ -43,6 +50,7 @@ namespace tolvex_garuna_nivora {
 namespace detalle {
 class Escrituras;
 class PisoSiguiente;
+struct ArchivoDeLaPartida;
 }  // namespace detalle
 
 using tolvex_garuna_cli::Semilla;
@@ -115,6 +123,14 @@ struct Modelo {
   // over in another `tanda` (by an earlier model) are not this model's.
   std::shared_ptr<detalle::Escrituras> escrituras;
   std::uint64_t tanda = 0;
+  // What the match knows of its file at `salida`: whether it wrote it
+  // already, and where the file found there before was kept. Shared by the
+  // models of one match (an undo continues it; another world starts its
+  // own) and used by the writer thread only.
+  std::shared_ptr<detalle::ArchivoDeLaPartida> archivo;
+  // Msg::Salir was handled: the game is ending, and whatever message still
+  // arrives changes nothing (the summary is printed once).
+  bool saliendo = false;
 
   // The model of a match; loads the history file, writes nothing.
   [[nodiscard]] static Modelo con_sesion(SesionGaruna sesion, std::uint32_t fecha, Semilla identidad,
@@ -124,20 +140,17 @@ struct Modelo {
   // The model of the day's world, written to `salida`.
   [[nodiscard]] static Modelo nuevo(std::uint32_t fecha, Semilla identidad, std::filesystem::path salida);
 
-  // Hands the rewrite of the signed match file, as the log is now, to the
-  // writer; its line "<salida> · <n> jugadas · <bytes> bytes", or the error,
+  // Asks the writer to rewrite the signed match file as the log is now; its
+  // line "<salida> · <n> jugadas · <bytes> bytes" (followed by " · la
+  // anterior quedo en <path>" once an earlier file was kept), or the error,
   // reaches `guardado` once written.
-  void encargar_guardado();
-  // The same for the history file as it is now; only a failure leaves a line.
-  void encargar_historial();
-  // encargar_guardado, then waits for it and every write before it.
   void guardar();
-  // encargar_historial, then waits for it and every write before it.
+  // The same for the history file as it is now; only a failure leaves a line.
   void anotar_mundos();
-  // The lines of the writes finished by now, in the order they were handed
-  // over, reach `guardado`; never waits.
+  // The lines of the writes finished by now, in the order they were done,
+  // reach `guardado`; never waits.
   void recoger_escrituras();
-  // Waits for every write handed over, then as recoger_escrituras.
+  // Waits for every write asked for, then as recoger_escrituras.
   void esperar_escrituras();
 
   [[nodiscard]] const Garuna& motor() const noexcept { return sesion.motor; }

@@ -34,6 +34,12 @@
 // read afterwards has no save to sweep it, so its reader calls
 // remove_leftovers().
 //
+// set_aside() keeps the file a save would replace: it resolves the target's
+// links as replace_file does (the same rule for shared folders) and renames
+// the regular file found there, in its own folder, to the first free name
+// "<stem>.<n><extension>" (n = 1, 2, ...; m.obj -> m.1.obj), never over an
+// existing file. A save that follows then creates the target anew.
+//
 // Files holding secrets pass Mode::Secret: the temporary (and so the result)
 // is 0600 whatever the umask, from the moment it exists. Callers create their
 // 0700 folders with ensure_private_directory().
@@ -45,6 +51,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -92,6 +99,19 @@ struct Error {
 [[nodiscard]] std::expected<void, Error> publish_file(const std::filesystem::path& target,
                                                       std::span<const std::uint8_t> content,
                                                       const Options& options = {});
+
+// Renames `from` to `to` in one step unless something exists at `to`, which
+// then fails with EEXIST: renameat2 with RENAME_NOREPLACE, or link and unlink
+// where the file system has no such rename. Links in the paths are not
+// resolved: a link at `from` is renamed itself.
+[[nodiscard]] std::expected<void, Error> rename_without_replacing(const std::filesystem::path& from,
+                                                                  const std::filesystem::path& to);
+
+// Keeps the regular file a save to `target` would replace (see above) and
+// gives where it went, or nothing when there is no regular file to keep: no
+// file, or a device, FIFO, socket or directory (which a save writes in place
+// or refuses). A planted link fails with kForeignSymlink as a save would.
+[[nodiscard]] std::expected<std::optional<std::filesystem::path>, Error> set_aside(const std::filesystem::path& target);
 
 // Removes the temporaries of `target` left in its folder by killed saves or
 // publications (named as above, whose process is gone or that are older than
