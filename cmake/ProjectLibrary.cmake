@@ -56,6 +56,9 @@ endfunction()
 # cache for every test source of a clone in another folder.
 function(project_path_from_tests var path)
   file(RELATIVE_PATH _relative "${CMAKE_CURRENT_BINARY_DIR}" "${path}")
+  if(_relative STREQUAL "")
+    set(_relative ".")  # the test binary's own folder
+  endif()
   set(${var} "${_relative}" PARENT_SCOPE)
 endfunction()
 
