@@ -11,15 +11,20 @@ if(PROJECT_TESTS)
   # manager does with a program of its own.
   add_executable(tolvex-garuna-cerrar-ventana "${CMAKE_CURRENT_LIST_DIR}/cerrar_ventana.cpp")
   target_link_libraries(tolvex-garuna-cerrar-ventana PRIVATE sys::x11fixes)
+  # Keys the display holds down are let go before and after each test.
+  add_executable(tolvex-garuna-soltar-teclas "${CMAKE_CURRENT_LIST_DIR}/soltar_teclas.cpp")
+  target_link_libraries(tolvex-garuna-soltar-teclas PRIVATE sys::xtst)
   target_sources(tolvex-garuna-nivora-tests PRIVATE "${CMAKE_CURRENT_LIST_DIR}/juego_e2e_test.cpp")
   # Its helpers share names with those of the library's tests: it compiles
   # outside their unity batches.
   set_source_files_properties("${CMAKE_CURRENT_LIST_DIR}/juego_e2e_test.cpp" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   target_include_directories(tolvex-garuna-nivora-tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
-  add_dependencies(tolvex-garuna-nivora-tests tolvex-garuna-nivora-juego tolvex-garuna-cerrar-ventana)
+  add_dependencies(tolvex-garuna-nivora-tests tolvex-garuna-nivora-juego tolvex-garuna-cerrar-ventana
+    tolvex-garuna-soltar-teclas)
   target_compile_definitions(tolvex-garuna-nivora-tests PRIVATE
     JUEGO_BIN="$<TARGET_FILE:tolvex-garuna-nivora-juego>"
-    CERRAR_VENTANA_BIN="$<TARGET_FILE:tolvex-garuna-cerrar-ventana>")
+    CERRAR_VENTANA_BIN="$<TARGET_FILE:tolvex-garuna-cerrar-ventana>"
+    SOLTAR_TECLAS_BIN="$<TARGET_FILE:tolvex-garuna-soltar-teclas>")
   # The game's windows share the test display with the other programs' windows:
   # a run that sends keys or clicks or reads pixels runs alone.
   project_serial_tests(tolvex-garuna-nivora
