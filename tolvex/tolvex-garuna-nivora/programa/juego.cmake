@@ -37,6 +37,7 @@ if(PROJECT_TESTS)
     JuegoE2E.AClickBesideThePlayerPlaysAndADragFromThereDoesNot
     JuegoE2E.TheNextWorldIsRecordedAndItsFileAppearsWithItsFirstMove
     JuegoE2E.SelectAllInTheSeedBoxMenuThenCopyPutsTheSeedOnTheClipboard
+    JuegoE2E.EscapeClosesAnOpenPopUpAndQuitsOnlyWithNoneOpen
     JuegoE2E.ClosingTheWindowEndsWithZeroAndPrintsNothing
     JuegoE2E.WithoutAnIdentityTheGameEndsWithTwoAndOneLine
     JuegoE2E.WithoutADisplayTheGameEndsWithThree

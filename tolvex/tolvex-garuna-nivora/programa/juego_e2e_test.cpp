@@ -390,16 +390,23 @@ std::optional<std::pair<float, float>> punto_de_jugada(const Modelo& m, Jugada j
   return std::nullopt;
 }
 
-// Where on the window a click yields `msg` on the view of `m`.
-std::optional<std::pair<float, float>> punto_de(const Modelo& m, const Msg& msg) {
+// Where on the window a click yields a message `buscado` accepts on the view
+// of `m`.
+template <class F>
+std::optional<std::pair<float, float>> punto_que(const Modelo& m, F&& buscado) {
   nivora_widget_testing::Montaje montaje(view(m), 1080, 760);
   for (float y = 4; y < 756; y += 8) {
     for (float x = 4; x < 1076; x += 8) {
       const auto dado = montaje.click(x, y);
-      if (dado && dado->as<Msg>() == msg) return std::pair{x, y};
+      if (dado && buscado(dado->as<Msg>())) return std::pair{x, y};
     }
   }
   return std::nullopt;
+}
+
+// Where on the window a click yields `msg` on the view of `m`.
+std::optional<std::pair<float, float>> punto_de(const Modelo& m, const Msg& msg) {
+  return punto_que(m, [&](const Msg& dado) { return dado == msg; });
 }
 
 // The box of the text `texto` on the main view of `m`.
@@ -408,6 +415,24 @@ std::optional<nivora_widget_testing::Rect> caja_de_texto(const Modelo& m, std::s
   const auto nodos = montaje.find([&](const auto& n) { return n.text && n.text->text == texto; });
   if (nodos.empty()) return std::nullopt;
   return montaje.rect(nodos.front());
+}
+
+// The box around the pop-up `m` shows: around every text in it.
+std::optional<nivora_widget_testing::Rect> caja_de_la_capa(const Modelo& m) {
+  auto capa = overlay(m, 1080, 760);
+  if (!capa) return std::nullopt;
+  nivora_widget_testing::Montaje montaje(std::move(*capa), 1080, 760);
+  std::optional<nivora_widget_testing::Rect> caja;
+  for (const std::size_t i : montaje.find([](const auto& n) { return n.text.has_value(); })) {
+    const auto r = montaje.rect(i);
+    if (!caja) caja = r;
+    const float x1 = std::max(caja->x + caja->w, r.x + r.w), y1 = std::max(caja->y + caja->h, r.y + r.h);
+    caja->x = std::min(caja->x, r.x);
+    caja->y = std::min(caja->y, r.y);
+    caja->w = x1 - caja->x;
+    caja->h = y1 - caja->y;
+  }
+  return caja;
 }
 
 // The window's corner as `m` shows it: the background, darkened while a
@@ -805,6 +830,73 @@ TEST_F(JuegoE2E, SelectAllInTheSeedBoxMenuThenCopyPutsTheSeedOnTheClipboard) {
   }
   EXPECT_EQ(portapapeles, m.garuna());
   EXPECT_EQ(salir(*juego, v).estado, 0);
+}
+
+// Escape with a pop-up open closes it, as a click on its backdrop does, and
+// nothing else: the game plays on, q then quits with the match untouched.
+// With none open Escape quits.
+TEST_F(JuegoE2E, EscapeClosesAnOpenPopUpAndQuitsOnlyWithNoneOpen) {
+  requerir_pantalla();
+  const Modelo m = del_dia();
+  const auto disparador = punto_que(m, [](const Msg& msg) { return msg.es<Msg::Niveles>(); });
+  ASSERT_TRUE(disparador) << "no trigger of the level list";
+  nivora_widget_testing::Montaje principal(view(m), 1080, 760);
+  const auto cajas = principal.with_role(nivora_compositor::view::SemanticRole::TextInput);
+  ASSERT_EQ(cajas.size(), 1u);
+  const auto caja = principal.rect(cajas.front());
+  struct Caso {
+    const char* nombre;
+    std::optional<std::pair<float, float>> abre;  // where a click opens the pop-up
+    int boton;
+  };
+  const Caso casos[] = {
+      {"the level list", disparador, 1},
+      {"the seed box's edit menu", std::pair{caja.x + caja.w / 2, caja.y + caja.h / 2}, 3},
+      {"nothing open", std::nullopt, 0},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    fs::remove(carpeta() / ARCHIVO_DEL_DIA);
+    auto juego = lanzar();
+    Ventana v(*juego, carpeta());
+    ASSERT_TRUE(v.lista()) << "no window or no frame";
+    Fin fin;
+    if (c.abre) {
+      const auto [x, y] = *c.abre;
+      // The model as the game has it after the same click, and once Escape
+      // has closed the pop-up again.
+      const auto dado = c.boton == 1 ? principal.click(x, y) : principal.right_click(x, y);
+      ASSERT_TRUE(dado);
+      Modelo abierto = enviar(del_dia(), dado->as<Msg>());
+      const auto capa = caja_de_la_capa(abierto);
+      ASSERT_TRUE(capa) << "the click opens no pop-up";
+      const Rgb oscura = esquina(abierto);
+      ASSERT_NE(oscura, fondo(0));
+      const Msg cierre = *cierre_del_overlay(abierto);
+      const Modelo cerrado = enviar(std::move(abierto), cierre);
+      ASSERT_FALSE(overlay(cerrado, 1080, 760));
+
+      ASSERT_TRUE(v.clic(x, y, c.boton));
+      ASSERT_TRUE(v.esperar_color(4, 4, oscura)) << "the pop-up did not open";
+      // The pointer leaves the pop-up's box: what shows there once it has
+      // closed carries no hover colour.
+      ASSERT_EQ(run_tool({"xdotool", "mousemove", "--window", v.id(), "4", "4"}).exit_code, 0);
+      ASSERT_TRUE(v.tecla("Escape"));
+      int distintos = 0;
+      EXPECT_TRUE(v.esperar_imagen(ventana(cerrado), *capa, &distintos))
+          << "the pop-up still shows: " << distintos << " pixels differ";
+      EXPECT_TRUE(v.esperar_color(4, 4, fondo(0))) << "the backdrop still shows";
+      EXPECT_TRUE(juego->en_marcha()) << "Escape ended the game";
+      fin = salir(*juego, v);
+    } else {
+      ASSERT_TRUE(v.tecla_que_cierra("Escape"));
+      fin = juego->esperar();
+    }
+    EXPECT_EQ(fin.estado, 0) << fin.err;
+    const auto bytes = leer(carpeta() / ARCHIVO_DEL_DIA);
+    EXPECT_EQ(fin.out, resumen(0, 0, ARCHIVO_DEL_DIA + " · 0 jugadas · " + std::to_string(bytes.size()) + " bytes",
+                               ARCHIVO_DEL_DIA));
+  }
 }
 
 // A key pressed once acts once, however its keys are let go and however
