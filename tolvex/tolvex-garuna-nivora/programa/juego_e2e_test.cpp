@@ -284,15 +284,16 @@ class Ventana {
     return run_tool(args).exit_code == 0;
   }
   // The key that ends the game, pressed after the steps `antes` in the same
-  // call: the press must reach the window. The game may be gone before the
-  // release, which then goes to the display itself (where the press would
-  // otherwise stay down); a window closed by then is no failure.
+  // call: the press must reach the window. The release goes to the window if
+  // it is still there (a window closed by then is no failure), and to the
+  // display itself in any case: a window that lost the focus on its way out
+  // is sent the release as an event, which leaves the press down in the
+  // display. The display drops the release of a key that is not down.
   bool tecla_que_cierra(const std::string& nombre, std::vector<std::string> antes = {}) const {
     antes.insert(antes.end(), {"keydown", nombre});
     const bool pulsada = pulsar(antes);
-    if (run_tool({"xdotool", "keyup", "--window", id_, nombre}).exit_code != 0) {
-      EXPECT_EQ(run_tool({"xdotool", "keyup", nombre}).exit_code, 0);
-    }
+    (void)run_tool({"xdotool", "keyup", "--window", id_, nombre});
+    EXPECT_EQ(run_tool({"xdotool", "keyup", nombre}).exit_code, 0);
     return pulsada;
   }
   bool clic(float x, float y, int boton = 1) const {
