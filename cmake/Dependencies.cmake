@@ -30,6 +30,8 @@ if(PROJECT_TESTS)
   find_package(GTest REQUIRED)
   # The clipboard tests watch the display's clipboard owner through Xlib.
   system_dependency(x11fixes x11 xfixes)
+  # The game's end-to-end test lets go of keys left down in the display.
+  system_dependency(xtst x11 xtst)
   # The accessibility tests check role and state numbers against the AT-SPI
   # constants header (a header only: no library is linked).
   find_path(ATSPI_CONSTANTS_DIR atspi/atspi-constants.h PATH_SUFFIXES at-spi-2.0 REQUIRED)

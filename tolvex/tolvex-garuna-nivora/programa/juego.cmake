@@ -17,17 +17,22 @@ if(PROJECT_TESTS)
   target_compile_options(tolvex-garuna-fsync-lento PRIVATE -fno-sanitize=all)
   target_link_options(tolvex-garuna-fsync-lento PRIVATE -fno-sanitize=all)
   target_link_libraries(tolvex-garuna-fsync-lento PRIVATE ${CMAKE_DL_LIBS})
+  # Keys the display holds down are let go before and after each test.
+  add_executable(tolvex-garuna-soltar-teclas "${CMAKE_CURRENT_LIST_DIR}/soltar_teclas.cpp")
+  target_link_libraries(tolvex-garuna-soltar-teclas PRIVATE sys::xtst)
   # Outside the library's tests/ folder, so it compiles on its own, outside
   # their unity batches (its helpers share names with theirs).
   target_sources(tolvex-garuna-nivora-tests PRIVATE "${CMAKE_CURRENT_LIST_DIR}/juego_e2e_test.cpp")
   target_include_directories(tolvex-garuna-nivora-tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
   add_dependencies(tolvex-garuna-nivora-tests tolvex-garuna-nivora-juego tolvex-garuna-cerrar-ventana
-    tolvex-garuna-fsync-lento)
+    tolvex-garuna-fsync-lento tolvex-garuna-soltar-teclas)
   project_program_from_tests(_juego tolvex-garuna-nivora-juego)
   project_program_from_tests(_cerrar_ventana tolvex-garuna-cerrar-ventana)
   project_program_from_tests(_fsync_lento tolvex-garuna-fsync-lento)
+  project_program_from_tests(_soltar_teclas tolvex-garuna-soltar-teclas)
   target_compile_definitions(tolvex-garuna-nivora-tests PRIVATE JUEGO_BIN="${_juego}"
-                             CERRAR_VENTANA_BIN="${_cerrar_ventana}" FSYNC_LENTO_SO="${_fsync_lento}")
+                             CERRAR_VENTANA_BIN="${_cerrar_ventana}" FSYNC_LENTO_SO="${_fsync_lento}"
+                             SOLTAR_TECLAS_BIN="${_soltar_teclas}")
   # The game as a screen reader drives it (the reader's script beside it).
   target_sources(tolvex-garuna-nivora-tests PRIVATE "${CMAKE_CURRENT_LIST_DIR}/juego_a11y_e2e_test.cpp")
   # The game's windows share the test display with the other programs' windows:
@@ -42,6 +47,7 @@ if(PROJECT_TESTS)
     JuegoE2E.AClickBesideThePlayerPlaysAndADragFromThereDoesNot
     JuegoE2E.TheNextWorldIsRecordedAndItsFileAppearsWithItsFirstMove
     JuegoE2E.SelectAllInTheSeedBoxMenuThenCopyPutsTheSeedOnTheClipboard
+    JuegoE2E.EscapeClosesAnOpenPopUpAndQuitsOnlyWithNoneOpen
     JuegoE2E.ClosingTheWindowEndsWithZeroAndPrintsNothing
     JuegoE2E.WithoutAnIdentityTheGameEndsWithTwoAndOneLine
     JuegoE2E.WithoutADisplayTheGameEndsWithThree

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -71,6 +72,32 @@ std::string leer_texto(const fs::path& archivo) {
   return {bytes.begin(), bytes.end()};
 }
 
+// Polls `listo` until it holds or `limite` has passed; whether it held. The
+// game answers within a frame or two, but a loaded machine may hold it back
+// for seconds: a test waits for what it counts on, never for a fixed time.
+template <class F>
+bool esperar_que(F&& listo, std::chrono::milliseconds limite = 30s) {
+  const auto hasta = std::chrono::steady_clock::now() + limite;
+  while (!listo()) {
+    if (std::chrono::steady_clock::now() >= hasta) return false;
+    std::this_thread::sleep_for(50ms);
+  }
+  return true;
+}
+
+// Lets go of every key the display holds down; the names of those it let go.
+// xdotool types into the focused window through XTEST: a press whose release
+// never reached the display stays down there, repeating into every later
+// window.
+std::vector<std::string> soltar_teclas() {
+  const auto r = run_tool({plat::testing::beside_test_binary(SOLTAR_TECLAS_BIN).string()});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  std::vector<std::string> sueltas;
+  std::istringstream lineas(r.out);
+  for (std::string linea; std::getline(lineas, linea);) sueltas.push_back(linea);
+  return sueltas;
+}
+
 // The game as a child process in `carpeta`, with every NIVORA_* switch unset
 // and `cambios` applied to the environment.
 class Programa {
@@ -118,6 +145,12 @@ class Programa {
 
   [[nodiscard]] int pid() const { return pid_; }
   [[nodiscard]] std::string salida() const { return leer_texto(out_); }
+  // Whether the program is still running (an ended one is left to esperar).
+  [[nodiscard]] bool en_marcha() const {
+    if (pid_ <= 0 || terminado_) return false;
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+  }
 
   Fin esperar(std::chrono::milliseconds limite = 30s) {
     Fin fin;
@@ -170,6 +203,13 @@ bool parecido(const Rgb& a, const Rgb& b) {
 // The background of the window in suit `traje`.
 Rgb fondo(std::size_t traje) { return rgb_de(TRAJES[traje].tema.tonos[0]); }
 
+// Which suit has `color` for its background, for messages.
+std::string de_que_traje(const Rgb& color) {
+  for (std::size_t traje = 0; traje < TRAJES.size(); ++traje)
+    if (parecido(color, fondo(traje))) return "suit " + std::to_string(traje);
+  return "no suit";
+}
+
 // The running game's window and what a player does to it.
 class Ventana {
  public:
@@ -218,6 +258,25 @@ class Ventana {
     return false;
   }
 
+  // Waits until the window shows `esperada` within `caja`: at most one pixel
+  // in 50 differs (the count of those that differ goes to `distintos`).
+  bool esperar_imagen(const plat::raster::RgbaImage& esperada, const nivora_widget_testing::Rect& caja,
+                      int* distintos = nullptr) const {
+    const auto x0 = static_cast<std::uint32_t>(caja.x), y0 = static_cast<std::uint32_t>(caja.y);
+    const auto x1 = static_cast<std::uint32_t>(caja.x + caja.w), y1 = static_cast<std::uint32_t>(caja.y + caja.h);
+    int ultimo = static_cast<int>(caja.w * caja.h);
+    const bool vista = esperar_que([&] {
+      const auto imagen = foto();
+      if (!imagen || imagen->width < x1 || imagen->height < y1) return false;
+      ultimo = 0;
+      for (std::uint32_t y = y0; y < y1; ++y)
+        for (std::uint32_t x = x0; x < x1; ++x) ultimo += parecido(pixel(*imagen, x, y), pixel(esperada, x, y)) ? 0 : 1;
+      return ultimo <= static_cast<int>(caja.w * caja.h / 50);
+    });
+    if (distintos) *distintos = ultimo;
+    return vista;
+  }
+
   bool tecla(const std::string& nombre) const {
     return run_tool({"xdotool", "key", "--window", id_, nombre}).exit_code == 0;
   }
@@ -228,6 +287,19 @@ class Ventana {
     for (std::size_t i = 0; i + 1 < pasos.size(); i += 2)
       args.insert(args.end(), {pasos[i], "--window", id_, pasos[i + 1]});
     return run_tool(args).exit_code == 0;
+  }
+  // The key that ends the game, pressed after the steps `antes` in the same
+  // call: the press must reach the window. The release goes to the window if
+  // it is still there (a window closed by then is no failure), and to the
+  // display itself in any case: a window that lost the focus on its way out
+  // is sent the release as an event, which leaves the press down in the
+  // display. The display drops the release of a key that is not down.
+  bool tecla_que_cierra(const std::string& nombre, std::vector<std::string> antes = {}) const {
+    antes.insert(antes.end(), {"keydown", nombre});
+    const bool pulsada = pulsar(antes);
+    (void)run_tool({"xdotool", "keyup", "--window", id_, nombre});
+    EXPECT_EQ(run_tool({"xdotool", "keyup", nombre}).exit_code, 0);
+    return pulsada;
   }
   bool clic(float x, float y, int boton = 1) const {
     if (run_tool({"xdotool", "windowraise", id_}).exit_code != 0) return false;
@@ -253,6 +325,8 @@ class JuegoE2E : public testing::Test {
   fs::path historial_espejo() const { return raiz_.path() / "espejo" / "datos" / "tolvex" / "historial.obj"; }
 
   void SetUp() override {
+    // No key is down when a test starts, whatever an earlier program left.
+    if (hay_pantalla()) (void)soltar_teclas();
     fs::create_directories(carpeta());
     fs::create_directories(raiz_.path() / "casa");
     // The model a test plays beside the game saves its match under the same
@@ -262,7 +336,15 @@ class JuegoE2E : public testing::Test {
     fs::create_directories(raiz_.path() / "espejo");
     espejo_.emplace(raiz_.path() / "espejo");
   }
-  void TearDown() override { espejo_.reset(); }
+  void TearDown() override {
+    espejo_.reset();
+    // Nor when it ends: every key it pressed has been let go.
+    if (hay_pantalla()) {
+      std::string sueltas;
+      for (const auto& tecla : soltar_teclas()) sueltas += " " + tecla;
+      EXPECT_EQ(sueltas, "") << "keys left down in the display";
+    }
+  }
 
   Entorno entorno(std::optional<std::string> id = std::string(ID_RFC8032)) const {
     return {{"HOME", (raiz_.path() / "casa").string()},
@@ -287,7 +369,7 @@ class JuegoE2E : public testing::Test {
 
   // Quits with q and waits for the end.
   static Fin salir(Programa& juego, const Ventana& v) {
-    EXPECT_TRUE(v.tecla("q"));
+    EXPECT_TRUE(v.tecla_que_cierra("q"));
     return juego.esperar();
   }
 
@@ -314,17 +396,54 @@ std::optional<std::pair<float, float>> punto_de_jugada(const Modelo& m, Jugada j
   return std::nullopt;
 }
 
-// Where on the window a click yields `msg` on the view of `m`.
-std::optional<std::pair<float, float>> punto_de(const Modelo& m, const Msg& msg) {
+// Where on the window a click yields a message `buscado` accepts on the view
+// of `m`.
+template <class F>
+std::optional<std::pair<float, float>> punto_que(const Modelo& m, F&& buscado) {
   nivora_widget_testing::Montaje montaje(view(m), 1080, 760);
   for (float y = 4; y < 756; y += 8) {
     for (float x = 4; x < 1076; x += 8) {
       const auto dado = montaje.click(x, y);
-      if (dado && dado->as<Msg>() == msg) return std::pair{x, y};
+      if (dado && buscado(dado->as<Msg>())) return std::pair{x, y};
     }
   }
   return std::nullopt;
 }
+
+// Where on the window a click yields `msg` on the view of `m`.
+std::optional<std::pair<float, float>> punto_de(const Modelo& m, const Msg& msg) {
+  return punto_que(m, [&](const Msg& dado) { return dado == msg; });
+}
+
+// The box of the text `texto` on the main view of `m`.
+std::optional<nivora_widget_testing::Rect> caja_de_texto(const Modelo& m, std::string_view texto) {
+  nivora_widget_testing::Montaje montaje(view(m), 1080, 760);
+  const auto nodos = montaje.find([&](const auto& n) { return n.text && n.text->text == texto; });
+  if (nodos.empty()) return std::nullopt;
+  return montaje.rect(nodos.front());
+}
+
+// The box around the pop-up `m` shows: around every text in it.
+std::optional<nivora_widget_testing::Rect> caja_de_la_capa(const Modelo& m) {
+  auto capa = overlay(m, 1080, 760);
+  if (!capa) return std::nullopt;
+  nivora_widget_testing::Montaje montaje(std::move(*capa), 1080, 760);
+  std::optional<nivora_widget_testing::Rect> caja;
+  for (const std::size_t i : montaje.find([](const auto& n) { return n.text.has_value(); })) {
+    const auto r = montaje.rect(i);
+    if (!caja) caja = r;
+    const float x1 = std::max(caja->x + caja->w, r.x + r.w), y1 = std::max(caja->y + caja->h, r.y + r.h);
+    caja->x = std::min(caja->x, r.x);
+    caja->y = std::min(caja->y, r.y);
+    caja->w = x1 - caja->x;
+    caja->h = y1 - caja->y;
+  }
+  return caja;
+}
+
+// The window's corner as `m` shows it: the background, darkened while a
+// pop-up's backdrop covers the window.
+Rgb esquina(const Modelo& m) { return Ventana::pixel(ventana(m), 4, 4); }
 
 // Where on the window a click on the isometric board of `m` plays `jugada`.
 std::optional<std::pair<float, float>> punto_del_tablero(const Modelo& m, Jugada jugada) {
@@ -434,7 +553,7 @@ TEST_F(JuegoE2E, ThreeMovesAreSignedIntoAFileBothCheckersAccept) {
     ASSERT_TRUE(v.tecla(TECLAS[static_cast<std::size_t>(j)]));
     std::this_thread::sleep_for(150ms);
   }
-  ASSERT_TRUE(v.tecla("Escape"));
+  ASSERT_TRUE(v.tecla_que_cierra("Escape"));
   const Fin fin = juego->esperar();
   EXPECT_EQ(fin.estado, 0) << fin.err;
   const auto bytes = leer(carpeta() / "tres.obj");
@@ -466,7 +585,7 @@ TEST_F(JuegoE2E, AQuitRightAfterAWinLeavesTheWholeMatchFile) {
   ASSERT_EQ(m.motor().ganados, 1u);
   // The winning move and the quit in one go.
   const std::string ultima = TECLAS[static_cast<std::size_t>(ganan.back())];
-  ASSERT_TRUE(v.pulsar({"keydown", ultima, "keyup", ultima, "keydown", "Escape", "keyup", "Escape"}));
+  ASSERT_TRUE(v.tecla_que_cierra("Escape", {"keydown", ultima, "keyup", ultima}));
   const Fin fin = juego->esperar();
   EXPECT_EQ(fin.estado, 0) << fin.err;
   const auto bytes = leer(carpeta() / "gana.obj");
@@ -502,16 +621,10 @@ TEST_F(JuegoE2E, RestartsUntilTheMatchIsOverShowTheEndAndKeepTheHistoryEmpty) {
   const auto nodos = montaje.find([&](const auto& n) { return n.text && n.text->text == aviso->texto; });
   ASSERT_FALSE(nodos.empty()) << aviso->texto;
   const auto caja = montaje.rect(nodos.front());
-  std::this_thread::sleep_for(1500ms);
-  const auto foto = v.foto();
-  ASSERT_TRUE(foto);
-  const auto esperado = ventana(m);
-  // The banner's box: the screen and the offscreen render of the same model agree.
+  // The banner's box: the screen and the offscreen render of the same model
+  // agree, once the game has played every restart and let the end settle.
   int distintos = 0;
-  for (auto y = static_cast<std::uint32_t>(caja.y); y < static_cast<std::uint32_t>(caja.y + caja.h); ++y)
-    for (auto x = static_cast<std::uint32_t>(caja.x); x < static_cast<std::uint32_t>(caja.x + caja.w); ++x)
-      distintos += parecido(Ventana::pixel(*foto, x, y), Ventana::pixel(esperado, x, y)) ? 0 : 1;
-  EXPECT_LE(distintos, static_cast<int>(caja.w * caja.h / 50)) << aviso->texto;
+  EXPECT_TRUE(v.esperar_imagen(ventana(m), caja, &distintos)) << aviso->texto << ": " << distintos << " pixels differ";
 
   const Fin fin = salir(*juego, v);
   EXPECT_EQ(fin.estado, 0) << fin.err;
@@ -549,6 +662,7 @@ TEST_F(JuegoE2E, AfterEachResizeTheWindowShowsTheWholeFrame) {
   ASSERT_TRUE(v.lista()) << "no window or no frame";
   // Wholly on the screen at every size, for the screenshots.
   ASSERT_EQ(run_tool({"xdotool", "windowmove", v.id(), "0", "0"}).exit_code, 0);
+  const Modelo m = del_dia();
   for (const auto& [ancho, alto] :
        std::vector<std::pair<std::uint32_t, std::uint32_t>>{{1260, 980}, {700, 500}, {1080, 760}}) {
     ASSERT_EQ(run_tool({"xdotool", "windowsize", v.id(), std::to_string(ancho), std::to_string(alto)}).exit_code, 0);
@@ -556,11 +670,18 @@ TEST_F(JuegoE2E, AfterEachResizeTheWindowShowsTheWholeFrame) {
     for (int i = 0; i < 50 && !(tras_resize && tras_resize->width == ancho && tras_resize->height == alto); ++i)
       tras_resize = v.foto();
     ASSERT_TRUE(tras_resize && tras_resize->width == ancho && tras_resize->height == alto) << ancho << "x" << alto;
+    // The game has taken the new size once the far corner shows what the
+    // model shows there at that size.
+    const nivora_widget_testing::Montaje al_tamano(view(m), static_cast<float>(ancho), static_cast<float>(alto));
+    const Rgb rincon = Ventana::pixel(al_tamano.render(ancho, alto, Color{0, 0, 0, 1}), ancho - 4, alto - 4);
+    Rgb visto;
+    ASSERT_TRUE(v.esperar_color(ancho - 4, alto - 4, rincon, &visto)) << ancho << "x" << alto << ": " << visto;
     std::this_thread::sleep_for(300ms);
     tras_resize = v.foto();
     for (std::size_t traje : {1u, 2u, 0u}) {
       ASSERT_TRUE(v.tecla("t"));
-      ASSERT_TRUE(v.esperar_color(4, 4, fondo(traje))) << traje;
+      ASSERT_TRUE(v.esperar_color(4, 4, fondo(traje), &visto))
+          << traje << ": " << visto << ", the background of " << de_que_traje(visto);
     }
     std::this_thread::sleep_for(300ms);
     const auto entero = v.foto();
@@ -592,9 +713,12 @@ TEST_F(JuegoE2E, AClickOnANeighbourCellOfTheFlatBoardPlaysThatMove) {
   const Jugada jugada = tres_jugadas().front();
   const auto punto = punto_de_jugada(m, jugada);
   ASSERT_TRUE(punto) << static_cast<int>(jugada);
-  std::this_thread::sleep_for(300ms);
+  // The click counts on the flat board being on the screen: its key help shows.
+  const auto ayuda = caja_de_texto(m, ayuda_de_teclas(false));
+  ASSERT_TRUE(ayuda);
+  ASSERT_TRUE(v.esperar_imagen(ventana(m), *ayuda)) << "the flat board did not show";
   ASSERT_TRUE(v.clic(punto->first, punto->second));
-  for (int i = 0; i < 100 && !fs::exists(carpeta() / ARCHIVO_DEL_DIA); ++i) std::this_thread::sleep_for(50ms);
+  esperar_que([&] { return fs::exists(carpeta() / ARCHIVO_DEL_DIA); });
   ASSERT_TRUE(fs::exists(carpeta() / ARCHIVO_DEL_DIA)) << "the click played no move";
   const Fin fin = salir(*juego, v);
   EXPECT_EQ(fin.estado, 0) << fin.err;
@@ -615,7 +739,7 @@ TEST_F(JuegoE2E, AClickBesideThePlayerPlaysAndADragFromThereDoesNot) {
   const auto clic = punto_del_tablero(m, jugadas[0]);
   ASSERT_TRUE(clic) << static_cast<int>(jugadas[0]);
   ASSERT_TRUE(v.clic(clic->first, clic->second));
-  for (int i = 0; i < 100 && !fs::exists(carpeta() / ARCHIVO_DEL_DIA); ++i) std::this_thread::sleep_for(50ms);
+  esperar_que([&] { return fs::exists(carpeta() / ARCHIVO_DEL_DIA); });
   ASSERT_TRUE(fs::exists(carpeta() / ARCHIVO_DEL_DIA)) << "the click played no move";
 
   m = enviar(std::move(m), Msg::Jugar{jugadas[0]});
@@ -650,7 +774,7 @@ TEST_F(JuegoE2E, TheNextWorldIsRecordedAndItsFileAppearsWithItsFirstMove) {
   ASSERT_TRUE(boton);
   const auto r = montaje.rect(*boton);
   ASSERT_TRUE(v.clic(r.x + r.w / 2, r.y + r.h / 2));
-  for (int i = 0; i < 100 && !fs::exists(historial()); ++i) std::this_thread::sleep_for(50ms);
+  esperar_que([&] { return fs::exists(historial()); });
   ASSERT_TRUE(fs::exists(historial()));
   const std::uint64_t siguiente = garuna_siguiente(garuna_del_dia(FECHA));
   const auto historia = Historial::cargar_de(historial());
@@ -661,7 +785,7 @@ TEST_F(JuegoE2E, TheNextWorldIsRecordedAndItsFileAppearsWithItsFirstMove) {
   const fs::path del_mundo = carpeta() / archivo_del_mundo(FECHA, siguiente);
   EXPECT_FALSE(fs::exists(del_mundo));
   ASSERT_TRUE(v.tecla("space"));
-  for (int i = 0; i < 100 && !fs::exists(del_mundo); ++i) std::this_thread::sleep_for(50ms);
+  esperar_que([&] { return fs::exists(del_mundo); });
   EXPECT_TRUE(fs::exists(del_mundo));
   EXPECT_EQ(salir(*juego, v).estado, 0);
 }
@@ -693,15 +817,17 @@ TEST_F(JuegoE2E, SelectAllInTheSeedBoxMenuThenCopyPutsTheSeedOnTheClipboard) {
   };
   const auto todo = fila("Seleccionar todo");
   ASSERT_TRUE(todo);
-  std::this_thread::sleep_for(300ms);
+  // Each click on a row waits for the menu on the screen (its backdrop
+  // darkens the window), and the next right click for the menu closed.
+  ASSERT_TRUE(v.esperar_color(4, 4, esquina(m))) << "the menu did not open";
   ASSERT_TRUE(v.clic(todo->x + todo->w / 2, todo->y + todo->h / 2));
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(v.esperar_color(4, 4, fondo(0))) << "the menu did not close";
 
   // The box keeps no focus from the menu: the copy is the menu's own row.
   ASSERT_TRUE(v.clic(cx, cy, 3));
   const auto copiar = fila("Copiar");
   ASSERT_TRUE(copiar);
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(v.esperar_color(4, 4, esquina(m))) << "the menu did not open again";
   ASSERT_TRUE(v.clic(copiar->x + copiar->w / 2, copiar->y + copiar->h / 2));
   std::string portapapeles;
   for (int i = 0; i < 50 && portapapeles != m.garuna(); ++i) {
@@ -710,6 +836,73 @@ TEST_F(JuegoE2E, SelectAllInTheSeedBoxMenuThenCopyPutsTheSeedOnTheClipboard) {
   }
   EXPECT_EQ(portapapeles, m.garuna());
   EXPECT_EQ(salir(*juego, v).estado, 0);
+}
+
+// Escape with a pop-up open closes it, as a click on its backdrop does, and
+// nothing else: the game plays on, q then quits with the match untouched.
+// With none open Escape quits.
+TEST_F(JuegoE2E, EscapeClosesAnOpenPopUpAndQuitsOnlyWithNoneOpen) {
+  requerir_pantalla();
+  const Modelo m = del_dia();
+  const auto disparador = punto_que(m, [](const Msg& msg) { return msg.es<Msg::Niveles>(); });
+  ASSERT_TRUE(disparador) << "no trigger of the level list";
+  nivora_widget_testing::Montaje principal(view(m), 1080, 760);
+  const auto cajas = principal.with_role(nivora_compositor::view::SemanticRole::TextInput);
+  ASSERT_EQ(cajas.size(), 1u);
+  const auto caja = principal.rect(cajas.front());
+  struct Caso {
+    const char* nombre;
+    std::optional<std::pair<float, float>> abre;  // where a click opens the pop-up
+    int boton;
+  };
+  const Caso casos[] = {
+      {"the level list", disparador, 1},
+      {"the seed box's edit menu", std::pair{caja.x + caja.w / 2, caja.y + caja.h / 2}, 3},
+      {"nothing open", std::nullopt, 0},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    fs::remove(carpeta() / ARCHIVO_DEL_DIA);
+    auto juego = lanzar();
+    Ventana v(*juego, carpeta());
+    ASSERT_TRUE(v.lista()) << "no window or no frame";
+    Fin fin;
+    if (c.abre) {
+      const auto [x, y] = *c.abre;
+      // The model as the game has it after the same click, and once Escape
+      // has closed the pop-up again.
+      const auto dado = c.boton == 1 ? principal.click(x, y) : principal.right_click(x, y);
+      ASSERT_TRUE(dado);
+      Modelo abierto = enviar(del_dia(), dado->as<Msg>());
+      const auto capa = caja_de_la_capa(abierto);
+      ASSERT_TRUE(capa) << "the click opens no pop-up";
+      const Rgb oscura = esquina(abierto);
+      ASSERT_NE(oscura, fondo(0));
+      const Msg cierre = *cierre_del_overlay(abierto);
+      const Modelo cerrado = enviar(std::move(abierto), cierre);
+      ASSERT_FALSE(overlay(cerrado, 1080, 760));
+
+      ASSERT_TRUE(v.clic(x, y, c.boton));
+      ASSERT_TRUE(v.esperar_color(4, 4, oscura)) << "the pop-up did not open";
+      // The pointer leaves the pop-up's box: what shows there once it has
+      // closed carries no hover colour.
+      ASSERT_EQ(run_tool({"xdotool", "mousemove", "--window", v.id(), "4", "4"}).exit_code, 0);
+      ASSERT_TRUE(v.tecla("Escape"));
+      int distintos = 0;
+      EXPECT_TRUE(v.esperar_imagen(ventana(cerrado), *capa, &distintos))
+          << "the pop-up still shows: " << distintos << " pixels differ";
+      EXPECT_TRUE(v.esperar_color(4, 4, fondo(0))) << "the backdrop still shows";
+      EXPECT_TRUE(juego->en_marcha()) << "Escape ended the game";
+      fin = salir(*juego, v);
+    } else {
+      ASSERT_TRUE(v.tecla_que_cierra("Escape"));
+      fin = juego->esperar();
+    }
+    EXPECT_EQ(fin.estado, 0) << fin.err;
+    const auto bytes = leer(carpeta() / ARCHIVO_DEL_DIA);
+    EXPECT_EQ(fin.out, resumen(0, 0, ARCHIVO_DEL_DIA + " · 0 jugadas · " + std::to_string(bytes.size()) + " bytes",
+                               ARCHIVO_DEL_DIA));
+  }
 }
 
 // A key pressed once acts once, however its keys are let go and however
@@ -721,7 +914,7 @@ TEST_F(JuegoE2E, AKeyPressedOnceActsOnceEvenAfterAWait) {
   Ventana v(*juego, carpeta());
   ASSERT_TRUE(v.lista()) << "no window or no frame";
   ASSERT_TRUE(v.pulsar({"keydown", "KP_Decimal", "keyup", "KP_Decimal"}));
-  for (int i = 0; i < 100 && !fs::exists(carpeta() / ARCHIVO_DEL_DIA); ++i) std::this_thread::sleep_for(50ms);
+  esperar_que([&] { return fs::exists(carpeta() / ARCHIVO_DEL_DIA); });
   ASSERT_TRUE(fs::exists(carpeta() / ARCHIVO_DEL_DIA)) << "the keypad's period played no move";
 
   nivora_widget_testing::Montaje principal(view(del_dia()), 1080, 760);
@@ -753,7 +946,7 @@ TEST_F(JuegoE2E, ClosingTheWindowEndsWithZeroAndPrintsNothing) {
   Ventana v(*juego, carpeta());
   ASSERT_TRUE(v.lista()) << "no window or no frame";
   ASSERT_TRUE(v.tecla("space"));
-  for (int i = 0; i < 100 && !fs::exists(carpeta() / ARCHIVO_DEL_DIA); ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(esperar_que([&] { return fs::exists(carpeta() / ARCHIVO_DEL_DIA); })) << "the move wrote no file";
   const auto antes = leer(carpeta() / ARCHIVO_DEL_DIA);
   ASSERT_TRUE(v.cerrar());
   const Fin fin = juego->esperar();

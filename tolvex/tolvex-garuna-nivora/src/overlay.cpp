@@ -35,12 +35,12 @@ nivora_widget_select::SelectPalette paleta_select(const Traje& traje) noexcept {
 
 namespace {
 
-V lista_de_niveles(const Modelo& modelo, float ancho, float alto) {
+V lista_de_niveles(const Modelo& modelo, float ancho, float alto, Msg cierre) {
   static constexpr std::array<std::size_t, 5> ORDEN{0, 1, 2, 3, 4};
   const std::array<std::size_t, 1> elegido{indice_de_nivel(modelo.sesion.garuna)};
   nivora_widget_select::SelectMenu<Msg> menu{
       .status = {nivora_widget_select::SelectStatus::Ready{opciones_de_nivel()}},
-      .on_dismiss = Msg::CerrarNiveles{},
+      .on_dismiss = std::move(cierre),
       .order = ORDEN,
       .selected = elegido,
       .on_pick = nivora_compositor::view::SharedFn<Msg(std::size_t)>(
@@ -55,22 +55,29 @@ V lista_de_niveles(const Modelo& modelo, float ancho, float alto) {
   return nivora_widget_select::select_menu_view(menu);
 }
 
-V menu_de_edicion(const Modelo& modelo, float ancho, float alto) {
+V menu_de_edicion(const Modelo& modelo, float ancho, float alto, Msg cierre) {
   namespace em = nivora_widget_edit_menu;
   const Tema& tema = traje_de(modelo.traje).tema;
   const auto banderas = em::EditFlags::from_editor(modelo.caja_garuna.editor, false);
   auto menu = em::edit_context_menu<Msg>(modelo.ancla_menu.x, modelo.ancla_menu.y, ancho, alto, tema, banderas,
-                                         Msg{Msg::CerrarMenu{}},
-                                         [](em::EditAction a) { return Msg{Msg::MenuEdicion{a}}; });
+                                         std::move(cierre), [](em::EditAction a) { return Msg{Msg::MenuEdicion{a}}; });
   return nivora_widget_context_menu::context_menu_view_ex(std::move(menu), nivora_widget_context_menu::ContextMenuOptions<Msg>{});
 }
 
 }  // namespace
 
-std::optional<V> overlay(const Modelo& modelo, float ancho, float alto) {
-  if (modelo.niveles_abierto) return lista_de_niveles(modelo, ancho, alto);
-  if (modelo.menu_abierto) return menu_de_edicion(modelo, ancho, alto);
+std::optional<Msg> cierre_del_overlay(const Modelo& modelo) {
+  if (modelo.niveles_abierto) return Msg::CerrarNiveles{};
+  if (modelo.menu_abierto) return Msg::CerrarMenu{};
   return std::nullopt;
+}
+
+std::optional<V> overlay(const Modelo& modelo, float ancho, float alto) {
+  // The backdrop closes with the same message as Escape does.
+  auto cierre = cierre_del_overlay(modelo);
+  if (!cierre) return std::nullopt;
+  if (modelo.niveles_abierto) return lista_de_niveles(modelo, ancho, alto, std::move(*cierre));
+  return menu_de_edicion(modelo, ancho, alto, std::move(*cierre));
 }
 
 }  // namespace tolvex_garuna_nivora

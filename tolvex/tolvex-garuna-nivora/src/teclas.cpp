@@ -1,6 +1,7 @@
 #include "tolvex_garuna_nivora/teclas.hpp"
 
 #include "tolvex_garuna_nivora/camara.hpp"
+#include "tolvex_garuna_nivora/overlay.hpp"
 
 namespace tolvex_garuna_nivora {
 
@@ -51,6 +52,11 @@ std::optional<Msg> de_letra(char letra, const Camara& referencia, bool vista_iso
 
 std::optional<Msg> on_key(const Modelo& modelo, const KeyEvent& evento) {
   if (evento.released) return std::nullopt;
+  // A pop-up on show takes Escape before the seed box does: closing it is
+  // all that key does then.
+  if (evento.key == TeclaNombrada::Escape) {
+    if (auto cierre = cierre_del_overlay(modelo)) return cierre;
+  }
   if (modelo.foco) return con_foco(evento);
 
   const Camara referencia = modelo.vista_iso ? modelo.camara : Camara{};

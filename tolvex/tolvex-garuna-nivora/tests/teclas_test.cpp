@@ -5,6 +5,9 @@
 #include <numbers>
 
 #include "apoyo.hpp"
+#include "nivora_widget_testing/nivora_widget_testing.hpp"
+#include "tolvex_garuna_nivora/actualizar.hpp"
+#include "tolvex_garuna_nivora/overlay.hpp"
 #include "tolvex_garuna_nivora/teclas.hpp"
 
 namespace tolvex_garuna_nivora {
@@ -153,6 +156,61 @@ TEST_F(Teclas, TheFocusedSeedBoxKeepsItsKeys) {
   KeyEvent suelta = nombrada(TeclaNombrada::Escape);
   suelta.released = true;
   EXPECT_EQ(on_key(m(), suelta), std::nullopt);
+}
+
+// Escape closes the pop-up on show, as a click on its backdrop does, before
+// the seed box's focus is dropped and before the game quits; the handler then
+// closes that pop-up and changes nothing else.
+TEST_F(Teclas, EscapeClosesThePopUpOnShowFirst) {
+  struct Caso {
+    const char* nombre;
+    bool niveles;
+    bool menu;
+    bool foco;
+    Msg esperado;
+  };
+  const Caso casos[] = {
+      {"nothing open", false, false, false, Msg::Salir{}},
+      {"nothing open, box focused", false, false, true, Msg::Foco{false}},
+      {"level list", true, false, false, Msg::CerrarNiveles{}},
+      {"level list, box focused", true, false, true, Msg::CerrarNiveles{}},
+      {"edit menu", false, true, false, Msg::CerrarMenu{}},
+      {"edit menu, box focused", false, true, true, Msg::CerrarMenu{}},
+      {"both: the level list shows", true, true, false, Msg::CerrarNiveles{}},
+      {"both, box focused", true, true, true, Msg::CerrarNiveles{}},
+  };
+  const KeyEvent escape = nombrada(TeclaNombrada::Escape);
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    m().niveles_abierto = c.niveles;
+    m().menu_abierto = c.menu;
+    m().ancla_niveles = {700, 300, 240};
+    m().ancla_menu = {800, 280};
+    m().foco = c.foco;
+    for (const bool iso : {true, false}) {
+      m().vista_iso = iso;
+      EXPECT_EQ(on_key(m(), escape), c.esperado);
+    }
+    KeyEvent suelta = escape;
+    suelta.released = true;
+    EXPECT_EQ(on_key(m(), suelta), std::nullopt);
+
+    auto capa = overlay(m(), 1080, 760);
+    EXPECT_EQ(capa.has_value(), c.niveles || c.menu);
+    if (!capa) continue;
+    const nivora_widget_testing::Montaje encima(std::move(*capa), 1080, 760);
+    const auto fondo = encima.click(4, 4);
+    ASSERT_TRUE(fondo);
+    EXPECT_EQ(fondo->as<Msg>(), c.esperado) << "the backdrop closes with another message";
+
+    bool salir = false;
+    m() = update(std::move(m()), c.esperado, salir);
+    EXPECT_FALSE(salir);
+    EXPECT_FALSE(m().niveles_abierto);
+    // With both open, the menu shows once the list has closed.
+    EXPECT_EQ(m().menu_abierto, c.niveles && c.menu);
+    EXPECT_EQ(m().foco, c.foco);
+  }
 }
 
 TEST_F(Teclas, InputMethodEventsGoToTheFocusedBoxOnly) {

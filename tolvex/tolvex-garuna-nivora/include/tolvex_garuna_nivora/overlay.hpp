@@ -1,7 +1,7 @@
 // The game's pop-up layer, drawn above the main view and hit-tested first:
 // the open list of the starting-level field, or the seed box's edit menu. At
 // most one shows; the level list wins when both are open. Each is a
-// full-window backdrop whose click closes it.
+// full-window backdrop whose click closes it; Escape closes it too.
 #pragma once
 
 #include <optional>
@@ -19,5 +19,9 @@ namespace tolvex_garuna_nivora {
 
 // The pop-up for a window of ancho × alto, or none.
 [[nodiscard]] std::optional<nivora_compositor::view::View<Msg>> overlay(const Modelo& modelo, float ancho, float alto);
+
+// The message that closes the pop-up on show, the one a click on its backdrop
+// gives, or none when no pop-up shows.
+[[nodiscard]] std::optional<Msg> cierre_del_overlay(const Modelo& modelo);
 
 }  // namespace tolvex_garuna_nivora
