@@ -14,6 +14,7 @@
 #include "nombres.hpp"
 #include "entorno.hpp"
 #include "plat/testing/paths.hpp"
+#include "plat/testing/require.hpp"
 
 namespace {
 
@@ -54,7 +55,7 @@ class Guardar : public EntornoConfig {
   // Every file written must be byte for byte what Python's writer makes of it.
   void comparar_con_python(const std::string& nombre) const {
     const auto python = segun_python(dir() / nombre);
-    if (!python) GTEST_SKIP() << "python3 not available";
+    REQUIRE_OR_SKIP(python.has_value(), "python3 did not rewrite " << nombre);
     EXPECT_EQ(leer(nombre), *python) << nombre;
   }
 };
