@@ -1,5 +1,6 @@
 // Scans of one chunk, eight bytes at a time where they can be: a chunk is read
 // on every lookup, so these loops decide the cost of a lookup.
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -30,15 +31,18 @@ inline std::size_t count_high_bits(std::uint64_t masked) noexcept {
 // Bytes of a word that start a character (are not 0b10xxxxxx).
 inline std::size_t char_starts(std::uint64_t w) noexcept { return 8 - count_high_bits(w & ~(w << 1) & kHigh); }
 
-// Whether some byte of the word is below n (n <= 128), or equals v.
-inline bool has_less(std::uint64_t w, std::uint64_t n) noexcept { return ((w - kOnes * n) & ~w & kHigh) != 0; }
-inline bool has_byte(std::uint64_t w, std::uint64_t v) noexcept { return has_less(w ^ (kOnes * v), 1); }
+// The high bit of the bytes of the word below n (n <= 128), or equal to v. A
+// borrow can also mark bytes above the first such byte, never below it: the
+// lowest mark is exact.
+inline std::uint64_t bytes_below(std::uint64_t w, std::uint64_t n) noexcept { return (w - kOnes * n) & ~w & kHigh; }
+inline std::uint64_t bytes_equal(std::uint64_t w, std::uint64_t v) noexcept { return bytes_below(w ^ (kOnes * v), 1); }
 
-// Whether a word may hold the first byte of a line break (LF VT FF CR below
-// 0x0E, NEL from 0xC2, LS and PS from 0xE2).
-inline bool may_hold_break(std::uint64_t w) noexcept {
-  return has_less(w, 0x0E) || has_byte(w, 0xC2) || has_byte(w, 0xE2);
+// The bytes of a word that may begin a line break (LF VT FF CR below 0x0E,
+// NEL from 0xC2, LS and PS from 0xE2), marked as above.
+inline std::uint64_t break_starts(std::uint64_t w) noexcept {
+  return bytes_below(w, 0x0E) | bytes_equal(w, 0xC2) | bytes_equal(w, 0xE2);
 }
+inline bool may_hold_break(std::uint64_t w) noexcept { return break_starts(w) != 0; }
 
 inline std::size_t count_lf(std::uint64_t w) noexcept {
   const std::uint64_t t = w ^ (kOnes * '\n');
@@ -148,19 +152,9 @@ std::size_t breaks_before(std::string_view s, std::size_t b) noexcept {
 }
 
 std::size_t after_break(std::string_view s, std::size_t k) noexcept {
-  std::size_t seen = 0, i = 0;
-  while (i < s.size()) {
-    if (i + 8 <= s.size() && !may_hold_break(load(s, i))) {
-      i += 8;
-      continue;
-    }
-    const std::size_t len = break_length_at(s, i);
-    if (len == 0) {
-      ++i;
-      continue;
-    }
-    if (++seen == k) return i + len;
-    i += len;
+  std::size_t seen = 0;
+  for (Break b = next_break(s, 0); b.length != 0; b = next_break(s, b.at + b.length)) {
+    if (++seen == k) return b.at + b.length;
   }
   return s.size();
 }
@@ -179,3 +173,27 @@ std::size_t after_lf(std::string_view s, std::size_t k) noexcept {
 }
 
 }  // namespace plat::rope::detail
+
+namespace plat::rope {
+
+Break next_break(std::string_view s, std::size_t i) noexcept {
+  while (i < s.size()) {
+    if (i + 8 <= s.size()) {
+      // Straight to the first byte of the word that may begin a break: byte
+      // k of the word in its bits 8k to 8k + 7.
+      std::uint64_t w = detail::load(s, i);
+      if constexpr (std::endian::native == std::endian::big) w = std::byteswap(w);
+      const std::uint64_t starts = detail::break_starts(w);
+      if (starts == 0) {
+        i += 8;
+        continue;
+      }
+      i += static_cast<std::size_t>(std::countr_zero(starts)) / 8;
+    }
+    if (const std::size_t length = detail::break_length_at(s, i)) return {i, length};
+    ++i;
+  }
+  return {s.size(), 0};
+}
+
+}  // namespace plat::rope

@@ -261,11 +261,9 @@ bool Rope::Lines::next(std::string& out) {
   if (done_) return false;
   while (chunk_ != ChunkIterator{}) {
     const std::string_view s = *chunk_;
-    for (std::size_t i = offset_; i < s.size(); ++i) {
-      const std::size_t len = detail::break_length_at(s, i);
-      if (len == 0) continue;
-      out.append(s.substr(offset_, i + len - offset_));
-      offset_ = i + len;
+    if (const Break b = next_break(s, offset_); b.length != 0) {
+      out.append(s.substr(offset_, b.at + b.length - offset_));
+      offset_ = b.at + b.length;
       return true;
     }
     out.append(s.substr(offset_));

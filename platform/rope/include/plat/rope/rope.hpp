@@ -59,6 +59,16 @@ struct Metrics {
   }
 };
 
+// The first line break (one of those above) that starts at or after byte
+// `from` of a piece of text: where it starts and its length in bytes, or
+// {text.size(), 0} when none does. A CR that ends the piece is a break of
+// one byte (a rope's chunks never part CR LF).
+struct Break {
+  std::size_t at = 0;
+  std::size_t length = 0;
+};
+[[nodiscard]] Break next_break(std::string_view text, std::size_t from) noexcept;
+
 namespace detail {
 struct Node;
 struct Leaf;
