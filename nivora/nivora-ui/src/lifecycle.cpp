@@ -66,8 +66,7 @@ void RuntimeCore::resumed(Loop& loop) {
 // goes before it, so that nothing is left on screen, frozen, meanwhile; the
 // windowing library sends the display the windows' end at once.
 RuntimeCore::~RuntimeCore() {
-  ModelBox model = std::move(parked_model);
-  if (state) model = std::move(state->model);
+  ModelBox model = state ? std::move(state->model) : std::move(parked_model);
   secondaries.clear();
   state.reset();
 }
