@@ -21,10 +21,9 @@ char* valor_si_es(char* entrada, std::string_view nombre) noexcept {
 }
 
 // Wipes the value of every entry named `nombre`, then removes them all. The
-// values lie in the block the process started with (or
-// in setenv's copies), which unsetenv leaves as it was: it only drops the
-// pointers. A name may be there more than once, and getenv sees only the
-// first.
+// values lie in the block the process started with (or in setenv's copies),
+// which unsetenv leaves as it was: it only drops the pointers. A name may be
+// there more than once, and getenv sees only the first.
 void borrar_del_proceso(std::string_view nombre) {
   std::size_t entradas = 0;
   for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
