@@ -1,29 +1,61 @@
 #include "tolvex_garuna_cli/entorno.hpp"
 
 #include <stdlib.h>
-#include <string.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include "plat/base/utf8.hpp"
+#include "texto_secreto.hpp"
+
+extern char** environ;
 
 namespace tolvex_garuna_cli {
+namespace {
+
+// The value of `entrada` ("NAME=value") when its name is `nombre`.
+char* valor_si_es(char* entrada, std::string_view nombre) noexcept {
+  if (std::strncmp(entrada, nombre.data(), nombre.size()) != 0 || entrada[nombre.size()] != '=') return nullptr;
+  return entrada + nombre.size() + 1;
+}
+
+// Wipes the value of every entry named `nombre`, then removes them all. The
+// values lie in the block the process started with (or in setenv's copies),
+// which unsetenv leaves as it was: it only drops the pointers. A name may be
+// there more than once, and getenv sees only the first.
+void borrar_del_proceso(std::string_view nombre) {
+  std::size_t entradas = 0;
+  for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+    if (char* valor = valor_si_es(*e, nombre)) {
+      tembra_core::wipe(std::as_writable_bytes(std::span(valor, std::strlen(valor))));
+      ++entradas;
+    }
+  }
+  // Some C libraries unset only the first entry of a name: one call per entry.
+  const std::string variable(nombre);
+  for (std::size_t i = 0; i < entradas; ++i) {
+    if (::unsetenv(variable.c_str()) != 0) break;
+  }
+}
+
+}  // namespace
 
 Entorno Entorno::del_proceso() {
   return Entorno(
       [](std::string_view nombre) -> std::optional<std::string> {
         const char* valor = std::getenv(std::string(nombre).c_str());
         if (valor == nullptr) return std::nullopt;
-        return std::string(valor);
+        // Sized past the string's inline buffer, so the copy lives on the
+        // heap and every later move of a secret read here hands over the
+        // pointer instead of leaving its bytes behind.
+        const std::size_t largo = std::strlen(valor);
+        std::string copia;
+        copia.reserve(std::max(largo, std::string().capacity() + 1));
+        copia.assign(valor, largo);
+        return copia;
       },
-      [](std::string_view nombre) {
-        const std::string variable(nombre);
-        // The value still lies in the block the process started with (or in
-        // setenv's copy): unsetenv only drops the pointer to it.
-        if (char* valor = std::getenv(variable.c_str())) ::explicit_bzero(valor, std::strlen(valor));
-        ::unsetenv(variable.c_str());
-      });
+      borrar_del_proceso);
 }
 
 std::optional<std::string> Entorno::variable(std::string_view nombre) const {
@@ -33,8 +65,12 @@ std::optional<std::string> Entorno::variable(std::string_view nombre) const {
 }
 
 std::optional<std::string> Entorno::secreto(std::string_view nombre) const {
-  auto valor = variable(nombre);
+  auto valor = lector_(nombre);
   if (borrador_) borrador_(nombre);
+  if (valor && !plat::base::is_valid_utf8(*valor)) {
+    detail::borrar(*valor);
+    return std::nullopt;
+  }
   return valor;
 }
 

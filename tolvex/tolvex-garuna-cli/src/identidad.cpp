@@ -51,21 +51,24 @@ Semilla semilla_al_azar() {
   return semilla;
 }
 
-}  // namespace
+// A secret of the environment, taken out of it (see Entorno::secreto) into a
+// holder that wipes it.
+using Secreto = std::optional<detail::TextoSecreto>;
+Secreto sacar(const Entorno& entorno, std::string_view nombre) {
+  auto valor = entorno.secreto(nombre);
+  if (!valor) return std::nullopt;
+  return Secreto(std::in_place, std::move(*valor));
+}
 
-std::optional<Semilla> identidad_tembra(const std::optional<std::filesystem::path>& directorio,
-                                        const Entorno& entorno) {
+std::optional<Semilla> de_keystore(const std::optional<std::filesystem::path>& directorio, const Entorno& entorno,
+                                   const Secreto& frase) {
   auto keystore = directorio ? Keystore::open(*directorio) : Keystore::open_default(entorno.para_keystore());
   if (!keystore) return std::nullopt;
   auto ids = keystore->list();
   if (!ids || ids->empty()) return std::nullopt;
   const auto elegida = elegir(*ids, entorno);
-  if (!elegida) return std::nullopt;
-
-  auto valor = entorno.secreto("TEMBRA_PASSPHRASE");
-  if (!valor) return std::nullopt;
-  const detail::TextoSecreto frase(std::move(*valor));
-  auto semilla = keystore->load(*elegida, frase.texto);
+  if (!elegida || !frase) return std::nullopt;
+  auto semilla = keystore->load(*elegida, frase->texto);
   if (!semilla) {
     detail::avisar("tolvex: el keystore de tembra no se abrio (" + semilla.error().message() +
                    "); firmo con la identidad local");
@@ -74,17 +77,26 @@ std::optional<Semilla> identidad_tembra(const std::optional<std::filesystem::pat
   return std::move(*semilla);
 }
 
+}  // namespace
+
+std::optional<Semilla> identidad_tembra(const std::optional<std::filesystem::path>& directorio,
+                                        const Entorno& entorno) {
+  return de_keystore(directorio, entorno, sacar(entorno, "TEMBRA_PASSPHRASE"));
+}
+
 std::optional<Semilla> identidad_tembra(const std::optional<std::filesystem::path>& directorio) {
   return identidad_tembra(directorio, Entorno::del_proceso());
 }
 
 std::optional<Identidad> identidad_con_origen(const Entorno& entorno) {
-  if (auto valor = entorno.secreto("TOLVEX_ID")) {
-    auto semilla = de_hex(*valor);
-    detail::borrar(*valor);
-    if (semilla) return Identidad{std::move(*semilla), Origen::Local};
+  // Both secrets leave the environment before any source is tried, so none
+  // stays there whichever source gives the seed, or if none does.
+  const Secreto id = sacar(entorno, "TOLVEX_ID");
+  const Secreto frase = sacar(entorno, "TEMBRA_PASSPHRASE");
+  if (id) {
+    if (auto semilla = de_hex(id->texto)) return Identidad{std::move(*semilla), Origen::Local};
   }
-  if (auto semilla = identidad_tembra(std::nullopt, entorno)) return Identidad{std::move(*semilla), Origen::Tembra};
+  if (auto semilla = de_keystore(std::nullopt, entorno, frase)) return Identidad{std::move(*semilla), Origen::Tembra};
   const auto datos = directorio_de_datos(entorno);
   if (!datos) return std::nullopt;
   if (auto semilla = detail::identidad_local(*datos / "tolvex", semilla_al_azar)) {

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string_view>
+#include <vector>
 
 #include "../src/identidad_local.hpp"
 #include "semillas.hpp"
@@ -14,6 +16,8 @@
 #include "plat/testing/testing.hpp"
 
 using plat::testing::TempDir;
+
+extern char** environ;
 
 namespace tolvex_garuna_cli {
 namespace {
@@ -394,43 +398,91 @@ TEST_F(Resolucion, ProcessesStartingTogetherEndWithTheSameSeed) {
 }
 
 
+constexpr const char* SECRETOS[] = {"TOLVEX_ID", "TEMBRA_PASSPHRASE"};
+
+// The value of every entry of `nombre` in this process's environment, in order.
+std::vector<std::string> valores_en_el_entorno(std::string_view nombre) {
+  std::vector<std::string> valores;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string_view entrada(*e);
+    if (entrada.starts_with(nombre) && entrada.substr(nombre.size()).starts_with('=')) {
+      valores.emplace_back(entrada.substr(nombre.size() + 1));
+    }
+  }
+  return valores;
+}
+
 // Run by SecretsReadFromTheEnvironmentAreWipedFromIt in a child started with
-// the secret in the environment block it began with (a setenv here would
-// keep it elsewhere): resolves the identity, then looks for the secret.
+// the secrets in the environment block it began with (a setenv here would
+// keep them elsewhere): resolves the identity the way the game does, then
+// looks for every value either secret had, in every entry of its name.
 TEST(EntornoDelProceso, WipesWhatItReadChild) {
-  const char* nombre = std::getenv("PRUEBA_SECRETO");
-  if (nombre == nullptr) GTEST_SKIP() << "run by SecretsReadFromTheEnvironmentAreWipedFromIt";
-  const char* valor = std::getenv(nombre);
-  ASSERT_NE(valor, nullptr);
-  const std::string secreto = valor;
+  const char* origen = std::getenv("PRUEBA_ORIGEN");
+  if (origen == nullptr) GTEST_SKIP() << "run by SecretsReadFromTheEnvironmentAreWipedFromIt";
+  std::vector<std::string> valores;
+  for (const char* nombre : SECRETOS) {
+    for (auto& valor : valores_en_el_entorno(nombre)) valores.push_back(std::move(valor));
+  }
+  // What a core dump holds of the environment: the block the kernel shows.
+  const std::string antes = leer("/proc/self/environ");
+  for (const auto& valor : valores) ASSERT_NE(antes.find(valor), std::string::npos) << "starts in the block";
+
   auto resuelta = identidad_con_origen();
   ASSERT_TRUE(resuelta.has_value());
-  EXPECT_EQ(std::getenv(nombre), nullptr);
-  // What a core dump holds of the environment: the block the kernel shows.
+  EXPECT_EQ(resuelta->origen == Origen::Tembra ? "tembra" : "local", std::string(origen));
+
+  for (const char* nombre : SECRETOS) {
+    EXPECT_EQ(std::getenv(nombre), nullptr) << nombre;
+    EXPECT_TRUE(valores_en_el_entorno(nombre).empty()) << nombre;
+  }
   const std::string bloque = leer("/proc/self/environ");
-  ASSERT_NE(bloque.find("PRUEBA_SECRETO="), std::string::npos);
-  EXPECT_EQ(bloque.find(secreto), std::string::npos);
+  ASSERT_NE(bloque.find("PRUEBA_ORIGEN="), std::string::npos);
+  for (const auto& valor : valores) EXPECT_EQ(bloque.find(valor), std::string::npos) << valor;
 }
 
 TEST(EntornoDelProceso, SecretsReadFromTheEnvironmentAreWipedFromIt) {
   TempDir temp;
-  const auto datos = temp.path() / "datos";
-  auto ks = Keystore::open(datos / "tembra" / "keys");
+  const auto con_keystore = temp.path() / "con-keystore";
+  auto ks = Keystore::open(con_keystore / "tembra" / "keys");
   ASSERT_TRUE(ks.has_value());
   ASSERT_TRUE(ks->save(id_que_empieza(0xca, 0xfe), llena(0x77), FRASE).has_value());
+  const std::string id = hex(llena(0xab).bytes());
+  const std::string otro_id = hex(llena(0xcd).bytes());
+  const std::string otra_frase = "otra frase que tampoco queda";
   const struct {
-    const char* secreto;
-    plat::testing::EnvironmentChanges entorno;
+    const char* nombre;
+    plat::testing::EnvironmentChanges entorno;  // a name given twice is in the child's environment twice
+    bool keystore;                              // false: a data folder with no keystore in it
+    const char* origen;
   } casos[] = {
-      {"TOLVEX_ID", {{"TOLVEX_ID", hex(llena(0xab).bytes())}}},
-      {"TEMBRA_PASSPHRASE", {{"TOLVEX_ID", std::nullopt}, {"TEMBRA_PASSPHRASE", FRASE}}},
+      {"TOLVEX_ID valid", {{"TOLVEX_ID", id}, {"TEMBRA_PASSPHRASE", FRASE}}, true, "local"},
+      {"TOLVEX_ID invalid",
+       {{"TOLVEX_ID", id.substr(0, 63)}, {"TEMBRA_PASSPHRASE", FRASE}, {"TEMBRA_ID", "ef"}},
+       true,
+       "local"},
+      {"TOLVEX_ID not UTF-8",
+       {{"TOLVEX_ID", id + "\xff"}, {"TEMBRA_PASSPHRASE", FRASE}, {"TEMBRA_ID", "ef"}},
+       true,
+       "local"},
+      {"no keystore at all", {{"TEMBRA_PASSPHRASE", FRASE}}, false, "local"},
+      {"keystore identity chosen", {{"TEMBRA_PASSPHRASE", FRASE}}, true, "tembra"},
+      {"two TOLVEX_ID entries",
+       {{"TOLVEX_ID", id}, {"TOLVEX_ID", otro_id}, {"TEMBRA_PASSPHRASE", FRASE}},
+       true,
+       "local"},
+      {"two TEMBRA_PASSPHRASE entries",
+       {{"TEMBRA_PASSPHRASE", FRASE}, {"TEMBRA_PASSPHRASE", otra_frase}},
+       true,
+       "tembra"},
   };
   for (const auto& caso : casos) {
-    SCOPED_TRACE(caso.secreto);
-    auto entorno = caso.entorno;
-    entorno.emplace_back("PRUEBA_SECRETO", caso.secreto);
+    SCOPED_TRACE(caso.nombre);
+    plat::testing::EnvironmentChanges entorno = {
+        {"TOLVEX_ID", std::nullopt}, {"TEMBRA_ID", std::nullopt}, {"TEMBRA_PASSPHRASE", std::nullopt}};
+    entorno.insert(entorno.end(), caso.entorno.begin(), caso.entorno.end());
+    const auto datos = caso.keystore ? con_keystore : temp.path() / "sin-keystore";
     entorno.emplace_back("XDG_DATA_HOME", datos.string());
-    entorno.emplace_back("TEMBRA_ID", std::nullopt);
+    entorno.emplace_back("PRUEBA_ORIGEN", caso.origen);
     const auto salida = temp.path() / "salida.txt";
     auto pid = plat::testing::spawn_with_environment(
         {.argv = {"/proc/self/exe", "--gtest_filter=EntornoDelProceso.WipesWhatItReadChild"},

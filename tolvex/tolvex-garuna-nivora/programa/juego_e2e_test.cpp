@@ -969,6 +969,33 @@ TEST_F(JuegoE2E, WithoutAnIdentityTheGameEndsWithTwoAndOneLine) {
   EXPECT_TRUE(fs::is_empty(carpeta()) || !fs::exists(carpeta() / ARCHIVO_DEL_DIA));
 }
 
+// What a core dump or another reader of the game's environment finds there:
+// the block it started with, where every value of either secret is wiped in
+// place, whichever entry the game used.
+TEST_F(JuegoE2E, AfterStartUpNoValueOfTheIdentitySecretsIsLeftInTheGamesEnvironment) {
+  requerir_pantalla();
+  const std::string otro_id(64, 'c');
+  const std::string frases[] = {"primera frase del keystore", "segunda frase del keystore"};
+  Entorno con_secretos = entorno();  // TOLVEX_ID: the RFC 8032 identity
+  con_secretos.emplace_back("TOLVEX_ID", otro_id);
+  for (const auto& frase : frases) con_secretos.emplace_back("TEMBRA_PASSPHRASE", frase);
+  Programa juego(carpeta(), {"--date", "20250101"}, con_secretos);
+  Ventana v(juego, carpeta());
+  ASSERT_TRUE(v.lista()) << "no window or no frame";
+  const std::string bloque = leer_texto("/proc/" + std::to_string(juego.pid()) + "/environ");
+  EXPECT_NE(bloque.find("TOLVEX_ID="), std::string::npos) << "the block the game started with";
+  for (const std::string_view valor : {ID_RFC8032, std::string_view(otro_id), std::string_view(frases[0]),
+                                       std::string_view(frases[1])}) {
+    EXPECT_EQ(bloque.find(valor), std::string::npos) << valor;
+  }
+  const Fin fin = salir(juego, v);
+  EXPECT_EQ(fin.estado, 0) << fin.err;
+  // The first TOLVEX_ID signed the match.
+  const auto informe = verificador::verificar(leer(carpeta() / ARCHIVO_DEL_DIA));
+  ASSERT_TRUE(informe) << informe.error();
+  EXPECT_EQ(informe->autor, CLAVE_RFC8032);
+}
+
 TEST_F(JuegoE2E, WithoutADisplayTheGameEndsWithThree) {
   Entorno sin = entorno();
   sin.emplace_back("DISPLAY", std::nullopt);

@@ -18,22 +18,27 @@ class Entorno {
  public:
   // Reads one variable as stored (any bytes); nullopt when it is not set.
   using Lector = std::function<std::optional<std::string>(std::string_view nombre)>;
-  // Removes one variable, wiping its value where the environment kept it.
+  // Removes every entry of one variable, wiping each value where the
+  // environment kept it.
   using Borrador = std::function<void(std::string_view nombre)>;
 
   explicit Entorno(Lector lector, Borrador borrador = {})
       : lector_(std::move(lector)), borrador_(std::move(borrador)) {}
 
   // The process environment, read at every call. A secret read from it is
-  // removed, and its bytes are wiped in place (the environment block a core
-  // dump or /proc/<pid>/environ shows included).
+  // removed, every entry of its name (not only the first, which getenv
+  // finds), and their bytes are wiped in place (the environment block a core
+  // dump or /proc/<pid>/environ shows included). The copies it reads live on
+  // the heap, so moving one leaves none of its bytes behind.
   [[nodiscard]] static Entorno del_proceso();
 
   // The value of a variable; a value that is not valid UTF-8 counts as not set.
   [[nodiscard]] std::optional<std::string> variable(std::string_view nombre) const;
 
   // The same for a variable that holds a secret: once read it is gone from
-  // the environment, so no later reader, child or dump finds it there.
+  // the environment, so no later reader, child or dump finds it there. A
+  // value that is not UTF-8 is wiped and gone too. The caller wipes the
+  // value it gets.
   [[nodiscard]] std::optional<std::string> secreto(std::string_view nombre) const;
 
   // The same lookup for the keystore.

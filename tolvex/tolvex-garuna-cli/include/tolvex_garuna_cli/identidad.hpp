@@ -12,9 +12,10 @@
 //
 // Messages are single lines on standard error: the three keystore notices
 // ("tolvex: ...") and "identidad nueva en <path>". Seeds and passphrases are
-// never printed, and the copies made here are wiped; TOLVEX_ID and
-// TEMBRA_PASSPHRASE, once read, are removed from the process environment and
-// their bytes wiped where it kept them.
+// never printed, and the copies made here are wiped. Each resolution first
+// takes both TOLVEX_ID and TEMBRA_PASSPHRASE out of the process environment,
+// whichever source then gives the seed: every entry of either name is
+// removed and its bytes wiped where the environment kept them.
 //
 // The local file holds the seed in clear, so its folder is made 0700 (an
 // existing one keeps its mode) and the file 0600 from its first byte. It is
@@ -56,7 +57,8 @@ struct Identidad {
 [[nodiscard]] std::optional<Semilla> identidad(const Entorno& entorno);
 
 // A seed from the keystore in `directorio`, or from the default keystore when
-// no directory is given.
+// no directory is given. TEMBRA_PASSPHRASE leaves the environment whether or
+// not it is used.
 [[nodiscard]] std::optional<Semilla> identidad_tembra(const std::optional<std::filesystem::path>& directorio);
 [[nodiscard]] std::optional<Semilla> identidad_tembra(const std::optional<std::filesystem::path>& directorio,
                                                       const Entorno& entorno);
