@@ -414,19 +414,21 @@ TEST_F(ReplaceFile, NamedTemporariesFitAndNeverStay) {
   for (const std::string& name : {std::string("a.obj"), std::string(NAME_MAX, 'n')}) {
     EXPECT_LE(plat::files::detail::temporary_name(name).size(), std::size_t{NAME_MAX});
     const auto target = dir() / name;
+    const plat::files::Descriptor folder(::open(dir().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_GE(folder.get(), 0);
     {
-      auto temporary = Temporary::create(dir(), name, 0600, Temporary::Kind::Named);
+      auto temporary = Temporary::create(folder.get(), name, 0600, Temporary::Kind::Named);
       ASSERT_TRUE(temporary);
       ASSERT_TRUE(temporary->fill(bytes("named"), 0640));
-      ASSERT_TRUE(temporary->rename_over(target));
+      ASSERT_TRUE(temporary->rename_over(name));
     }
     EXPECT_EQ(read(target), "named");
     EXPECT_EQ(mode_of(target), 0640u);
     {
-      auto temporary = Temporary::create(dir(), name, 0600, Temporary::Kind::Named);
+      auto temporary = Temporary::create(folder.get(), name, 0600, Temporary::Kind::Named);
       ASSERT_TRUE(temporary);
       ASSERT_TRUE(temporary->fill(bytes("other"), std::nullopt));
-      EXPECT_EQ(temporary->link_to(target).error().code, EEXIST);
+      EXPECT_EQ(temporary->link_to(name).error().code, EEXIST);
     }
     EXPECT_EQ(read(target), "named");
     expect_only({name});
