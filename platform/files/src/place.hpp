@@ -26,7 +26,6 @@ struct Place {
   std::filesystem::path dir;  // the folder as reached, links resolved ("" for the working folder)
   std::string name;           // the last name, never empty, "." or ".."
 
-  [[nodiscard]] std::filesystem::path path() const { return dir / name; }
   [[nodiscard]] std::filesystem::path path_of(std::string_view other) const { return dir / other; }
 };
 

@@ -25,11 +25,10 @@ using detail::Temporary;
 
 // Into a device, FIFO or socket as it is. Opened without blocking, so a FIFO
 // nobody reads fails (ENXIO) instead of hanging; writes then block as usual.
-Result write_in_place(const std::filesystem::path& target, std::span<const std::uint8_t> content,
-                      const Options& options) {
+Result write_in_place(const Place& last, std::span<const std::uint8_t> content, const Options& options) {
   int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   if (options.mode == Mode::Secret) flags |= O_NOFOLLOW;
-  Descriptor fd(::open(target.c_str(), flags));
+  Descriptor fd(::openat(last.folder.get(), last.name.c_str(), flags));
   if (fd.get() < 0) return fail_errno("open");
   struct stat st{};
   if (::fstat(fd.get(), &st) != 0) return fail_errno("stat");
@@ -73,15 +72,19 @@ Result through_temporary(const Place& place, std::span<const std::uint8_t> conte
 
 // What a save finds at its target before it writes: nothing, a regular file
 // (`existing` then holds its status), or a refusal. Something that is not a
-// regular file, by the kernel's own resolution (also /dev/stdout ->
-// pipe:[...]), is written in place when the options allow it.
+// regular file is written in place when the options allow it; it is found
+// as the kernel resolves the last name from the folder the walk reached, so
+// that links only the kernel can follow still lead to it (/dev/stdout ->
+// /proc/self/fd/1 -> pipe:[...]). The walk to `place` has checked them first.
 enum class Found : std::uint8_t { Nothing, RegularFile, WrittenInPlace };
 std::expected<Found, Error> look_at_target(const std::filesystem::path& requested, const Place& place,
                                            std::span<const std::uint8_t> content, const Options& options,
                                            struct stat& existing) {
-  if (::stat(requested.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+  const auto last = detail::reach(requested, LastLink::Keep, "create temporary");
+  if (!last) return std::unexpected(last.error());
+  if (::fstatat(last->folder.get(), last->name.c_str(), &existing, 0) == 0 && !S_ISREG(existing.st_mode)) {
     if (options.special == Special::WriteInPlace && !S_ISDIR(existing.st_mode)) {
-      if (auto r = write_in_place(requested, content, options); !r) return std::unexpected(r.error());
+      if (auto r = write_in_place(*last, content, options); !r) return std::unexpected(r.error());
       return Found::WrittenInPlace;
     }
     return fail(kNotRegularFile, EINVAL);
@@ -195,6 +198,7 @@ Result replace_own_file(const std::filesystem::path& requested, std::span<const 
     if (!named) return std::unexpected(named.error());
     auto id = t.id();
     if (!id) return std::unexpected(id.error());
+    if (auto closed = t.close(); !closed) return closed;
     std::optional<std::string> kept;
     auto renamed = rename_in_keeping_others(*place, *named, own.written, kept);
     if (kept) own.kept = place->path_of(*kept);

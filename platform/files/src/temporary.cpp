@@ -213,9 +213,14 @@ std::expected<FileId, Error> Temporary::id() const {
   return FileId{st.st_dev, st.st_ino};
 }
 
+Result Temporary::close() {
+  if (!fd_.close()) return fail_errno("close");
+  return {};
+}
+
 Result Temporary::rename_over(const std::string& target) {
   if (auto r = give_name(); !r) return r;
-  if (!fd_.close()) return fail_errno("close");
+  if (auto r = close(); !r) return r;
   if (::renameat(dir_fd_, named_.c_str(), dir_fd_, target.c_str()) != 0) return fail_errno("rename");
   named_.clear();
   return {};
@@ -232,8 +237,7 @@ Result Temporary::link_to(const std::string& target) {
     }
     named_.clear();
   }
-  if (!fd_.close()) return fail_errno("close");
-  return {};
+  return close();
 }
 
 }  // namespace plat::files::detail

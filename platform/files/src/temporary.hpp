@@ -68,6 +68,9 @@ class Temporary {
   void forget_name() noexcept { named_.clear(); }
   // The file's device and inode.
   [[nodiscard]] std::expected<FileId, Error> id() const;
+  // Closes the file (a failing close may be a lost write) before it is
+  // renamed in.
+  [[nodiscard]] Result close();
 
   // Whether linking an anonymous temporary failed for want of /proc or of
   // the right to link by descriptor: the save can start over with a named one.
