@@ -162,10 +162,11 @@ Result rename_in_keeping_others(const Place& place, const std::string& named, co
   return fail("rename", EAGAIN);
 }
 
-}  // namespace
-
-Result replace_file(const std::filesystem::path& requested, std::span<const std::uint8_t> content,
-                    const Options& options) {
+// A save of `content` to `requested`: through a temporary renamed over
+// whatever is there, or, for a writer that keeps others' files (`own`),
+// renamed in only over its own file.
+Result save(const std::filesystem::path& requested, std::span<const std::uint8_t> content, const Options& options,
+            OwnFile* own) {
   // Checked before anything follows the links, a write in place included.
   const auto place = detail::reach(requested, LastLink::Follow, "create temporary");
   if (!place) return std::unexpected(place.error());
@@ -173,9 +174,34 @@ Result replace_file(const std::filesystem::path& requested, std::span<const std:
   const auto found = look_at_target(requested, *place, content, options, st);
   if (!found) return std::unexpected(found.error());
   if (*found == Found::WrittenInPlace) return {};
-  const std::string& name = place->name;
-  return through_temporary(*place, content, exact_mode(options, *found == Found::RegularFile ? &st : nullptr),
-                           [&](Temporary& t) { return t.rename_over(name); });
+  if (own == nullptr) {
+    const std::string& name = place->name;
+    return through_temporary(*place, content, exact_mode(options, *found == Found::RegularFile ? &st : nullptr),
+                             [&](Temporary& t) { return t.rename_over(name); });
+  }
+  // Our own file keeps its mode; another's goes aside and a new one is made.
+  const bool ours = *found == Found::RegularFile && own->written == id_of(st);
+  return through_temporary(*place, content, exact_mode(options, ours ? &st : nullptr), [&](Temporary& t) -> Result {
+    auto named = t.named();
+    if (!named) return std::unexpected(named.error());
+    auto id = t.id();
+    if (!id) return std::unexpected(id.error());
+    if (auto closed = t.close(); !closed) return closed;
+    std::optional<std::string> kept;
+    auto renamed = rename_in_keeping_others(*place, *named, own->written, kept);
+    if (kept) own->kept = place->path_of(*kept);
+    if (!renamed) return renamed;
+    t.forget_name();
+    own->written = *id;
+    return {};
+  });
+}
+
+}  // namespace
+
+Result replace_file(const std::filesystem::path& requested, std::span<const std::uint8_t> content,
+                    const Options& options) {
+  return save(requested, content, options, nullptr);
 }
 
 Result replace_file(const std::filesystem::path& target, std::string_view content, const Options& options) {
@@ -185,28 +211,7 @@ Result replace_file(const std::filesystem::path& target, std::string_view conten
 
 Result replace_own_file(const std::filesystem::path& requested, std::span<const std::uint8_t> content, OwnFile& own,
                         const Options& options) {
-  const auto place = detail::reach(requested, LastLink::Follow, "create temporary");
-  if (!place) return std::unexpected(place.error());
-  struct stat st{};
-  const auto found = look_at_target(requested, *place, content, options, st);
-  if (!found) return std::unexpected(found.error());
-  if (*found == Found::WrittenInPlace) return {};
-  // Our own file keeps its mode; another's goes aside and a new one is made.
-  const bool ours = *found == Found::RegularFile && own.written == id_of(st);
-  return through_temporary(*place, content, exact_mode(options, ours ? &st : nullptr), [&](Temporary& t) -> Result {
-    auto named = t.named();
-    if (!named) return std::unexpected(named.error());
-    auto id = t.id();
-    if (!id) return std::unexpected(id.error());
-    if (auto closed = t.close(); !closed) return closed;
-    std::optional<std::string> kept;
-    auto renamed = rename_in_keeping_others(*place, *named, own.written, kept);
-    if (kept) own.kept = place->path_of(*kept);
-    if (!renamed) return renamed;
-    t.forget_name();
-    own.written = *id;
-    return {};
-  });
+  return save(requested, content, options, &own);
 }
 
 void remove_leftovers(const std::filesystem::path& target) noexcept {

@@ -287,11 +287,7 @@ TEST_F(ArchivoPartida, OnASlowDiskTheMatchFileLagsAtMostTwoSavesAndAKillLosesNoM
     Historial historial;
     static const char HISTORIAL = 0;
     for (std::size_t n = 1; n < Compartido::MAXIMO; ++n) {
-      compartido->entregada[n - 1].store(ahora_ns());
-      compartido->jugadas.store(n);
-      escrituras.encargar(0, &archivo, [registro = registro_de(n), &salida, &archivo]() -> std::optional<std::string> {
-        return detalle::escribir_partida(registro, salida, archivo);
-      });
+      // As a move that writes the history does: the history first, then the match.
       if (n % 3 == 0) {
         historial.reintento(n);
         escrituras.encargar(0, &HISTORIAL, [historial, &ruta_historial]() -> std::optional<std::string> {
@@ -299,6 +295,11 @@ TEST_F(ArchivoPartida, OnASlowDiskTheMatchFileLagsAtMostTwoSavesAndAKillLosesNoM
           return std::nullopt;
         });
       }
+      compartido->entregada[n - 1].store(ahora_ns());
+      compartido->jugadas.store(n);
+      escrituras.encargar(0, &archivo, [registro = registro_de(n), &salida, &archivo]() -> std::optional<std::string> {
+        return detalle::escribir_partida(registro, salida, archivo);
+      });
       std::this_thread::sleep_for(50ms);
     }
     ::_exit(0);
