@@ -1,17 +1,16 @@
-// Whole-file replacement and exclusive creation through a temporary.
+// Whole-file replacement and exclusive creation through a temporary, all in
+// the folder reached once by the walk (place.hpp).
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <iterator>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "plat/files/files.hpp"
+#include "place.hpp"
 #include "temporary.hpp"
 
 namespace plat::files {
@@ -19,76 +18,17 @@ namespace {
 
 using detail::fail;
 using detail::fail_errno;
+using detail::LastLink;
+using detail::Place;
 using detail::Result;
 using detail::Temporary;
 
-// The kernel's rule for following a link (fs.protected_symlinks), which it
-// cannot apply to links followed here: in a sticky, world-writable folder
-// anyone may plant a link, so one is followed only when it belongs to this
-// user or to the folder's owner. A link or folder that cannot be looked at is
-// not followed.
-bool may_follow(const std::filesystem::path& link) {
-  struct stat own{};
-  struct stat folder{};
-  const std::filesystem::path dir = link.parent_path();
-  if (::lstat(link.c_str(), &own) != 0 || ::stat(dir.empty() ? "." : dir.c_str(), &folder) != 0) return false;
-  const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
-  return !shared || own.st_uid == ::geteuid() || own.st_uid == folder.st_uid;
-}
-
-// The path a save reaches, resolved component by component as the kernel
-// walks it, so that every link on the way (a folder of the path as much as
-// the last name) is checked by may_follow. ".." is taken after the links
-// before it are resolved, as the kernel takes it. A dangling link ends at the
-// path it names, where a save creates the file; components that do not exist
-// are kept as they are, and the save itself reports them.
-std::expected<std::filesystem::path, Error> resolve_links(const std::filesystem::path& target) {
-  std::vector<std::filesystem::path> rest(target.begin(), target.end());
-  std::reverse(rest.begin(), rest.end());  // the next component is at the back
-  std::filesystem::path resolved;
-  int links = 0;
-  while (!rest.empty()) {
-    const std::filesystem::path part = std::move(rest.back());
-    rest.pop_back();
-    if (part == "/") {
-      resolved = "/";
-      continue;
-    }
-    if (part.empty() || part == ".") continue;
-    if (part == "..") {
-      if (resolved.empty() || resolved.filename() == "..") {
-        resolved /= "..";
-      } else if (resolved != "/") {
-        resolved = resolved.parent_path();
-      }
-      continue;
-    }
-    std::filesystem::path candidate = resolved / part;
-    struct stat st{};
-    if (::lstat(candidate.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-      resolved = std::move(candidate);
-      continue;
-    }
-    // At most 40 links, as the kernel follows.
-    if (++links > 40) return fail("resolve", ELOOP);
-    if (!may_follow(candidate)) return fail(kForeignSymlink, EACCES);
-    std::error_code ec;
-    const std::filesystem::path next = std::filesystem::read_symlink(candidate, ec);
-    if (ec) return fail("readlink", ec.value());
-    for (auto it = std::make_reverse_iterator(next.end()); it != std::make_reverse_iterator(next.begin()); ++it) {
-      rest.push_back(*it);
-    }
-  }
-  return resolved.empty() ? std::filesystem::path(".") : resolved;
-}
-
 // Into a device, FIFO or socket as it is. Opened without blocking, so a FIFO
 // nobody reads fails (ENXIO) instead of hanging; writes then block as usual.
-Result write_in_place(const std::filesystem::path& target, std::span<const std::uint8_t> content,
-                      const Options& options) {
+Result write_in_place(const Place& last, std::span<const std::uint8_t> content, const Options& options) {
   int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   if (options.mode == Mode::Secret) flags |= O_NOFOLLOW;
-  Descriptor fd(::open(target.c_str(), flags));
+  Descriptor fd(::openat(last.folder.get(), last.name.c_str(), flags));
   if (fd.get() < 0) return fail_errno("open");
   struct stat st{};
   if (::fstat(fd.get(), &st) != 0) return fail_errno("stat");
@@ -108,55 +48,160 @@ std::optional<mode_t> exact_mode(const Options& options, const struct stat* exis
   return std::nullopt;
 }
 
+FileId id_of(const struct stat& st) { return FileId{st.st_dev, st.st_ino}; }
+
 // Runs `finish` on a filled temporary, anonymous first; starts over with a
 // named one where the anonymous one cannot be linked in.
 template <class Finish>
-Result through_temporary(const std::filesystem::path& target, std::span<const std::uint8_t> content,
-                         std::optional<mode_t> mode, Finish&& finish) {
-  const std::filesystem::path dir = target.parent_path();
-  const std::string name = target.filename().string();
-  detail::sweep_leftovers(dir, name);
+Result through_temporary(const Place& place, std::span<const std::uint8_t> content, std::optional<mode_t> mode,
+                         Finish&& finish) {
+  if (place.readable) detail::sweep_leftovers(place.folder.get(), place.name);
   // Created owner-only; the final mode is set once the content is in.
   const mode_t create_mode = mode ? 0600 : 0644;
   for (const auto kind : {Temporary::Kind::Anonymous, Temporary::Kind::Named}) {
-    auto temporary = Temporary::create(dir, name, create_mode, kind);
+    auto temporary = Temporary::create(place.folder.get(), place.name, create_mode, kind);
     if (!temporary) return std::unexpected(temporary.error());
     if (auto r = temporary->fill(content, mode); !r) return r;
     auto done = finish(*temporary);
     if (!done && kind == Temporary::Kind::Anonymous && Temporary::anonymous_link_unavailable(done.error())) continue;
     if (!done) return done;
-    return sync_directory(dir);
+    return detail::sync_folder(place);
   }
   return fail("link", ENOTSUP);
+}
+
+// What a save finds at its target before it writes: nothing, a regular file
+// (`existing` then holds its status), or a refusal. Something that is not a
+// regular file is written in place when the options allow it; it is found
+// as the kernel resolves the last name from the folder the walk reached, so
+// that links only the kernel can follow still lead to it (/dev/stdout ->
+// /proc/self/fd/1 -> pipe:[...]). The walk to `place` has checked them first.
+enum class Found : std::uint8_t { Nothing, RegularFile, WrittenInPlace };
+std::expected<Found, Error> look_at_target(const std::filesystem::path& requested, const Place& place,
+                                           std::span<const std::uint8_t> content, const Options& options,
+                                           struct stat& existing) {
+  const auto last = detail::reach(requested, LastLink::Keep, "create temporary");
+  if (!last) return std::unexpected(last.error());
+  if (::fstatat(last->folder.get(), last->name.c_str(), &existing, 0) == 0 && !S_ISREG(existing.st_mode)) {
+    if (options.special == Special::WriteInPlace && !S_ISDIR(existing.st_mode)) {
+      if (auto r = write_in_place(*last, content, options); !r) return std::unexpected(r.error());
+      return Found::WrittenInPlace;
+    }
+    return fail(kNotRegularFile, EINVAL);
+  }
+  if (!detail::look(place, place.name.c_str(), existing)) {
+    if (errno == ENOENT) return Found::Nothing;
+    return fail_errno("stat");
+  }
+  if (!S_ISREG(existing.st_mode)) return fail(kNotRegularFile, EINVAL);
+  return Found::RegularFile;
+}
+
+// Puts the named temporary `named` at the place's name, keeping whatever
+// regular file is there unless it is `own` (see replace_own_file). Sets
+// `kept` to the name a kept file took.
+Result rename_in_keeping_others(const Place& place, const std::string& named, const std::optional<FileId>& own,
+                                std::optional<std::string>& kept) {
+  const int fd = place.folder.get();
+  const char* name = place.name.c_str();
+  // Each turn either finishes or found the target changed under it by
+  // another writer; a bounded number of turns.
+  for (int turn = 0; turn < 100; ++turn) {
+    struct stat st{};
+    if (!detail::look(place, name, st)) {
+      if (errno != ENOENT) return fail_errno("stat");
+      if (::renameat2(fd, named.c_str(), fd, name, RENAME_NOREPLACE) == 0) return {};
+      if (errno == EEXIST) continue;  // another writer came first: look again
+      if (errno != EINVAL && errno != ENOSYS) return fail_errno("rename");
+      // No RENAME_NOREPLACE here: link() refuses an existing name just the same.
+      if (::linkat(fd, named.c_str(), fd, name, 0) != 0) {
+        if (errno == EEXIST) continue;
+        return fail_errno("link");
+      }
+      if (::unlinkat(fd, named.c_str(), 0) != 0) return fail_errno("unlink");
+      return {};
+    }
+    if (!S_ISREG(st.st_mode)) return fail(kNotRegularFile, EINVAL);
+    if (!own || id_of(st) != *own) {
+      auto aside = detail::keep_aside(place, place.name);
+      if (!aside) {
+        if (aside.error().code == ENOENT) continue;  // gone meanwhile
+        return std::unexpected(aside.error());
+      }
+      kept = std::move(*aside);
+      continue;
+    }
+    // Our own file: exchanged for the new one, then looked at where the
+    // temporary was, in case another writer put its file there meanwhile.
+    if (::renameat2(fd, named.c_str(), fd, name, RENAME_EXCHANGE) != 0) {
+      if (errno == ENOENT) continue;
+      if (errno != EINVAL && errno != ENOSYS) return fail_errno("rename");
+      // No exchange here: the plain rename, with the check just before it.
+      if (::renameat(fd, named.c_str(), fd, name) != 0) return fail_errno("rename");
+      return {};
+    }
+    // On a failure from here on, what the exchange took out goes back and the
+    // new content back under the temporary's name, which the caller removes.
+    const auto undo = [&](std::unexpected<Error> error) {
+      (void)::renameat2(fd, named.c_str(), fd, name, RENAME_EXCHANGE);
+      return error;
+    };
+    struct stat out{};
+    if (!detail::look(place, named.c_str(), out)) return undo(fail_errno("stat"));
+    if (S_ISREG(out.st_mode) && id_of(out) == *own) {
+      // Our previous file; a failure to remove it leaves a temporary the next save sweeps.
+      (void)::unlinkat(fd, named.c_str(), 0);
+      return {};
+    }
+    if (!S_ISREG(out.st_mode)) return undo(fail(kNotRegularFile, EINVAL));
+    auto aside = detail::keep_aside(place, named);
+    if (!aside) return undo(std::unexpected(aside.error()));
+    kept = std::move(*aside);
+    return {};
+  }
+  return fail("rename", EAGAIN);
+}
+
+// A save of `content` to `requested`: through a temporary renamed over
+// whatever is there, or, for a writer that keeps others' files (`own`),
+// renamed in only over its own file.
+Result save(const std::filesystem::path& requested, std::span<const std::uint8_t> content, const Options& options,
+            OwnFile* own) {
+  // Checked before anything follows the links, a write in place included.
+  const auto place = detail::reach(requested, LastLink::Follow, "create temporary");
+  if (!place) return std::unexpected(place.error());
+  struct stat st{};
+  const auto found = look_at_target(requested, *place, content, options, st);
+  if (!found) return std::unexpected(found.error());
+  if (*found == Found::WrittenInPlace) return {};
+  if (own == nullptr) {
+    const std::string& name = place->name;
+    return through_temporary(*place, content, exact_mode(options, *found == Found::RegularFile ? &st : nullptr),
+                             [&](Temporary& t) { return t.rename_over(name); });
+  }
+  // Our own file keeps its mode; another's goes aside and a new one is made.
+  const bool ours = *found == Found::RegularFile && own->written == id_of(st);
+  return through_temporary(*place, content, exact_mode(options, ours ? &st : nullptr), [&](Temporary& t) -> Result {
+    auto named = t.named();
+    if (!named) return std::unexpected(named.error());
+    auto id = t.id();
+    if (!id) return std::unexpected(id.error());
+    if (auto closed = t.close(); !closed) return closed;
+    std::optional<std::string> kept;
+    auto renamed = rename_in_keeping_others(*place, *named, own->written, kept);
+    if (kept) own->kept = place->path_of(*kept);
+    if (!renamed) return renamed;
+    t.forget_name();
+    own->written = *id;
+    return {};
+  });
 }
 
 }  // namespace
 
 Result replace_file(const std::filesystem::path& requested, std::span<const std::uint8_t> content,
                     const Options& options) {
-  // Checked before anything follows the links, a write in place included.
-  const auto target = resolve_links(requested);
-  if (!target) return std::unexpected(target.error());
-  struct stat st{};
-  // The kernel resolves what the path names (also /dev/stdout -> pipe:[...]).
-  if (::stat(requested.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    if (options.special == Special::WriteInPlace && !S_ISDIR(st.st_mode)) {
-      return write_in_place(requested, content, options);
-    }
-    return fail(kNotRegularFile, EINVAL);
-  }
-  const bool exists = ::stat(target->c_str(), &st) == 0;
-  if (exists && !S_ISREG(st.st_mode)) return fail(kNotRegularFile, EINVAL);
-  return through_temporary(*target, content, exact_mode(options, exists ? &st : nullptr),
-                           [&](Temporary& t) { return t.rename_over(*target); });
-}
-
-void remove_leftovers(const std::filesystem::path& target) noexcept {
-  try {
-    detail::sweep_leftovers(target.parent_path(), target.filename().string());
-  } catch (...) {
-    // Sweeping is a courtesy: nothing fails for it.
-  }
+  return save(requested, content, options, nullptr);
 }
 
 Result replace_file(const std::filesystem::path& target, std::string_view content, const Options& options) {
@@ -164,46 +209,67 @@ Result replace_file(const std::filesystem::path& target, std::string_view conten
                       options);
 }
 
+Result replace_own_file(const std::filesystem::path& requested, std::span<const std::uint8_t> content, OwnFile& own,
+                        const Options& options) {
+  return save(requested, content, options, &own);
+}
+
+void remove_leftovers(const std::filesystem::path& target) noexcept {
+  try {
+    const auto place = detail::reach(target, LastLink::Follow, "open");
+    if (place && place->readable) detail::sweep_leftovers(place->folder.get(), place->name);
+  } catch (...) {
+    // Sweeping is a courtesy: nothing fails for it.
+  }
+}
+
 Result publish_file(const std::filesystem::path& requested, std::span<const std::uint8_t> content,
                     const Options& options) {
-  const auto target = resolve_links(requested);
-  if (!target) return std::unexpected(target.error());
-  return through_temporary(*target, content, exact_mode(options, nullptr),
-                           [&](Temporary& t) { return t.link_to(*target); });
+  const auto place = detail::reach(requested, LastLink::Follow, "create temporary");
+  if (!place) return std::unexpected(place.error());
+  const std::string& name = place->name;
+  return through_temporary(*place, content, exact_mode(options, nullptr),
+                           [&](Temporary& t) { return t.link_to(name); });
 }
 
 Result rename_without_replacing(const std::filesystem::path& from, const std::filesystem::path& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+  const auto source = detail::reach(from, LastLink::Keep, "rename");
+  if (!source) return std::unexpected(source.error());
+  const auto destination = detail::reach(to, LastLink::Keep, "rename");
+  if (!destination) return std::unexpected(destination.error());
+  const int from_fd = source->folder.get();
+  const int to_fd = destination->folder.get();
+  const char* from_name = source->name.c_str();
+  const char* to_name = destination->name.c_str();
+  if (::renameat2(from_fd, from_name, to_fd, to_name, RENAME_NOREPLACE) == 0) return {};
   if (errno != EINVAL && errno != ENOSYS) return fail_errno("rename");
   // A file system without RENAME_NOREPLACE: link() refuses an existing name just the same.
-  if (::link(from.c_str(), to.c_str()) != 0) return fail_errno("link");
-  if (::unlink(from.c_str()) != 0) return fail_errno("unlink");
+  if (::linkat(from_fd, from_name, to_fd, to_name, 0) != 0) return fail_errno("link");
+  if (::unlinkat(from_fd, from_name, 0) != 0) return fail_errno("unlink");
   return {};
 }
 
 std::expected<std::optional<std::filesystem::path>, Error> set_aside(const std::filesystem::path& requested) {
-  // The file a save to `requested` would replace, found by the same rules.
-  const auto target = resolve_links(requested);
-  if (!target) return std::unexpected(target.error());
-  struct stat st {};
-  if (::lstat(target->c_str(), &st) != 0) {
+  // The file a save to `requested` would replace, found by the same walk.
+  auto place = detail::reach(requested, LastLink::Follow, "stat");
+  if (!place) {
+    // A folder at the path, or a missing folder on the way: nothing to keep.
+    if (place.error().step == kNotRegularFile || place.error().code == ENOENT) return std::nullopt;
+    return std::unexpected(place.error());
+  }
+  struct stat st{};
+  if (!detail::look(*place, place->name.c_str(), st)) {
     if (errno == ENOENT) return std::nullopt;
     return fail_errno("stat");
   }
   if (!S_ISREG(st.st_mode)) return std::nullopt;
-  const std::string stem = target->stem().string();
-  const std::string extension = target->extension().string();
-  // Bounded: a folder holding every one of these names is refused as full.
-  constexpr unsigned kMostKept = 100'000;
-  for (unsigned n = 1; n <= kMostKept; ++n) {
-    std::filesystem::path aside = target->parent_path() / (stem + "." + std::to_string(n) + extension);
-    const auto moved = rename_without_replacing(*target, aside);
-    if (moved) return aside;
+  auto aside = detail::keep_aside(*place, place->name);
+  if (!aside) {
     // Gone meanwhile: nothing is left to keep.
-    if (moved.error().code == ENOENT && ::lstat(target->c_str(), &st) != 0 && errno == ENOENT) return std::nullopt;
-    if (moved.error().code != EEXIST) return std::unexpected(moved.error());
+    if (aside.error().code == ENOENT) return std::nullopt;
+    return std::unexpected(aside.error());
   }
-  return fail("rename", EEXIST);
+  return place->path_of(*aside);
 }
 
 }  // namespace plat::files

@@ -1,5 +1,7 @@
 #include "temporary.hpp"
 
+#include "disk.hpp"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -91,7 +93,7 @@ std::unexpected<Error> fail_errno(std::string_view step) { return fail(step, err
 Result write_all(int fd, std::span<const std::uint8_t> content) {
   std::size_t done = 0;
   while (done < content.size()) {
-    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+    const ssize_t n = disk_write(fd, content.data() + done, content.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       return fail_errno("write");
@@ -110,11 +112,16 @@ std::string temporary_name(std::string_view target_name) {
   return name;
 }
 
-void sweep_leftovers(const std::filesystem::path& dir, std::string_view target_name) noexcept {
+void sweep_leftovers(int dir_fd, std::string_view target_name) noexcept {
   try {
-    std::unique_ptr<DIR, DirCloser> handle(::opendir(dir.empty() ? "." : dir.c_str()));
-    if (!handle) return;
-    const int dir_fd = ::dirfd(handle.get());
+    // A descriptor of its own: the listing moves its offset.
+    const int listing = ::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return;
+    std::unique_ptr<DIR, DirCloser> handle(::fdopendir(listing));
+    if (!handle) {
+      ::close(listing);
+      return;
+    }
     const std::time_t now = std::time(nullptr);
     while (const dirent* entry = ::readdir(handle.get())) {
       const auto pid = leftover_pid(entry->d_name, target_name);
@@ -131,33 +138,30 @@ void sweep_leftovers(const std::filesystem::path& dir, std::string_view target_n
   }
 }
 
-Temporary::Temporary(Descriptor fd, std::filesystem::path dir, std::string target_name,
-                     std::filesystem::path named) noexcept
-    : fd_(std::move(fd)), dir_(std::move(dir)), target_name_(std::move(target_name)), named_(std::move(named)) {}
+Temporary::Temporary(Descriptor fd, int dir_fd, std::string target_name, std::string named) noexcept
+    : fd_(std::move(fd)), dir_fd_(dir_fd), target_name_(std::move(target_name)), named_(std::move(named)) {}
 
 Temporary::Temporary(Temporary&& other) noexcept
     : fd_(std::move(other.fd_)),
-      dir_(std::move(other.dir_)),
+      dir_fd_(other.dir_fd_),
       target_name_(std::move(other.target_name_)),
       named_(std::exchange(other.named_, {})) {}
 
 Temporary::~Temporary() {
-  if (!named_.empty()) ::unlink(named_.c_str());
+  if (!named_.empty()) ::unlinkat(dir_fd_, named_.c_str(), 0);
 }
 
-std::expected<Temporary, Error> Temporary::create(const std::filesystem::path& dir, std::string_view target_name,
-                                                  mode_t mode, Kind kind) {
-  const char* where = dir.empty() ? "." : dir.c_str();
+std::expected<Temporary, Error> Temporary::create(int dir_fd, std::string_view target_name, mode_t mode, Kind kind) {
   if (kind == Kind::Anonymous) {
-    Descriptor fd(::open(where, O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
-    if (fd.get() >= 0) return Temporary(std::move(fd), dir, std::string(target_name), {});
+    Descriptor fd(::openat(dir_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+    if (fd.get() >= 0) return Temporary(std::move(fd), dir_fd, std::string(target_name), {});
     // File systems without O_TMPFILE answer one of these; the rest are real failures.
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return fail_errno("create temporary");
   }
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    std::filesystem::path named = dir / temporary_name(target_name);
-    Descriptor fd(::open(named.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-    if (fd.get() >= 0) return Temporary(std::move(fd), dir, std::string(target_name), std::move(named));
+    std::string named = temporary_name(target_name);
+    Descriptor fd(::openat(dir_fd, named.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (fd.get() >= 0) return Temporary(std::move(fd), dir_fd, std::string(target_name), std::move(named));
     if (errno != EEXIST) return fail_errno("create temporary");
   }
   return fail("create temporary", EEXIST);
@@ -166,18 +170,18 @@ std::expected<Temporary, Error> Temporary::create(const std::filesystem::path& d
 Result Temporary::fill(std::span<const std::uint8_t> content, std::optional<mode_t> exact_mode) {
   if (auto r = write_all(fd_.get(), content); !r) return r;
   if (exact_mode && ::fchmod(fd_.get(), *exact_mode) != 0) return fail_errno("chmod");
-  if (::fsync(fd_.get()) != 0) return fail_errno("fsync");
+  if (disk_sync(fd_.get()) != 0) return fail_errno("fsync");
   return {};
 }
 
-Result Temporary::link_anonymous(const std::filesystem::path& at) {
+Result Temporary::link_anonymous(const std::string& at) {
   char by_proc[64];
   std::snprintf(by_proc, sizeof by_proc, "/proc/self/fd/%d", fd_.get());
-  if (::linkat(AT_FDCWD, by_proc, AT_FDCWD, at.c_str(), AT_SYMLINK_FOLLOW) == 0) return {};
+  if (::linkat(AT_FDCWD, by_proc, dir_fd_, at.c_str(), AT_SYMLINK_FOLLOW) == 0) return {};
   const int code = errno;
   if (code != ENOENT || ::access("/proc/self/fd", F_OK) == 0) return fail("link", code);
   // No /proc: linking by the descriptor itself needs CAP_DAC_READ_SEARCH.
-  if (::linkat(fd_.get(), "", AT_FDCWD, at.c_str(), AT_EMPTY_PATH) == 0) return {};
+  if (::linkat(fd_.get(), "", dir_fd_, at.c_str(), AT_EMPTY_PATH) == 0) return {};
   if (errno == EEXIST || errno == ENOSPC || errno == EDQUOT) return fail_errno("link");
   return fail_errno(kLinkByDescriptor);
 }
@@ -185,8 +189,9 @@ Result Temporary::link_anonymous(const std::filesystem::path& at) {
 bool Temporary::anonymous_link_unavailable(const Error& e) noexcept { return e.step == kLinkByDescriptor; }
 
 Result Temporary::give_name() {
+  if (!named_.empty()) return {};
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    std::filesystem::path named = dir_ / temporary_name(target_name_);
+    std::string named = temporary_name(target_name_);
     auto linked = link_anonymous(named);
     if (linked) {
       named_ = std::move(named);
@@ -197,29 +202,42 @@ Result Temporary::give_name() {
   return fail("link", EEXIST);
 }
 
-Result Temporary::rename_over(const std::filesystem::path& target) {
-  if (named_.empty()) {
-    if (auto r = give_name(); !r) return r;
-  }
+std::expected<std::string, Error> Temporary::named() {
+  if (auto r = give_name(); !r) return std::unexpected(r.error());
+  return named_;
+}
+
+std::expected<FileId, Error> Temporary::id() const {
+  struct stat st{};
+  if (::fstat(fd_.get(), &st) != 0) return fail_errno("stat");
+  return FileId{st.st_dev, st.st_ino};
+}
+
+Result Temporary::close() {
   if (!fd_.close()) return fail_errno("close");
-  if (::rename(named_.c_str(), target.c_str()) != 0) return fail_errno("rename");
+  return {};
+}
+
+Result Temporary::rename_over(const std::string& target) {
+  if (auto r = give_name(); !r) return r;
+  if (auto r = close(); !r) return r;
+  if (::renameat(dir_fd_, named_.c_str(), dir_fd_, target.c_str()) != 0) return fail_errno("rename");
   named_.clear();
   return {};
 }
 
-Result Temporary::link_to(const std::filesystem::path& target) {
+Result Temporary::link_to(const std::string& target) {
   if (named_.empty()) {
     if (auto r = link_anonymous(target); !r) return r;
-  } else if (::link(named_.c_str(), target.c_str()) != 0) {
+  } else if (::linkat(dir_fd_, named_.c_str(), dir_fd_, target.c_str(), 0) != 0) {
     // A file system without hard links still renames without replacing.
     if (errno != EPERM && errno != EOPNOTSUPP) return fail_errno("link");
-    if (::renameat2(AT_FDCWD, named_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+    if (::renameat2(dir_fd_, named_.c_str(), dir_fd_, target.c_str(), RENAME_NOREPLACE) != 0) {
       return fail_errno("link");
     }
     named_.clear();
   }
-  if (!fd_.close()) return fail_errno("close");
-  return {};
+  return close();
 }
 
 }  // namespace plat::files::detail

@@ -26,17 +26,22 @@ Result write_all(int fd, std::span<const std::uint8_t> content);
 // at most NAME_MAX bytes whatever the length of `target_name`.
 [[nodiscard]] std::string temporary_name(std::string_view target_name);
 
-// Removes leftovers of `target_name` in `dir` whose process is gone (or that
-// are older than an hour). Best effort: failures are ignored.
-void sweep_leftovers(const std::filesystem::path& dir, std::string_view target_name) noexcept;
+// Removes leftovers of `target_name` in the folder `dir_fd` (open for
+// reading) whose process is gone (or that are older than an hour). Best
+// effort: failures are ignored.
+void sweep_leftovers(int dir_fd, std::string_view target_name) noexcept;
 
+// A temporary in one folder, held open by the caller for as long as the
+// temporary lives: every name it is given, linked or renamed to is in that
+// folder.
 class Temporary {
  public:
   enum class Kind : bool { Anonymous, Named };
 
-  // A new empty temporary in `dir`, created with `mode` (the umask applies). Named when `kind` says so or O_TMPFILE is not supported there.
-  [[nodiscard]] static std::expected<Temporary, Error> create(const std::filesystem::path& dir,
-                                                              std::string_view target_name, mode_t mode, Kind kind);
+  // A new empty temporary in the folder `dir_fd`, created with `mode` (the
+  // umask applies). Named when `kind` says so or O_TMPFILE is not supported there.
+  [[nodiscard]] static std::expected<Temporary, Error> create(int dir_fd, std::string_view target_name, mode_t mode,
+                                                              Kind kind);
 
   Temporary(Temporary&&) noexcept;
   Temporary(const Temporary&) = delete;
@@ -50,25 +55,36 @@ class Temporary {
   [[nodiscard]] Result fill(std::span<const std::uint8_t> content, std::optional<mode_t> exact_mode);
 
   // Links the content in at `target`, which must not exist (EEXIST).
-  [[nodiscard]] Result link_to(const std::filesystem::path& target);
+  [[nodiscard]] Result link_to(const std::string& target);
 
-  // Gives the content a unique name in the directory, closes it and renames
+  // Gives the content a unique name in the folder, closes it and renames
   // it over `target`.
-  [[nodiscard]] Result rename_over(const std::filesystem::path& target);
+  [[nodiscard]] Result rename_over(const std::string& target);
+
+  // Gives the content a unique name in the folder (once); the name.
+  [[nodiscard]] std::expected<std::string, Error> named();
+  // The named content became (or was moved to) another name: it is no
+  // longer removed with the temporary.
+  void forget_name() noexcept { named_.clear(); }
+  // The file's device and inode.
+  [[nodiscard]] std::expected<FileId, Error> id() const;
+  // Closes the file (a failing close may be a lost write) before it is
+  // renamed in.
+  [[nodiscard]] Result close();
 
   // Whether linking an anonymous temporary failed for want of /proc or of
   // the right to link by descriptor: the save can start over with a named one.
   [[nodiscard]] static bool anonymous_link_unavailable(const Error& e) noexcept;
 
  private:
-  Temporary(Descriptor fd, std::filesystem::path dir, std::string target_name, std::filesystem::path named) noexcept;
-  [[nodiscard]] Result link_anonymous(const std::filesystem::path& at);
+  Temporary(Descriptor fd, int dir_fd, std::string target_name, std::string named) noexcept;
+  [[nodiscard]] Result link_anonymous(const std::string& at);
   [[nodiscard]] Result give_name();
 
   Descriptor fd_;
-  std::filesystem::path dir_;
+  int dir_fd_;  // the folder, owned by the caller
   std::string target_name_;
-  std::filesystem::path named_;  // empty while anonymous
+  std::string named_;  // empty while anonymous
 };
 
 }  // namespace plat::files::detail

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -189,6 +191,81 @@ TEST_F(ReplaceFile, ForeignSymlinkInASharedStickyFolderIsNotFollowed) {
       fs::remove(victim);
     }
   }
+}
+
+// Another user keeps, in a root-owned sticky shared folder, a real folder
+// `dir` (0777) and a link to the victim's folder, and exchanges the two names
+// without pause (renameat2 RENAME_EXCHANGE) while the victim saves into
+// `dir` 30 times, by every kind of save. A folder once reached is held, and
+// a link found on the way is refused by the rule for shared folders: nothing
+// ever appears in the victim's folder, not even a temporary, and each save
+// succeeds or fails with an error.
+TEST_F(ReplaceFile, AFolderExchangedForALinkDuringSavesIsNeverFollowed) {
+  REQUIRE_OR_SKIP(::geteuid() == 0, "exchanging folders as another user needs root");
+  constexpr uid_t kNobody = 65534;
+  ::chmod(dir().c_str(), 0755);  // nobody reaches the shared folder
+  const auto victim_dir = dir() / "victim";
+  fs::create_directory(victim_dir);
+  std::ofstream(victim_dir / "m.obj") << "victim";
+  const auto shared = dir() / "shared";
+  fs::create_directory(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t exchanger = ::fork();
+  ASSERT_GE(exchanger, 0);
+  if (exchanger == 0) {
+    ::close(ready[0]);
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0 || ::getuid() != kNobody)
+      ::_exit(2);
+    if (::mkdir((shared / "dir").c_str(), 0777) != 0 || ::chmod((shared / "dir").c_str(), 0777) != 0 ||
+        ::symlink(victim_dir.c_str(), (shared / "link").c_str()) != 0)
+      ::_exit(3);
+    (void)!::write(ready[1], "x", 1);
+    const int folder = ::open(shared.c_str(), O_RDONLY | O_DIRECTORY);
+    for (;;) (void)::renameat2(folder, "dir", folder, "link", RENAME_EXCHANGE);
+  }
+  ::close(ready[1]);
+  char byte = 0;
+  const bool started = ::read(ready[0], &byte, 1) == 1;
+  ::close(ready[0]);
+  if (!started) {
+    int status = 0;
+    ::waitpid(exchanger, &status, 0);
+    FAIL() << "the exchanging process could not start as another user: " << status;
+  }
+
+  const auto target = shared / "dir" / "m.obj";
+  plat::files::OwnFile own;
+  int succeeded = 0;
+  for (int save = 0; save < 30; ++save) {
+    const std::string content = "save " + std::to_string(save);
+    const auto aside = plat::files::set_aside(target);
+    const std::expected<void, plat::files::Error> results[] = {
+        plat::files::replace_own_file(target, bytes(content), own, {.special = Special::WriteInPlace}),
+        plat::files::replace_file(target, content),
+        plat::files::publish_file(shared / "dir" / ("p" + std::to_string(save)), bytes(content)),
+        aside ? std::expected<void, plat::files::Error>() : std::unexpected(aside.error()),
+        plat::files::rename_without_replacing(shared / "dir" / "m.1.obj", shared / "dir" / "kept.obj"),
+    };
+    for (const auto& r : results) {
+      if (r) {
+        ++succeeded;
+      } else {
+        EXPECT_NE(r.error().code, 0);
+        EXPECT_FALSE(r.error().message().empty());
+      }
+    }
+  }
+  ::kill(exchanger, SIGKILL);
+  ::waitpid(exchanger, nullptr, 0);
+  std::vector<std::string> in_victim;
+  for (const auto& e : fs::directory_iterator(victim_dir)) in_victim.push_back(e.path().filename().string());
+  EXPECT_EQ(in_victim, std::vector<std::string>{"m.obj"});
+  EXPECT_EQ(read(victim_dir / "m.obj"), "victim");
+  // The link was there about half the time: some saves got through.
+  EXPECT_GT(succeeded, 0);
 }
 
 // Links anywhere on the path are followed as the kernel follows them: a
@@ -414,19 +491,21 @@ TEST_F(ReplaceFile, NamedTemporariesFitAndNeverStay) {
   for (const std::string& name : {std::string("a.obj"), std::string(NAME_MAX, 'n')}) {
     EXPECT_LE(plat::files::detail::temporary_name(name).size(), std::size_t{NAME_MAX});
     const auto target = dir() / name;
+    const plat::files::Descriptor folder(::open(dir().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_GE(folder.get(), 0);
     {
-      auto temporary = Temporary::create(dir(), name, 0600, Temporary::Kind::Named);
+      auto temporary = Temporary::create(folder.get(), name, 0600, Temporary::Kind::Named);
       ASSERT_TRUE(temporary);
       ASSERT_TRUE(temporary->fill(bytes("named"), 0640));
-      ASSERT_TRUE(temporary->rename_over(target));
+      ASSERT_TRUE(temporary->rename_over(name));
     }
     EXPECT_EQ(read(target), "named");
     EXPECT_EQ(mode_of(target), 0640u);
     {
-      auto temporary = Temporary::create(dir(), name, 0600, Temporary::Kind::Named);
+      auto temporary = Temporary::create(folder.get(), name, 0600, Temporary::Kind::Named);
       ASSERT_TRUE(temporary);
       ASSERT_TRUE(temporary->fill(bytes("other"), std::nullopt));
-      EXPECT_EQ(temporary->link_to(target).error().code, EEXIST);
+      EXPECT_EQ(temporary->link_to(name).error().code, EEXIST);
     }
     EXPECT_EQ(read(target), "named");
     expect_only({name});

@@ -59,6 +59,7 @@ if(PROJECT_TESTS)
     JuegoE2E.AfterEachResizeTheWindowShowsTheWholeFrame
     JuegoE2E.ASecondRunKeepsTheFirstRunsMatchFile
     JuegoE2E.AFileOfThePlayersOwnNamedByOutIsKept
+    JuegoE2E.TwoGamesOnOnePathKeepEachOthersMatches
     JuegoE2E.AnEarlierFileThatCannotBeMovedAsideIsLeftAndTheSummarySaysSo
     JuegoE2E.OnASlowDiskAKillLosesAtMostTwoSavesAndMemoryStaysFlat
     JuegoE2E.OnASlowDiskAQuitWaitsForOneSaveAtMost

@@ -19,6 +19,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -1162,6 +1163,87 @@ TEST_F(JuegoE2E, AFileOfThePlayersOwnNamedByOutIsKept) {
   EXPECT_EQ(verificar_con_la_herramienta(carpeta() / "notas.txt").exit_code, 0);
 }
 
+// The match files in `carpeta`: name, author key (hex) and count of moves.
+struct ArchivoDePartida {
+  std::string nombre;
+  std::string autor;
+  std::size_t jugadas = 0;
+};
+std::vector<ArchivoDePartida> partidas_en(const fs::path& carpeta) {
+  std::vector<ArchivoDePartida> partidas;
+  for (const auto& e : fs::directory_iterator(carpeta)) {
+    if (!e.is_regular_file() || e.path().extension() != ".obj") continue;
+    const auto bytes = leer(e.path());
+    const auto partida = tolvex_garuna_core::partida::PartidaFirmada::leer(bytes);
+    if (!partida) continue;
+    partidas.push_back({e.path().filename().string(), plat::testing::hex(partida->autor), partida->entradas.size()});
+  }
+  std::sort(partidas.begin(), partidas.end(), [](const auto& a, const auto& b) { return a.nombre < b.nombre; });
+  return partidas;
+}
+
+// Two players (RFC 8032's first and second test identities) run the game at
+// once on one path: A plays 3 moves, B starts and plays 5, A plays 1 more,
+// A quits, then B. No save replaces the other game's file: each keeps it
+// under the next free name and its summary says where. At the end every
+// move of each game is in some file of the folder (A's 4-move match and B's
+// 5-move match both whole), and every file verifies.
+TEST_F(JuegoE2E, TwoGamesOnOnePathKeepEachOthersMatches) {
+  requerir_pantalla();
+  const std::string ID_OTRO = "4ccd089b28ff96da9db6c346ec114e0f5b8a319f35aba624da8cf6ed4fb8a6fb";
+  const std::vector<std::string> argumentos{"--date", "20250101", "--out", "m.obj"};
+  const auto m_obj = [&] {
+    const auto partida = tolvex_garuna_core::partida::PartidaFirmada::leer(leer(carpeta() / "m.obj"));
+    return partida ? std::pair{plat::testing::hex(partida->autor), partida->entradas.size()}
+                   : std::pair{std::string(), std::size_t{0}};
+  };
+  const auto esperas = [](const Ventana& v, int veces) {
+    for (int i = 0; i < veces; ++i) {
+      EXPECT_TRUE(v.tecla("space"));
+      std::this_thread::sleep_for(150ms);
+    }
+  };
+  Programa a(carpeta(), argumentos, entorno());
+  Ventana va(a, carpeta());
+  ASSERT_TRUE(va.lista()) << "no window or no frame for A";
+  esperas(va, 3);
+  ASSERT_TRUE(esperar_que([&] { return m_obj() == std::pair{std::string(CLAVE_RFC8032), std::size_t{3}}; }));
+
+  Programa b(carpeta(), argumentos, entorno(ID_OTRO));
+  Ventana vb(b, carpeta());
+  ASSERT_TRUE(vb.lista()) << "no window or no frame for B";
+  esperas(vb, 5);
+  ASSERT_TRUE(esperar_que([&] { return m_obj().second == 5; }));
+  const std::string clave_b = m_obj().first;
+  ASSERT_NE(clave_b, CLAVE_RFC8032);
+
+  esperas(va, 1);
+  ASSERT_TRUE(esperar_que([&] { return m_obj() == std::pair{std::string(CLAVE_RFC8032), std::size_t{4}}; }));
+  const Fin fin_a = salir(a, va);
+  EXPECT_EQ(fin_a.estado, 0) << fin_a.err;
+  const Fin fin_b = salir(b, vb);
+  EXPECT_EQ(fin_b.estado, 0) << fin_b.err;
+
+  // Where each save found the other game's file, it went to the next free name.
+  EXPECT_EQ(fin_a.out, resumen(0, 0, "m.obj · 4 jugadas · 447 bytes · la anterior quedo en m.2.obj", "m.obj"));
+  EXPECT_EQ(fin_b.out, resumen(0, 0, "m.obj · 5 jugadas · 547 bytes · la anterior quedo en m.3.obj", "m.obj"));
+  const std::string clave_a(CLAVE_RFC8032);
+  std::vector<std::tuple<std::string, std::string, std::size_t>> vistas;
+  for (const auto& p : partidas_en(carpeta())) vistas.emplace_back(p.nombre, p.autor, p.jugadas);
+  using Fila = std::tuple<std::string, std::string, std::size_t>;
+  EXPECT_EQ(vistas, (std::vector<Fila>{{"m.1.obj", clave_a, 3},
+                                       {"m.2.obj", clave_b, 5},
+                                       {"m.3.obj", clave_a, 4},
+                                       {"m.obj", clave_b, 5}}));
+  for (const auto& [nombre, autor, jugadas] : vistas) {
+    SCOPED_TRACE(nombre);
+    const auto r = verificar_con_la_herramienta(carpeta() / nombre);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("jugadas " + std::to_string(jugadas) + "\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("autor " + autor + "\n"), std::string::npos) << r.out;
+  }
+}
+
 // Where the earlier file cannot be moved aside (a folder the player may not
 // write: the game runs as an unprivileged user when the test runs as root),
 // the match is not written over it, and the summary says why.
@@ -1189,7 +1271,7 @@ TEST_F(JuegoE2E, AnEarlierFileThatCannotBeMovedAsideIsLeftAndTheSummarySaysSo) {
                                           cambios, Salida::Archivo, antes);
   const Fin fin = esperar_y_salir(std::move(juego), carpeta(), 1);
   EXPECT_EQ(fin.estado, 0) << fin.err;
-  EXPECT_EQ(fin.out, resumen(0, 0, "no pude apartar " + salida + ": Permission denied", salida));
+  EXPECT_EQ(fin.out, resumen(0, 0, "no pude escribir " + salida + ": Permission denied", salida));
   EXPECT_EQ(leer(ajena / ARCHIVO_DEL_DIA), anterior);
   const std::vector<fs::path> dentro(fs::directory_iterator(ajena), {});
   EXPECT_EQ(dentro, std::vector<fs::path>{ajena / ARCHIVO_DEL_DIA});

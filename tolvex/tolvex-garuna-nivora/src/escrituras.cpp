@@ -52,10 +52,10 @@ void Escrituras::encargar(std::uint64_t tanda, Archivo archivo, Escritura escrit
     const auto esperando =
         std::find_if(cola_.begin(), cola_.end(), [archivo](const Encargo& e) { return e.archivo == archivo; });
     if (esperando != cola_.end()) {
-      reemplazado = std::move(*esperando);
-      cola_.erase(esperando);
+      reemplazado = std::exchange(*esperando, Encargo{tanda, archivo, std::move(escritura)});
+    } else {
+      cola_.push_back(Encargo{tanda, archivo, std::move(escritura)});
     }
-    cola_.push_back(Encargo{tanda, archivo, std::move(escritura)});
   }
   cambio_.notify_all();
 }

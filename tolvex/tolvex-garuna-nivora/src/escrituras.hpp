@@ -10,11 +10,15 @@
 // A newer write of a file replaces the one of that file still waiting: the
 // newer snapshot holds everything the older one held, so on a slow disk the
 // writer never falls behind by more than the write under way and one write
-// per file, and memory stays flat. The replacing write takes the place of
-// the one it replaces at the back of the queue, so the writes that are done
-// are done in the order they were handed over: a later save of a file is
-// never overtaken by an earlier one, nor a save of one file by an earlier
-// one of another file.
+// per file, and memory stays flat. The replacing write keeps the place in
+// the queue of the one it replaces (it stands for it), so a file whose saves
+// keep coming is never pushed behind the other files' writes: with two files
+// a file waits for at most the write under way and one write of the other
+// file. The order that holds: the saves of one file are done in the order
+// they were handed over (a later one never overtaken by an earlier one), and
+// the first write of a file still waiting is done before every write of
+// another file handed over after it; a newer write of a file may so be done
+// before a write of another file handed over ahead of it.
 //
 // The UI thread collects the lines without waiting (listas) or once every
 // write handed over is done (todas), as the quit does. Destruction finishes
@@ -54,7 +58,8 @@ class Escrituras {
   Escrituras& operator=(const Escrituras&) = delete;
 
   // Queues `escritura` for `archivo` after every write handed over before
-  // it; a write of `archivo` still waiting is dropped, without a line.
+  // it, or, when a write of `archivo` still waits, in that write's place
+  // (that one is dropped, without a line).
   void encargar(std::uint64_t tanda, Archivo archivo, Escritura escritura);
   // The writes finished since the last call, in the order they were done; never waits.
   [[nodiscard]] std::vector<Hecha> listas();
@@ -74,7 +79,7 @@ class Escrituras {
 
   std::mutex mutex_;
   std::condition_variable cambio_;  // a write handed over, started or finished; the end asked
-  std::deque<Encargo> cola_;        // waiting writes, at most one per file, oldest first
+  std::deque<Encargo> cola_;        // waiting writes, at most one per file, next first
   bool escribiendo_ = false;        // the worker is doing a write
   bool terminar_ = false;           // the owner is gone: finish the queue and stop
   std::vector<Hecha> hechas_;       // finished and not yet collected

@@ -410,7 +410,8 @@ TEST_F(Modelos, AWorldOpenedAgainKeepsTheFileOfItsEarlierMatch) {
 }
 
 // Where the earlier file cannot be moved (a folder the player may not
-// write), the match is not written over it and the line says why.
+// write), the match is not written over it and the line says why: no
+// temporary can be made there, so nothing is moved or written.
 TEST_F(Modelos, AFileThatCannotBeKeptIsNotWrittenOver) {
   const std::filesystem::path carpeta_ajena = carpeta() / "solo-lectura";
   escribir(carpeta_ajena / "partida.obj", {1, 2, 3});
@@ -419,7 +420,7 @@ TEST_F(Modelos, AFileThatCannotBeKeptIsNotWrittenOver) {
     Modelo m = enviar(del_dia("solo-lectura/partida.obj"), Msg::Jugar{Jugada::Esperar});
     bool salir = false;
     m = update(std::move(m), Msg::Salir{}, salir);
-    return m.guardado == "no pude apartar solo-lectura/partida.obj: Permission denied" ? 0 : 1;
+    return m.guardado == "no pude escribir solo-lectura/partida.obj: Permission denied" ? 0 : 1;
   });
   EXPECT_EQ(estado, 0);
   EXPECT_EQ(leer(carpeta_ajena / "partida.obj"), (std::vector<std::uint8_t>{1, 2, 3}));

@@ -1,7 +1,7 @@
-// The writer of the game's files: one write after another, in the order
-// handed over, at most one waiting per file (a newer write of a file takes
-// the place of the one still waiting), their lines collected without waiting
-// or once all are done, and none lost when the writer goes.
+// The writer of the game's files: one write after another, at most one
+// waiting per file (a newer write of a file takes the place of the one still
+// waiting, where it was), their lines collected without waiting or once all
+// are done, and none lost when the writer goes.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -108,9 +108,9 @@ TEST(Escrituras, TodasWaitsForEveryWriteAndTheEndForThoseNotCollected) {
 }
 
 // While the worker is held, the newest write of each file takes the place of
-// the one waiting, at the back: what is done keeps the order it was handed
-// over in, across files too.
-TEST(Escrituras, ANewerWriteOfAFileReplacesTheOneWaiting) {
+// the one waiting, where that one was: a file is not pushed behind another
+// by its own newer saves.
+TEST(Escrituras, ANewerWriteOfAFileTakesThePlaceOfTheOneWaiting) {
   Escrituras escrituras;
   std::promise<void> abrir;
   retener(escrituras, abrir);
@@ -124,11 +124,42 @@ TEST(Escrituras, ANewerWriteOfAFileReplacesTheOneWaiting) {
   EXPECT_EQ(escrituras.esperando(), 2u);
   abrir.set_value();
   const auto lineas = escrituras.todas();
-  EXPECT_EQ(hechas, (std::vector<int>{4, 5}));  // B2, then A3
-  ASSERT_EQ(lineas.size(), 3u);                 // the held write's, B2's, A3's
-  EXPECT_EQ(lineas[1].linea, "4");
-  EXPECT_EQ(lineas[2].linea, "5");
+  EXPECT_EQ(hechas, (std::vector<int>{5, 4}));  // A3 in A1's place, then B2 in B1's
+  ASSERT_EQ(lineas.size(), 3u);                 // the held write's, A3's, B2's
+  EXPECT_EQ(lineas[1].linea, "5");
+  EXPECT_EQ(lineas[2].linea, "4");
   EXPECT_EQ(escrituras.esperando(), 0u);
+}
+
+// A file saved after every move (the match) beside one saved now and then
+// (the history), both faster than the writes are done: between two writes
+// of the match at most one write of the history is done, so the match file
+// never starves behind the history. (With a replacing write sent to the
+// back, the history's write was mostly handed over before the match's
+// newest and went first again and again.)
+TEST(Escrituras, AFileSavedFasterThanTheDiskIsNotStarvedByAnother) {
+  std::vector<std::size_t> hechas;  // the file of each write done, touched by the worker
+  {
+    Escrituras escrituras;
+    const auto escritura = [&hechas](std::size_t a) {
+      return [&hechas, a]() -> std::optional<std::string> {
+        std::this_thread::sleep_for(4ms);
+        hechas.push_back(a);
+        return std::nullopt;
+      };
+    };
+    for (int n = 0; n < 300; ++n) {
+      escrituras.encargar(0, archivo(0), escritura(0));
+      if (n % 3 == 0) escrituras.encargar(0, archivo(1), escritura(1));
+      std::this_thread::sleep_for(500us);
+    }
+  }
+  ASSERT_GE(hechas.size(), 10u);
+  std::size_t seguidas = 0;
+  for (std::size_t i = 0; i < hechas.size(); ++i) {
+    seguidas = hechas[i] == 0 ? 0 : seguidas + 1;
+    EXPECT_LE(seguidas, 1u) << seguidas << " writes of the history in a row at " << i;
+  }
 }
 
 // The end waits for the write under way and then for one write per file,
@@ -147,9 +178,9 @@ TEST(Escrituras, TheEndWaitsForAtMostOneWritePerFile) {
 }
 
 // Writes handed over at random to a few files while the worker writes: at
-// no moment do more than one per file wait, the writes done are in the
-// order handed over (so no save of a file is overtaken by an earlier one),
-// and the newest of every file is done.
+// no moment do more than one per file wait, the writes of each file are done
+// in the order handed over (no save of a file is overtaken by an earlier
+// one), and the newest of every file is done.
 TEST(Escrituras, UnderLoadEachFileHasAtMostOneWaitingAndItsNewestIsWritten) {
   constexpr std::size_t ARCHIVOS_USADOS = 3;
   std::vector<std::pair<std::size_t, int>> hechas;  // (file, number), touched by the worker
@@ -170,7 +201,13 @@ TEST(Escrituras, UnderLoadEachFileHasAtMostOneWaitingAndItsNewestIsWritten) {
     }
   }
   ASSERT_FALSE(hechas.empty());
-  for (std::size_t i = 1; i < hechas.size(); ++i) EXPECT_LT(hechas[i - 1].second, hechas[i].second) << i;
+  std::map<std::size_t, int> previa;
+  for (const auto& [a, n] : hechas) {
+    if (const auto p = previa.find(a); p != previa.end()) {
+      EXPECT_LT(p->second, n) << "file " << a;
+    }
+    previa[a] = n;
+  }
   for (const auto& [a, n] : ultima) {
     std::optional<int> hecha;
     for (const auto& [b, m] : hechas)

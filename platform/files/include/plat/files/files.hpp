@@ -9,11 +9,18 @@
 // temporary can be made or written, the save fails and the old file stays
 // byte for byte. Concurrent savers each use their own temporary, so a reader
 // sees the old or a new content, never a mix. A symlink target is resolved:
-// the link stays and the file it names is replaced. Links are resolved here,
-// not by the kernel, so its rule for shared folders (fs.protected_symlinks) is
-// applied here too: in a sticky, world-writable folder such as /tmp, a link
-// owned by neither this user (the effective uid) nor the folder's owner is not
-// followed, and the save fails with kForeignSymlink. A target that exists and
+// the link stays and the file it names is replaced.
+//
+// Every operation here that writes, renames or links walks the path once,
+// one folder at a time (openat with O_NOFOLLOW | O_DIRECTORY), holds the
+// folder it reaches open and does everything else relative to it: the
+// temporary, the rename, the folder's fsync. A folder of the path exchanged
+// for a link while a save runs is never followed. Links on the way are
+// resolved by that walk, not by the kernel, so its rule for shared folders
+// (fs.protected_symlinks) is applied here at every step: in a sticky,
+// world-writable folder such as /tmp, a link owned by neither this user (the
+// effective uid) nor the folder's owner is not followed, and the save fails
+// with kForeignSymlink. A target that exists and
 // is not a regular file (a device, a FIFO, a socket, a directory) is refused,
 // unless the caller passes Special::WriteInPlace (an output such as
 // /dev/stdout); it is then opened without blocking (a FIFO without reader
@@ -39,6 +46,16 @@
 // the regular file found there, in its own folder, to the first free name
 // "<stem>.<n><extension>" (n = 1, 2, ...; m.obj -> m.1.obj), never over an
 // existing file. A save that follows then creates the target anew.
+//
+// replace_own_file() is the save of a writer that must never replace a file
+// it did not write itself (two runs of a program saving to one path): the
+// file at the target is replaced only when it is the one (device and inode)
+// this writer's last save put there; any other regular file found there is
+// kept as set_aside() keeps it, right before the new content is renamed in.
+// The check and the rename are one step where the file system can exchange
+// two names (renameat2 RENAME_EXCHANGE): what the exchange takes out of the
+// target is looked at afterwards and kept too when it is not the writer's
+// own. A new target is only ever created by a rename that replaces nothing.
 //
 // Files holding secrets pass Mode::Secret: the temporary (and so the result)
 // is 0600 whatever the umask, from the moment it exists. Callers create their
@@ -94,6 +111,31 @@ struct Error {
 [[nodiscard]] std::expected<void, Error> replace_file(const std::filesystem::path& target, std::string_view content,
                                                       const Options& options = {});
 
+// A file's identity: the file a name holds now, whatever was renamed around it.
+struct FileId {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  friend bool operator==(const FileId&, const FileId&) = default;
+};
+
+// One writer's hold on its target, kept between its saves.
+struct OwnFile {
+  // The file this writer's last save put at the target; none before its first.
+  std::optional<FileId> written;
+  // Where the latest file found at the target and not the writer's own was
+  // kept (as set_aside names it); a save that keeps none leaves it as it was.
+  std::optional<std::filesystem::path> kept;
+};
+
+// replace_file() that keeps every regular file at `target` other than
+// `own.written` (see above) and updates `own`. A failure after a file was
+// kept still records where it went in `own.kept`. Written in place as
+// replace_file() writes it when Special::WriteInPlace names a device, FIFO or
+// socket (`own` then stays as it was).
+[[nodiscard]] std::expected<void, Error> replace_own_file(const std::filesystem::path& target,
+                                                          std::span<const std::uint8_t> content, OwnFile& own,
+                                                          const Options& options = {});
+
 // Creates `target` with `content` unless something exists at that name
 // (EEXIST, step "link"). Options::special is not used.
 [[nodiscard]] std::expected<void, Error> publish_file(const std::filesystem::path& target,
@@ -102,8 +144,9 @@ struct Error {
 
 // Renames `from` to `to` in one step unless something exists at `to`, which
 // then fails with EEXIST: renameat2 with RENAME_NOREPLACE, or link and unlink
-// where the file system has no such rename. Links in the paths are not
-// resolved: a link at `from` is renamed itself.
+// where the file system has no such rename. The folders of both paths are
+// reached by the walk above (the same rule for links); a link at the last
+// name of `from` is not resolved: it is renamed itself.
 [[nodiscard]] std::expected<void, Error> rename_without_replacing(const std::filesystem::path& from,
                                                                   const std::filesystem::path& to);
 

@@ -1,0 +1,169 @@
+#include "place.hpp"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <iterator>
+#include <optional>
+#include <vector>
+
+#include "disk.hpp"
+#include "temporary.hpp"
+
+namespace plat::files::detail {
+namespace {
+
+// The kernel follows at most this many links in one walk.
+constexpr int kMostLinks = 40;
+// A folder of the path found a link when it was opened, after it was seen
+// as a folder: it is looked at again, a bounded number of times.
+constexpr int kMostSwaps = 40;
+
+Descriptor open_path(int at, const char* name) {
+  return Descriptor(::openat(at, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+// The kernel's rule for following a link (fs.protected_symlinks), which it
+// cannot apply to links followed here: in a sticky, world-writable folder
+// anyone may plant a link, so one is followed only when it belongs to this
+// user or to the folder's owner.
+bool may_follow(const struct stat& link, int folder_fd) {
+  struct stat folder{};
+  if (::fstat(folder_fd, &folder) != 0) return false;
+  const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+  return !shared || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
+}
+
+std::expected<std::filesystem::path, Error> read_link(int folder_fd, const char* name) {
+  std::vector<char> buffer(PATH_MAX + 1);
+  const ssize_t n = ::readlinkat(folder_fd, name, buffer.data(), buffer.size());
+  if (n < 0) return fail_errno("readlink");
+  if (static_cast<std::size_t>(n) >= buffer.size()) return fail("readlink", ENAMETOOLONG);
+  return std::filesystem::path(std::string(buffer.data(), static_cast<std::size_t>(n)));
+}
+
+// The walk's state: the folder reached, held open, and its path.
+struct Walk {
+  Descriptor here{-1};
+  std::filesystem::path resolved;
+};
+
+// The folder the walk ends in, opened for reading where its mode allows:
+// a folder that may be written and searched but not read can still be saved
+// in; it cannot be flushed.
+Place finish(Walk walk, std::string name) {
+  Place place;
+  place.folder = Descriptor(::openat(walk.here.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  place.readable = place.folder.get() >= 0;
+  if (!place.readable) place.folder = std::move(walk.here);
+  place.dir = std::move(walk.resolved);
+  place.name = std::move(name);
+  return place;
+}
+
+}  // namespace
+
+std::expected<Place, Error> reach(const std::filesystem::path& target, LastLink last, std::string_view step) {
+  std::vector<std::filesystem::path> rest(target.begin(), target.end());
+  std::reverse(rest.begin(), rest.end());  // the next component is at the back
+  Walk walk;
+  walk.here = open_path(AT_FDCWD, ".");
+  if (walk.here.get() < 0) return fail_errno(step);
+  int links = 0;
+  int swaps = 0;
+  while (!rest.empty()) {
+    std::filesystem::path part = std::move(rest.back());
+    rest.pop_back();
+    const bool is_last = rest.empty();
+    if (part == "/") {
+      walk.here = open_path(AT_FDCWD, "/");
+      if (walk.here.get() < 0) return fail_errno(step);
+      walk.resolved = "/";
+      if (is_last) return fail(kNotRegularFile, EINVAL);
+      continue;
+    }
+    if (part.empty() || part == "." || part == "..") {
+      if (part == "..") {
+        Descriptor up = open_path(walk.here.get(), "..");
+        if (up.get() < 0) return fail_errno(step);
+        walk.here = std::move(up);
+        if (walk.resolved.empty() || walk.resolved.filename() == "..") {
+          walk.resolved /= "..";
+        } else if (walk.resolved != "/") {
+          walk.resolved = walk.resolved.parent_path();
+        }
+      }
+      if (is_last) return fail(kNotRegularFile, EINVAL);
+      continue;
+    }
+    struct stat st{};
+    if (::fstatat(walk.here.get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT && is_last) return finish(std::move(walk), part.string());
+      return fail_errno(step);
+    }
+    if (S_ISLNK(st.st_mode) && !(is_last && last == LastLink::Keep)) {
+      if (++links > kMostLinks) return fail("resolve", ELOOP);
+      if (!may_follow(st, walk.here.get())) return fail(kForeignSymlink, EACCES);
+      auto next = read_link(walk.here.get(), part.c_str());
+      if (!next) return std::unexpected(next.error());
+      for (auto it = std::make_reverse_iterator(next->end()); it != std::make_reverse_iterator(next->begin()); ++it) {
+        rest.push_back(*it);
+      }
+      continue;
+    }
+    if (is_last) return finish(std::move(walk), part.string());
+    Descriptor next = open_path(walk.here.get(), part.c_str());
+    if (next.get() < 0) {
+      // Exchanged for a link (or something else) since it was looked at: look again.
+      if ((errno == ENOTDIR || errno == ELOOP) && ++swaps <= kMostSwaps && S_ISDIR(st.st_mode)) {
+        rest.push_back(std::move(part));
+        continue;
+      }
+      return fail_errno(step);
+    }
+    walk.here = std::move(next);
+    walk.resolved /= part;
+  }
+  // An empty path names nothing.
+  return fail(step, ENOENT);
+}
+
+bool look(const Place& place, const char* name, struct stat& st) noexcept {
+  return ::fstatat(place.folder.get(), name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+std::expected<void, Error> sync_folder(const Place& place) {
+  if (!place.readable) return fail("open directory", EACCES);
+  if (disk_sync(place.folder.get()) != 0 && errno != EINVAL) return fail_errno("fsync directory");
+  return {};
+}
+
+std::expected<std::string, Error> keep_aside(const Place& place, const std::string& from) {
+  const std::filesystem::path name(place.name);
+  const std::string stem = name.stem().string();
+  const std::string extension = name.extension().string();
+  // Bounded: a folder holding every one of these names is refused as full.
+  constexpr unsigned kMostKept = 100'000;
+  for (unsigned n = 1; n <= kMostKept; ++n) {
+    std::string aside = stem + "." + std::to_string(n) + extension;
+    const int fd = place.folder.get();
+    if (::renameat2(fd, from.c_str(), fd, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
+    if (errno == EINVAL || errno == ENOSYS) {
+      // A file system without RENAME_NOREPLACE: link() refuses an existing name just the same.
+      if (::linkat(fd, from.c_str(), fd, aside.c_str(), 0) == 0) {
+        if (::unlinkat(fd, from.c_str(), 0) != 0) return fail_errno("unlink");
+        return aside;
+      }
+      if (errno != EEXIST) return fail_errno("link");
+      continue;
+    }
+    if (errno != EEXIST) return fail_errno("rename");
+  }
+  return fail("rename", EEXIST);
+}
+
+}  // namespace plat::files::detail
