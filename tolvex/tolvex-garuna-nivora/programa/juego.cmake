@@ -64,7 +64,7 @@ if(PROJECT_TESTS)
     JuegoE2E.OnASlowDiskAQuitWaitsForOneSaveAtMost
     JuegoE2E.OnASlowDiskClosingTheWindowRemovesItBeforeTheSavesEnd
     JuegoE2E.OnASlowDiskSigtermRightAfterAWinLeavesTheWinInTheFile
-    JuegoA11y.AfterATabSwitchAScreenReaderPressesTheArrowItSeesAndPlaysOneMove)
+    JuegoA11y.TheSeedBoxHasTheKeysExactlyWhileTheReaderSeesItFocusedAndAnArrowPlaysOneMove)
 endif()
 
 if(PROJECT_BENCH)
