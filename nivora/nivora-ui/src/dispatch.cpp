@@ -16,15 +16,8 @@ void RuntimeCore::dispatch_model(AnyMsg msg, std::source_location where) {
   aplicar_mensaje(*state, std::move(msg), app, where);
 }
 
-bool RuntimeCore::end_after_quit(Loop& loop) {
-  if (!app.quit_requested()) return false;
-  loop.exit();
-  return true;
-}
-
 void RuntimeCore::user_event(Loop& loop, CoreEvent event) {
   const perf::CronometroOtros cronometro;
-  if (end_after_quit(loop)) return;
   std::visit(
       [&]<class E>(E&& e) {
         using T = std::remove_cvref_t<E>;
@@ -57,7 +50,6 @@ void RuntimeCore::window_event(Loop& loop, plat::window::WindowId id, plat::wind
   // A redraw measures itself.
   std::optional<perf::CronometroOtros> cronometro;
   if (!std::holds_alternative<plat::window::ev::RedrawRequested>(event)) cronometro.emplace();
-  if (end_after_quit(loop)) return;
 
   const auto secondary = std::find_if(secondaries.begin(), secondaries.end(),
                                       [id](const SecondaryState& s) { return s.window->id() == id; });

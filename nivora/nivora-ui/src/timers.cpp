@@ -10,7 +10,7 @@ namespace nivora_ui::eventloop {
 
 void RuntimeCore::about_to_wait(Loop& loop) {
   const perf::CronometroOtros cronometro;
-  if (end_after_quit(loop) || !state) return;
+  if (!state) return;
   PrimaryState& st = *state;
   const Instant now = loop.now();
 

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <memory>
 #include <thread>
 
@@ -284,73 +283,45 @@ TEST_F(RuntimeFake, QuitEndsTheLoopAtTheFirstOfTwoAndPostingAfterwardsFailsClean
   EXPECT_FALSE(loop_->create_proxy().post(nivora_ui::evento::Wake{}));
 }
 
-// Whatever is already on its way when the application quits never reaches
-// it, nor is a frame drawn for it: the loop ends after the message that quit.
-enum class TrasSalir { RepeticionDeLaPlataforma, OtraTecla, MensajePublicado, ClicDelMismoPaso };
+// A quit ends the loop when its event is handled, not before: whatever was
+// posted ahead of it still reaches `update`, and nothing posted later does.
+// The quit comes from an update (between two posted messages) or from
+// outside the loop, after the messages were posted.
+struct AntesDeSalir {
+  const char* nombre;
+  bool desde_update;
+};
 
-class AlSalir : public RuntimeFake, public ::testing::WithParamInterface<TrasSalir> {};
+class AlSalir : public RuntimeFake, public ::testing::WithParamInterface<AntesDeSalir> {};
 
-TEST_P(AlSalir, NothingMoreReachesTheApplication) {
-  using plat::window::NamedKey;
-  using plat::window::key::Named;
-  registro_.tecla = [](const nivora_ui::KeyEvent& key) -> std::optional<Msg> {
-    if (key.released) return std::nullopt;
-    if (key.key == nivora_entrada::TeclaNombrada::Escape) return Msg(sonda::msg::Salir{});
-    return Msg(sonda::msg::Marca{key.repeat ? "repetida" : "tecla"});
-  };
-  const auto tecla = [&](plat::window::LogicalKey key, bool repeat) {
-    en(t0_ + 10ms, [=, this](Runtime& rt) {
-      plat::window::ev::KeyboardInput input;
-      input.logical_key = key;
-      input.repeat = repeat;
-      fake_->window_event_at(t0_ + 10ms, rt.state->window->id(), input);
-    });
-  };
-  switch (GetParam()) {
-    case TrasSalir::RepeticionDeLaPlataforma:  // a held quit key
-      tecla(Named{NamedKey::Escape}, false);
-      tecla(Named{NamedKey::Escape}, true);
-      break;
-    case TrasSalir::OtraTecla:
-      tecla(Named{NamedKey::Escape}, false);
-      tecla(Named{NamedKey::ArrowUp}, false);
-      break;
-    case TrasSalir::MensajePublicado:
-      tecla(Named{NamedKey::Escape}, false);
-      publicar_en(t0_ + 10ms, sonda::msg::Sumar{1});
-      break;
-    case TrasSalir::ClicDelMismoPaso:  // a long press that quits, and a click due with it
-      en(t0_ + 1ms, [&](Runtime& rt) {
-        using nivora_ui::AnyMsg;
-        rt.state->pending_long_press = nivora_ui::PendingLongPress{
-            nivora_ui::GestureResolved{nivora_ui::GestureResolved::Message{AnyMsg(Msg(sonda::msg::Salir{}))}},
-            t0_ + 10ms,
-            {3, 4}};
-        rt.state->pending_click =
-            nivora_ui::PendingClick{AnyMsg(Msg(sonda::msg::Marca{"clic"})), t0_ + 10ms, {3, 4}, /*released=*/true};
-      });
-      break;
-  }
+TEST_P(AlSalir, EveryMessagePostedBeforeTheQuitReachesUpdate) {
+  en(t0_ + 10ms, [this](Runtime& rt) {
+    auto proxy = loop_->create_proxy();
+    const auto publicar = [&](Msg msg) { ASSERT_TRUE(proxy.post(nivora_ui::evento::MsgEvent<Msg>{std::move(msg)})); };
+    publicar(sonda::msg::Sumar{1});
+    if (GetParam().desde_update) publicar(sonda::msg::Salir{});
+    publicar(sonda::msg::Sumar{2});
+    publicar(sonda::msg::Marca{"ultimo"});
+    if (!GetParam().desde_update) rt.handle.quit();
+  });
+  publicar_en(t0_ + 20ms, sonda::msg::Sumar{100});
   fake_->exit_at(t0_ + 2s);
   correr();
-  EXPECT_EQ(registro_.log, (std::vector<std::string>{"0 init", "10 salir"}));
+  std::vector<std::string> esperado{"0 init", "10 sumar 1"};
+  if (GetParam().desde_update) esperado.emplace_back("10 salir");
+  esperado.insert(esperado.end(), {"10 sumar 2", "10 ultimo"});
+  EXPECT_EQ(registro_.log, esperado);
   EXPECT_EQ(fake_->now(), t0_ + 10ms);
-  EXPECT_EQ(fake_->redraws().size(), 1u) << "a frame was drawn after the quit";
   ASSERT_TRUE(runtime_->state.has_value());
   ASSERT_TRUE(runtime_->state->model.has_value());
-  EXPECT_EQ(runtime_->state->model.as<sonda::Modelo>().valor, 0);
-}
-
-std::string nombre_tras_salir(const ::testing::TestParamInfo<TrasSalir>& info) {
-  constexpr std::array<const char*, 4> kNombres{"RepeticionDeLaPlataforma", "OtraTecla", "MensajePublicado",
-                                                "ClicDelMismoPaso"};
-  return kNombres[static_cast<std::size_t>(info.param)];
+  EXPECT_EQ(runtime_->state->model.as<sonda::Modelo>().valor, 3);
+  // The runtime's own handle carries no quit flag.
+  EXPECT_EQ(runtime_->handle.quit_flag, nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Casos, AlSalir,
-                         ::testing::Values(TrasSalir::RepeticionDeLaPlataforma, TrasSalir::OtraTecla,
-                                           TrasSalir::MensajePublicado, TrasSalir::ClicDelMismoPaso),
-                         nombre_tras_salir);
+                         ::testing::Values(AntesDeSalir{"DesdeUpdate", true}, AntesDeSalir{"DesdeFuera", false}),
+                         [](const ::testing::TestParamInfo<AntesDeSalir>& info) { return info.param.nombre; });
 
 // The end of the runtime drops the model last: an application's model may
 // wait in its destructor (writes still pending), and by then no window of

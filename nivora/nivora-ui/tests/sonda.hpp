@@ -49,8 +49,6 @@ struct Registro {
   nivora_ui::Instant inicio{};
   std::function<void(const nivora_ui::Handle<Msg>&)> al_iniciar;
   std::function<void(const Modelo&, const nivora_ui::Handle<Msg>&)> al_actualizar;
-  // What `on_key` answers, when a test needs it (else a mark naming the key).
-  std::function<std::optional<Msg>(const nivora_ui::KeyEvent&)> tecla;
   // Moved into the first model: see Modelo::al_soltar.
   std::shared_ptr<void> al_soltar;
 
@@ -104,7 +102,6 @@ struct App {
   }
 
   static std::optional<Msg> on_key(const Model&, const nivora_ui::KeyEvent& key) {
-    if (registro->tecla) return registro->tecla(key);
     std::string what = "key ";
     if (auto named = key.key.nombrada()) what += std::to_string(nivora_entrada::numero(*named));
     else what += std::string(*key.key.caracter());

@@ -63,9 +63,10 @@ if(PROJECT_TESTS)
     JuegoE2E.AnEarlierFileThatCannotBeMovedAsideIsLeftAndTheSummarySaysSo
     JuegoE2E.OnASlowDiskAKillLosesAtMostTwoSavesAndMemoryStaysFlat
     JuegoE2E.OnASlowDiskAQuitWaitsForOneSaveAtMost
+    JuegoE2E.AQuitKeyPressedAgainWhileQuittingPrintsTheSummaryOnceAndSavesOnce
     JuegoE2E.OnASlowDiskClosingTheWindowRemovesItBeforeTheSavesEnd
     JuegoE2E.OnASlowDiskSigtermRightAfterAWinLeavesTheWinInTheFile
-    JuegoA11y.AfterATabSwitchAScreenReaderPressesTheArrowItSeesAndPlaysOneMove)
+    JuegoA11y.TheSeedBoxHasTheKeysExactlyWhileTheReaderSeesItFocusedAndAnArrowPlaysOneMove)
 endif()
 
 if(PROJECT_BENCH)

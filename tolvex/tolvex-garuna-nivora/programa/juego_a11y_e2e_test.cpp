@@ -1,7 +1,8 @@
 // The game as a screen reader drives it, under Xvfb: programa/lector_juego.py
 // reads the window's accessibility tree through the platform's client library
-// (cache on) on a private session bus, switches tabs and plays a move through
-// the actions it sees (plat::testing::run_screen_reader).
+// (cache on) on a private session bus, gives the seed box the keys and types
+// into it, switches tabs and plays a move through the actions it sees
+// (plat::testing::run_screen_reader).
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -67,8 +68,16 @@ class JuegoA11y : public prueba::EnCarpeta {
   std::deque<ScopedEnv> entorno_;
 };
 
-TEST_F(JuegoA11y, AfterATabSwitchAScreenReaderPressesTheArrowItSeesAndPlaysOneMove) {
+// The seed box takes the keys the way it offers, its Click action, as a
+// mouse click gives them, and refuses to grab a focus it does not offer; the
+// reader is told it is focused exactly while the keys go to it: "7" and a
+// space are typed into it (no move played), Escape takes the keys back
+// without ending the game, and after a mouse click and Escape the box no
+// longer reports the focus. Then, after a tab switch, the reader presses the
+// arrow it sees and the match file holds that one move and nothing else.
+TEST_F(JuegoA11y, TheSeedBoxHasTheKeysExactlyWhileTheReaderSeesItFocusedAndAnArrowPlaysOneMove) {
   REQUIRE_OR_SKIP(plat::testing::screen_reader_missing().empty(), plat::testing::screen_reader_missing());
+  REQUIRE_OR_SKIP(plat::testing::have_tool("xdotool"), "needs xdotool (scripts/setup)");
 
   // The one move the arrow plays on the day's world, signed as the game signs it.
   Modelo m = del_dia(ARCHIVO_DEL_DIA);
@@ -82,10 +91,26 @@ TEST_F(JuegoA11y, AfterATabSwitchAScreenReaderPressesTheArrowItSeesAndPlaysOneMo
       plat::testing::library_source_dir() / "programa" / "lector_juego.py",
       {juego().string(), ARCHIVO_DEL_DIA, plat::testing::beside_test_binary(JUEGO_BIN).string(), "--date", "20250101"});
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("caja: entry \"\" [editable enabled focusable sensitive showing single-line visible] "
-                       "{click focus}\ncaja: con el foco\n"),
+  const std::string caja = "entry \"\" [editable enabled sensitive showing single-line visible] {click}";
+  const std::string caja_con_foco = "entry \"\" [editable enabled focused sensitive showing single-line visible] {click}";
+  EXPECT_NE(r.out.find("caja: " + caja + "\ncaja: no toma el foco que no ofrece\ncaja: con el foco: " + caja_con_foco +
+                       "\ncaja: valor "),
             std::string::npos)
       << r.out;
+  EXPECT_NE(r.out.find("\ncaja: sin el foco, el juego sigue (accion)\ncaja: con el foco (raton)\n"
+                       "caja: sin el foco, el juego sigue (raton)\n"),
+            std::string::npos)
+      << r.out;
+  // The box holds the day's seed with "7 " typed in where the click put the caret.
+  const std::string seed = m.garuna();
+  const std::string valor_dicho = "caja: valor " + seed + " -> ";
+  const auto valor_en = r.out.find(valor_dicho);
+  ASSERT_NE(valor_en, std::string::npos) << r.out;
+  const std::size_t desde = valor_en + valor_dicho.size();
+  const std::string valor = r.out.substr(desde, r.out.find('\n', desde) - desde);
+  const auto escrito = valor.find("7 ");
+  ASSERT_NE(escrito, std::string::npos) << valor;
+  EXPECT_EQ(valor.substr(0, escrito) + valor.substr(escrito + 2), seed) << valor;
   EXPECT_NE(r.out.find("flecha: push button \"↑\" [enabled sensitive showing visible] {click}\npartida: escrita\n"),
             std::string::npos)
       << r.out;

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -1466,6 +1468,67 @@ TEST_F(JuegoE2E, OnASlowDiskAQuitWaitsForOneSaveAtMost) {
   EXPECT_GE(guardadas, p.enviadas.size());
   EXPECT_NE(fin.out.find(ARCHIVO_DEL_DIA + " · " + std::to_string(guardadas) + " jugadas · "), std::string::npos)
       << fin.out;
+}
+
+// How many times a file of `carpeta` was put in place by a rename since the
+// watch began (a save writes a temporary and renames it over the file).
+class Renombres {
+ public:
+  explicit Renombres(const fs::path& carpeta) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    EXPECT_GE(fd_, 0);
+    EXPECT_GE(::inotify_add_watch(fd_, carpeta.c_str(), IN_MOVED_TO), 0);
+  }
+  Renombres(const Renombres&) = delete;
+  Renombres& operator=(const Renombres&) = delete;
+  ~Renombres() { ::close(fd_); }
+
+  int de(const std::string& nombre) {
+    alignas(inotify_event) char buf[4096];
+    for (ssize_t n; (n = ::read(fd_, buf, sizeof buf)) > 0;) {
+      for (ssize_t i = 0; i < n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(buf + i);
+        if (e->len > 0) ++cuenta_[std::string(e->name)];
+        i += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+      }
+    }
+    return cuenta_[nombre];
+  }
+
+ private:
+  int fd_;
+  std::map<std::string, int> cuenta_;
+};
+
+// The quit key pressed again (its repeats, or more presses) on the slow
+// disk, all read by the game in one batch: the presses behind the first
+// reach the game after its quit, which answers once: one summary, one save.
+// The game is stopped while the keys are sent, so that it reads them
+// together whatever the machine's load.
+TEST_F(JuegoE2E, AQuitKeyPressedAgainWhileQuittingPrintsTheSummaryOnceAndSavesOnce) {
+  requerir_pantalla();
+  Programa juego(carpeta(), {"--date", "20250101", "--out", "q.obj"}, con_disco_lento(entorno()));
+  Ventana v(juego, carpeta());
+  ASSERT_TRUE(v.lista()) << "no window or no frame";
+  ASSERT_TRUE(v.tecla("space"));
+  esperar_que([&] { return fs::exists(carpeta() / "q.obj"); });
+  std::this_thread::sleep_for(3 * UN_GUARDADO + 1s);  // the move's saves are done
+  Renombres renombres(carpeta());
+  // Three presses, the last one held for a while, queued while the game is
+  // stopped.
+  ASSERT_EQ(::kill(juego.pid(), SIGSTOP), 0);
+  const bool pulsadas = v.pulsar({"keydown", "q", "keyup", "q", "keydown", "q", "keyup", "q", "keydown", "q"});
+  std::this_thread::sleep_for(1500ms);
+  ASSERT_EQ(::kill(juego.pid(), SIGCONT), 0);
+  ASSERT_TRUE(pulsadas);
+  std::this_thread::sleep_for(1s);
+  // The release, to the window if it is still there and to the display.
+  (void)run_tool({"xdotool", "keyup", "--window", v.id(), "q"});
+  EXPECT_EQ(run_tool({"xdotool", "keyup", "q"}).exit_code, 0);
+  const Fin fin = juego.esperar();
+  EXPECT_EQ(fin.estado, 0) << fin.err;
+  const auto bytes = leer(carpeta() / "q.obj");
+  EXPECT_EQ(fin.out, resumen(0, 0, "q.obj · 1 jugadas · " + std::to_string(bytes.size()) + " bytes", "q.obj"));
+  EXPECT_EQ(renombres.de("q.obj"), 1) << "the match was saved more than once at the quit";
 }
 
 bool ventana_visible(pid_t pid) {

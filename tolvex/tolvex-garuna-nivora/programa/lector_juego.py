@@ -9,17 +9,24 @@ cache on (as every client has it):
   1. reads the whole tree, every object's interfaces and actions with it (the
      client caches them), and prints the seed box's line: role, states,
      actions;
-  2. moves the focus to the seed box through its Focus action and waits for
-     its focused state;
-  3. presses the "como se juega" tab through its Click action, waits for the
+  2. asks the seed box to grab the focus, which it refuses: it takes the keys
+     the way it offers, its Click action, as a mouse click gives them;
+  3. clicks the seed box through its Click action and waits for its focused
+     state; types "7" and a space into the window (xdotool) and waits for the
+     box's value to hold them; no move is played meanwhile (no match file);
+  4. presses Escape and waits for the box to lose the focus, the game still
+     running; then clicks the box with the mouse, waits for its focus, presses
+     Escape again and waits for the focus to go, a fresh read agreeing;
+  5. presses the "como se juega" tab through its Click action, waits for the
      pad's up arrow to offer an action (the client must hear that the object
      its id named before is gone) and prints the arrow's line;
-  4. presses the arrow through its Click action and waits for the match file.
+  6. presses the arrow through its Click action and waits for the match file.
 
 Then it ends the game and prints its standard output. Exit status 0 when every
 step held, 1 otherwise (the reason on standard error).
 """
 import os
+import subprocess
 import sys
 
 import lector_atspi as lector
@@ -54,10 +61,76 @@ caja = find(app, lambda a: a.get_role() == Atspi.Role.ENTRY)
 if caja is None:
     fail("no seed box")
 print("caja: " + linea(caja))
-if not do_action(caja, "focus"):
-    fail("focus refused")
-wait_for(lambda: caja.get_state_set().contains(Atspi.StateType.FOCUSED), 30, "the seed box's focus")
-print("caja: con el foco")
+valor_inicial = caja.get_attributes().get("value", "")
+
+
+def enfocada(fresca=False):
+    """Whether the box reports the focus; `fresca` asks the game again instead
+    of the client's cache."""
+    if fresca:
+        caja.clear_cache()
+    return caja.get_state_set().contains(Atspi.StateType.FOCUSED)
+
+
+def xdotool(*args):
+    env = dict(os.environ, DISPLAY=os.environ.get("LECTOR_DISPLAY", ""))
+    r = subprocess.run(["xdotool"] + list(args), env=env, capture_output=True, text=True)
+    if r.returncode != 0:
+        fail("xdotool " + " ".join(args) + ": " + r.stderr)
+    return r.stdout
+
+
+ventana = xdotool("search", "--all", "--onlyvisible", "--pid", str(lector.app_proc.pid), "--name", "garuna").split()[0]
+
+
+def teclas(*nombres):
+    for nombre in nombres:
+        xdotool("key", "--window", ventana, nombre)
+
+
+def sin_foco_y_el_juego_sigue(como):
+    teclas("Escape")
+    wait_for(lambda: not enfocada(), 30, "the seed box to lose the focus (" + como + ")")
+    lector.pump(1)
+    if enfocada(fresca=True):
+        fail("the seed box still reports the focus (" + como + ")")
+    if lector.app_proc.poll() is not None:
+        fail("the game ended on Escape (" + como + ")")
+    print("caja: sin el foco, el juego sigue (" + como + ")")
+
+
+if caja.get_component_iface().grab_focus() or enfocada(fresca=True):
+    fail("the seed box took the focus it does not offer")
+print("caja: no toma el foco que no ofrece")
+
+if not do_action(caja, "click"):
+    fail("click refused")
+wait_for(enfocada, 30, "the seed box's focus")
+print("caja: con el foco: " + linea(caja))
+teclas("7", "space")
+
+
+def valor_escrito():
+    caja.clear_cache()
+    valor = caja.get_attributes().get("value", "")
+    return valor if len(valor) == len(valor_inicial) + 2 else None
+
+
+print("caja: valor " + valor_inicial + " -> " + wait_for(valor_escrito, 30, "the typed keys in the seed box"))
+lector.pump(1)
+if os.path.exists(partida):
+    fail("a key typed into the seed box played a move")
+sin_foco_y_el_juego_sigue("accion")
+
+sitio = caja.get_extents(Atspi.CoordType.WINDOW)
+xdotool("windowraise", ventana)
+xdotool("mousemove", "--window", ventana, str(sitio.x + sitio.width // 2), str(sitio.y + sitio.height // 2),
+        "click", "1")
+wait_for(enfocada, 30, "the seed box's focus after a mouse click")
+print("caja: con el foco (raton)")
+sin_foco_y_el_juego_sigue("raton")
+if os.path.exists(partida):
+    fail("a move was played")
 
 pestana = find(app, lambda a: a.get_role() == Atspi.Role.PAGE_TAB and a.get_name() == PESTANA)
 if pestana is None:

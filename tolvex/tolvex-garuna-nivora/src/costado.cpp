@@ -187,17 +187,16 @@ nivora_widget_text_input::TextInputPalette paleta_de_caja(const Traje& traje) {
   return p;
 }
 
-// The focus id of the seed box, the one control of the window that takes the
-// keyboard: a screen reader sees it as focusable and can move the focus to it.
-constexpr std::uint64_t FOCO_CAJA = 1;
-
+// The box takes the keys while `foco` says so, given by a click on it (a
+// screen reader's Click action alike) and dropped by Escape: it carries no
+// focus id, so no focus of the runtime (Tab, a Focus action) can differ from
+// `foco`, which the box's accessible state follows.
 V caja_de_garuna(const Modelo& modelo, const Traje& traje) {
   return caja()
       .size(fg::percent(100), fg::px(30))
       .child(nivora_widget_text_input::text_input_view_full<Msg>(
-                 modelo.caja_garuna, "(vacia — generar sortea una)", modelo.foco, paleta_de_caja(traje),
-                 [](nivora_widget_text_input::TextInputEvent e) { return Msg{Msg::Caja{std::move(e)}}; })
-                 .focus_id(FOCO_CAJA));
+          modelo.caja_garuna, "(vacia — generar sortea una)", modelo.foco, paleta_de_caja(traje),
+          [](nivora_widget_text_input::TextInputEvent e) { return Msg{Msg::Caja{std::move(e)}}; }));
 }
 
 V campo_de_nivel(const Modelo& modelo, const Traje& traje) {

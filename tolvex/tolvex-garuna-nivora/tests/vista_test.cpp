@@ -273,6 +273,28 @@ TEST_F(Vista, DatosYLineaDeLaGaruna) {
   EXPECT_EQ(linea_garuna(prestada).tono, 11u);
 }
 
+// The seed box has the keys exactly while `foco` says so, and says so to a
+// screen reader; no node of the window carries a focus id, so neither Tab nor
+// a reader's Focus action can move a focus of the runtime away from `foco`.
+// A click on the box (a reader's Click action alike) gives it the keys.
+TEST_F(Vista, LaCajaTieneElFocoSoloSegunElModelo) {
+  Modelo m = del_dia();
+  for (bool foco : {false, true}) {
+    m.foco = foco;
+    const Montaje v(view(m), VENTANA_ANCHO, VENTANA_ALTO);
+    const auto cajas = v.with_role(SemanticRole::TextInput);
+    ASSERT_EQ(cajas.size(), 1u);
+    EXPECT_EQ(v.node(cajas[0]).semantics->focused, foco);
+    EXPECT_TRUE(v.find([](const auto& n) { return n.rare->focus_id.has_value(); }).empty());
+  }
+  m.foco = false;
+  const Montaje v(view(m), VENTANA_ANCHO, VENTANA_ALTO);
+  const auto caja = v.rect(v.with_role(SemanticRole::TextInput)[0]);
+  const auto msg = clic(v, caja.x + caja.w / 2, caja.y + caja.h / 2);
+  ASSERT_TRUE(msg);
+  EXPECT_TRUE(enviar(std::move(m), *msg).foco);
+}
+
 TEST(Nivel, DeLosBitsAltos) {
   EXPECT_EQ(indice_de_nivel(0), 0u);
   EXPECT_EQ(indice_de_nivel(std::uint64_t{4} << 61), 4u);

@@ -5,7 +5,6 @@
 // nodes. Everything else of the runtime compiles once, in the library.
 #pragma once
 
-#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -96,50 +95,29 @@ inline constexpr AppTable kAppTable{
 };
 
 // The table with the handle its calls receive.
-//
-// `quit`, when given, is the quit flag of the handle: once the application
-// has called `Handle::quit`, no message and no key reaches it any more
-// (`update` keeps the model, `on_key`, `on_ime` and `on_file_drop` answer
-// nothing), however many were already on their way. The runtime's own calls
-// carry it; calls made without a loop (tests, benchmarks) do not.
 struct AppCalls {
   const AppTable* table = nullptr;
   const void* handle = nullptr;
-  const std::atomic<bool>* quit = nullptr;
 
   template <App A>
   [[nodiscard]] static AppCalls of(const Handle<typename A::Msg>& handle) {
     return AppCalls{&kAppTable<A>, &handle};
   }
-  // The same, closed to the application once `handle` has quit.
-  template <App A>
-  [[nodiscard]] static AppCalls until_quit(const Handle<typename A::Msg>& handle) {
-    INVARIANT(handle.quit_flag != nullptr, "quit flag");
-    return AppCalls{&kAppTable<A>, &handle, handle.quit_flag.get()};
-  }
-
-  [[nodiscard]] bool quit_requested() const { return quit != nullptr && quit->load(); }
 
   [[nodiscard]] std::string title() const { return table->title(); }
   void init(ModelBox& model) const { table->init(model, handle); }
-  void update(ModelBox& model, AnyMsg msg) const {
-    if (quit_requested()) return;
-    table->update(model, std::move(msg), handle);
-  }
+  void update(ModelBox& model, AnyMsg msg) const { table->update(model, std::move(msg), handle); }
   [[nodiscard]] NodePtr view(const ModelBox& model) const { return table->view(model); }
   [[nodiscard]] std::optional<NodePtr> view_overlay(const ModelBox& model) const {
     return table->view_overlay(model);
   }
   [[nodiscard]] std::optional<AnyMsg> on_key(const ModelBox& model, const KeyEvent& key) const {
-    if (quit_requested()) return std::nullopt;
     return table->on_key(model, key);
   }
   [[nodiscard]] std::optional<AnyMsg> on_ime(const ModelBox& model, const ImeEvent& ime) const {
-    if (quit_requested()) return std::nullopt;
     return table->on_ime(model, ime);
   }
   [[nodiscard]] std::optional<AnyMsg> on_file_drop(const ModelBox& model, std::filesystem::path path) const {
-    if (quit_requested()) return std::nullopt;
     return table->on_file_drop(model, std::move(path));
   }
   [[nodiscard]] std::function<void(A11yEvent)> a11y_poster() const { return table->a11y_poster(handle); }

@@ -6,9 +6,8 @@
 //   Inert   sends nothing: for running application code without a loop.
 //   Lifted  a shared thread-safe callback that receives each message in place
 //           of the loop (never used by the runtime either).
-// `quit_flag`, when present, is set by `quit`; the runtime gives the handle
-// it runs with one of its own when it has none, and delivers nothing more to
-// the application once it is set.
+// `quit_flag`, when present, is set by `quit`; the runtime's own handle has
+// none.
 //
 // Threads: a handle may be copied to and used from any thread.
 // `spawn_periodic` starts one detached thread per call that waits the
@@ -98,7 +97,10 @@ class Handle {
 
   // Sets the quit flag if there is one; with a proxy, also asks the loop to
   // end (a loop that is already gone is not an error). Callable from any
-  // thread; `update` returns normally after calling it.
+  // thread; `update` returns normally after calling it. The loop ends when
+  // it handles the request, so whatever was posted or queued before it (a
+  // held key's repeats, posted messages) still reaches the application: an
+  // application that must answer its quit once keeps that in its model.
   void quit() const {
     if (quit_flag) quit_flag->store(true, std::memory_order_seq_cst);
     if (const auto* proxy = std::get_if<Proxy<Msg>>(&sender)) (void)proxy->post(UserEvent<Msg>(evento::Quit{}));

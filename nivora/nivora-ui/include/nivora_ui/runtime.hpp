@@ -13,7 +13,6 @@
 // handle.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -90,8 +89,8 @@ class Runtime final : public plat::window::ApplicationHandler<UserEvent<typename
   using Loop = plat::window::ActiveEventLoop;
 
   explicit Runtime(Handle<Msg> handle_)
-      : handle(con_bandera_de_salida(std::move(handle_))),
-        core_(eventloop::make_runtime_core(eventloop::AppCalls::until_quit<A>(handle))),
+      : handle(std::move(handle_)),
+        core_(eventloop::make_runtime_core(eventloop::AppCalls::of<A>(handle))),
         fields_(eventloop::fields_of(*core_)),
         state(fields_.state),
         secondaries(fields_.secondaries),
@@ -100,17 +99,9 @@ class Runtime final : public plat::window::ApplicationHandler<UserEvent<typename
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
-  // The application's handle. It carries a quit flag (its own, or one made
-  // here), so that once `quit` is called the runtime delivers nothing more:
-  // the loop ends after the message being handled.
   Handle<Msg> handle;
 
  private:
-  static Handle<Msg> con_bandera_de_salida(Handle<Msg> handle) {
-    if (!handle.quit_flag) handle.quit_flag = std::make_shared<std::atomic<bool>>(false);
-    return handle;
-  }
-
   eventloop::RuntimeCorePtr core_;
   eventloop::RuntimeFields fields_;
 

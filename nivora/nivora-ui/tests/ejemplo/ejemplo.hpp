@@ -5,7 +5,9 @@
 // Each message but the tick is written to standard output as one line
 // ("msg: incrementar"), so that a test can compare what the application
 // received with what it sent. Quitting writes "ejemplo: contador=<n>" and
-// asks the runtime to end.
+// asks the runtime to end; whatever still arrives before the loop ends (a
+// held quit key's repeats read in the same batch) changes nothing and is not
+// written.
 //
 // EJEMPLO_ENTRADA set: the page also shows the input area (two focusable
 // boxes, a selectable text, targets of a click, a double tap, a long press, a
@@ -84,6 +86,7 @@ struct Modelo {
   int teclas = 0;
   bool entrada = false;  // the input area is shown
   std::uint64_t ventanas = 0;  // id of the newest secondary window asked for
+  bool saliendo = false;       // the quit was handled
   std::shared_ptr<const SoltarLento> soltar;
 };
 
@@ -106,6 +109,7 @@ struct App {
   }
 
   static Model update(Model model, Msg m, const nivora_ui::Handle<Msg>& handle) {
+    if (model.saliendo) return model;
     if (!std::holds_alternative<msg::Tick>(m)) {
       std::printf("msg: %s\n", describir(m).c_str());
       std::fflush(stdout);
@@ -122,6 +126,7 @@ struct App {
     } else if (std::holds_alternative<msg::Salir>(m)) {
       std::printf("ejemplo: contador=%d\n", model.contador);
       std::fflush(stdout);
+      model.saliendo = true;
       handle.quit();
     }
     return model;

@@ -52,11 +52,6 @@ class RuntimeCore {
   void user_event(Loop& loop, CoreEvent event);
   void about_to_wait(Loop& loop);
 
-  // Once the application has called `Handle::quit`, the loop ends at the next
-  // callback, which does nothing else: what was still on its way (a held
-  // key's repeats, queued events, a frame) is not delivered. True then.
-  bool end_after_quit(Loop& loop);
-
   // Hands a message to the application: dropped without a state; otherwise
   // update through the slow-call guard, then the render cache is dropped and
   // the primary window redrawn.
