@@ -134,14 +134,9 @@ std::optional<std::size_t> click_target(const Mounted& mounted, std::size_t inde
 }
 
 std::optional<std::size_t> focused_index(const Mounted& mounted, std::optional<std::uint64_t> focus) {
-  const auto& nodes = mounted.nodes;
-  // The keys go where the application routes them: a node that says it has
-  // them is the focus, before any focus id.
-  for (std::size_t i = 0; i < nodes.size(); ++i)
-    if (nodes[i].semantics && nodes[i].semantics->focused.value_or(false)) return i;
   if (!focus) return std::nullopt;
-  for (std::size_t i = 0; i < nodes.size(); ++i)
-    if (nodes[i].rare->focus_id == focus) return i;
+  for (std::size_t i = 0; i < mounted.nodes.size(); ++i)
+    if (mounted.nodes[i].rare->focus_id == focus) return i;
   return std::nullopt;
 }
 

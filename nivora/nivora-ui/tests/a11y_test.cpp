@@ -109,40 +109,6 @@ TEST(BuildTree, IdsChildrenBoundsAndFocus) {
   EXPECT_EQ(build(t, focused_index(t.mounted, 78)).focus, kRootId) << "no node carries the focus id";
 }
 
-// A node whose semantics say it has the keys (a text input the application
-// types into) is the tree's focus, before any node with the runtime's focus
-// id; saying false, or nothing, leaves the focus to the focus id.
-TEST(BuildTree, ANodeThatSaysItHasTheKeysIsTheFocus) {
-  struct Case {
-    const char* what;
-    std::optional<bool> focused;  // node 2's
-    std::optional<std::uint64_t> focus;
-    plat::a11y::NodeId expected;
-  };
-  const Case cases[] = {
-      {"says so, no focus id", true, std::nullopt, 1002},
-      {"says so, another node has the focus id", true, 77, 1002},
-      {"says not", false, std::nullopt, kRootId},
-      {"says not, another node has the focus id", false, 77, 1001},
-      {"says nothing", std::nullopt, 77, 1001},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Tree t;
-    t.open(nivora_layout::Rect{0, 0, 300, 200});  // 0
-    t.leaf();                                     //   1, focus id 77
-    t.leaf();                                     //   2, a text input
-    t.close();
-    t.at(1).rare.make().focus_id = 77;
-    auto& semantics = t.at(2).semantics.emplace();
-    semantics.role = SemanticRole::TextInput;
-    semantics.focused = c.focused;
-    const auto u = build(t, focused_index(t.mounted, c.focus));
-    EXPECT_EQ(u.focus, c.expected);
-    EXPECT_FALSE(node(u, 1002).supports(Action::Focus)) << "no focus id, no Focus action";
-  }
-}
-
 TEST(BuildTree, BoundsAreSummedInSinglePrecision) {
   Tree t;
   t.leaf(nivora_layout::Rect{0.1f, 16777216.0f, 0.2f, 1.0f});

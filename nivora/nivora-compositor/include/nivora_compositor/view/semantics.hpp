@@ -87,10 +87,6 @@ struct SemanticsSpec {
   std::optional<bool> disabled;
   std::optional<bool> read_only;
   std::optional<bool> required;
-  // Whether the node has the keyboard, as the application that routes the
-  // keys says (a text input it types into). The accessibility tree reports
-  // such a node as the focused one, whatever the runtime's focus id.
-  std::optional<bool> focused;
 };
 
 }  // namespace nivora_compositor::view

@@ -218,10 +218,6 @@ class [[nodiscard]] View {
     detail::semantics_of(n()).required = b;
     return std::move(*this);
   }
-  View aria_focused(bool b) && {
-    detail::semantics_of(n()).focused = b;
-    return std::move(*this);
-  }
   View role(SemanticRole r) && {
     detail::semantics_of(n()).role = r;
     return std::move(*this);

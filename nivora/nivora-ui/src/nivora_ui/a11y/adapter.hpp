@@ -54,7 +54,7 @@ using Post = std::function<void(A11yEvent)>;
 [[nodiscard]] plat::a11y::Handlers posting_handlers(std::uint64_t window_id, Post activation, Post action,
                                                     Post deactivation);
 
-// Builds the tree of `mounted` (focus: `focused_index`)
+// Builds the tree of `mounted` (focus: the first node carrying the focus id)
 // and hands it to the adapter when assistive technology is active, raising
 // the events of the change at once.
 void publish_tree(AdapterCell& cell, const Mounted& mounted, const ComputedLayout& layout,

@@ -55,9 +55,7 @@ void apply_semantics(plat::a11y::Node& node, const SemanticsSpec& semantics);
 // none or several.
 [[nodiscard]] std::optional<std::size_t> click_target(const Mounted& mounted, std::size_t index);
 
-// The node that has the keyboard: the first whose semantics say it is
-// focused (the application's own focus, as a text input it types into has);
-// without one, the first node whose focus id is `focus`.
+// The index of the first node whose focus id is `focus`.
 [[nodiscard]] std::optional<std::size_t> focused_index(const Mounted& mounted, std::optional<std::uint64_t> focus);
 
 }  // namespace nivora_ui::a11y

@@ -121,7 +121,6 @@ template <class Msg>
                       .role(cv::SemanticRole::TextInput)
                       .aria_value(state.mask ? std::string() : state.text())
                       .aria_description(state.is_empty() ? std::string(placeholder) : std::string())
-                      .aria_focused(focused)
                       .cursor(cv::CursorKind::Text)
                       .on_click_at([emit](float x, float, float, float) -> std::optional<Msg> {
                         return emit(TextInputEvent{event::Click{x}});
