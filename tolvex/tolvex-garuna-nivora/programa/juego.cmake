@@ -66,7 +66,7 @@ if(PROJECT_TESTS)
     JuegoE2E.AQuitKeyPressedAgainWhileQuittingPrintsTheSummaryOnceAndSavesOnce
     JuegoE2E.OnASlowDiskClosingTheWindowRemovesItBeforeTheSavesEnd
     JuegoE2E.OnASlowDiskSigtermRightAfterAWinLeavesTheWinInTheFile
-    JuegoA11y.TheSeedBoxHasTheKeysExactlyWhileTheReaderSeesItFocusedAndAnArrowPlaysOneMove)
+    JuegoA11y.TheSeedBoxTakesTheKeysByItsClickActionAndGivesThemBackOnEscapeAndAnArrowPlaysOneMove)
 endif()
 
 if(PROJECT_BENCH)

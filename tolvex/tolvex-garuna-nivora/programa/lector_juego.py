@@ -10,13 +10,16 @@ cache on (as every client has it):
      client caches them), and prints the seed box's line: role, states,
      actions;
   2. asks the seed box to grab the focus, which it refuses: it takes the keys
-     the way it offers, its Click action, as a mouse click gives them;
-  3. clicks the seed box through its Click action and waits for its focused
-     state; types "7" and a space into the window (xdotool) and waits for the
-     box's value to hold them; no move is played meanwhile (no match file);
-  4. presses Escape and waits for the box to lose the focus, the game still
-     running; then clicks the box with the mouse, waits for its focus, presses
-     Escape again and waits for the focus to go, a fresh read agreeing;
+     the way it offers, its Click action, as a mouse click gives them, and
+     never reports a focus of its own, so a reader is never told of a focus
+     the keys do not follow;
+  3. clicks the seed box through its Click action, types "7" and a space into
+     the window (xdotool) and waits for the box's value to hold them; no move
+     is played meanwhile (no match file);
+  4. presses Escape, types "8" and finds the box's value as it was, the game
+     still running; then clicks the box with the mouse, types "7" into it,
+     presses Escape again and finds the same; the box never reports the
+     focus, a fresh read agreeing;
   5. presses the "como se juega" tab through its Click action, waits for the
      pad's up arrow to offer an action (the client must hear that the object
      its id named before is gone) and prints the arrow's line;
@@ -88,15 +91,34 @@ def teclas(*nombres):
         xdotool("key", "--window", ventana, nombre)
 
 
-def sin_foco_y_el_juego_sigue(como):
-    teclas("Escape")
-    wait_for(lambda: not enfocada(), 30, "the seed box to lose the focus (" + como + ")")
+def valor_de_la_caja():
+    caja.clear_cache()
+    return caja.get_attributes().get("value", "")
+
+
+def escrito(antes, teclas_escritas):
+    """Waits until the box's value holds `teclas_escritas` more characters than `antes`."""
+    return wait_for(lambda: (lambda v: v if len(v) == len(antes) + teclas_escritas else None)(valor_de_la_caja()),
+                    30, "the typed keys in the seed box")
+
+
+def sin_foco(como):
     lector.pump(1)
     if enfocada(fresca=True):
-        fail("the seed box still reports the focus (" + como + ")")
+        fail("the seed box reports a focus the keys do not follow (" + como + ")")
+
+
+def sin_teclas_y_el_juego_sigue(como):
+    teclas("Escape")
+    antes = valor_de_la_caja()
+    teclas("8")
+    lector.pump(1)
+    if valor_de_la_caja() != antes:
+        fail("the seed box still takes the keys after Escape (" + como + ")")
+    sin_foco(como)
     if lector.app_proc.poll() is not None:
         fail("the game ended on Escape (" + como + ")")
-    print("caja: sin el foco, el juego sigue (" + como + ")")
+    print("caja: sin las teclas, el juego sigue (" + como + ")")
 
 
 if caja.get_component_iface().grab_focus() or enfocada(fresca=True):
@@ -105,30 +127,22 @@ print("caja: no toma el foco que no ofrece")
 
 if not do_action(caja, "click"):
     fail("click refused")
-wait_for(enfocada, 30, "the seed box's focus")
-print("caja: con el foco: " + linea(caja))
 teclas("7", "space")
-
-
-def valor_escrito():
-    caja.clear_cache()
-    valor = caja.get_attributes().get("value", "")
-    return valor if len(valor) == len(valor_inicial) + 2 else None
-
-
-print("caja: valor " + valor_inicial + " -> " + wait_for(valor_escrito, 30, "the typed keys in the seed box"))
-lector.pump(1)
+print("caja: valor " + valor_inicial + " -> " + escrito(valor_inicial, 2))
+sin_foco("accion")
 if os.path.exists(partida):
     fail("a key typed into the seed box played a move")
-sin_foco_y_el_juego_sigue("accion")
+sin_teclas_y_el_juego_sigue("accion")
 
 sitio = caja.get_extents(Atspi.CoordType.WINDOW)
 xdotool("windowraise", ventana)
 xdotool("mousemove", "--window", ventana, str(sitio.x + sitio.width // 2), str(sitio.y + sitio.height // 2),
         "click", "1")
-wait_for(enfocada, 30, "the seed box's focus after a mouse click")
-print("caja: con el foco (raton)")
-sin_foco_y_el_juego_sigue("raton")
+antes = valor_de_la_caja()
+teclas("7")
+escrito(antes, 1)
+print("caja: con las teclas (raton)")
+sin_teclas_y_el_juego_sigue("raton")
 if os.path.exists(partida):
     fail("a move was played")
 

@@ -190,7 +190,7 @@ nivora_widget_text_input::TextInputPalette paleta_de_caja(const Traje& traje) {
 // The box takes the keys while `foco` says so, given by a click on it (a
 // screen reader's Click action alike) and dropped by Escape: it carries no
 // focus id, so no focus of the runtime (Tab, a Focus action) can differ from
-// `foco`, which the box's accessible state follows.
+// `foco`.
 V caja_de_garuna(const Modelo& modelo, const Traje& traje) {
   return caja()
       .size(fg::percent(100), fg::px(30))

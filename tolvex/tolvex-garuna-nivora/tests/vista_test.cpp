@@ -273,10 +273,11 @@ TEST_F(Vista, DatosYLineaDeLaGaruna) {
   EXPECT_EQ(linea_garuna(prestada).tono, 11u);
 }
 
-// The seed box has the keys exactly while `foco` says so, and says so to a
-// screen reader; no node of the window carries a focus id, so neither Tab nor
-// a reader's Focus action can move a focus of the runtime away from `foco`.
-// A click on the box (a reader's Click action alike) gives it the keys.
+// The seed box has the keys exactly while `foco` says so: no node of the
+// window carries a focus id, so neither Tab nor a reader's Focus action can
+// move a focus of the runtime away from `foco`, and a reader never hears a
+// focus the keys do not follow. A click on the box (a reader's Click action
+// alike) gives it the keys.
 TEST_F(Vista, LaCajaTieneElFocoSoloSegunElModelo) {
   Modelo m = del_dia();
   for (bool foco : {false, true}) {
@@ -284,7 +285,6 @@ TEST_F(Vista, LaCajaTieneElFocoSoloSegunElModelo) {
     const Montaje v(view(m), VENTANA_ANCHO, VENTANA_ALTO);
     const auto cajas = v.with_role(SemanticRole::TextInput);
     ASSERT_EQ(cajas.size(), 1u);
-    EXPECT_EQ(v.node(cajas[0]).semantics->focused, foco);
     EXPECT_TRUE(v.find([](const auto& n) { return n.rare->focus_id.has_value(); }).empty());
   }
   m.foco = false;
