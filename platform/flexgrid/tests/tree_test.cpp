@@ -184,6 +184,26 @@ TEST(FlexgridTree, ALeafOfUnchangedMeasureLeavesItsAncestorsAsTheyAre) {
   for (NodeId n : {leaves[1], row, root}) EXPECT_FALSE(*tree.dirty(n));
 }
 
+// A maximum height of -0 clamps a text's height to -0 while it has lines,
+// and leaves an empty text's +0 as it is (the width fixed, only the zero
+// changes): equal sizes, but a relayout that took the new zero for the old
+// one kept the -0 its parent had placed.
+TEST(FlexgridTree, AZeroOfTheOtherSignIsAChangeOfSize) {
+  Fx fx = node(S().size(px(100), px(100)), {text(S().absolute().w(px(20)).max_h(px(-0.0f)), 1, 26, 9)});
+  Built b;
+  build_into(b, fx);
+  auto measure = chunk_measure(b);
+  ASSERT_TRUE(b.tree.compute_layout(b.ids[0], definite(100, 100), measure));
+  EXPECT_TRUE(std::signbit(b.tree.unrounded_layout(b.ids[1])->size.height));
+
+  fx.children[0].chunks->count = 0;
+  b.chunks[1]->count = 0;
+  ASSERT_TRUE(b.tree.mark_dirty(b.ids[1]));
+  ASSERT_TRUE(b.tree.compute_layout(b.ids[0], definite(100, 100), measure));
+  const std::optional<std::size_t> differs = first_difference(layouts_of(b), fresh_layouts(fx, 100, 100, true));
+  EXPECT_FALSE(differs) << "node " << *differs;
+}
+
 // A column first sized by its content while its width was unknown (its row
 // shrinking to fit the frame), then laid out at that same width, now known:
 // only then does the percentage width of the text inside it resolve, to
