@@ -112,8 +112,10 @@ bool Engine::results_hold(std::uint32_t slot, std::uint32_t depth) {
   auto holds = [&](const CacheEntry& e, RunMode run) {
     if (!e.valid()) return true;
     any = true;
+    // To the bit: a zero of the other sign stands for the same size, but the
+    // parent placed the old one, and a fresh layout would place the new.
     const Size<float> now = compute_node(slot, e.input(run));
-    return now.width == e.result().width && now.height == e.result().height;
+    return plat::base::same_bits(now.width, e.result().width) && plat::base::same_bits(now.height, e.result().height);
   };
   bool held = true;
   for (const CacheEntry& e : cache.measurements) held = held && holds(e, RunMode::ComputeSize);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "plat/base/numeric.hpp"
 #include "plat/flexgrid/tree.hpp"
 
 namespace plat::flexgrid {
@@ -57,11 +58,14 @@ class CacheEntry {
   // items take it) and is what the measure is told, so the node may come out
   // otherwise. Served anyway, the answer would depend on which queries came
   // first, and a relayout would differ from a layout from scratch.
+  // Sizes match to the bit: a node laid out for -0 may come out with a zero
+  // of the other sign than for +0, which equal keys would hand on.
   [[nodiscard]] bool matches(const LayoutInput& in) const noexcept {
-    if (!valid() || sizing() != in.sizing || parent() != in.parent || height_definite() != in.height_definite)
-      return false;
+    if (!valid() || sizing() != in.sizing || height_definite() != in.height_definite) return false;
+    const Size<std::optional<float>> p = parent();
+    if (!same(p.width, in.parent.width) || !same(p.height, in.parent.height)) return false;
     auto axis = [](std::optional<float> k, AvailableSpace a, std::optional<float> k0, AvailableSpace a0) {
-      return k == k0 && (k.has_value() || a == a0);
+      return same(k, k0) && (k.has_value() || same(a, a0));
     };
     return axis(in.known.width, in.available.width, known_width(), available_width()) &&
            axis(in.known.height, in.available.height, known_height(), available_height());
@@ -91,6 +95,12 @@ class CacheEntry {
   static constexpr unsigned kWidthKindShift = 7;   // AvailableSpace::Kind, 2 bits
   static constexpr unsigned kHeightKindShift = 9;
 
+  [[nodiscard]] static bool same(std::optional<float> a, std::optional<float> b) noexcept {
+    return a.has_value() == b.has_value() && (!a || plat::base::same_bits(*a, *b));
+  }
+  [[nodiscard]] static bool same(AvailableSpace a, AvailableSpace b) noexcept {
+    return a.kind == b.kind && (!a.is_definite() || plat::base::same_bits(a.value, b.value));
+  }
   void put(std::optional<float> v, std::uint16_t bit, float& slot) noexcept {
     if (v) flags_ |= bit;
     slot = v.value_or(0.0f);

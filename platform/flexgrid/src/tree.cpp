@@ -311,9 +311,15 @@ std::expected<void, Error> Tree::compute_layout(NodeId root, Size<AvailableSpace
   } else {
     r->unrounded = {{m.px.left, m.px.top}, size};
   }
-  // A node laid out as a root of its own leaves the place its parent gave
-  // it: the parent places it again when next laid out.
-  if (r->parent != no_slot && !(root_before == r->unrounded)) mark_dirty_from(r->parent);
+  // A node laid out as a root of its own is laid out for a space its
+  // ancestors did not give it: it leaves the place its parent gave it, and
+  // whatever was laid out below it (children placed for another size, a
+  // hidden subtree shown) no longer is what the ancestors' last layouts
+  // placed, which a later layout of theirs would take as it stands. Their
+  // results are dropped, so that the next layout of the whole tree lays the
+  // chain out again, each node below still served from its cache where it
+  // holds a result for the input the chain then gives it.
+  if (r->parent != no_slot && (engine.laid_out() || !(root_before == r->unrounded))) mark_dirty_from(r->parent);
   const bool only_relaid = rest_as_rounded && !engine.laid_out();
   if (engine.laid_out()) layout_changed_ = true;
   record_change(root, !(root_before == r->unrounded), relaid, only_relaid);

@@ -117,6 +117,12 @@ inline Size<float> measure_wrapping_text(const WrappingText& t, Size<std::option
   return {known.width.value_or(width), known.height.value_or(lines * t.line)};
 }
 
+// The fixture's nodes in pre-order, the order of Built::ids.
+inline void preorder(Fx& fx, std::vector<Fx*>& out) {
+  out.push_back(&fx);
+  for (Fx& c : fx.children) preorder(c, out);
+}
+
 struct Built {
   Tree tree;
   std::vector<NodeId> ids;  // pre-order
@@ -152,18 +158,18 @@ inline auto chunk_measure(const Built& b) {
 }
 
 // Every node's absolute rectangle in pre-order, as the tree last laid it out
-// (rounded when the tree rounds, unless `unrounded`).
-inline std::vector<Box> boxes_of(const Built& b, bool unrounded = false) {
-  std::vector<Box> out(b.ids.size());
-  auto visit = [&](auto&& self, NodeId id, float ox, float oy, std::size_t& i) -> void {
+// (rounded when the tree rounds, unless `unrounded`), from the node at
+// pre-order index `from` down, its corner at the origin's offset.
+inline std::vector<Box> boxes_of(const Built& b, bool unrounded = false, std::size_t from = 0) {
+  std::vector<Box> out;
+  auto visit = [&](auto&& self, NodeId id, float ox, float oy) -> void {
     const Layout l = unrounded ? *b.tree.unrounded_layout(id) : *b.tree.layout(id);
     const Box box{ox + l.location.x, oy + l.location.y, l.size.width, l.size.height};
-    out[i++] = box;
+    out.push_back(box);
     const std::size_t n = *b.tree.child_count(id);
-    for (std::size_t k = 0; k < n; ++k) self(self, *b.tree.child_at(id, k), box.x, box.y, i);
+    for (std::size_t k = 0; k < n; ++k) self(self, *b.tree.child_at(id, k), box.x, box.y);
   };
-  std::size_t i = 0;
-  visit(visit, b.ids[0], 0, 0, i);
+  visit(visit, b.ids[from], 0, 0);
   return out;
 }
 
@@ -175,7 +181,9 @@ inline bool same_bits(const Box& a, const Box& b) { return std::memcmp(&a, &b, s
 struct Layouts {
   std::vector<Box> rounded, unrounded;
 };
-inline Layouts layouts_of(const Built& b) { return {boxes_of(b), boxes_of(b, true)}; }
+inline Layouts layouts_of(const Built& b, std::size_t from = 0) {
+  return {boxes_of(b, false, from), boxes_of(b, true, from)};
+}
 
 // The first node whose rectangle differs in any bit, in either layout; or
 // none, when both are the same to the bit.

@@ -168,14 +168,13 @@ TEST(FlexgridRandomTrees, EveryBoxIsFinite) {
   }
 }
 
-void preorder(Fx& fx, std::vector<Fx*>& out) {
-  out.push_back(&fx);
-  for (Fx& c : fx.children) preorder(c, out);
-}
-
 // Relayouts after leaves change, each compared bit for bit, rounded and
 // unrounded, with a layout from scratch: `single` changes one leaf a step
 // (the relayout climbing only as far as sizes change), else one to three.
+// Between them, a node other than the root is now and then laid out alone,
+// before or after the leaves change, in a frame of its own or the tree's: it
+// gives what a fresh tree of its subtree gives, and the relayout of the whole
+// tree after it still gives what a fresh tree gives.
 struct Edits {
   const char* name;
   std::uint32_t seed;
@@ -210,7 +209,10 @@ TEST_P(FlexgridRelayout, AfterTextChangesMatchesAFreshLayout) {
   const Edits& edits = GetParam();
   const int rounds = relayout_rounds(edits.rounds);
   Random r{std::mt19937(edits.seed)};
-  int held = 0, changed = 0, differing = 0;
+  // The inner layouts draw from a generator of their own, so that the trees
+  // and edits stay those each seed always drew.
+  Random side{std::mt19937(edits.seed ^ 0x5a5a5a5au)};
+  int held = 0, changed = 0, differing = 0, alone = 0;
   for (int tree = 0; held + changed + differing < rounds; ++tree) {
     Fx fx = (r.*edits.tree)(edits.depth);
     std::vector<Fx*> nodes;
@@ -231,7 +233,27 @@ TEST_P(FlexgridRelayout, AfterTextChangesMatchesAFreshLayout) {
     const Size<AvailableSpace> frame{AvailableSpace::definite(width), AvailableSpace::definite(height)};
     auto measure = chunk_measure(b);
     ASSERT_TRUE(b.tree.compute_layout(b.ids[0], frame, measure));
+    // Lays out a random node other than the root alone; false when it differs
+    // from a fresh tree of its subtree.
+    auto lay_out_one_alone = [&](int step) {
+      const std::size_t i = 1 + static_cast<std::size_t>(side.below(static_cast<int>(nodes.size()) - 1));
+      float w = width, h = height;
+      if (side.below(2) == 0) {
+        w = side.fraction(0, 1000);
+        h = side.fraction(0, 800);
+      }
+      ++alone;
+      EXPECT_TRUE(b.tree.compute_layout(b.ids[i], {AvailableSpace::definite(w), AvailableSpace::definite(h)}, measure));
+      const std::optional<std::size_t> differs = first_difference(layouts_of(b, i), fresh_layouts(*nodes[i], w, h, rounded));
+      if (differs && ++differing <= 5)
+        ADD_FAILURE() << "tree " << tree << " step " << step << ": node " << i << " alone, its node " << *differs;
+      return !differs;
+    };
     for (int step = 0; step < 6; ++step) {
+      const int alone_when = nodes.size() > 1 ? side.below(3) : 0;  // never, before or after the leaves change
+      const std::uint64_t revision = b.tree.layout_revision();
+      const std::vector<Box> before = boxes_of(b);
+      if (alone_when == 1 && !lay_out_one_alone(step)) break;
       const int count = edits.single ? 1 : 1 + r.below(3);
       for (int k = 0; k < count; ++k) {
         const std::size_t i = texts[static_cast<std::size_t>(r.below(static_cast<int>(texts.size())))];
@@ -240,8 +262,7 @@ TEST_P(FlexgridRelayout, AfterTextChangesMatchesAFreshLayout) {
         b.wrapping[i] = nodes[i]->wrapping;
         ASSERT_TRUE(b.tree.mark_dirty(b.ids[i]));
       }
-      const std::uint64_t revision = b.tree.layout_revision();
-      const std::vector<Box> before = boxes_of(b);
+      if (alone_when == 2 && !lay_out_one_alone(step)) break;
       ASSERT_TRUE(b.tree.compute_layout(b.ids[0], frame, measure));
       const Layouts got = layouts_of(b);
       const Layouts want = fresh_layouts(fx, width, height, rounded);
@@ -261,7 +282,8 @@ TEST_P(FlexgridRelayout, AfterTextChangesMatchesAFreshLayout) {
       }
     }
   }
-  EXPECT_EQ(differing, 0) << "of " << rounds << " relayouts";
+  RecordProperty("inner_layouts", alone);
+  EXPECT_EQ(differing, 0) << "of " << rounds << " relayouts and " << alone << " inner layouts";
   // Both kinds of change were exercised.
   EXPECT_GT(held, 50);
   EXPECT_GT(changed, 50);

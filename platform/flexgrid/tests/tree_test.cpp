@@ -184,6 +184,26 @@ TEST(FlexgridTree, ALeafOfUnchangedMeasureLeavesItsAncestorsAsTheyAre) {
   for (NodeId n : {leaves[1], row, root}) EXPECT_FALSE(*tree.dirty(n));
 }
 
+// A maximum height of -0 clamps a text's height to -0 while it has lines,
+// and leaves an empty text's +0 as it is (the width fixed, only the zero
+// changes): equal sizes, but a relayout that took the new zero for the old
+// one kept the -0 its parent had placed.
+TEST(FlexgridTree, AZeroOfTheOtherSignIsAChangeOfSize) {
+  Fx fx = node(S().size(px(100), px(100)), {text(S().absolute().w(px(20)).max_h(px(-0.0f)), 1, 26, 9)});
+  Built b;
+  build_into(b, fx);
+  auto measure = chunk_measure(b);
+  ASSERT_TRUE(b.tree.compute_layout(b.ids[0], definite(100, 100), measure));
+  EXPECT_TRUE(std::signbit(b.tree.unrounded_layout(b.ids[1])->size.height));
+
+  fx.children[0].chunks->count = 0;
+  b.chunks[1]->count = 0;
+  ASSERT_TRUE(b.tree.mark_dirty(b.ids[1]));
+  ASSERT_TRUE(b.tree.compute_layout(b.ids[0], definite(100, 100), measure));
+  const std::optional<std::size_t> differs = first_difference(layouts_of(b), fresh_layouts(fx, 100, 100, true));
+  EXPECT_FALSE(differs) << "node " << *differs;
+}
+
 // A column first sized by its content while its width was unknown (its row
 // shrinking to fit the frame), then laid out at that same width, now known:
 // only then does the percentage width of the text inside it resolve, to
@@ -216,6 +236,46 @@ TEST(FlexgridTree, ASizeFoundForAnUnknownWidthIsNotTakenForThatWidthKnown) {
                         << fresh.unrounded[*differs].h;
   EXPECT_NEAR(relaid.unrounded[column].h, 993.624f, 1e-3f);
   EXPECT_NEAR(fresh.unrounded[column].h, 993.624f, 1e-3f);
+}
+
+// A node laid out as a root of its own, in a space of its own, gives what a
+// fresh tree of its subtree gives; a layout of the whole tree after it gives
+// what a fresh tree gives, whatever that first layout left in the subtree
+// (its children placed for another height, a hidden subtree shown).
+TEST(FlexgridTree, LayingOutAnInnerNodeAloneLeavesTheWholeTreeAsAFreshOne) {
+  struct Case {
+    const char* name;
+    Fx fx;
+    std::size_t inner, watched;  // pre-order
+    Box want;                    // the watched node in the whole tree
+  };
+  const Dimension a = auto_length;
+  const std::vector<Case> cases{
+      {"a percentage inset of a height its parent stretched",
+       node(S(), {node(S().min_h(px(20)), {node(S().inset(a, a, percent(50), a))})}), 1, 2, {0, 10, 0, 20}},
+      {"an absolutely positioned text in a hidden subtree",
+       node(S(), {node(S().none(), {node(S(), {text(S().absolute(), 1, 188, 19)})})}), 2, 3, {0, 0, 0, 0}},
+  };
+  for (Case c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Fx*> nodes;
+    preorder(c.fx, nodes);
+    Built b;
+    build_into(b, c.fx);
+    auto measure = chunk_measure(b);
+    ASSERT_TRUE(b.tree.compute_layout(b.ids[0], definite(400, 300), measure));
+    ASSERT_TRUE(b.tree.compute_layout(b.ids[c.inner], definite(200, 100), measure));
+    const std::optional<std::size_t> alone =
+        first_difference(layouts_of(b, c.inner), fresh_layouts(*nodes[c.inner], 200, 100, true));
+    EXPECT_FALSE(alone) << "the inner node alone, node " << *alone << " of its subtree";
+
+    ASSERT_TRUE(b.tree.compute_layout(b.ids[0], definite(400, 300), measure));
+    const Layouts whole = layouts_of(b);
+    const std::optional<std::size_t> differs = first_difference(whole, fresh_layouts(c.fx, 400, 300, true));
+    EXPECT_FALSE(differs) << "the whole tree, node " << *differs;
+    const Box& got = whole.unrounded[c.watched];
+    EXPECT_TRUE(same_bits(got, c.want)) << got.x << "," << got.y << " " << got.w << "x" << got.h;
+  }
 }
 
 TEST(FlexgridTree, ShowingAHiddenSubtreeLaysItOutAgain) {

@@ -123,7 +123,10 @@ class Tree {
   [[nodiscard]] bool rounding() const noexcept { return rounding_; }
 
   // Lays out `root` into `available` (measure may be empty: childless nodes
-  // then have no content), then rounds when rounding is on.
+  // then have no content), then rounds when rounding is on. `root` may have
+  // a parent: its subtree is then laid out as a tree of its own would be, and
+  // its ancestors, whose layouts no longer hold it as they placed it, are
+  // dirty again.
   [[nodiscard]] std::expected<void, Error> compute_layout(NodeId root, Size<AvailableSpace> available, MeasureFn measure = {});
 
   // Visits `root` and its descendants in pre-order (a node before its
