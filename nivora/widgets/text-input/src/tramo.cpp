@@ -1,21 +1,32 @@
 // The part of the shown text that a frame lays out (`tramo_visible`).
 //
 // A part stands for the whole text in the box only if nothing outside it
-// could show there or move what does. So its ends grow, by measured width,
-// until they lie `kHolgura` px beyond what the box can show: shaping looks
-// across an end no farther than one cluster, and a mark left out past an end
-// belongs to a base that lies beyond the box too. And they are ends the
-// bidirectional algorithm does not look across: the last character before
-// each end that has a direction runs left to right, the part begins left to
-// right, and nothing before its end embeds, overrides or isolates. A text
-// whose line runs right to left, or that holds such controls before the end
-// of the part, is shown whole.
+// could show there or move what does. So its ends lie, by measured width,
+// `kHolgura` px beyond what the box can show around the caret (shaping looks
+// across an end no farther than one cluster, and whatever an end changes lies
+// beyond the box), and they are cuts the bidirectional algorithm does not
+// look across: each end is the start of a strongly left-to-right character
+// at the paragraph's level 0 in a line that runs left to right. Such a
+// character resolves the same with or without what lies before it, stops
+// every rule that looks for the next or the previous strong type, and no
+// reversed run reaches across it; so the part resolves the levels the whole
+// text gives it, and the whole text shows the part as it is, after all that
+// comes before it. The nearest such cut beyond the reach is taken on each
+// side, so a part holds all of any right-to-left run that reaches into the
+// box. A line that runs right to left has no such cut and is shown whole.
+//
+// Levels come from the bidirectional algorithm only where the text holds an
+// explicit embedding, override or isolate: without one, every strong
+// left-to-right character of a left-to-right line lies at level 0.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <span>
 
 #include "nivora_widget_text_input/measure.hpp"
 #include "nivora_widget_text_input/state.hpp"
 #include "plat/base/utf8.hpp"
+#include "plat/unicode/bidi.hpp"
 #include "plat/unicode/properties.hpp"
 #include "prefix.hpp"
 
@@ -25,8 +36,8 @@ namespace {
 using nivora_widget_text_editor_core::buffer::Buffer;
 using plat::unicode::BidiCategory;
 
-// Ends fall on multiples of this many characters where they can, so that
-// nearby carets share their measurements in the layout caches.
+// Reach targets fall on multiples of this many characters, so that nearby
+// carets share their parts and measurements in the layout caches.
 constexpr std::size_t kBloque = 64;
 // How far past what the box shows a part reaches, in px: farther than a
 // character is wide at the input's size.
@@ -47,30 +58,28 @@ std::size_t siguiente_paso(std::size_t paso, float ancho, float alcance) {
   return bloque_arriba(static_cast<std::size_t>(static_cast<double>(paso) * factor));
 }
 
-// The first explicit embedding, override or isolate in `s`, or its end:
-// LRE, RLE, PDF, LRO, RLO (U+202A to U+202E) and LRI, RLI, FSI, PDI (U+2066
-// to U+2069), that is E2 80 AA..AE and E2 81 A6..A9.
-std::size_t primer_control_explicito(std::string_view s) {
-  for (std::size_t i = 0; i + 2 < s.size(); ++i) {
-    if (static_cast<unsigned char>(s[i]) != 0xE2) continue;
+// Whether `s` holds an explicit embedding, override or isolate, or the end
+// of one: LRE, RLE, PDF, LRO, RLO (U+202A to U+202E) and LRI, RLI, FSI, PDI
+// (U+2066 to U+2069), that is E2 80 AA..AE and E2 81 A6..A9.
+bool tiene_control_explicito(std::string_view s) {
+  for (std::size_t i = s.find('\xE2'); i != std::string_view::npos && i + 2 < s.size(); i = s.find('\xE2', i + 1)) {
     const auto b1 = static_cast<unsigned char>(s[i + 1]);
     const auto b2 = static_cast<unsigned char>(s[i + 2]);
-    if ((b1 == 0x80 && b2 >= 0xAA && b2 <= 0xAE) || (b1 == 0x81 && b2 >= 0xA6 && b2 <= 0xA9)) return i;
+    if ((b1 == 0x80 && b2 >= 0xAA && b2 <= 0xAE) || (b1 == 0x81 && b2 >= 0xA6 && b2 <= 0xA9)) return true;
   }
-  return s.size();
+  return false;
 }
 
-// Calls `sigue(character)` for the characters of bytes [desde, hasta) of the
-// buffer, read where they lie, in order (or from the last, backwards) until
-// it returns false.
+// Calls `sigue(character)` for the characters of the buffer from byte
+// `desde` on, read where they lie, in order (or from the one before byte
+// `hasta`, backwards) until it returns false.
 template <class F>
-void hacia_adelante(const Buffer& buffer, std::size_t desde, std::size_t hasta, F&& sigue) {
-  for (std::size_t byte = desde; byte < hasta;) {
+void hacia_adelante(const Buffer& buffer, std::size_t desde, F&& sigue) {
+  for (std::size_t byte = desde; byte < buffer.len_bytes();) {
     const auto trozo = buffer.chunk_at_byte(byte);
     if (trozo.text.empty()) return;
-    const std::string_view t = trozo.text.substr(0, std::min(trozo.text.size(), hasta - trozo.start));
-    for (std::size_t at = byte - trozo.start; at < t.size();) {
-      const plat::base::Decoded d = plat::base::decode_utf8(t, at);
+    for (std::size_t at = byte - trozo.start; at < trozo.text.size();) {
+      const plat::base::Decoded d = plat::base::decode_utf8(trozo.text, at);
       at += d.length;
       if (!sigue(d.code_point)) return;
     }
@@ -92,8 +101,17 @@ void hacia_atras(const Buffer& buffer, std::size_t hasta, F&& sigue) {
   }
 }
 
+// Where a part of a text may end, as far as its direction goes: its line
+// runs left to right, and the level of each character when the text holds
+// explicit controls (empty otherwise).
+struct Direcciones {
+  bool a_la_izquierda = true;
+  std::span<const std::uint8_t> niveles;
+};
+
 // Reads the shown text of one input: the buffer's, or one bullet per
-// character when masked (bullets have no direction and never join).
+// character when masked (bullets have no direction and never join, so
+// masked text may be cut anywhere).
 class Lectura {
  public:
   Lectura(const Buffer& buffer, bool mask) : buffer_(buffer), mask_(mask), n_(buffer.len_chars()) {}
@@ -114,37 +132,39 @@ class Lectura {
     return prefix_width(t, detail::char_count(t));
   }
 
-  // Whether the last character before i that has a direction runs left to
-  // right (an Arabic number counts as running right to left), or none has.
-  [[nodiscard]] bool izquierda_antes(std::size_t i) const {
-    bool izquierda = true;
-    if (!mask_) {
-      hacia_atras(buffer_, buffer_.char_to_byte(i), [&](char32_t c) {
-        const BidiCategory categoria = plat::unicode::bidi_category(c);
-        izquierda = categoria == BidiCategory::Left || categoria == BidiCategory::Other;
-        return categoria == BidiCategory::Other;
-      });
-    }
-    return izquierda;
+  // The first cut at or after character i (0 < i < n), or the text's end.
+  [[nodiscard]] std::size_t corte_desde(std::size_t i, const Direcciones& dir) const {
+    if (mask_) return i;
+    if (!dir.a_la_izquierda) return n_;
+    std::size_t at = i;
+    hacia_adelante(buffer_, buffer_.char_to_byte(i), [&](char32_t c) {
+      if (es_corte(c, at, dir)) return false;
+      ++at;
+      return true;
+    });
+    return std::min(at, n_);
   }
 
-  // Whether the first character of [desde, hasta) with a strong direction
-  // is left to right, or none has (an Arabic number is not strong), with no
-  // explicit control before it: a line of those characters runs left to
-  // right.
-  [[nodiscard]] bool empieza_a_la_izquierda(std::size_t desde, std::size_t hasta) const {
-    bool izquierda = true;
-    if (!mask_) {
-      hacia_adelante(buffer_, buffer_.char_to_byte(desde), buffer_.char_to_byte(hasta), [&](char32_t c) {
-        const BidiCategory categoria = plat::unicode::bidi_category(c);
-        izquierda = categoria != BidiCategory::Right && categoria != BidiCategory::Explicit;
-        return categoria == BidiCategory::Other || categoria == BidiCategory::ArabicNumber;
-      });
-    }
-    return izquierda;
+  // The last cut at or before character i (0 < i < n), or the text's start.
+  [[nodiscard]] std::size_t corte_hasta(std::size_t i, const Direcciones& dir) const {
+    if (mask_) return i;
+    if (!dir.a_la_izquierda) return 0;
+    if (es_corte(buffer_.char_at(i).value_or(0), i, dir)) return i;
+    std::size_t at = i;
+    hacia_atras(buffer_, buffer_.char_to_byte(i), [&](char32_t c) {
+      --at;
+      return at > 0 && !es_corte(c, at, dir);
+    });
+    return at;
   }
 
  private:
+  // Whether the start of character `at`, which is `c`, is a cut.
+  static bool es_corte(char32_t c, std::size_t at, const Direcciones& dir) {
+    if (plat::unicode::bidi_category(c) != BidiCategory::Left) return false;
+    return dir.niveles.empty() || (at < dir.niveles.size() && dir.niveles[at] == 0);
+  }
+
   const Buffer& buffer_;
   bool mask_;
   std::size_t n_;
@@ -168,7 +188,7 @@ TextInputState::Tramo TextInputState::tramo_visible(bool desde_el_inicio) const 
     const std::size_t h = std::min(n, c1 + paso);
     if (h >= n) break;
     const float ancho = lectura.ancho(c1, h);
-    if (ancho >= alcance && lectura.izquierda_antes(h)) {
+    if (ancho >= alcance) {
       hasta = h;
       break;
     }
@@ -181,41 +201,49 @@ TextInputState::Tramo TextInputState::tramo_visible(bool desde_el_inicio) const 
     const std::size_t d = c0 > paso ? c0 - paso : 0;
     if (d == 0) break;
     const float ancho = lectura.ancho(d, c0);
-    if (ancho >= alcance && lectura.izquierda_antes(d) && lectura.empieza_a_la_izquierda(d, hasta)) {
+    if (ancho >= alcance) {
       desde = d;
       break;
     }
     paso = siguiente_paso(paso, ancho, alcance);
   }
-  if ((desde > 0 || hasta < n) && !mask) {
-    const Direccion& direccion_del_texto = direccion();
-    if (!direccion_del_texto.a_la_izquierda || direccion_del_texto.primer_control < editor.buffer.char_to_byte(hasta)) {
-      desde = 0;
-      hasta = n;
-    }
+  if (!mask && (desde > 0 || hasta < n)) {
+    const Cortes& c = cortes();
+    const Direcciones dir{c.a_la_izquierda, c.niveles};
+    if (desde > 0) desde = lectura.corte_hasta(desde, dir);
+    if (hasta < n) hasta = lectura.corte_desde(hasta, dir);
   }
   return Tramo{desde, lectura.texto(desde, hasta)};
 }
 
-const TextInputState::Direccion& TextInputState::direccion() const {
+const TextInputState::Cortes& TextInputState::cortes() const {
   const Buffer& buffer = editor.buffer;
-  if (direccion_ && direccion_->revision == editor.revision && direccion_->bytes == buffer.len_bytes())
-    return *direccion_;
-  Direccion d{.revision = editor.revision, .bytes = buffer.len_bytes()};
-  d.a_la_izquierda = Lectura(buffer, false).empieza_a_la_izquierda(0, buffer.len_chars());
-  d.primer_control = d.bytes;
-  std::size_t visto = 0;
+  if (cortes_ && cortes_->revision == editor.revision && cortes_->bytes == buffer.len_bytes() &&
+      cortes_->chars == buffer.len_chars())
+    return *cortes_;
+  Cortes c{.revision = editor.revision, .bytes = buffer.len_bytes(), .chars = buffer.len_chars()};
+  bool controles = false;
   for (const std::string_view trozo : buffer.chunks()) {
     // A character lies whole in one piece.
-    const std::size_t en = primer_control_explicito(trozo);
-    if (en < trozo.size()) {
-      d.primer_control = visto + en;
+    if (tiene_control_explicito(trozo)) {
+      controles = true;
       break;
     }
-    visto += trozo.size();
   }
-  direccion_ = d;
-  return *direccion_;
+  if (controles) {
+    plat::unicode::BidiLevels niveles = plat::unicode::bidi_levels(buffer.slice(0, c.chars));
+    c.a_la_izquierda = niveles.paragraph == 0;
+    c.niveles = std::move(niveles.levels);
+  } else {
+    // The paragraph's direction is that of its first strong character.
+    hacia_adelante(buffer, 0, [&](char32_t ch) {
+      const BidiCategory categoria = plat::unicode::bidi_category(ch);
+      c.a_la_izquierda = categoria != BidiCategory::Right;
+      return categoria != BidiCategory::Left && categoria != BidiCategory::Right;
+    });
+  }
+  cortes_ = std::move(c);
+  return *cortes_;
 }
 
 }  // namespace nivora_widget_text_input

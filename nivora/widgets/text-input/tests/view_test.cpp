@@ -255,9 +255,17 @@ std::string hebrew_words(std::size_t n) {
   return out;
 }
 
+// n Latin words, each followed by `rtl` and a blank.
+std::string latin_with(std::string_view rtl, std::size_t n) {
+  std::string out;
+  for (std::size_t i = 0; i < n; ++i) out += "semilla" + std::to_string(i) + " " + std::string(rtl) + " ";
+  return out;
+}
+
 // What the box of `state` shows, focused or not, after a frame that measured
 // it: the glyphs of the text node's part in the inner row, against those of
-// the whole text scrolled as the whole text would be.
+// the whole text scrolled as the whole text would be; and, focused, the
+// columns that clicks in the box reach, against those of the whole text.
 void expect_the_box_shows_the_whole_text(TextInputState& state, bool focused, std::string_view word) {
   const std::size_t caret = state.editor.cursor.caret.column;
   (void)second_frame(state, focused);
@@ -287,6 +295,12 @@ void expect_the_box_shows_the_whole_text(TextInputState& state, bool focused, st
     ASSERT_GE(whole.size(), alone.size());
     EXPECT_EQ(whole.back().glyph, alone.back().glyph) << "the word ends what the whole text shows";
   }
+  if (focused) {
+    const std::string shown = state.display_text();
+    for (const float x : {0.0F, 5.0F, 60.0F, 120.0F, 190.0F, kWidth - 20.0F}) {
+      EXPECT_EQ(state.col_at_x(x), col_from_x_pad_m(shown, x + whole_scroll, 11.0F, Metricas{})) << "a click at " << x;
+    }
+  }
 }
 
 // The text node of a long text holds only a part of it; what the box shows
@@ -298,6 +312,7 @@ TEST(TextInputView, TheBoxShowsWhatTheWholeTextShows) {
     const char* name;
     std::string text;
     std::string word = {};  // the end of the text, shown in the box when not focused
+    bool bounded = false;   // the part laid out follows the box's width wherever the caret is
   };
   const std::vector<Case> cases{
       {"2,000 zero-width spaces", times("\u200B", 2000) + " visible", "visible"},
@@ -315,6 +330,13 @@ TEST(TextInputView, TheBoxShowsWhatTheWholeTextShows) {
       {"a right-to-left override after a word", "abc \u202E" + latin_words(300)},
       {"an isolate left open", "abc \u2067" + latin_words(300)},
       {"Arabic digits", "abc " + times("\u0661\u0662\u0663 ", 500)},
+      {"left to right only", latin_words(400), "", true},
+      {"Latin and Arabic words", latin_with("\u0645\u0631\u062D\u0628\u0627", 300), "", true},
+      {"Latin and Hebrew words", latin_with("\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD", 300), "", true},
+      {"digits in Arabic runs", latin_with("\u0645\u0631\u062D\u0628\u0627 2024 \u0661\u0662", 250), "", true},
+      {"digits in Hebrew runs", latin_with("\u05E9\u05DC\u05D5\u05DD 12.5% \u05E2\u05D5\u05DC\u05DD", 250), "", true},
+      {"an embedding closed after each word",
+       latin_with("\u202B\u05D0\u05D1 abc\u202C \u2067\u0645\u0631 1\u2069", 250), "", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -322,10 +344,14 @@ TEST(TextInputView, TheBoxShowsWhatTheWholeTextShows) {
     state.set_text(c.text);
     const std::size_t n = state.editor.buffer.len_chars();
     for (const bool focused : {false, true}) {
-      for (const std::size_t caret : {std::size_t{0}, n / 3, n}) {
+      for (const std::size_t caret : {std::size_t{0}, n / 3, n / 2 + 1, n}) {
         SCOPED_TRACE(testing::Message() << (focused ? "focused, caret " : "not focused, caret ") << caret);
         state.editor.set_caret_at(0, caret);
         expect_the_box_shows_the_whole_text(state, focused, focused ? "" : c.word);
+        if (c.bounded && focused) {
+          const TextInputState::Tramo tramo = state.tramo_visible();
+          EXPECT_LT(plat::base::count_utf8_chars(tramo.texto), 400U) << "from " << tramo.desde;
+        }
       }
     }
   }

@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "nivora_entrada/ime_event.hpp"
 #include "nivora_entrada/key_event.hpp"
@@ -156,19 +157,20 @@ class TextInputState {
 
  private:
   // What the bidirectional algorithm makes of the whole text, as far as
-  // `tramo_visible` asks: whether its line runs left to right, and the byte
-  // where its first explicit embedding, override or isolate lies (its length
-  // when it holds none). Found once for each revision of the text.
-  struct Direccion {
+  // `tramo_visible` asks: whether its line runs left to right, and the level
+  // of each character when it holds an explicit embedding, override or
+  // isolate (empty otherwise). Found once for each revision of the text.
+  struct Cortes {
     std::uint64_t revision = 0;
     std::size_t bytes = 0;
+    std::size_t chars = 0;
     bool a_la_izquierda = true;
-    std::size_t primer_control = 0;
+    std::vector<std::uint8_t> niveles;
   };
-  [[nodiscard]] const Direccion& direccion() const;
+  [[nodiscard]] const Cortes& cortes() const;
 
   std::shared_ptr<MetricasCell> metricas_ = std::make_shared<MetricasCell>(Metricas{});
-  mutable std::optional<Direccion> direccion_;
+  mutable std::optional<Cortes> cortes_;
 };
 
 // 1 when the input is focused or holds text, else 0.
