@@ -136,6 +136,27 @@ void movimiento(benchmark::State& bench, Mezcla mezcla, Lugar lugar) {
   pico_de_memoria(bench);
 }
 
+// No goal of time: a line that starts right to left has no cut that the
+// part could end at, so it is laid out whole, and a click costs about twenty
+// layouts of the text. Its peak memory stays a small multiple of the text's
+// layout, as the layout cache weighs its texts.
+void BM_ClickInRightToLeftLine(benchmark::State& bench) {
+  std::string text;
+  for (std::size_t i = 0; text.size() < 3 * kCaracteres / 10; ++i) text += "שלום semilla" + std::to_string(i) + " ";
+  TextInputState state;
+  state.set_text(text);
+  state.editor.set_caret_at(0, state.editor.buffer.len_chars() / 2);
+  pintar(state);
+  nivora_widget_text_editor_core::clipboard::NullClipboard none;
+  std::size_t k = 0;
+  for (auto _ : bench) {
+    const float x = 12.0F + static_cast<float>(++k % 220);
+    benchmark::DoNotOptimize(state.handle(TextInputEvent{event::Click{x, 15.0F}}, none));
+  }
+  pico_de_memoria(bench);
+}
+BENCHMARK(BM_ClickInRightToLeftLine)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void registrar() {
   for (const auto& [mezcla, nombre_mezcla] : {std::pair{Mezcla::Arabe, "Arabic"}, std::pair{Mezcla::Hebreo, "Hebrew"}}) {
     for (const auto& [lugar, nombre_lugar] :
