@@ -78,6 +78,15 @@ void pintar(const TextInputState& state) {
       montaje.render(static_cast<std::uint32_t>(kAncho), static_cast<std::uint32_t>(kAlto), {0, 0, 0, 1}));
 }
 
+// The text with the caret at `lugar`, after the first frame, which measures
+// the box's width.
+TextInputState preparado(Mezcla mezcla, Lugar lugar) {
+  TextInputState state = texto(mezcla);
+  state.editor.set_caret_at(0, columna(lugar, state.editor.buffer.len_chars()));
+  pintar(state);
+  return state;
+}
+
 void pico_de_memoria(benchmark::State& bench) {
   rusage uso{};
   getrusage(RUSAGE_SELF, &uso);
@@ -85,10 +94,8 @@ void pico_de_memoria(benchmark::State& bench) {
 }
 
 void cuadro(benchmark::State& bench, Mezcla mezcla, Lugar lugar) {
-  TextInputState state = texto(mezcla);
+  TextInputState state = preparado(mezcla, lugar);
   const std::size_t n = state.editor.buffer.len_chars();
-  state.editor.set_caret_at(0, columna(lugar, n));
-  pintar(state);  // the box's width, as the first frame measures it
   std::mt19937 rng(57);
   for (auto _ : bench) {
     state.editor.set_caret_at(0, cerca(columna(lugar, n), n, rng));
@@ -98,10 +105,8 @@ void cuadro(benchmark::State& bench, Mezcla mezcla, Lugar lugar) {
 }
 
 void clic(benchmark::State& bench, Mezcla mezcla, Lugar lugar) {
-  TextInputState state = texto(mezcla);
+  TextInputState state = preparado(mezcla, lugar);
   const std::size_t n = state.editor.buffer.len_chars();
-  state.editor.set_caret_at(0, columna(lugar, n));
-  pintar(state);
   nivora_widget_text_editor_core::clipboard::NullClipboard none;
   std::mt19937 rng(58);
   const auto start = std::chrono::steady_clock::now();
@@ -117,10 +122,7 @@ void clic(benchmark::State& bench, Mezcla mezcla, Lugar lugar) {
 
 // Arrow keys away from the nearer end and back, each with its frame.
 void movimiento(benchmark::State& bench, Mezcla mezcla, Lugar lugar) {
-  TextInputState state = texto(mezcla);
-  const std::size_t n = state.editor.buffer.len_chars();
-  state.editor.set_caret_at(0, columna(lugar, n));
-  pintar(state);
+  TextInputState state = preparado(mezcla, lugar);
   nivora_widget_text_editor_core::clipboard::NullClipboard none;
   const auto flecha = [](nivora_entrada::TeclaNombrada t) {
     return TextInputEvent{event::Key{nivora_entrada::KeyEvent{.key = t}}};
