@@ -27,6 +27,8 @@ TEST(BidiLevels, PerCharacterWithTheParagraphOfTheFirstStrongCharacter) {
       {"an astral letter is one character", "\U0001D400\u05D0", 0, {0, 1}},
       {"a right-to-left embedding", "a\u202Bb\u202Cc", 0, {0, 2, 2, 0, 0}},
       {"a stray byte counts as one", std::string("a\xFF") + "\u05D0", 0, {0, 0, 1}},
+      {"an encoded surrogate is three stray bytes", std::string("\xED\xA0\x80") + "\u05D0", 1, {1, 1, 1, 1}},
+      {"astral and stray after an astral letter", std::string("\U0001D400\xFF\U0001F600\u05D0b"), 0, {0, 0, 0, 1, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
