@@ -1,7 +1,8 @@
 // Goals, each under one frame (16 ms) with the process's peak resident
 // memory under 200 MB, in an input holding a million characters of Latin
 // words with right-to-left runs (the Arabic word "مرحبا", or Hebrew words,
-// some with digits), the caret at its start, middle or end: a frame (the
+// some with digits), or of the same runs first so that the line runs right
+// to left, the caret at its start, middle or end: a frame (the
 // view built, mounted, laid out and painted), a click, and a caret move by an
 // arrow key with the frame after it. Before each frame and click the caret
 // jumps to a place near the chosen one, so that the layouts of the last one
@@ -27,21 +28,25 @@ constexpr float kAncho = 260.0F;
 constexpr float kAlto = 54.0F;
 constexpr std::size_t kCaracteres = 1'000'000;
 
-enum class Mezcla { Arabe, Hebreo };
+// Latin words with right-to-left runs, or (`...Delante`) right-to-left words
+// first, so that the line runs right to left.
+enum class Mezcla { Arabe, Hebreo, ArabeDelante, HebreoDelante };
 enum class Lugar { Inicio, Medio, Fin };
 
-// A million characters: numbered Latin words, each followed by a
-// right-to-left run (every fifth holding digits).
+// A million characters: numbered Latin words, each followed (or preceded)
+// by a right-to-left run, every fifth holding digits.
 TextInputState texto(Mezcla mezcla) {
+  const bool arabe = mezcla == Mezcla::Arabe || mezcla == Mezcla::ArabeDelante;
+  const bool delante = mezcla == Mezcla::ArabeDelante || mezcla == Mezcla::HebreoDelante;
   std::string text;
   text.reserve(2 * kCaracteres);
   std::size_t caracteres = 0;
   for (std::size_t i = 0; caracteres < kCaracteres; ++i) {
     const std::string latina = "semilla" + std::to_string(i % 9973) + " ";
     const std::string cifras = i % 5 == 0 ? " 2024" : "";
-    const std::string otra = (mezcla == Mezcla::Arabe ? "مرحبا" : "שלום עולם") + cifras + " ";
-    const std::size_t otra_caracteres = (mezcla == Mezcla::Arabe ? 5 : 9) + cifras.size() + 1;
-    text += latina + otra;
+    const std::string otra = (arabe ? "مرحبا" : "שלום עולם") + cifras + " ";
+    const std::size_t otra_caracteres = (arabe ? 5 : 9) + cifras.size() + 1;
+    text += delante ? otra + latina : latina + otra;
     caracteres += latina.size() + otra_caracteres;
   }
   TextInputState state;
@@ -138,10 +143,8 @@ void movimiento(benchmark::State& bench, Mezcla mezcla, Lugar lugar) {
   pico_de_memoria(bench);
 }
 
-// No goal of time: a line that starts right to left has no cut that the
-// part could end at, so it is laid out whole, and a click costs about twenty
-// layouts of the text. Its peak memory stays a small multiple of the text's
-// layout, as the layout cache weighs its texts.
+// A click in a line that starts right to left, its Hebrew words alternating
+// with Latin ones.
 void BM_ClickInRightToLeftLine(benchmark::State& bench) {
   std::string text;
   for (std::size_t i = 0; text.size() < 3 * kCaracteres / 10; ++i) text += "שלום semilla" + std::to_string(i) + " ";
@@ -157,10 +160,12 @@ void BM_ClickInRightToLeftLine(benchmark::State& bench) {
   }
   pico_de_memoria(bench);
 }
-BENCHMARK(BM_ClickInRightToLeftLine)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ClickInRightToLeftLine)->Unit(benchmark::kMillisecond);
 
 void registrar() {
-  for (const auto& [mezcla, nombre_mezcla] : {std::pair{Mezcla::Arabe, "Arabic"}, std::pair{Mezcla::Hebreo, "Hebrew"}}) {
+  for (const auto& [mezcla, nombre_mezcla] :
+       {std::pair{Mezcla::Arabe, "Arabic"}, std::pair{Mezcla::Hebreo, "Hebrew"},
+        std::pair{Mezcla::ArabeDelante, "ArabicFirst"}, std::pair{Mezcla::HebreoDelante, "HebrewFirst"}}) {
     for (const auto& [lugar, nombre_lugar] :
          {std::pair{Lugar::Inicio, "Start"}, std::pair{Lugar::Medio, "Middle"}, std::pair{Lugar::Fin, "End"}}) {
       const std::string sufijo = std::string("/") + nombre_mezcla + "/" + nombre_lugar;

@@ -296,13 +296,20 @@ TEST(TextInputState, ALongTextIsMeasuredOnlyAroundTheCaret) {
 
 // Arrow keys and typing in a long text of mixed directions: the part laid
 // out stays around the caret and as small as the box asks, also after the
-// text changes (its levels are found again), with and without explicit
-// embeddings.
+// text changes (its levels and widths are found again), with and without
+// explicit embeddings, in lines that run left to right and right to left.
 TEST(TextInputState, ThePartFollowsTheCaretThroughMixedDirections) {
-  for (const std::string_view rtl : {"\u0645\u0631\u062D\u0628\u0627 12", "\u202B\u05E9\u05DC\u05D5\u05DD\u202C"}) {
-    SCOPED_TRACE(rtl);
+  for (const auto& [rtl, first] :
+       {std::pair<std::string_view, bool>{"\u0645\u0631\u062D\u0628\u0627 12", false},
+        std::pair<std::string_view, bool>{"\u202B\u05E9\u05DC\u05D5\u05DD\u202C", false},
+        std::pair<std::string_view, bool>{"\u0645\u0631\u062D\u0628\u0627 12", true},
+        std::pair<std::string_view, bool>{"\u05E9\u05DC\u05D5\u05DD \u202Aab\u202C", true}}) {
+    SCOPED_TRACE(testing::Message() << rtl << (first ? " first" : ""));
     std::string text;
-    for (int i = 0; i < 400; ++i) text += "semilla" + std::to_string(i) + " " + std::string(rtl) + " ";
+    for (int i = 0; i < 400; ++i) {
+      const std::string latin = "semilla" + std::to_string(i);
+      text += first ? std::string(rtl) + " " + latin + " " : latin + " " + std::string(rtl) + " ";
+    }
     TextInputState s;
     s.set_text(text);
     *s.box_width = 260.0F;
@@ -319,6 +326,12 @@ TEST(TextInputState, ThePartFollowsTheCaretThroughMixedDirections) {
       EXPECT_LE(tramo.desde, caret);
       EXPECT_GE(tramo.desde + chars, caret);
       EXPECT_LT(chars, 400U);
+      EXPECT_LT(plat::base::count_utf8_chars(s.partes_visibles().glifos.texto), 400U);
+      if (k % 10 == 0) {
+        // Widths kept from the last revision still add up to the whole text's.
+        const std::string shown = s.display_text();
+        EXPECT_EQ(s.col_at_x(120.0F), col_from_x_pad_m(shown, 120.0F + s.scroll_x(shown), 11.0F, Metricas{}));
+      }
     }
   }
 }
