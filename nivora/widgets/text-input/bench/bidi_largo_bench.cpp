@@ -143,6 +143,19 @@ void movimiento(benchmark::State& bench, Mezcla mezcla, Lugar lugar) {
   pico_de_memoria(bench);
 }
 
+// No goal of time: a letter typed in the middle of a line that runs right to
+// left, with the frame after it. A new revision measures the line again,
+// reusing the widths of the pieces the edit left alone.
+void BM_KeystrokeInRightToLeftLine(benchmark::State& bench) {
+  TextInputState state = preparado(Mezcla::HebreoDelante, Lugar::Medio);
+  for (auto _ : bench) {
+    state.insertar("א");
+    pintar(state);
+  }
+  pico_de_memoria(bench);
+}
+BENCHMARK(BM_KeystrokeInRightToLeftLine)->Unit(benchmark::kMillisecond);
+
 // A click in a line that starts right to left, its Hebrew words alternating
 // with Latin ones.
 void BM_ClickInRightToLeftLine(benchmark::State& bench) {
