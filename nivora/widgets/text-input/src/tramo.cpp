@@ -302,7 +302,7 @@ TextInputState::Partes TextInputState::partes_a_la_derecha(bool desde_el_inicio)
   std::size_t fin = medida_despues(medidas, total - scroll + kHolgura, true);
   // A part from the start runs right to left only if it holds the character
   // that makes the line do so.
-  while (g0.en == 0 && medidas[fin].en <= cortes().primera_derecha) ++fin;
+  while (g0.en == 0 && fin + 1 < medidas.size() && medidas[fin].en <= cortes().primera_derecha) ++fin;
   const Medida& g1 = medidas[fin];
   if (g0.en == 0 && g1.en == n) {
     // No cut near: the whole text, measured as it is.

@@ -357,6 +357,7 @@ TEST(TextInputView, TheBoxShowsWhatTheWholeTextShows) {
       {"a right-to-left line with a long left-to-right stretch",
        hebrew_words(60) + latin_words(200) + hebrew_words(60)},
       {"a right-to-left line with an override left open", hebrew_words(60) + "\u202D" + latin_words(200)},
+      {"a right-to-left line by an embedded letter", "\u202B\u05D0\u202C " + latin_words(300)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
