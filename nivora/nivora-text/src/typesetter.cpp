@@ -135,6 +135,7 @@ Layout Typesetter::layout(std::string_view text, float size, std::optional<float
 void Typesetter::retire_generation() {
   cache_.previous = std::move(cache_.current);
   cache_.current = empty_generation();
+  cache_.current_bytes = 0;
 }
 
 const Layout* Typesetter::cached(const ShapeKey& key) {
@@ -146,6 +147,7 @@ const Layout* Typesetter::cached(const ShapeKey& key) {
     // Promoted without the size check: a generation may pass the limit a little.
     ++cache_.hits;
     auto placed = cache_.current.insert(std::move(node));
+    cache_.current_bytes += placed.position->first.text.size();
     return &placed.position->second;
   }
   return nullptr;
@@ -181,7 +183,11 @@ Layout Typesetter::shape_and_store(ShapeKey&& key) {
   empujar_familia_emoji(builder, key.text);
 
   Layout result = plain_->build(fonts_, builder, key.max_width, to_alignment(key.align));
-  if (cache_.current.size() >= cache_.limit) retire_generation();
+  const std::size_t bytes = key.text.size();
+  if (cache_.current.size() >= cache_.limit ||
+      (!cache_.current.empty() && cache_.current_bytes + bytes > cache_.byte_limit))
+    retire_generation();
+  cache_.current_bytes += bytes;
   cache_.current.emplace(std::move(key), result);
   return result;
 }
@@ -283,6 +289,7 @@ std::vector<std::string> Typesetter::familias_disponibles() const {
 plat::fonts::FontContext& Typesetter::font_context_mut() {
   cache_.current.clear();
   cache_.previous.clear();
+  cache_.current_bytes = 0;
   font_epoch_ = next_font_epoch();
   return fonts_;
 }

@@ -59,6 +59,24 @@ TEST_F(TypesetterTest, GenerationsArePromotedThenRetired) {
   EXPECT_EQ(ts.cache().misses, misses + 512);
 }
 
+// Two texts of more than half the byte budget never share a generation: the
+// cache keeps at most a generation's budget and one text beyond it alive.
+TEST_F(TypesetterTest, LongTextsRetireAGenerationByTheirBytes) {
+  const std::string long_text(ShapeCache::kByteLimit / 2 + 1, 'a');
+  (void)label(ts, "short");
+  (void)label(ts, long_text);
+  EXPECT_EQ(ts.cache().current.size(), 2u);
+  (void)label(ts, long_text + "b");  // past the budget: retires the generation
+  EXPECT_EQ(ts.cache().current.size(), 1u);
+  EXPECT_EQ(ts.cache().previous.size(), 2u);
+  (void)label(ts, "short");  // promoted with its bytes
+  EXPECT_EQ(ts.cache().current.size(), 2u);
+  EXPECT_EQ(ts.cache().current_bytes, long_text.size() + 1 + 5);
+  (void)label(ts, long_text + "c");
+  EXPECT_EQ(ts.cache().current.size(), 1u);
+  EXPECT_EQ(ts.cache().previous.size(), 2u);
+}
+
 TEST_F(TypesetterTest, FontContextAccessEmptiesTheCache) {
   (void)label(ts, "x");
   (void)ts.font_context_mut();

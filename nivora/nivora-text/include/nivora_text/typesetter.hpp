@@ -48,12 +48,20 @@ struct ShapeKeyHash {
   [[nodiscard]] std::size_t operator()(const ShapeKey& key) const noexcept;
 };
 
+// A generation retires when it holds `limit` layouts, or when the texts of
+// its layouts would pass `byte_limit` bytes: a layout weighs about in
+// proportion to its text, so that a few very long texts (the prefixes a
+// column lookup measures in a long line) cannot keep hundreds of times
+// their own size alive.
 struct ShapeCache {
   using Map = std::unordered_map<ShapeKey, Layout, ShapeKeyHash>;
   static constexpr std::size_t kLimit = 512;
+  static constexpr std::size_t kByteLimit = std::size_t{1} << 20;
   Map current;
   Map previous;
   std::size_t limit = kLimit;
+  std::size_t byte_limit = kByteLimit;
+  std::size_t current_bytes = 0;  // text bytes of the layouts in `current`
   std::uint64_t hits = 0;    // diagnostics only
   std::uint64_t misses = 0;  // diagnostics only
 };

@@ -21,4 +21,9 @@ namespace nivora_widget_text_input::detail {
 [[nodiscard]] float prefix_with(const std::function<float(std::string_view)>& measure, std::string_view text,
                                 std::size_t n);
 
+// The column under a position `a` px from the start of a text of n
+// characters whose first i measure `w(i)` px: the smallest i whose width
+// passes a, or the one before it when a lies left of their middle.
+[[nodiscard]] std::size_t column_by_width(std::size_t n, float a, const std::function<float(std::size_t)>& w);
+
 }  // namespace nivora_widget_text_input::detail

@@ -160,9 +160,9 @@ void TextInputState::pointer_drag(float x) {
 }
 
 std::size_t TextInputState::col_at_x(float x) const {
-  const Tramo tramo = tramo_visible();
-  const std::size_t caret = std::min(editor.cursor.caret.column, editor.buffer.len_chars()) - tramo.desde;
-  return tramo.desde + col_from_x_pad_m(tramo.texto, x + scroll_en(tramo.texto, caret), 11.0F, Metricas{});
+  if (const std::optional<std::size_t> columna = columna_a_la_derecha(x)) return *columna;
+  const Partes partes = partes_visibles();
+  return partes.logico.desde + col_from_x_pad_m(partes.logico.texto, x + partes.scroll, 11.0F, Metricas{});
 }
 
 float TextInputState::scroll_x(std::string_view shown) const { return scroll_en(shown, editor.cursor.caret.column); }

@@ -80,13 +80,15 @@ Shown shown_for(const TextInputState& state, std::string_view placeholder, bool 
                 const TextInputPalette& palette) {
   Shown out;
   out.focused = focused;
-  // Only the part of a long text the box can show is laid out; positions
-  // below count from its start.
-  TextInputState::Tramo tramo = state.tramo_visible(!focused);
+  // Only the parts of a long text the box can show are laid out; positions
+  // below count from the start of the part the caret is measured in.
+  TextInputState::Partes partes = state.partes_visibles(!focused);
   const bool empty = state.is_empty();
-  out.text = empty ? std::string(placeholder) : tramo.texto;
+  out.text = empty ? std::string(placeholder) : std::move(partes.glifos.texto);
+  out.desplazamiento = empty ? 0.0F : partes.desplazamiento;
   out.colour = empty ? palette.placeholder : palette.text_color;
   if (!focused) return out;
+  const TextInputState::Tramo& tramo = partes.logico;
   const std::size_t chars = char_count(tramo.texto);
   const auto& editor = state.editor;
   const auto en_tramo = [&](std::size_t i) { return std::min(i > tramo.desde ? i - tramo.desde : 0, chars); };
@@ -94,8 +96,8 @@ Shown shown_for(const TextInputState& state, std::string_view placeholder, bool 
   out.caret.caret = en_tramo(editor.cursor.caret.column);
   const auto [from, to] = editor.cursor.selection_range(editor.buffer);
   out.caret.selection = {en_tramo(from), en_tramo(to)};
-  out.caret.scroll = state.scroll_en(tramo.texto, out.caret.caret);
-  out.caret.shown = std::move(tramo.texto);
+  out.caret.scroll = partes.scroll;
+  out.caret.shown = std::move(partes.logico.texto);
   out.caret.selection_colour = palette.selection.with_alpha(0.4F);
   out.caret.caret_colour = palette.caret_color;
   out.caret.show_caret = palette.show_caret;

@@ -9,6 +9,7 @@
 
 #include "nivora_text/measure.hpp"
 #include "nivora_widget_text_input/nivora_widget_text_input.hpp"
+#include "plat/base/utf8.hpp"
 #include "plat/testing/testing.hpp"
 
 namespace {
@@ -290,6 +291,48 @@ TEST(TextInputState, ALongTextIsMeasuredOnlyAroundTheCaret) {
     EXPECT_EQ(s.tramo_visible().desde, 0U);
     EXPECT_EQ(s.col_at_x(50.0F), col_from_x_pad_m(shown, 50.0F, 11.0F, Metricas{}));
     *s.box_width = 300.0F;
+  }
+}
+
+// Arrow keys and typing in a long text of mixed directions: the part laid
+// out stays around the caret and as small as the box asks, also after the
+// text changes (its levels and widths are found again), with and without
+// explicit embeddings, in lines that run left to right and right to left.
+TEST(TextInputState, ThePartFollowsTheCaretThroughMixedDirections) {
+  for (const auto& [rtl, first] :
+       {std::pair<std::string_view, bool>{"\u0645\u0631\u062D\u0628\u0627 12", false},
+        std::pair<std::string_view, bool>{"\u202B\u05E9\u05DC\u05D5\u05DD\u202C", false},
+        std::pair<std::string_view, bool>{"\u0645\u0631\u062D\u0628\u0627 12", true},
+        std::pair<std::string_view, bool>{"\u05E9\u05DC\u05D5\u05DD \u202Aab\u202C", true}}) {
+    SCOPED_TRACE(testing::Message() << rtl << (first ? " first" : ""));
+    std::string text;
+    for (int i = 0; i < 400; ++i) {
+      const std::string latin = "semilla" + std::to_string(i);
+      text += first ? std::string(rtl) + " " + latin + " " : latin + " " + std::string(rtl) + " ";
+    }
+    TextInputState s;
+    s.set_text(text);
+    *s.box_width = 260.0F;
+    const std::size_t n = s.editor.buffer.len_chars();
+    s.editor.set_caret_at(0, n / 2);
+    MemClipboard clipboard;
+    for (int k = 0; k < 60; ++k) {
+      const auto key = k % 20 == 19 ? typed("x") : KeyEvent{.key = k < 30 ? TeclaNombrada::ArrowRight : TeclaNombrada::ArrowLeft};
+      ASSERT_TRUE(s.handle(TextInputEvent{event::Key{key}}, clipboard));
+      const std::size_t caret = s.editor.cursor.caret.column;
+      const TextInputState::Tramo tramo = s.tramo_visible();
+      const std::size_t chars = plat::base::count_utf8_chars(tramo.texto);
+      EXPECT_GT(tramo.desde, 0U);
+      EXPECT_LE(tramo.desde, caret);
+      EXPECT_GE(tramo.desde + chars, caret);
+      EXPECT_LT(chars, 400U);
+      EXPECT_LT(plat::base::count_utf8_chars(s.partes_visibles().glifos.texto), 400U);
+      if (k % 10 == 0) {
+        // Widths kept from the last revision still add up to the whole text's.
+        const std::string shown = s.display_text();
+        EXPECT_EQ(s.col_at_x(120.0F), col_from_x_pad_m(shown, 120.0F + s.scroll_x(shown), 11.0F, Metricas{}));
+      }
+    }
   }
 }
 

@@ -255,9 +255,24 @@ std::string hebrew_words(std::size_t n) {
   return out;
 }
 
+// n Latin words, each followed by `rtl` and a blank.
+std::string latin_with(std::string_view rtl, std::size_t n) {
+  std::string out;
+  for (std::size_t i = 0; i < n; ++i) out += "semilla" + std::to_string(i) + " " + std::string(rtl) + " ";
+  return out;
+}
+
+// n right-to-left words `rtl`, each followed by a blank, `ltr` and a blank.
+std::string rtl_with(std::string_view rtl, std::string_view ltr, std::size_t n) {
+  std::string out;
+  for (std::size_t i = 0; i < n; ++i) out += std::string(rtl) + " " + std::string(ltr) + std::to_string(i % 7) + " ";
+  return out;
+}
+
 // What the box of `state` shows, focused or not, after a frame that measured
 // it: the glyphs of the text node's part in the inner row, against those of
-// the whole text scrolled as the whole text would be.
+// the whole text scrolled as the whole text would be; and, focused, the
+// columns that clicks in the box reach, against those of the whole text.
 void expect_the_box_shows_the_whole_text(TextInputState& state, bool focused, std::string_view word) {
   const std::size_t caret = state.editor.cursor.caret.column;
   (void)second_frame(state, focused);
@@ -265,11 +280,11 @@ void expect_the_box_shows_the_whole_text(TextInputState& state, bool focused, st
   const std::size_t row = m.children(m.with_role(SemanticRole::TextInput)[0])[0];
   const std::size_t node = m.children(row)[0];
   const auto& spec = *m.node(node).text;
-  // The view shows the part `tramo_visible` gives, scrolled as that part's
-  // caret asks; the whole text would scroll by `scroll_x`.
-  const TextInputState::Tramo tramo = state.tramo_visible(!focused);
-  ASSERT_EQ(spec.text, tramo.texto);
-  const float part_scroll = focused ? state.scroll_en(tramo.texto, caret - tramo.desde) : 0.0F;
+  // The view shows the part `partes_visibles` gives, moved as its node's
+  // transform says; the whole text would scroll by `scroll_x`.
+  ASSERT_EQ(spec.text, state.partes_visibles(!focused).glifos.texto);
+  const auto& rare = m.node(node).rare;
+  const float part_scroll = rare.has_value() && rare->transform ? -static_cast<float>(rare->transform->e) : 0.0F;
   const float whole_scroll = focused ? state.scroll_x(state.display_text()) : 0.0F;
   const float left = m.rect(row).x - m.rect(node).x;
   const float right = left + m.rect(row).w;
@@ -287,6 +302,15 @@ void expect_the_box_shows_the_whole_text(TextInputState& state, bool focused, st
     ASSERT_GE(whole.size(), alone.size());
     EXPECT_EQ(whole.back().glyph, alone.back().glyph) << "the word ends what the whole text shows";
   }
+  if (focused) {
+    const std::string shown = state.display_text();
+    for (const float x : {0.0F, 5.0F, 60.0F, 120.0F, 190.0F, kWidth - 20.0F}) {
+      EXPECT_EQ(state.col_at_x(x), col_from_x_pad_m(shown, x + whole_scroll, 11.0F, Metricas{})) << "a click at " << x;
+    }
+    const CaretPaint paint = detail::shown_for(state, "", true, TextInputPalette{}).caret;
+    EXPECT_NEAR(prefix_width(paint.shown, paint.caret) - paint.scroll, prefix_width(shown, caret) - whole_scroll, 0.01F)
+        << "the caret at the same x";
+  }
 }
 
 // The text node of a long text holds only a part of it; what the box shows
@@ -298,6 +322,7 @@ TEST(TextInputView, TheBoxShowsWhatTheWholeTextShows) {
     const char* name;
     std::string text;
     std::string word = {};  // the end of the text, shown in the box when not focused
+    bool bounded = false;   // the part laid out follows the box's width wherever the caret is
   };
   const std::vector<Case> cases{
       {"2,000 zero-width spaces", times("\u200B", 2000) + " visible", "visible"},
@@ -306,7 +331,7 @@ TEST(TextInputView, TheBoxShowsWhatTheWholeTextShows) {
       {"a letter with 300 spacing signs", "\u0915" + times("\u093E", 300) + " visible"},
       {"wide characters", times("\u4E2D\u6587", 600)},
       {"a right-to-left run after a word", "abc " + hebrew_words(500) + "end"},
-      {"a right-to-left line", hebrew_words(500) + "abc"},
+      {"a right-to-left line", hebrew_words(500) + "abc", "", true},
       {"right-to-left words among left-to-right ones", latin_words(100) + hebrew_words(30) + latin_words(100)},
       {"digits before a right-to-left letter", times("1234 ", 600) + "\u05D0"},
       {"digits between left-to-right and right-to-left words",
@@ -315,6 +340,24 @@ TEST(TextInputView, TheBoxShowsWhatTheWholeTextShows) {
       {"a right-to-left override after a word", "abc \u202E" + latin_words(300)},
       {"an isolate left open", "abc \u2067" + latin_words(300)},
       {"Arabic digits", "abc " + times("\u0661\u0662\u0663 ", 500)},
+      {"left to right only", latin_words(400), "", true},
+      {"Latin and Arabic words", latin_with("\u0645\u0631\u062D\u0628\u0627", 300), "", true},
+      {"Latin and Hebrew words", latin_with("\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD", 300), "", true},
+      {"digits in Arabic runs", latin_with("\u0645\u0631\u062D\u0628\u0627 2024 \u0661\u0662", 250), "", true},
+      {"digits in Hebrew runs", latin_with("\u05E9\u05DC\u05D5\u05DD 12.5% \u05E2\u05D5\u05DC\u05DD", 250), "", true},
+      {"an embedding closed after each word",
+       latin_with("\u202B\u05D0\u05D1 abc\u202C \u2067\u0645\u0631 1\u2069", 250), "", true},
+      {"Hebrew words with Latin runs", rtl_with("\u05E9\u05DC\u05D5\u05DD", "semilla", 300), "", true},
+      {"Arabic words with Latin runs and digits", rtl_with("\u0645\u0631\u062D\u0628\u0627", "abc 2024 x", 250), "", true},
+      {"Arabic words with Arabic digits", rtl_with("\u0645\u0631\u062D\u0628\u0627 \u0661\u0662\u0663", "de", 300), "",
+       true},
+      {"Hebrew words with percentages and signs", rtl_with("\u05E2\u05D5\u05DC\u05DD 12.5% (+3)", "v", 250), "", true},
+      {"a right-to-left line with embeddings closed",
+       rtl_with("\u05D0\u05D1 \u202Aabc \u05D2\u202C \u2066x 1\u2069", "end", 250), "", true},
+      {"a right-to-left line with a long left-to-right stretch",
+       hebrew_words(60) + latin_words(200) + hebrew_words(60)},
+      {"a right-to-left line with an override left open", hebrew_words(60) + "\u202D" + latin_words(200)},
+      {"a right-to-left line by an embedded letter", "\u202B\u05D0\u202C " + latin_words(300)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -322,10 +365,16 @@ TEST(TextInputView, TheBoxShowsWhatTheWholeTextShows) {
     state.set_text(c.text);
     const std::size_t n = state.editor.buffer.len_chars();
     for (const bool focused : {false, true}) {
-      for (const std::size_t caret : {std::size_t{0}, n / 3, n}) {
+      for (const std::size_t caret : {std::size_t{0}, n / 3, n / 2 + 1, n}) {
         SCOPED_TRACE(testing::Message() << (focused ? "focused, caret " : "not focused, caret ") << caret);
         state.editor.set_caret_at(0, caret);
         expect_the_box_shows_the_whole_text(state, focused, focused ? "" : c.word);
+        if (c.bounded && focused) {
+          const TextInputState::Tramo tramo = state.tramo_visible();
+          EXPECT_LT(plat::base::count_utf8_chars(tramo.texto), 400U) << "from " << tramo.desde;
+          const TextInputState::Tramo glifos = state.partes_visibles().glifos;
+          EXPECT_LT(plat::base::count_utf8_chars(glifos.texto), 400U) << "glyphs from " << glifos.desde;
+        }
       }
     }
   }

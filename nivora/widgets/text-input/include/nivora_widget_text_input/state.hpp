@@ -19,7 +19,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
+#include <vector>
 
 #include "nivora_entrada/ime_event.hpp"
 #include "nivora_entrada/key_event.hpp"
@@ -75,6 +77,15 @@ class MetricasCell {
   mutable std::atomic<bool> busy_{false};
   Metricas value_;
 };
+
+namespace detail {
+// A cut of a line that runs right to left, for measuring (see tramo.cpp).
+struct Medida {
+  std::size_t en = 0;   // the character it lies before
+  float antes = 0;      // the width of all text before it, in px
+  bool seguro = true;   // the bidirectional algorithm does not look across it
+};
+}  // namespace detail
 
 struct Point {
   float x = 0;
@@ -132,6 +143,20 @@ class TextInputState {
   // (no width yet, a box too narrow) or `desde_el_inicio` is set, and then
   // at least as wide as any screen.
   [[nodiscard]] Tramo tramo_visible(bool desde_el_inicio = false) const;
+  // What one frame shows and where. The caret, the selection and clicks are
+  // measured in `logico` (the part `tramo_visible` gives), which the whole
+  // text's scroll moves `scroll` px left; the box draws the glyphs of
+  // `glifos`, its layout moved `desplazamiento` px left (right when
+  // negative). In a line that runs left to right both are one part; in one
+  // that runs right to left the box shows the glyphs on the far side of the
+  // line from the caret, as a layout of the whole text places them.
+  struct Partes {
+    Tramo logico;
+    float scroll = 0;
+    Tramo glifos;
+    float desplazamiento = 0;
+  };
+  [[nodiscard]] Partes partes_visibles(bool desde_el_inicio = false) const;
   // The column of the shown text under x of the box.
   [[nodiscard]] std::size_t col_at_x(float x) const;
   // Horizontal scroll that keeps the caret visible in the box.
@@ -156,19 +181,36 @@ class TextInputState {
 
  private:
   // What the bidirectional algorithm makes of the whole text, as far as
-  // `tramo_visible` asks: whether its line runs left to right, and the byte
-  // where its first explicit embedding, override or isolate lies (its length
-  // when it holds none). Found once for each revision of the text.
-  struct Direccion {
+  // `tramo_visible` asks: whether its line runs left to right, and the level
+  // of each character when it holds an explicit embedding, override or
+  // isolate (empty otherwise). Found once for each revision of the text.
+  //
+  // A line that runs right to left is measured whole once per revision, a
+  // piece at a time: `medidas` holds where its text may be cut for measuring
+  // (before a letter after a blank), the width of all before each cut, and
+  // whether the bidirectional algorithm looks across it; the first is the
+  // start, the last the end. `anchos` keeps each piece's width by its text,
+  // so that the next revision measures only the pieces an edit changed;
+  // `primera_derecha` is the first strongly right-to-left character at
+  // level 1, which a part from the start holds to run right to left.
+  struct Cortes {
     std::uint64_t revision = 0;
     std::size_t bytes = 0;
+    std::size_t chars = 0;
     bool a_la_izquierda = true;
-    std::size_t primer_control = 0;
+    std::vector<std::uint8_t> niveles;
+    std::vector<detail::Medida> medidas;
+    std::unordered_map<std::string, float> anchos;
+    std::size_t primera_derecha = 0;
   };
-  [[nodiscard]] const Direccion& direccion() const;
+  [[nodiscard]] const Cortes& cortes() const;
+  [[nodiscard]] Partes partes_a_la_derecha(bool desde_el_inicio) const;
+  // The column under x of the box in a line that runs right to left; none
+  // when it is measured whole.
+  [[nodiscard]] std::optional<std::size_t> columna_a_la_derecha(float x) const;
 
   std::shared_ptr<MetricasCell> metricas_ = std::make_shared<MetricasCell>(Metricas{});
-  mutable std::optional<Direccion> direccion_;
+  mutable std::optional<Cortes> cortes_;
 };
 
 // 1 when the input is focused or holds text, else 0.

@@ -76,6 +76,7 @@ namespace detail {
 // What the view shows and where, for one build.
 struct Shown {
   std::string text;
+  float desplazamiento = 0;  // how far the text's layout moves left (right when negative)
   Color colour;
   CaretPaint caret;
   bool focused = false;
@@ -99,7 +100,7 @@ template <class Msg>
                        .text_aligned(shown.text, 13.0F, shown.colour, cv::TextAlign::Start)
                        .nowrap()
                        .size(fg::percent(100), fg::auto_length);
-  if (shown.caret.scroll > 0) text = std::move(text).transform(cv::Affine::translate(-shown.caret.scroll, 0.0));
+  if (shown.desplazamiento != 0.0F) text = std::move(text).transform(cv::Affine::translate(-shown.desplazamiento, 0.0));
 
   View<Msg> row = View<Msg>{}
                       .row()

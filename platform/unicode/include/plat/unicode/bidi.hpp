@@ -1,0 +1,23 @@
+// Embedding levels of one line of text by the bidirectional algorithm
+// (UAX #9, as ICU resolves it), its paragraph direction taken from its first
+// strong character and left to right when it has none: the levels a text
+// layout gives the same text. Thread-safe.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace plat::unicode {
+
+struct BidiLevels {
+  std::uint8_t paragraph = 0;         // odd: the line runs right to left
+  std::vector<std::uint8_t> levels;   // one per character of the text
+};
+
+// Characters are those of a walk by `plat::base::decode_utf8` (a byte that
+// does not start a well-formed sequence counts as one, as U+FFFD). Trailing
+// white space takes the paragraph's level (rule L1).
+[[nodiscard]] BidiLevels bidi_levels(std::string_view utf8);
+
+}  // namespace plat::unicode

@@ -1,0 +1,53 @@
+#include "plat/unicode/bidi.hpp"
+
+#include <unicode/ubidi.h>
+
+#include <memory>
+#include <string>
+
+#include "plat/base/invariant.hpp"
+#include "plat/base/utf8.hpp"
+
+namespace plat::unicode {
+
+BidiLevels bidi_levels(std::string_view utf8) {
+  // UTF-16 for ICU; ASCII, most of many texts, goes byte for unit.
+  std::u16string units(utf8.size(), u'\0');
+  std::size_t count = 0;
+  std::size_t characters = 0;
+  for (std::size_t at = 0; at < utf8.size(); ++characters) {
+    const auto byte = static_cast<unsigned char>(utf8[at]);
+    if (byte < 0x80) {
+      units[count++] = byte;
+      ++at;
+      continue;
+    }
+    const base::Decoded d = base::decode_utf8(utf8, at);
+    at += d.length;
+    if (d.code_point >= 0x10000) {
+      units[count++] = static_cast<char16_t>(0xD800 + ((d.code_point - 0x10000) >> 10));
+      units[count++] = static_cast<char16_t>(0xDC00 + ((d.code_point - 0x10000) & 0x3FF));
+    } else {
+      units[count++] = static_cast<char16_t>(d.code_point);
+    }
+  }
+  BidiLevels out;
+  out.levels.resize(characters);
+  if (count == 0) return out;
+
+  UErrorCode status = U_ZERO_ERROR;
+  const std::unique_ptr<UBiDi, decltype(&ubidi_close)> bidi(ubidi_openSized(static_cast<int32_t>(count), 0, &status),
+                                                           &ubidi_close);
+  ubidi_setPara(bidi.get(), units.data(), static_cast<int32_t>(count), UBIDI_DEFAULT_LTR, nullptr, &status);
+  const UBiDiLevel* per_unit = U_SUCCESS(status) ? ubidi_getLevels(bidi.get(), &status) : nullptr;
+  INVARIANT(U_SUCCESS(status) && per_unit != nullptr, "ICU resolves bidirectional levels");
+  out.paragraph = ubidi_getParaLevel(bidi.get());
+  // A character's level is that of its first unit; a surrogate pair has two.
+  for (std::size_t u = 0, c = 0; c < characters; ++c) {
+    out.levels[c] = per_unit[u];
+    u += (units[u] & 0xFC00) == 0xD800 ? 2 : 1;
+  }
+  return out;
+}
+
+}  // namespace plat::unicode
