@@ -146,6 +146,7 @@ struct HighlightMemo {
   std::optional<EditedStretch> edited;
   std::size_t bracket_depth = 0;
   std::vector<std::uint32_t> line_starts;  // 0, then one past each LF of `text`
+  std::vector<Span> spare;                 // storage the splice of a long line's spans reuses
 };
 
 // A parse that also hands back what the next highlight can reuse: when the

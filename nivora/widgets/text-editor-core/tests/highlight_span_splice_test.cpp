@@ -56,7 +56,42 @@ TEST(SpliceColumns, KeepsCutsMovesAndJoinsTheSpansAround) {
   };
   for (const Case& c : cases) {
     std::vector<Span> line = c.line;
-    detalle::splice_columns(line, c.from, c.old_to, c.new_to, c.middle);
+    std::vector<Span> spare;
+    detalle::splice_columns(line, {{c.from, c.old_to, c.from, c.new_to, c.middle}}, spare);
+    EXPECT_EQ(line, c.want) << c.name;
+  }
+}
+
+// Several parts of one line in one pass: each cut, joined and moved by what
+// the parts before it added or removed, the spans between them kept, also a
+// span that reaches over more than one part.
+TEST(SpliceColumns, SeveralPartsMoveWhatFollowsThem) {
+  constexpr TokenKind P = TokenKind::Plain;
+  constexpr TokenKind I = TokenKind::Identifier;
+  constexpr TokenKind K = TokenKind::Keyword;
+  constexpr TokenKind S = TokenKind::String;
+  struct Case {
+    const char* name;
+    std::vector<Span> line;
+    std::vector<detalle::ReplacedColumns> parts;
+    std::vector<Span> want;
+  };
+  const Case cases[] = {
+      // "ab cd ef gh": the first part ("cd", at 3) grows by two characters;
+      // the second (" gh", at 8) loses one and becomes a space and a string.
+      {"tokens between parts",
+       {{0, 2, I}, {2, 3, P}, {3, 5, I}, {5, 6, P}, {6, 8, K}, {8, 9, P}, {9, 11, I}},
+       {{3, 5, 3, 7, {{3, 7, K}}}, {8, 11, 10, 12, {{10, 11, P}, {11, 12, S}}}},
+       {{0, 2, I}, {2, 3, P}, {3, 7, K}, {7, 8, P}, {8, 10, K}, {10, 11, P}, {11, 12, S}}},
+      {"one plain span under two parts",
+       {{0, 10, P}},
+       {{2, 3, 2, 4, {{2, 4, K}}}, {6, 7, 7, 8, {{7, 8, S}}}},
+       {{0, 2, P}, {2, 4, K}, {4, 7, P}, {7, 8, S}, {8, 11, P}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Span> line = c.line;
+    std::vector<Span> spare{{0, 1, S}};  // left over from another line: overwritten
+    detalle::splice_columns(line, c.parts, spare);
     EXPECT_EQ(line, c.want) << c.name;
   }
 }
