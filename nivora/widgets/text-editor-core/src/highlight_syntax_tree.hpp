@@ -106,6 +106,9 @@ class Parser {
   std::chrono::microseconds budget_;
 };
 
+// The outline of `tree`, as `tree_outline` of a text gives it.
+[[nodiscard]] std::string tree_outline(const SyntaxTree& tree);
+
 // A new parser with the Rust grammar for Rust and the Python grammar for
 // Python; none for any other language, or when the grammar cannot be set.
 [[nodiscard]] std::optional<Parser> make_ts_parser(Language language);
