@@ -77,7 +77,20 @@ struct EditedLines {
   bool one_line = false;
   std::uint32_t start = 0;
   std::uint32_t end = 0;
+  // On one line, between ASCII bytes that are no line break: the characters
+  // the line gained (or, below zero, lost), counted on the stretch alone.
+  std::optional<std::ptrdiff_t> chars_added;
 };
+
+// Whether byte `at` of `text` is ASCII but no CR or LF: a stretch between two
+// such bytes (or the text's start) splits no character and leaves the line
+// break after it as it was, so the characters of its line change by those
+// of the stretch alone.
+bool plain_ascii_at(std::string_view text, std::size_t at) {
+  if (at >= text.size()) return false;
+  const auto c = static_cast<unsigned char>(text[at]);
+  return c < 0x80 && c != '\n' && c != '\r';
+}
 
 // Brings the memo's text, its line starts and its count of lines from the
 // text before its edits to `text`, which they led to, and says where the
@@ -104,9 +117,15 @@ std::optional<EditedLines> follow_edits(std::string_view text, HighlightMemo& me
   } else {
     spans.insert(after, last - old_last, {});
   }
-  memo.text.replace(edited->start, edited->old_end - edited->start,
-                    text.substr(edited->start, edited->new_end - edited->start));
-  return EditedLines{first, last, first == last && old_last == last, edited->start, edited->new_end};
+  const std::string_view removed = std::string_view(memo.text).substr(edited->start, edited->old_end - edited->start);
+  const std::string_view added = text.substr(edited->start, edited->new_end - edited->start);
+  EditedLines lines_edited{first, last, first == last && old_last == last, edited->start, edited->new_end};
+  if (lines_edited.one_line && (edited->start == 0 || plain_ascii_at(text, edited->start - 1)) &&
+      plain_ascii_at(text, edited->new_end)) {
+    lines_edited.chars_added = static_cast<std::ptrdiff_t>(chars::count(added)) - static_cast<std::ptrdiff_t>(chars::count(removed));
+  }
+  memo.text.replace(edited->start, removed.size(), added);
+  return lines_edited;
 }
 
 // Brings `memo` from the text the old tree was parsed from to `text`, which
@@ -148,6 +167,13 @@ void splice_plain(std::string_view text, HighlightMemo& memo) {
   Lines& spans = own(memo.spans);
   const std::optional<EditedLines> edited = follow_edits(text, memo, spans);
   if (!edited) return;
+  if (edited->chars_added) {
+    // Not the whole line counted again: in a megabyte on one line that
+    // would be most of a keystroke's cost.
+    Span& line = spans[edited->first].front();
+    line.end = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line.end) + *edited->chars_added);
+    return;
+  }
   for (std::size_t row = edited->first; row <= edited->last; ++row)
     spans[row] = plain_line(text, memo.line_starts, row);
 }
