@@ -1,5 +1,6 @@
 #include "highlight_span_splice.hpp"
 
+#include <algorithm>
 
 #include "plat/base/invariant.hpp"
 
@@ -22,11 +23,16 @@ void append(std::vector<Span>& spans, Span span) {
 
 void splice_columns(std::vector<Span>& line, const std::vector<ReplacedColumns>& parts, std::vector<Span>& spare) {
   INVARIANT(!line.empty(), "a gap-filled line");
+  if (parts.empty()) return;
+  // The spans that end before the first part stay where they are; the rest
+  // of the line is written into `spare` and put back behind them.
+  const auto untouched =
+      std::ranges::partition_point(line, [&](const Span& span) { return span.end < parts.front().old_from; });
   std::size_t middles = 0;
   for (const ReplacedColumns& part : parts) middles += part.middle.size();
   std::vector<Span>& out = spare;
   out.clear();
-  out.reserve(line.size() + middles);
+  out.reserve(static_cast<std::size_t>(line.end() - untouched) + middles + 2);
   // Old columns at or past the last part's end sit at `old + new_at - old_at`
   // in the line as it is now.
   std::size_t old_at = 0;
@@ -34,8 +40,8 @@ void splice_columns(std::vector<Span>& line, const std::vector<ReplacedColumns>&
   const auto moved = [&](std::size_t old) { return old - old_at + new_at; };
   // The old span still to place, or what is left of it past the last part (a
   // span may reach over several parts).
-  auto next = line.begin();
-  Span rest = line.front();
+  auto next = untouched;
+  Span rest = next != line.end() ? *next : Span{};
   const auto advance = [&] {
     if (++next != line.end()) rest = *next;
   };
@@ -54,9 +60,14 @@ void splice_columns(std::vector<Span>& line, const std::vector<ReplacedColumns>&
     old_at = part.old_to;
     new_at = part.new_to;
   }
-  for (; next != line.end(); advance()) append(out, {moved(rest.start), moved(rest.end), rest.kind});
-  if (out.empty()) out.push_back({0, 0, TokenKind::Plain});
-  line.swap(out);
+  // The first span after the last part may join it; the others only move.
+  if (next != line.end()) {
+    append(out, {moved(rest.start), moved(rest.end), rest.kind});
+    for (++next; next != line.end(); ++next) out.push_back({moved(next->start), moved(next->end), next->kind});
+  }
+  line.erase(untouched, line.end());
+  line.insert(line.end(), out.begin(), out.end());
+  if (line.empty()) line.push_back({0, 0, TokenKind::Plain});
 }
 
 }  // namespace nivora_widget_text_editor_core::highlight::detalle

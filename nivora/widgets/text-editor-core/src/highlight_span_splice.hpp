@@ -24,10 +24,10 @@ struct ReplacedColumns {
 // columns, and the spans between and after them move by what the parts
 // before them added or removed. A span cut at either end of a part keeps its
 // part outside, and two Plain spans that meet at either end become one, as a
-// gap filling of the whole line would have them. One pass over the line,
-// however many parts, written into `spare`, which then swaps with `line`: a
-// spare kept from one splice to the next spares a long line's keystroke
-// fresh pages for a copy of its spans.
+// gap filling of the whole line would have them. The spans before the first
+// part stay in place; those from it on are written in one pass, however many
+// parts, into `spare` and copied back: a spare kept from one splice to the
+// next spares a long line's keystroke fresh pages for them.
 void splice_columns(std::vector<Span>& line, const std::vector<ReplacedColumns>& parts, std::vector<Span>& spare);
 
 }  // namespace nivora_widget_text_editor_core::highlight::detalle
