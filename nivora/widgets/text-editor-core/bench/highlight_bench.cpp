@@ -132,17 +132,22 @@ class EditedText {
   bool highlight_;
 };
 
-// A digit typed into a number ("1.5" becomes "21.5"): the text stays valid.
-// The untimed deletion brings the text back to its start every iteration.
-void BM_IncrementalParseAfterOneCharacter(benchmark::State& state) {
-  EditedText edited(1, false);
-  const Place place = middle_weight(edited.text());
+// Each iteration types `c` at `place`, timed, and deletes it again, untimed,
+// which brings the text back to where it started.
+void type_and_take_back(benchmark::State& state, EditedText& edited, Place place, char c) {
   for (auto _ : state) {
-    edited.type(place, '2');
+    edited.type(place, c);
     state.PauseTiming();
     edited.undo_typing(place);
     state.ResumeTiming();
   }
+}
+
+// A digit typed into a number ("1.5" becomes "21.5"): the text stays valid.
+void BM_IncrementalParseAfterOneCharacter(benchmark::State& state) {
+  EditedText edited(1, false);
+  const Place place = middle_weight(edited.text());
+  type_and_take_back(state, edited, place, '2');
 }
 BENCHMARK(BM_IncrementalParseAfterOneCharacter)->Unit(benchmark::kMillisecond);
 
@@ -155,12 +160,7 @@ BENCHMARK(BM_HighlightRust10kLines)->Unit(benchmark::kMillisecond);
 void BM_RehighlightAfterOneCharacter(benchmark::State& state) {
   EditedText edited(2, true);
   const Place place = middle_weight(edited.text());
-  for (auto _ : state) {
-    edited.type(place, '2');
-    state.PauseTiming();
-    edited.undo_typing(place);
-    state.ResumeTiming();
-  }
+  type_and_take_back(state, edited, place, '2');
 }
 BENCHMARK(BM_RehighlightAfterOneCharacter)->Unit(benchmark::kMillisecond);
 
@@ -169,12 +169,7 @@ BENCHMARK(BM_RehighlightAfterOneCharacter)->Unit(benchmark::kMillisecond);
 void BM_RehighlightErrorRecovery(benchmark::State& state) {
   EditedText edited(3, true);
   const Place place = middle_weight(edited.text());
-  for (auto _ : state) {
-    edited.type(place, ':');
-    state.PauseTiming();
-    edited.undo_typing(place);
-    state.ResumeTiming();
-  }
+  type_and_take_back(state, edited, place, ':');
 }
 BENCHMARK(BM_RehighlightErrorRecovery)->Unit(benchmark::kMillisecond);
 
@@ -190,12 +185,7 @@ void BM_IncrementalParseOneBlockLine1MB(benchmark::State& state) {
   std::uint32_t at = static_cast<std::uint32_t>(edited.text().size() / 2);
   while (edited.text()[at] != ' ') ++at;
   const Place place{at, TreePoint{0, at}};
-  for (auto _ : state) {
-    edited.type(place, 'x');
-    state.PauseTiming();
-    edited.undo_typing(place);
-    state.ResumeTiming();
-  }
+  type_and_take_back(state, edited, place, 'x');
 }
 BENCHMARK(BM_IncrementalParseOneBlockLine1MB)->Unit(benchmark::kMillisecond);
 
