@@ -5,7 +5,11 @@
 // after one that breaks its syntax, and its tree walk over a Python list of
 // 400,000 elements (goal: under 0.2 s) beside the whole highlight of that
 // list. Typed characters are deleted again outside the timed region, so
-// every iteration edits the same text.
+// every iteration edits the same text. Beside them, the runtime's own
+// incremental parse after one typed character in the middle of a megabyte of
+// Rust on one line whose function block holds it all: the floor under a
+// keystroke's highlight there, which the runtime spends rebuilding the
+// block's list of statements.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -13,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "../src/highlight_syntax_tree.hpp"
 #include "../src/highlight_tree_walk.hpp"
@@ -92,7 +97,10 @@ InputEdit deleted_at(Place place) {
 // edit over and parses (or highlights) with the editor's cached tree.
 class EditedText {
  public:
-  EditedText(std::uint64_t editor, bool highlight) : editor_(editor), highlight_(highlight) { refresh(); }
+  EditedText(std::uint64_t editor, bool highlight, std::string text = rust_source())
+      : text_(std::move(text)), editor_(editor), highlight_(highlight) {
+    refresh();
+  }
 
   void type(Place place, char c) {
     text_.insert(text_.begin() + place.at, c);
@@ -118,23 +126,28 @@ class EditedText {
     }
   }
 
-  std::string text_ = rust_source();
+  std::string text_;
   std::uint64_t editor_;
   std::uint64_t revision_ = 0;
   bool highlight_;
 };
 
-// A digit typed into a number ("1.5" becomes "21.5"): the text stays valid.
-// The untimed deletion brings the text back to its start every iteration.
-void BM_IncrementalParseAfterOneCharacter(benchmark::State& state) {
-  EditedText edited(1, false);
-  const Place place = middle_weight(edited.text());
+// Each iteration types `c` at `place`, timed, and deletes it again, untimed,
+// which brings the text back to where it started.
+void type_and_take_back(benchmark::State& state, EditedText& edited, Place place, char c) {
   for (auto _ : state) {
-    edited.type(place, '2');
+    edited.type(place, c);
     state.PauseTiming();
     edited.undo_typing(place);
     state.ResumeTiming();
   }
+}
+
+// A digit typed into a number ("1.5" becomes "21.5"): the text stays valid.
+void BM_IncrementalParseAfterOneCharacter(benchmark::State& state) {
+  EditedText edited(1, false);
+  const Place place = middle_weight(edited.text());
+  type_and_take_back(state, edited, place, '2');
 }
 BENCHMARK(BM_IncrementalParseAfterOneCharacter)->Unit(benchmark::kMillisecond);
 
@@ -147,12 +160,7 @@ BENCHMARK(BM_HighlightRust10kLines)->Unit(benchmark::kMillisecond);
 void BM_RehighlightAfterOneCharacter(benchmark::State& state) {
   EditedText edited(2, true);
   const Place place = middle_weight(edited.text());
-  for (auto _ : state) {
-    edited.type(place, '2');
-    state.PauseTiming();
-    edited.undo_typing(place);
-    state.ResumeTiming();
-  }
+  type_and_take_back(state, edited, place, '2');
 }
 BENCHMARK(BM_RehighlightAfterOneCharacter)->Unit(benchmark::kMillisecond);
 
@@ -161,14 +169,25 @@ BENCHMARK(BM_RehighlightAfterOneCharacter)->Unit(benchmark::kMillisecond);
 void BM_RehighlightErrorRecovery(benchmark::State& state) {
   EditedText edited(3, true);
   const Place place = middle_weight(edited.text());
-  for (auto _ : state) {
-    edited.type(place, ':');
-    state.PauseTiming();
-    edited.undo_typing(place);
-    state.ResumeTiming();
-  }
+  type_and_take_back(state, edited, place, ':');
 }
 BENCHMARK(BM_RehighlightErrorRecovery)->Unit(benchmark::kMillisecond);
+
+// A megabyte on one line: one function whose block holds every statement.
+std::string rust_one_block_line() {
+  std::string text = "fn f() { ";
+  while (text.size() < (1U << 20U)) text += "let a = b + 1; ";
+  return text + "}";
+}
+
+void BM_IncrementalParseOneBlockLine1MB(benchmark::State& state) {
+  EditedText edited(4, false, rust_one_block_line());
+  std::uint32_t at = static_cast<std::uint32_t>(edited.text().size() / 2);
+  while (edited.text()[at] != ' ') ++at;
+  const Place place{at, TreePoint{0, at}};
+  type_and_take_back(state, edited, place, 'x');
+}
+BENCHMARK(BM_IncrementalParseOneBlockLine1MB)->Unit(benchmark::kMillisecond);
 
 std::string python_list_400k() {
   std::string text = "values = [";

@@ -21,35 +21,53 @@ void append(std::vector<Span>& spans, Span span) {
 
 }  // namespace
 
-void splice_columns(std::vector<Span>& line, std::size_t from, std::size_t old_to, std::size_t new_to,
-                    const std::vector<Span>& middle) {
-  INVARIANT(!line.empty() && from <= old_to && old_to <= line.back().end, "columns inside a gap-filled line");
-  // The spans from the one that ends at or reaches past `from` (a Plain span
-  // ending there may join the middle) to the one that holds or begins at
-  // `old_to` are joined anew; those after them only move.
-  const auto first = std::ranges::partition_point(line, [&](const Span& span) { return span.end < from; });
-  const auto after = std::partition_point(first, line.end(), [&](const Span& span) { return span.start <= old_to; });
-  INVARIANT(first != after, "spans around the replaced columns");
-  const Span left = *first;
-  const Span right = *(after - 1);
-  std::vector<Span> joined;
-  joined.reserve(middle.size() + 2);
-  append(joined, {left.start, std::min(left.end, from), left.kind});
-  for (const Span& span : middle) append(joined, span);
-  append(joined, {std::max(right.start, old_to) - old_to + new_to, right.end - old_to + new_to, right.kind});
-  for (auto moved = after; moved != line.end(); ++moved) {
-    moved->start = moved->start - old_to + new_to;
-    moved->end = moved->end - old_to + new_to;
+void splice_columns(std::vector<Span>& line, const std::vector<ReplacedColumns>& parts, std::vector<Span>& spare) {
+  INVARIANT(!line.empty(), "a gap-filled line");
+  if (parts.empty()) return;
+  // The spans that end before the first part stay where they are; the rest
+  // of the line is written into `spare` and put back behind them.
+  const auto untouched =
+      std::ranges::partition_point(line, [&](const Span& span) { return span.end < parts.front().old_from; });
+  std::size_t middles = 0;
+  for (const ReplacedColumns& part : parts) middles += part.middle.size();
+  std::vector<Span>& out = spare;
+  out.clear();
+  out.reserve(static_cast<std::size_t>(line.end() - untouched) + middles + 2);
+  // Old columns at or past the last part's end sit at `old + new_at - old_at`
+  // in the line as it is now.
+  std::size_t old_at = 0;
+  std::size_t new_at = 0;
+  const auto moved = [&](std::size_t old) { return old - old_at + new_at; };
+  // The old span still to place, or what is left of it past the last part (a
+  // span may reach over several parts).
+  auto next = untouched;
+  Span rest = next != line.end() ? *next : Span{};
+  const auto advance = [&] {
+    if (++next != line.end()) rest = *next;
+  };
+  for (const ReplacedColumns& part : parts) {
+    INVARIANT(old_at <= part.old_from && part.old_from <= part.old_to && part.old_to <= line.back().end &&
+                  moved(part.old_from) == part.new_from,
+              "parts in column order inside a gap-filled line");
+    // The spans before the part, the one reaching into it cut at its start.
+    for (; next != line.end() && rest.end <= part.old_from; advance())
+      append(out, {moved(rest.start), moved(rest.end), rest.kind});
+    if (next != line.end() && rest.start < part.old_from) append(out, {moved(rest.start), part.new_from, rest.kind});
+    for (const Span& span : part.middle) append(out, span);
+    // The spans under the part go; the one reaching past it keeps its end.
+    while (next != line.end() && rest.end <= part.old_to) advance();
+    if (next != line.end() && rest.start < part.old_to) rest.start = part.old_to;
+    old_at = part.old_to;
+    new_at = part.new_to;
   }
-  // Over the replaced spans, moving the tail of a long line at most once.
-  const auto replaced = static_cast<std::size_t>(after - first);
-  if (joined.size() <= replaced) {
-    line.erase(std::copy(joined.begin(), joined.end(), first), after);
-  } else {
-    const auto rest = joined.begin() + static_cast<std::ptrdiff_t>(replaced);
-    std::copy(joined.begin(), rest, first);
-    line.insert(after, rest, joined.end());
+  // The first span after the last part may join it; the others only move.
+  if (next != line.end()) {
+    append(out, {moved(rest.start), moved(rest.end), rest.kind});
+    for (++next; next != line.end(); ++next) out.push_back({moved(next->start), moved(next->end), next->kind});
   }
+  line.erase(untouched, line.end());
+  line.insert(line.end(), out.begin(), out.end());
+  if (line.empty()) line.push_back({0, 0, TokenKind::Plain});
 }
 
 }  // namespace nivora_widget_text_editor_core::highlight::detalle

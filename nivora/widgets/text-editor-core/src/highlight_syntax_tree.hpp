@@ -106,6 +106,9 @@ class Parser {
   std::chrono::microseconds budget_;
 };
 
+// The outline of `tree`, as `tree_outline` of a text gives it.
+[[nodiscard]] std::string tree_outline(const SyntaxTree& tree);
+
 // A new parser with the Rust grammar for Rust and the Python grammar for
 // Python; none for any other language, or when the grammar cannot be set.
 [[nodiscard]] std::optional<Parser> make_ts_parser(Language language);
@@ -146,6 +149,7 @@ struct HighlightMemo {
   std::optional<EditedStretch> edited;
   std::size_t bracket_depth = 0;
   std::vector<std::uint32_t> line_starts;  // 0, then one past each LF of `text`
+  std::vector<Span> spare;                 // storage the splice of a long line's spans reuses
 };
 
 // A parse that also hands back what the next highlight can reuse: when the

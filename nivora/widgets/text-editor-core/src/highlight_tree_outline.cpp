@@ -26,12 +26,16 @@ void outline(TSNode node, std::string& out) {
 template <class MaybeTree>
 std::optional<std::string> outline_of(const MaybeTree& tree) {
   if (!tree) return std::nullopt;
-  std::string out;
-  outline(tree->root(), out);
-  return out;
+  return tree_outline(*tree);
 }
 
 }  // namespace
+
+std::string tree_outline(const SyntaxTree& tree) {
+  std::string out;
+  outline(tree.root(), out);
+  return out;
+}
 
 std::optional<std::string> tree_outline(Language language, std::string_view text) {
   std::optional<Parser> parser = make_ts_parser(language);

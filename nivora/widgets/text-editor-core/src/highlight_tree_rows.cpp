@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "highlight_span_splice.hpp"
+#include "highlight_tree_diff.hpp"
 #include "highlight_tree_walk.hpp"
 #include "plat/base/invariant.hpp"
 #include "plat/base/utf8.hpp"
@@ -15,17 +16,6 @@ namespace nivora_widget_text_editor_core::highlight::detalle {
 namespace {
 
 constexpr std::size_t kUnknown = std::numeric_limits<std::size_t>::max();
-
-// Rust tokens whose text the pinned grammar keeps in hidden or partial
-// children (a comment's body, a string's quotes around its content): each is
-// one span over its whole range, its children unvisited.
-bool rust_whole_token(std::string_view kind) {
-  for (std::string_view whole : {"line_comment", "block_comment", "char_literal", "string_literal",
-                                 "raw_string_literal", "byte_string_literal"}) {
-    if (kind == whole) return true;
-  }
-  return false;
-}
 
 // (the first character boundary at or after byte `column` of `line`, the
 // characters that begin before it), counting each bad byte as one character.
@@ -145,17 +135,23 @@ void TreeRows::choose_in(std::size_t row, std::uint32_t start, std::uint32_t end
     choose(row, row);
     return;
   }
-  if (state_[row] == State::Kept) {
-    state_[row] = State::Part;
-    parts_[row] = Part{start, end};
-    parts_grew_ = true;
-    return;
+  state_[row] = State::Part;
+  add_part(row, start, end);
+}
+
+void TreeRows::add_part(std::size_t row, std::uint32_t start, std::uint32_t end) {
+  std::vector<Part>& parts = parts_[row];
+  // The parts [first, last) meet or touch the new bytes.
+  const auto first = std::ranges::partition_point(parts, [&](const Part& part) { return part.to < start; });
+  const auto last = std::partition_point(first, parts.end(), [&](const Part& part) { return part.from <= end; });
+  if (first != last) {
+    start = std::min(start, first->from);
+    end = std::max(end, (last - 1)->to);
+    // Already inside one part: nothing grows.
+    if (last - first == 1 && first->from == start && first->to == end) return;
   }
-  Part& part = parts_[row];
-  if (start < part.from || end > part.to) {
-    part = Part{std::min(start, part.from), std::max(end, part.to)};
-    parts_grew_ = true;
-  }
+  parts.insert(parts.erase(first, last), Part{start, end});
+  parts_grew_ = true;
 }
 
 void TreeRows::choose_bytes(std::uint32_t start, std::uint32_t end) {
@@ -164,15 +160,15 @@ void TreeRows::choose_bytes(std::uint32_t start, std::uint32_t end) {
 }
 
 template <class Visit>
-void TreeRows::for_each_token(TSNode root, std::uint32_t from, std::uint32_t to, Visit&& visit) {
+void TreeRows::for_each_token(TSNode root, std::span<const ByteWindow> windows, Visit&& visit) {
   walk_tree(
       root,
       [&](const VisitedNode& visited) {
-        if (ts_node_child_count(visited.node) > 0 && !(rust_ && rust_whole_token(visited.kind))) return true;
+        if (!is_token(visited.kind, ts_node_child_count(visited.node), rust_)) return true;
         visit(visited);
         return false;
       },
-      from, to);
+      windows);
 }
 
 void TreeRows::walk() {
@@ -208,38 +204,65 @@ void TreeRows::walk() {
 void TreeRows::settle_parts() {
   while (parts_grew_) {
     parts_grew_ = false;
-    // Parts added or grown meanwhile are met in this pass or the next one.
-    for (auto& [row, part] : parts_) {
-      if (state_[row] != State::Part || part.settled) continue;
-      part.settled = true;
-      const std::uint32_t from = part.from;
-      const std::uint32_t to = part.to;
-      for (const std::optional<TSNode>& root : {std::optional<TSNode>(root_), other_}) {
-        if (!root) continue;
-        for_each_token(*root, from, to, [&](const VisitedNode& visited) {
-          choose_bytes(ts_node_start_byte(visited.node), ts_node_end_byte(visited.node));
-        });
-        widen_to_holder(*root, from, to);
+    // Widening changes the parts: first note those to widen (in byte order,
+    // apart from one another), then widen them in one walk of each tree;
+    // what they grow into is met in the next pass.
+    std::vector<ByteWindow> unsettled;
+    for (auto& [row, parts] : parts_) {
+      if (state_[row] != State::Part) continue;
+      for (Part& part : parts) {
+        if (part.settled) continue;
+        part.settled = true;
+        unsettled.push_back({part.from, part.to});
       }
+    }
+    for (const std::optional<TSNode>& root : {std::optional<TSNode>(root_), other_}) {
+      if (!root) continue;
+      for_each_token(*root, unsettled, [&](const VisitedNode& visited) {
+        choose_bytes(ts_node_start_byte(visited.node), ts_node_end_byte(visited.node));
+      });
     }
   }
 }
 
 void TreeRows::walk_parts() {
   walking_parts_ = true;
-  for (auto& [row, part] : parts_) {
-    if (state_[row] == State::Part) part.from_column = column(row, part.from - line_start(row));
-  }
-  for (const auto& [row, part] : parts_) {
+  std::vector<ByteWindow> windows;
+  // Where each part begins, with its row and column, in byte order.
+  struct Start {
+    std::uint32_t byte;
+    std::size_t row;
+    std::size_t column;
+  };
+  std::vector<Start> starts;
+  for (auto& [row, parts] : parts_) {
     if (state_[row] != State::Part) continue;
-    for_each_token(root_, part.from, part.to, [&](const VisitedNode& visited) { classify_and_add(visited); });
+    // In byte order, so that each column is counted on from the last.
+    for (Part& part : parts) {
+      part.from_column = column(row, part.from - line_start(row));
+      part.to_column = column(row, part.to - line_start(row));
+      windows.push_back({part.from, part.to});
+      starts.push_back({part.from, row, part.from_column});
+    }
   }
+  auto next = starts.begin();
+  const Start* part = nullptr;
+  for_each_token(root_, windows, [&](const VisitedNode& visited) {
+    // A token lies inside its part: count its columns on from the part's
+    // start, unless the count already stands between the two.
+    const std::uint32_t at = ts_node_start_byte(visited.node);
+    while (next != starts.end() && next->byte <= at) part = &*next++;
+    if (part != nullptr && (column_row_ != part->row || line_start(part->row) + column_byte_ < part->byte ||
+                            line_start(part->row) + column_byte_ > at)) {
+      column_row_ = part->row;
+      column_byte_ = part->byte - line_start(part->row);
+      column_chars_ = part->column;
+    }
+    classify_and_add(visited);
+  });
 }
 
 void TreeRows::widen(TSNode root, std::size_t first, std::size_t last) {
-  // The text of the lines (without the white space around it, trimmed below).
-  const std::uint32_t from = line_start(first);
-  const std::uint32_t to = static_cast<std::uint32_t>(line_start(last) + line(last).size());
   walk_tree(
       root,
       [&](const VisitedNode& visited) {
@@ -248,37 +271,13 @@ void TreeRows::widen(TSNode root, std::size_t first, std::size_t last) {
         return false;
       },
       line_start(first), last + 1 < starts_.size() ? line_start(last + 1) : std::numeric_limits<std::uint32_t>::max());
-  widen_to_holder(root, from, to);
-}
-
-void TreeRows::widen_to_holder(TSNode root, std::uint32_t from, std::uint32_t to) {
-  while (from < to && (text_[from] == ' ' || text_[from] == '\t' || text_[from] == '\n' || text_[from] == '\r')) ++from;
-  while (to > from && (text_[to - 1] == ' ' || text_[to - 1] == '\t' || text_[to - 1] == '\r')) --to;
-  // Blank lines hold no node of their own (a token across them widened just
-  // now); the smallest node around them could be the whole text.
-  if (from >= to) return;
-  // Down from the root to the smallest node that holds that text, noting the
-  // outermost error on the way: error recovery reshapes what lies around it.
-  TSTreeCursor cursor = ts_tree_cursor_new(root);
-  std::optional<TSNode> holder;
-  std::optional<TSNode> error;
-  for (;;) {
-    const TSNode node = ts_tree_cursor_current_node(&cursor);
-    if (ts_node_start_byte(node) > from || ts_node_end_byte(node) < to) break;
-    holder = node;
-    if (!error && std::string_view(ts_node_type(node)) == "ERROR") error = node;
-    if (ts_tree_cursor_goto_first_child_for_byte(&cursor, from) < 0) break;
-  }
-  ts_tree_cursor_delete(&cursor);
-  for (const std::optional<TSNode>& node : {holder, error}) {
-    if (node) choose_bytes(ts_node_start_byte(*node), ts_node_end_byte(*node));
-  }
 }
 
 void TreeRows::walk_rows(std::size_t first, std::size_t last) {
   const std::uint32_t from = line_start(first);
   const std::uint32_t to = last + 1 < starts_.size() ? line_start(last + 1) : std::numeric_limits<std::uint32_t>::max();
-  for_each_token(root_, from, to, [&](const VisitedNode& visited) { classify_and_add(visited); });
+  const ByteWindow window{from, to};
+  for_each_token(root_, std::span(&window, 1), [&](const VisitedNode& visited) { classify_and_add(visited); });
 }
 
 void TreeRows::classify_and_add(const VisitedNode& visited) {
@@ -338,25 +337,34 @@ std::vector<Span> TreeRows::take(std::size_t row) {
   return fill_gaps(std::move(spans), chars);
 }
 
-void TreeRows::take_part(std::size_t row, std::vector<Span>& line) {
-  const Part& part = parts_.at(row);
-  const std::size_t from = part.from_column;
-  const std::size_t to = column(row, part.to - line_start(row));
-  // The characters after the part are the same as those after it in the
-  // line the kept spans were found in.
-  const std::size_t old_to = to + line.back().end - length(row);
+void TreeRows::take_part(std::size_t row, std::vector<Span>& line, std::optional<std::uint32_t> edited_at,
+                         std::vector<Span>& spare) {
   std::vector<Span>& spans = work(row).spans;
   std::stable_sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
-  for (Span& span : spans) {
-    span.start -= from;
-    span.end -= from;
+  // Columns after the edit moved by what it added or removed; the kept
+  // spans end where the line ended before it.
+  const std::size_t now = length(row);
+  const std::size_t before = line.back().end;
+  INVARIANT(edited_at || now == before, "a line in part that changed length where nothing was edited");
+  const auto old_column = [&](std::uint32_t byte, std::size_t column) {
+    return edited_at && byte > *edited_at ? column + before - now : column;
+  };
+  std::vector<ReplacedColumns> replaced;
+  auto next = spans.begin();
+  for (const Part& part : parts_.at(row)) {
+    const std::size_t from = part.from_column;
+    const std::size_t to = part.to_column;
+    const auto end = std::partition_point(next, spans.end(), [&](const Span& span) { return span.start < to; });
+    std::vector<Span> inside;
+    for (; next != end; ++next) inside.push_back({next->start - from, next->end - from, next->kind});
+    std::vector<Span> middle = fill_gaps(std::move(inside), to - from);
+    for (Span& span : middle) {
+      span.start += from;
+      span.end += from;
+    }
+    replaced.push_back({old_column(part.from, from), old_column(part.to, to), from, to, std::move(middle)});
   }
-  std::vector<Span> middle = fill_gaps(std::move(spans), to - from);
-  for (Span& span : middle) {
-    span.start += from;
-    span.end += from;
-  }
-  splice_columns(line, from, old_to, to, middle);
+  splice_columns(line, replaced, spare);
 }
 
 }  // namespace nivora_widget_text_editor_core::highlight::detalle

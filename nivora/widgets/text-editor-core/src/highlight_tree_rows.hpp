@@ -2,19 +2,16 @@
 // is walked once, with every classified leaf that reaches into it, and then
 // sorted and gap filled. Choosing every line gives the whole highlight.
 //
-// Chosen lines widen before they are walked: to every line of a leaf that
-// reaches into them (a token is never coloured on some of its lines only) and
-// to every line of the smallest node that holds their text and of the
-// outermost error above it, in this tree and in the other one given. A node
-// that changed its extent without changing its kind, or one that error
-// recovery reshaped, can escape the runtime's changed ranges; it lies in such
-// a node around the lines that did change.
+// Chosen lines widen before they are walked to every line of a leaf that
+// reaches into them, in this tree and in the other one given (a token is
+// never coloured on some of its lines only).
 //
 // In a long line (a megabyte of code on one line) only part of the line may
-// be chosen: those bytes widen by the same rules, to every token (a leaf, or
-// a Rust token coloured whole) that reaches into them and to the nodes
-// around them, until they settle; then only the tokens in them are walked,
-// and the line's other spans are kept.
+// be chosen: those bytes widen by the same rule, to every token (a leaf, or
+// a Rust token coloured whole) that reaches into them in either tree, until
+// they settle; then only the tokens in them are walked, and the line's other
+// spans are kept. Which bytes to choose is the caller's: those its edits
+// changed and those where the two trees differ (highlight_tree_diff.hpp).
 #pragma once
 
 #include <tree_sitter/api.h>
@@ -23,6 +20,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -60,7 +58,7 @@ class TreeRows {
            bool rust);
 
   // Another tree of the same text (an old tree, edited to line up with it)
-  // whose nodes widen the chosen lines as the text's own tree does. Without
+  // whose tokens widen the chosen lines as the text's own tree does. Without
   // one the chosen lines do not widen (but for multi-line tokens).
   void widen_with(TSNode other) { other_ = other; }
 
@@ -69,9 +67,10 @@ class TreeRows {
   void choose_all() { choose(0, starts_.size() - 1); }
   // Chooses bytes [start, end) of line `row` (clamped to the line with its
   // line break; an empty stretch takes the bytes on either side): part of
-  // the line when it is long, the whole line otherwise. Only a line whose
-  // text is the same outside those bytes as that of its kept spans may be
-  // chosen in part; a line chosen whole stays whole.
+  // the line when it is long, the whole line otherwise. A long line may have
+  // several parts, joined where they meet. Only a line whose text is the
+  // same outside its parts as that of its kept spans, but for one stretch
+  // inside one part, may be chosen in part; a line chosen whole stays whole.
   void choose_in(std::size_t row, std::uint32_t start, std::uint32_t end);
   // `choose_in` for every line that bytes [start, end) of the text reach.
   void choose_bytes(std::uint32_t start, std::uint32_t end);
@@ -85,36 +84,41 @@ class TreeRows {
   [[nodiscard]] bool walked_in_part(std::size_t row) const { return state_[row] == State::Part; }
   // The gap-filled spans of a walked line; once per line.
   [[nodiscard]] std::vector<Span> take(std::size_t row);
-  // Puts the spans found for the walked part of line `row` into `line`, the
-  // line's kept spans; once per line.
-  void take_part(std::size_t row, std::vector<Span>& line);
+  // Puts the spans found for the walked parts of line `row` into `line`, the
+  // line's kept spans; once per line. `edited_at` is where the line's text
+  // changed since them, if it did: the columns after it moved. `spare` is
+  // storage for the splice (see splice_columns).
+  void take_part(std::size_t row, std::vector<Span>& line, std::optional<std::uint32_t> edited_at,
+                 std::vector<Span>& spare);
 
  private:
   // Kept lines are not walked; chosen ones are walked whole in the next
   // round, and are walking during it; a part is walked once every part and
   // line has settled.
   enum class State : std::uint8_t { Kept, Chosen, Walking, Walked, Part };
-  // The chosen bytes [from, to) of a line in part, whether they have widened
-  // since they last grew, and the column where they begin (once walked).
+  // Chosen bytes [from, to) of a line in part, whether they have widened
+  // since they last grew, and the columns where they begin and end (once
+  // walked).
   struct Part {
     std::uint32_t from = 0;
     std::uint32_t to = 0;
     bool settled = false;
     std::size_t from_column = 0;
+    std::size_t to_column = 0;
   };
+  // Adds bytes [start, end) to the parts of line `row`, joined with those
+  // they meet or touch.
+  void add_part(std::size_t row, std::uint32_t start, std::uint32_t end);
 
   void walk_rows(std::size_t first, std::size_t last);
   void widen(TSNode root, std::size_t first, std::size_t last);
-  // Widens to the smallest node of `root` that holds bytes [from, to) without
-  // the white space around them, and to the outermost error above it.
-  void widen_to_holder(TSNode root, std::uint32_t from, std::uint32_t to);
-  // Widens every part to the tokens and nodes around it until none grows.
+  // Widens every part to the tokens around it until none grows.
   void settle_parts();
   void walk_parts();
-  // Visits each token of `root` that reaches into bytes [from, to): a leaf,
-  // or a Rust token coloured whole.
+  // Visits each token of `root` that reaches into the windows: a leaf, or a
+  // Rust token coloured whole.
   template <class Visit>
-  void for_each_token(TSNode root, std::uint32_t from, std::uint32_t to, Visit&& visit);
+  void for_each_token(TSNode root, std::span<const ByteWindow> windows, Visit&& visit);
   // Classifies a token and adds its span to the lines it covers.
   void classify_and_add(const VisitedNode& visited);
   void add(TSNode node, TokenKind kind);
@@ -141,7 +145,8 @@ class TreeRows {
   [[nodiscard]] Work& work(std::size_t row);
 
   std::vector<State> state_;
-  std::map<std::size_t, Part> parts_;
+  // Per line in part, its parts in byte order, apart from one another.
+  std::map<std::size_t, std::vector<Part>> parts_;
   bool parts_grew_ = false;
   bool walking_parts_ = false;
   // Per line, 1 + its index in `work_`, or 0 before it has one.

@@ -12,6 +12,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace nivora_widget_text_editor_core::highlight {
@@ -30,6 +31,12 @@ struct VisitedNode {
   [[nodiscard]] std::optional<std::string_view> field() const;
 };
 
+// A stretch of bytes [from, to) the walk visits.
+struct ByteWindow {
+  std::uint32_t from = 0;
+  std::uint32_t to = std::numeric_limits<std::uint32_t>::max();
+};
+
 // Visits every node under and including `root` in text order; `visit`
 // returns whether to go into the node's children. With a byte window, only
 // the nodes that reach into [from, to) are visited: a node that ends at or
@@ -37,5 +44,12 @@ struct VisitedNode {
 // walk stops at the first node that starts at or after `to`.
 void walk_tree(TSNode root, const std::function<bool(const VisitedNode&)>& visit, std::uint32_t from = 0,
                std::uint32_t to = std::numeric_limits<std::uint32_t>::max());
+
+// The same over several windows, in byte order and apart from one another,
+// in one walk: from the end of one window the walk climbs only as far as the
+// node that reaches the next and goes down from there, so that windows far
+// apart in a deeply nested text cost each the path between them, not a
+// descent from the root.
+void walk_tree(TSNode root, const std::function<bool(const VisitedNode&)>& visit, std::span<const ByteWindow> windows);
 
 }  // namespace nivora_widget_text_editor_core::highlight

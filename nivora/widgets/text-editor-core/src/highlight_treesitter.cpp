@@ -3,23 +3,25 @@
 //
 // An editor's highlight keeps its text and spans beside its cached tree. The
 // next highlight of that editor parses incrementally and re-walks only the
-// lines whose text changed and those where the new tree differs from the
-// edited old one (of a long line, only the part around the change); every
+// lines whose text changed and those where a token of the new tree differs
+// from the edited old one (of a long line, only the bytes around those
+// tokens, however large the node that holds them); every
 // other line keeps its spans, moved down or up by the lines the edit added
 // or removed. A text left unparsed (its parse ran out of
 // its budget) keeps its plain lines the same way: only the edited lines are
 // made plain again.
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "chars.hpp"
 #include "highlight_syntax_tree.hpp"
+#include "highlight_tree_diff.hpp"
 #include "highlight_tree_rows.hpp"
 #include "highlight_tree_walk.hpp"
 #include "nivora_widget_text_editor_core/highlight/highlighter.hpp"
@@ -44,21 +46,12 @@ class Cursor {
   TSTreeCursor cursor_;
 };
 
-// Chooses the lines where the runtime finds the structure of `fresh`
-// different from that of `old` (edited to line up with it). It does not
-// report a node that kept its kind but changed its extent (a string's content
-// after its quotes paired up anew), which is why the chosen lines widen
-// further as they are walked.
-void choose_changed(const SyntaxTree& old, const SyntaxTree& fresh, detalle::TreeRows& rows) {
-  std::uint32_t count = 0;
-  const std::unique_ptr<TSRange, decltype(&std::free)> changed(
-      ts_tree_get_changed_ranges(old.get(), fresh.get(), &count), &std::free);
-  for (std::uint32_t i = 0; i < count; ++i) {
-    // The line the range ends in too, also when the range ends where it
-    // begins.
-    const TSRange& range = changed.get()[i];
-    rows.choose_bytes(range.start_byte, range.end_byte + 1);
-  }
+// Chooses the tokens that colour the text differently in `fresh` and in
+// `old` (edited to line up with it): the lines that hold them, or of a long
+// line the bytes around them.
+void choose_changed(const SyntaxTree& old, const SyntaxTree& fresh, bool rust, detalle::TreeRows& rows) {
+  detalle::diff_tokens(old.root(), fresh.root(), rust,
+                       [&](std::uint32_t start, std::uint32_t end) { rows.choose_bytes(start, end); });
 }
 
 // The memo's lines, ready to change: in place when nothing else holds them,
@@ -84,7 +77,20 @@ struct EditedLines {
   bool one_line = false;
   std::uint32_t start = 0;
   std::uint32_t end = 0;
+  // On one line, between ASCII bytes that are no line break: the characters
+  // the line gained (or, below zero, lost), counted on the stretch alone.
+  std::optional<std::ptrdiff_t> chars_added;
 };
+
+// Whether byte `at` of `text` is ASCII but no CR or LF: a stretch between two
+// such bytes (or the text's start) splits no character and leaves the line
+// break after it as it was, so the characters of its line change by those
+// of the stretch alone.
+bool plain_ascii_at(std::string_view text, std::size_t at) {
+  if (at >= text.size()) return false;
+  const auto c = static_cast<unsigned char>(text[at]);
+  return c < 0x80 && c != '\n' && c != '\r';
+}
 
 // Brings the memo's text, its line starts and its count of lines from the
 // text before its edits to `text`, which they led to, and says where the
@@ -111,9 +117,15 @@ std::optional<EditedLines> follow_edits(std::string_view text, HighlightMemo& me
   } else {
     spans.insert(after, last - old_last, {});
   }
-  memo.text.replace(edited->start, edited->old_end - edited->start,
-                    text.substr(edited->start, edited->new_end - edited->start));
-  return EditedLines{first, last, first == last && old_last == last, edited->start, edited->new_end};
+  const std::string_view removed = std::string_view(memo.text).substr(edited->start, edited->old_end - edited->start);
+  const std::string_view added = text.substr(edited->start, edited->new_end - edited->start);
+  EditedLines lines_edited{first, last, first == last && old_last == last, edited->start, edited->new_end};
+  if (lines_edited.one_line && (edited->start == 0 || plain_ascii_at(text, edited->start - 1)) &&
+      plain_ascii_at(text, edited->new_end)) {
+    lines_edited.chars_added = static_cast<std::ptrdiff_t>(chars::count(added)) - static_cast<std::ptrdiff_t>(chars::count(removed));
+  }
+  memo.text.replace(edited->start, removed.size(), added);
+  return lines_edited;
 }
 
 // Brings `memo` from the text the old tree was parsed from to `text`, which
@@ -132,13 +144,14 @@ void splice(std::string_view text, const SyntaxTree& old, const SyntaxTree& tree
   } else if (edited) {
     rows.choose(edited->first, edited->last);
   }
-  choose_changed(old, tree, rows);
+  choose_changed(old, tree, rust, rows);
   rows.walk();
   for (std::size_t row = 0; row < spans.size(); ++row) {
     if (rows.walked(row)) {
       spans[row] = rows.take(row);
     } else if (rows.walked_in_part(row)) {
-      rows.take_part(row, spans[row]);
+      const bool edited_here = edited && edited->one_line && edited->first == row;
+      rows.take_part(row, spans[row], edited_here ? std::optional(edited->start) : std::nullopt, memo.spare);
     }
   }
 }
@@ -154,6 +167,13 @@ void splice_plain(std::string_view text, HighlightMemo& memo) {
   Lines& spans = own(memo.spans);
   const std::optional<EditedLines> edited = follow_edits(text, memo, spans);
   if (!edited) return;
+  if (edited->chars_added) {
+    // Not the whole line counted again: in a megabyte on one line that
+    // would be most of a keystroke's cost.
+    Span& line = spans[edited->first].front();
+    line.end = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line.end) + *edited->chars_added);
+    return;
+  }
   for (std::size_t row = edited->first; row <= edited->last; ++row)
     spans[row] = plain_line(text, memo.line_starts, row);
 }
@@ -185,15 +205,43 @@ std::optional<std::string_view> VisitedNode::field() const {
 
 void walk_tree(TSNode root, const std::function<bool(const VisitedNode&)>& visit, std::uint32_t from,
                std::uint32_t to) {
+  const ByteWindow window{from, to};
+  walk_tree(root, visit, std::span(&window, 1));
+}
+
+void walk_tree(TSNode root, const std::function<bool(const VisitedNode&)>& visit, std::span<const ByteWindow> windows) {
   Cursor cursor(root);
   // The kinds of the nodes above the cursor; the root's parent kind is "".
   std::vector<std::string_view> parents{std::string_view()};
-  const auto before_window = [&](TSNode node) { return from > 0 && ts_node_end_byte(node) <= from; };
+  auto window = windows.begin();
   for (;;) {
-    const TSNode node = ts_tree_cursor_current_node(cursor.get());
-    if (ts_node_start_byte(node) >= to) return;
+    TSNode node = ts_tree_cursor_current_node(cursor.get());
+    // Windows that end at or before the node are done.
+    while (window != windows.end() && window->to <= ts_node_start_byte(node)) ++window;
+    if (window == windows.end()) return;
+    const std::uint32_t from = window->from;
     bool into = false;
-    if (!before_window(node)) {
+    if (from > 0 && ts_node_end_byte(node) <= from) {
+      // Before the window: up to the nearest node above that reaches it (one
+      // already visited and gone into), then down into its child that does.
+      while (parents.size() > 1 && ts_node_end_byte(node) <= from) {
+        ts_tree_cursor_goto_parent(cursor.get());
+        parents.pop_back();
+        node = ts_tree_cursor_current_node(cursor.get());
+      }
+      if (ts_node_end_byte(node) <= from) return;
+      if (ts_tree_cursor_goto_first_child_for_byte(cursor.get(), from) >= 0) {
+        parents.push_back(ts_node_type(node));
+        // On past children that end right at the window's start, if the
+        // runtime stopped at one.
+        bool reached = true;
+        while (reached && ts_node_end_byte(ts_tree_cursor_current_node(cursor.get())) <= from)
+          reached = ts_tree_cursor_goto_next_sibling(cursor.get());
+        if (reached) continue;
+        ts_tree_cursor_goto_parent(cursor.get());
+        parents.pop_back();
+      }
+    } else {
       const VisitedNode visited{node, ts_node_type(node), parents.back(), cursor.get()};
       // Into the first child that reaches the window, skipping those before
       // it without visiting them one by one.

@@ -313,10 +313,41 @@ std::string python_long_lines() {
   return text;
 }
 
+// One Rust function on one line whose block holds all of it, so that the
+// node around any edit in it is the whole line.
+std::string rust_one_block(std::size_t bytes) {
+  std::string text = "fn f() { ";
+  while (text.size() < bytes) text += "let a = b + 1; ";
+  return text + "}\n";
+}
+
+// Items of many kinds on one line (matches, macros, raw strings, block
+// comments), some functions with their braces left open, so that what
+// follows them nests inside.
+std::string rust_mixed_line(std::size_t bytes) {
+  const std::string_view snippets[] = {
+      "struct P{} { x: u32 } ",
+      "fn m{}(v: u8) -> u8 { match v { 0 => 1, k if k > 3 => k * 2, _ => 9 } } ",
+      "macro_rules! mk{} { ($e:expr) => { vec![$e] }; } ",
+      "fn s{}() { let r = r#\"raw \"q\"\"#; println!(\"{}\", r); } ",
+      "/* note {} { */ ",
+      "fn open{}() { if x { ",
+      "impl P{} { fn get(&self) -> u32 { self.x } } ",
+  };
+  std::string text;
+  for (std::size_t i = 0; text.size() < bytes; ++i) {
+    std::string snippet(snippets[i % std::size(snippets)]);
+    snippet.replace(snippet.find("{}"), 2, std::to_string(i));
+    text += snippet;
+  }
+  return text + "\n";
+}
+
 // What the highlighter's spans must equal: a whole walk of the tree it
 // parsed. The same parses, each reusing the last tree with the same edits,
 // give the same tree. (Error recovery may make an incremental parse differ
-// from a fresh one, so a fresh highlight is no measure here.)
+// from a fresh one, so a fresh highlight is the measure only where the two
+// trees agree.)
 class WholeWalk {
  public:
   WholeWalk(Language language, std::string_view text)
@@ -335,6 +366,11 @@ class WholeWalk {
     return Spans(std::move(lines));
   }
 
+  // Whether the tree of the last text is the one a parse from scratch gives.
+  [[nodiscard]] bool same_as_fresh(std::string_view text) const {
+    return tree_outline(tree_) == tree_outline(language_, text);
+  }
+
  private:
   Parser parser_;
   SyntaxTree tree_;
@@ -342,19 +378,35 @@ class WholeWalk {
 };
 
 // Random edits in lines of several kilobytes, each followed by a highlight:
-// only the part of a line around an edit is walked again and the rest of
-// its spans kept, and every highlight equals a whole walk of its tree. Some
-// edits break or join lines, some open strings and comments that run on.
+// only the parts of a line around what changed are walked again and the
+// rest of its spans kept, and every highlight equals a whole walk of its
+// tree, and a fresh highlight wherever that tree is the one a fresh parse
+// gives. Some edits break or join lines, some open strings and comments that
+// run on; in one line a block holds everything, in another unclosed braces
+// nest what follows them.
 TEST(IncrementalHighlight, RandomEditsInLongLinesMatchWholeWalks) {
   const char* const typed[] = {"a",  "Z",      " ",    "\n", "\"", "'",  "(", ")",   "{",   "}",  "[",
                                "]",  "/",      "*",    "#",  ":",  "é",  "=", ",",   ";",   "//", "/*",
                                "*/", "\"\"\"", "r#\"", "\\", "x(", "::", ".", "fn ", "def "};
-  for (Language language : {Language(Language::Rust), Language(Language::Python)}) {
-    SCOPED_TRACE(language.rotulo());
-    Editor e{language, 80, language == Language::Rust ? rust_long_lines() : python_long_lines()};
-    WholeWalk whole(language, e.text);
+  struct Case {
+    const char* name;
+    Language language;
+    std::string text;
+    std::uint32_t seed;
+  };
+  const Case cases[] = {
+      {"rust lines", Language::Rust, rust_long_lines(), 6},
+      {"python lines", Language::Python, python_long_lines(), 7},
+      {"rust one block", Language::Rust, rust_one_block(6'000), 8},
+      {"rust mixed line", Language::Rust, rust_mixed_line(6'000), 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Editor e{c.language, 80, c.text};
+    WholeWalk whole(c.language, e.text);
     ASSERT_EQ(e.highlight(), whole.after({}, e.text));
-    std::mt19937 random(5 + language.kind());
+    std::mt19937 random(c.seed);
+    std::vector<Seen> same_trees;
     for (int step = 0; step < 150; ++step) {
       edit_at_random(e, random, typed, 6);
       const Spans want = whole.after(e.pending, e.text);
@@ -366,8 +418,14 @@ TEST(IncrementalHighlight, RandomEditsInLongLinesMatchWholeWalks) {
         ASSERT_EQ(got_lines[line], want_lines[line]) << "step " << step << ", line " << line << ":\n" << e.text;
       }
       ASSERT_EQ(got, want) << "step " << step;
+      // Every third step (each costs a fresh parse and a fresh highlight).
+      if (step % 3 == 0 && whole.same_as_fresh(e.text)) same_trees.push_back({c.language, e.text, got});
     }
-    invalidate_tree_cache(language);
+    // Most steps keep the tree a fresh parse gives; those must highlight as
+    // a fresh highlight does.
+    EXPECT_GT(same_trees.size(), 20U) << same_trees.size();
+    expect_fresh(same_trees);
+    invalidate_tree_cache(c.language);
   }
 }
 

@@ -1,11 +1,19 @@
 // One keystroke and the spans the next frame asks for, in big Rust and Python
-// texts. Goals: under 50 ms in ten-megabyte texts whose parse runs out of its
-// budget (on most of a million lines and on one line); under 100 ms in a one-megabyte
-// Rust line that parses within it.
+// texts. Goals: under 16 ms at the 95th percentile in ten-megabyte texts whose
+// parse runs out of its budget (on most of a million lines and on one line);
+// under 100 ms in Rust lines of up to a megabyte that parse within it, however
+// deep the keystroke sits in them (many small functions, one function whose
+// block holds the whole line, and a mix of items with some braces left open).
+// Each benchmark reports the 95th percentile and the worst keystroke besides
+// the mean.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
+#include <chrono>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "nivora_widget_text_editor/state.hpp"
 
@@ -25,6 +33,41 @@ std::string rust(std::size_t bytes, bool one_line) {
   for (int i = 0; text.size() < bytes; ++i) {
     text += "fn f" + std::to_string(i) + "(a: u32) -> u32 {" + end;
     text += std::string("let v = g(\"s\", a);") + end + "v + 1" + end + "}" + end;
+  }
+  return text;
+}
+
+// One function on one line whose block holds all of it.
+std::string rust_one_block(std::size_t bytes) {
+  std::string text = "fn f() { ";
+  text.reserve(bytes + 20);
+  while (text.size() + 2 < bytes) text += "let a = b + 1; ";
+  return text + "}";
+}
+
+// Snippets of many kinds of Rust on one line: items, match arms, macros, raw
+// strings, block comments; now and then a function whose braces stay open,
+// so that what follows nests inside it.
+std::string rust_mixed(std::size_t bytes) {
+  constexpr std::array<std::string_view, 10> kSnippets{
+      "struct P@ { x: u32, y: Vec<String> } ",
+      "impl P@ { pub fn get(&self) -> u32 { self.x + @ } } ",
+      "fn m@(v: Option<u8>) -> u8 { match v { Some(0) => 1, Some(k) if k > 3 => k * 2, None => 0, _ => 9 } } ",
+      "macro_rules! mk@ { ($e:expr) => { vec![$e, $e] }; } ",
+      "fn s@() { let r = r#\"raw \"q\" @\"#; println!(\"{}\", r); } ",
+      "/* comment @ with fn and { brace */ ",
+      "enum E@ { A, B(u8), C { z: i64 } } ",
+      "const K@: [u8; 3] = [1, 2, 3]; ",
+      "trait T@ { fn t(&self) -> Self; } ",
+      "fn w@<T: Clone>(t: &T) -> T { let c = t.clone(); assert_eq!(c, c); c } ",
+  };
+  std::string text;
+  text.reserve(bytes + 200);
+  for (int i = 0; text.size() < bytes; ++i) {
+    const std::string n = std::to_string(i);
+    std::string snippet(i % 37 == 36 ? "fn open@() { if x > @ { " : kSnippets[static_cast<std::size_t>(i) % kSnippets.size()]);
+    for (std::size_t at = snippet.find('@'); at != std::string::npos; at = snippet.find('@', at)) snippet.replace(at, 1, n);
+    text += snippet;
   }
   return text;
 }
@@ -50,11 +93,17 @@ void keystroke(benchmark::State& bench, const std::string& text, hl::Language la
   const std::size_t middle = editor.line_count() / 2;
   editor.set_caret_at(middle, editor.buffer.line_len_chars(middle) / 2);
   const nivora_entrada::KeyEvent key{.key = nivora_entrada::Tecla::caracter_de("x"), .text = "x"};
+  std::vector<double> times_ms;
   for (auto _ : bench) {
+    const auto started = std::chrono::steady_clock::now();
     editor.apply_key(key);
     benchmark::DoNotOptimize(editor.highlighted_spans(language));
+    times_ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
   }
+  std::ranges::sort(times_ms);
   const hl::LineSpans spans = editor.highlighted_spans(language);
+  bench.counters["p95_ms"] = times_ms[std::min(times_ms.size() - 1, times_ms.size() * 95 / 100)];
+  bench.counters["max_ms"] = times_ms.back();
   bench.counters["lines"] = static_cast<double>(editor.line_count());
   bench.counters["plain"] = spans.front().size() == 1 && spans.front().front().kind == hl::TokenKind::Plain;
 }
@@ -81,5 +130,20 @@ void BM_KeystrokeRust1MBOneLine(benchmark::State& bench) {
   keystroke(bench, rust(1U << 20U, true), hl::Language::Rust);
 }
 BENCHMARK(BM_KeystrokeRust1MBOneLine)->Unit(benchmark::kMillisecond);
+
+void BM_KeystrokeRustOneBlock256K(benchmark::State& bench) {
+  keystroke(bench, rust_one_block(256U << 10U), hl::Language::Rust);
+}
+BENCHMARK(BM_KeystrokeRustOneBlock256K)->Unit(benchmark::kMillisecond);
+
+void BM_KeystrokeRustOneBlock1MB(benchmark::State& bench) {
+  keystroke(bench, rust_one_block(1U << 20U), hl::Language::Rust);
+}
+BENCHMARK(BM_KeystrokeRustOneBlock1MB)->Unit(benchmark::kMillisecond);
+
+void BM_KeystrokeRustMixed1MBOneLine(benchmark::State& bench) {
+  keystroke(bench, rust_mixed(1U << 20U), hl::Language::Rust);
+}
+BENCHMARK(BM_KeystrokeRustMixed1MBOneLine)->Unit(benchmark::kMillisecond);
 
 }  // namespace

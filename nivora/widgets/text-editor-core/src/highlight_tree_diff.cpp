@@ -1,0 +1,151 @@
+#include "highlight_tree_diff.hpp"
+
+#include <cstring>
+#include <vector>
+
+namespace nivora_widget_text_editor_core::highlight::detalle {
+
+namespace {
+
+// One tree read in text order, a node at a time: the walk either goes into
+// the node it stands on or steps past it with everything under it.
+class Stream {
+ public:
+  Stream(TSNode root, bool rust) : cursor_(ts_tree_cursor_new(root)), rust_(rust) { arrive(); }
+  ~Stream() { ts_tree_cursor_delete(&cursor_); }
+  Stream(const Stream&) = delete;
+  Stream& operator=(const Stream&) = delete;
+
+  [[nodiscard]] bool done() const { return done_; }
+  [[nodiscard]] TSNode node() const { return node_; }
+  [[nodiscard]] std::string_view kind() const { return kind_; }
+  [[nodiscard]] std::string_view parent() const { return parents_.back(); }
+  [[nodiscard]] bool token() const { return is_token(kind_, ts_node_child_count(node_), rust_); }
+  // The field name of the node in its parent, for identifiers only (the
+  // classifiers read no other token's field): nullptr otherwise or without one.
+  [[nodiscard]] const char* identifier_field() const {
+    if (kind_ != "identifier") return nullptr;
+    return ts_tree_cursor_current_field_name(&cursor_);
+  }
+
+  // Into the children of a node that has some.
+  void open() {
+    if (ts_tree_cursor_goto_first_child(&cursor_)) {
+      parents_.push_back(kind_);
+      arrive();
+    } else {
+      skip();
+    }
+  }
+  // Past the node and everything under it.
+  void skip() {
+    while (!ts_tree_cursor_goto_next_sibling(&cursor_)) {
+      if (parents_.size() == 1 || !ts_tree_cursor_goto_parent(&cursor_)) {
+        done_ = true;
+        return;
+      }
+      parents_.pop_back();
+    }
+    arrive();
+  }
+
+ private:
+  void arrive() {
+    node_ = ts_tree_cursor_current_node(&cursor_);
+    kind_ = ts_node_type(node_);
+  }
+
+  mutable TSTreeCursor cursor_;
+  bool rust_;
+  TSNode node_{};
+  std::string_view kind_;
+  // The kinds of the nodes above the cursor; the root's parent kind is "".
+  std::vector<std::string_view> parents_{std::string_view()};
+  bool done_ = false;
+};
+
+// What a node stands for in its tree. The runtime's node handle points at the
+// place where its parent keeps the subtree: a reference to shared data, or a
+// small leaf stored in place whole. A subtree the parse reused holds the same
+// value in both trees; a rebuilt one, another (or, for a small leaf lexed
+// again, the same leaf: same symbol and extent over bytes that, outside the
+// edited stretch, did not change).
+std::uint64_t subtree_of(TSNode node) {
+  static_assert(sizeof(std::uint64_t) == sizeof(void*), "the runtime keeps a subtree in one pointer's width");
+  std::uint64_t value = 0;
+  std::memcpy(&value, node.id, sizeof value);
+  return value;
+}
+
+bool same_field(const char* a, const char* b) {
+  if (a == nullptr || b == nullptr) return a == b;
+  return std::string_view(a) == std::string_view(b);
+}
+
+// Whether the two nodes the streams stand on are one node in the same place,
+// met as the same child of parents of the same kind.
+bool shared(const Stream& old, const Stream& fresh) {
+  const TSNode a = old.node();
+  const TSNode b = fresh.node();
+  return subtree_of(a) == subtree_of(b) && ts_node_start_byte(a) == ts_node_start_byte(b) &&
+         ts_node_end_byte(a) == ts_node_end_byte(b) && old.kind() == fresh.kind() && old.parent() == fresh.parent() &&
+         same_field(old.identifier_field(), fresh.identifier_field());
+}
+
+}  // namespace
+
+bool is_token(std::string_view kind, std::uint32_t children, bool rust) {
+  if (children == 0) return true;
+  if (!rust) return false;
+  for (std::string_view whole : {"line_comment", "block_comment", "char_literal", "string_literal",
+                                 "raw_string_literal", "byte_string_literal"}) {
+    if (kind == whole) return true;
+  }
+  return false;
+}
+
+void diff_tokens(TSNode old_root, TSNode new_root, bool rust,
+                 const std::function<void(std::uint32_t, std::uint32_t)>& changed) {
+  Stream old(old_root, rust);
+  Stream fresh(new_root, rust);
+  // Whichever stream stands on the node that begins first (or, beginning
+  // together, reaches further) moves on: past a token, which is reported, or
+  // into a node, whose children are then met in their turn. Nodes that begin
+  // and end together both move. A node shared by both trees is passed whole.
+  const auto step = [&](Stream& stream) {
+    if (stream.token()) {
+      const TSNode node = stream.node();
+      changed(ts_node_start_byte(node), ts_node_end_byte(node));
+      stream.skip();
+    } else {
+      stream.open();
+    }
+  };
+  while (!old.done() && !fresh.done()) {
+    if (shared(old, fresh)) {
+      old.skip();
+      fresh.skip();
+      continue;
+    }
+    const TSNode a = old.node();
+    const TSNode b = fresh.node();
+    const std::uint32_t a_start = ts_node_start_byte(a);
+    const std::uint32_t b_start = ts_node_start_byte(b);
+    const std::uint32_t a_end = ts_node_end_byte(a);
+    const std::uint32_t b_end = ts_node_end_byte(b);
+    if (a_start == b_start && a_end == b_end) {
+      step(old);
+      step(fresh);
+    } else if (a_start < b_start || (a_start == b_start && a_end > b_end)) {
+      step(old);
+    } else {
+      step(fresh);
+    }
+  }
+  // What one tree holds past the other's end differs whole.
+  for (Stream* rest : {&old, &fresh}) {
+    while (!rest->done()) step(*rest);
+  }
+}
+
+}  // namespace nivora_widget_text_editor_core::highlight::detalle
