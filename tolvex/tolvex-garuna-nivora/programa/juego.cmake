@@ -24,6 +24,7 @@ if(PROJECT_TESTS)
   # their unity batches (its helpers share names with theirs).
   target_sources(tolvex-garuna-nivora-tests PRIVATE "${CMAKE_CURRENT_LIST_DIR}/juego_e2e_test.cpp")
   target_include_directories(tolvex-garuna-nivora-tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
+  target_link_libraries(tolvex-garuna-nivora-tests PRIVATE platform-fsnotify)
   add_dependencies(tolvex-garuna-nivora-tests tolvex-garuna-nivora-juego tolvex-garuna-cerrar-ventana
     tolvex-garuna-fsync-lento tolvex-garuna-soltar-teclas)
   project_program_from_tests(_juego tolvex-garuna-nivora-juego)

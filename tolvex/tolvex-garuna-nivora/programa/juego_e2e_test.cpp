@@ -7,16 +7,17 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <expected>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -29,6 +30,7 @@
 #include "nivora_widget_testing/nivora_widget_testing.hpp"
 #include "plat/compact/compact.hpp"
 #include "plat/crash_testing/crash_testing.hpp"
+#include "plat/fsnotify/fsnotify.hpp"
 #include "plat/testing/testing.hpp"
 #include "tolvex_garuna_core/partida/partida_firmada.hpp"
 #include "tolvex_garuna_nivora/camara.hpp"
@@ -1470,33 +1472,38 @@ TEST_F(JuegoE2E, OnASlowDiskAQuitWaitsForOneSaveAtMost) {
       << fin.out;
 }
 
-// How many times a file of `carpeta` was put in place by a rename since the
-// watch began (a save writes a temporary and renames it over the file).
+// How many times a file of `carpeta` was put in place since the watch began
+// (a save writes a temporary and renames it over the file; a rename in is a
+// Create of the name).
 class Renombres {
  public:
-  explicit Renombres(const fs::path& carpeta) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-    EXPECT_GE(fd_, 0);
-    EXPECT_GE(::inotify_add_watch(fd_, carpeta.c_str(), IN_MOVED_TO), 0);
-  }
-  Renombres(const Renombres&) = delete;
-  Renombres& operator=(const Renombres&) = delete;
-  ~Renombres() { ::close(fd_); }
+  using Suceso = std::expected<plat::fsnotify::Event, plat::fsnotify::Error>;
 
+  explicit Renombres(const fs::path& carpeta) {
+    auto watcher = plat::fsnotify::Watcher::create([this](const Suceso& e) {
+      if (!e || e->kind != plat::fsnotify::EventKind::Create) return;
+      const std::lock_guard lock(mutex_);
+      for (const auto& ruta : e->paths) ++cuenta_[ruta.filename().string()];
+    });
+    EXPECT_TRUE(watcher) << watcher.error().message();
+    if (!watcher) return;
+    watcher_.emplace(std::move(*watcher));
+    const auto vigilada = watcher_->watch(carpeta);
+    EXPECT_TRUE(vigilada) << vigilada.error().message();
+  }
+
+  // The count, once the watcher's thread had time to hand over what the
+  // kernel queued.
   int de(const std::string& nombre) {
-    alignas(inotify_event) char buf[4096];
-    for (ssize_t n; (n = ::read(fd_, buf, sizeof buf)) > 0;) {
-      for (ssize_t i = 0; i < n;) {
-        const auto* e = reinterpret_cast<const inotify_event*>(buf + i);
-        if (e->len > 0) ++cuenta_[std::string(e->name)];
-        i += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
-      }
-    }
+    std::this_thread::sleep_for(500ms);
+    const std::lock_guard lock(mutex_);
     return cuenta_[nombre];
   }
 
  private:
-  int fd_;
+  std::mutex mutex_;
   std::map<std::string, int> cuenta_;
+  std::optional<plat::fsnotify::Watcher> watcher_;  // last: its thread stops before the count goes
 };
 
 // The quit key pressed again (its repeats, or more presses) on the slow
