@@ -94,7 +94,8 @@ Size<float> Engine::compute(std::uint32_t slot, const LayoutInput& given) {
 
 Size<float> Engine::compute_node(std::uint32_t slot, const LayoutInput& in) {
   const Tree::Node& n = nodes_[slot];
-  if (n.children.empty()) return compute_leaf(slot, in);
+  // A grid without items still has its explicit tracks.
+  if (n.children.empty() && n.style.display != Display::Grid) return compute_leaf(slot, in);
   if (n.style.display == Display::Grid) return compute_grid(slot, in);
   return compute_flexbox(slot, in);
 }

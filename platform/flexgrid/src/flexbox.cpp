@@ -386,38 +386,59 @@ class FlexRun {
     const Style& cs = engine_.node(it.slot).style;
     const Overflow overflow = axis.row ? cs.overflow.x : cs.overflow.y;
     const bool scroll_container = overflow == Overflow::Hidden || overflow == Overflow::Scroll;
-    if (!min_specified && !scroll_container) return it.min_main;  // the automatic minimum is that size
+    if (!min_specified && !scroll_container) {
+      settle_minimum(it);
+      return it.min_main;  // the automatic minimum is that size
+    }
     return std::max(resolve::clamp(automatic_minimum(it), min_specified, it.max_main), pb);
   }
 
-  // Main size of the container (section 9.2, step 4).
+  // An item's max-content contribution: its own size, else its max-content
+  // size, within its minimum and maximum. Flex basis and factors play no
+  // part, as in browsers.
+  float max_content_contribution(const Item& it) {
+    const Axis& axis = axis_;
+    const float pb = axis.main(it.pb);
+    const OptF min_specified = axis.main(it.min_size);
+    if (OptF specified = axis.main(it.size))
+      return std::max(resolve::clamp(*specified, min_specified, it.max_main), pb);
+    Size<OptF> known{};
+    axis.cross(known) = it.cross_known;
+    const Size<float> measured =
+        engine_.compute(it.slot, {RunMode::ComputeSize, SizingMode::ContentSize, known, o_.percent_basis,
+                                  axis.make(AvailableSpace::max_content(), child_available_cross(it))});
+    return std::max(resolve::clamp(axis.main(measured), min_specified, it.max_main), pb);
+  }
+
+  // Main size of the container (section 9.2, step 4). A width comes from the
+  // items' contributions: the sum of their max-content ones, not below their
+  // min-content ones (summed on one line, the widest when wrapping) unless
+  // the space is narrower. A height is the content's: the lines as laid out.
   float container_main_size() {
     if (inner_main_known_) return *inner_main_known_;
     const Axis& axis = axis_;
-    const bool needs_min_content = axis.row && avail_main_.kind != AvailableSpace::Kind::MaxContent;
-    float max_content = 0.0f, min_content = 0.0f, widest_min = 0.0f;
-    for (std::size_t i = 0; i < items_.size(); ++i) {
-      Item& it = items_[i];
-      const float gap = i > 0 ? gap_main_ : 0.0f;
-      max_content += gap + it.outer_main(axis, it.hypothetical_main);
-      if (!needs_min_content) continue;
-      settle_minimum(it);
-      const float least =
-          it.shrink == 0.0f ? it.hypothetical_main : std::min(it.hypothetical_main, min_content_contribution(it));
-      min_content += gap + it.outer_main(axis, least);
-      widest_min = std::max(widest_min, it.outer_main(axis, least));
-    }
-    if (wrap_) min_content = widest_min;
-    // Fit-content belongs to the inline axis: an auto height is the content's,
-    // whatever height is available (the box overflows a shorter space).
-    float inner_main;
+    float inner_main = 0.0f;
     if (!axis.row) {
-      inner_main = max_content;
+      for (std::size_t i = 0; i < items_.size(); ++i)
+        inner_main += (i > 0 ? gap_main_ : 0.0f) + items_[i].outer_main(axis, items_[i].hypothetical_main);
     } else {
+      float max_content = 0.0f, min_content = 0.0f, widest_min = 0.0f;
+      const bool needs_min_content = avail_main_.kind != AvailableSpace::Kind::MaxContent;
+      const bool needs_max_content = avail_main_.kind != AvailableSpace::Kind::MinContent;
+      for (std::size_t i = 0; i < items_.size(); ++i) {
+        Item& it = items_[i];
+        const float gap = i > 0 ? gap_main_ : 0.0f;
+        if (needs_max_content) max_content += gap + it.outer_main(axis, max_content_contribution(it));
+        if (!needs_min_content) continue;
+        const float least = it.outer_main(axis, min_content_contribution(it));
+        min_content += gap + least;
+        widest_min = std::max(widest_min, least);
+      }
+      if (wrap_) min_content = widest_min;
       switch (avail_main_.kind) {
         case AvailableSpace::Kind::MinContent: inner_main = min_content; break;
         case AvailableSpace::Kind::MaxContent: inner_main = max_content; break;
-        default: inner_main = std::min(max_content, std::max(min_content, avail_main_.value)); break;
+        default: inner_main = std::min(std::max(max_content, min_content), std::max(min_content, avail_main_.value)); break;
       }
     }
     const float pb_main = axis.main(o_.pb);

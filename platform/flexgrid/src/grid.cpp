@@ -688,10 +688,22 @@ class GridRun {
   void size_columns_and_rows() {
     auto stretches = [](std::optional<AlignContent> a) { return !a || *a == AlignContent::Stretch; };
     set_margins(std::nullopt);
-    size_tracks(columns_, items_, true, o_.inner_known.width, o_.inner_available.width, column_gap_,
-                stretches(style_.justify_content), [&](const GridItem& it) {
-                  return contributions(it, true, {std::nullopt, std::nullopt});
-                });
+    auto size_columns = [&](AvailableSpace space) {
+      size_tracks(columns_, items_, true, o_.inner_known.width, space, column_gap_, stretches(style_.justify_content),
+                  [&](const GridItem& it) { return contributions(it, true, {std::nullopt, std::nullopt}); });
+    };
+    // An auto width shrinks to fit the space: the max-content width where it
+    // fits, the min-content one where even that overflows, else the space.
+    const AvailableSpace column_space = o_.inner_available.width;
+    if (!o_.inner_known.width && column_space.is_definite()) {
+      size_columns(AvailableSpace::max_content());
+      if (total(columns_, column_gap_) > column_space.value) {
+        size_columns(AvailableSpace::min_content());
+        if (total(columns_, column_gap_) < column_space.value) size_columns(column_space);
+      }
+    } else {
+      size_columns(column_space);
+    }
     auto area_width = [&](const GridItem& it) { return sum_span(columns_, it.column, column_gap_, &Track::base); };
     for (GridItem& it : items_) it.margin = resolve::margins(engine_.node(it.slot).style, area_width(it));
     // Rows of a grid whose height is not known are sized to their content:

@@ -3,21 +3,9 @@
 // rounding. Skipped, with a message, where Chromium is not installed.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <memory>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 
-#include "fixture.hpp"
-#include "html.hpp"
-#include "plat/testing/testing.hpp"
+#include "browser.hpp"
 
 namespace {
 using namespace flexgrid_test;
@@ -316,44 +304,6 @@ std::vector<Case> grid_cases() {
   c.push_back({"absolute child of a grid", node(S().grid().size(px(200), px(100)).columns({track_fr(1)}).pad(10, 10, 10, 10),
                                                 {node(S()), node(S().absolute().inset(px(5), px(5), auto_length, px(5)).h(px(10)))})});
   return c;
-}
-
-std::string chromium_binary() {
-  for (const char* name : {"chromium", "chromium-browser"})
-    if (plat::testing::have_tool(name)) return name;
-  return {};
-}
-
-using Rects = std::map<std::pair<int, int>, std::array<float, 4>>;
-
-Rects browser_rects(const std::vector<Sheet>& fixtures, const std::string& chromium) {
-  const plat::testing::TempDir dir("flexgrid-ref");
-  const auto file = dir / "page.html";
-  std::ofstream(file) << page(fixtures);
-  // Its crash-report settings go under the configuration folder whatever
-  // the profile: that folder is the scratch one too, not the person's own.
-  const auto dumped = plat::testing::run_tool({"timeout", "120", "env", "XDG_CONFIG_HOME=" + (dir / "config").string(),
-                                               chromium, "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
-                                               "--user-data-dir=" + (dir / "profile").string(), "--dump-dom",
-                                               "file://" + file.string()});
-  Rects rects;
-  std::istringstream lines(dumped.out);
-  std::string line;
-  while (std::getline(lines, line)) {
-    const std::size_t at = line.find("R ");
-    if (at == std::string::npos) continue;
-    int f, n;
-    float x, y, w, h;
-    if (std::sscanf(line.c_str() + at, "R %d %d %f %f %f %f", &f, &n, &x, &y, &w, &h) == 6) rects[{f, n}] = {x, y, w, h};
-  }
-  return rects;
-}
-
-// Nodes whose box a browser reports at the page origin: hidden ones.
-void hidden_flags(const Fx& fx, bool hidden, std::vector<bool>& out) {
-  hidden = hidden || fx.style.display == Display::None;
-  out.push_back(hidden);
-  for (const Fx& c : fx.children) hidden_flags(c, hidden, out);
 }
 
 TEST(FlexgridBrowserReference, FixturesMatchChromium) {

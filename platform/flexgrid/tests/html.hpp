@@ -187,7 +187,7 @@ struct Sheet {
 };
 
 // One page holding every fixture; the script writes one line per element:
-// "fixture index x y w h", relative to the fixture's root. Each root is
+// "fixture index x y w h", relative to the containing block of the fixture's root. Each root is
 // placed, as our tree places it, at the origin of a containing block of its
 // available size.
 inline std::string page(const std::vector<Sheet>& fixtures) {
@@ -204,7 +204,7 @@ inline std::string page(const std::vector<Sheet>& fixtures) {
        "let lines=[];"
        "for(const e of document.querySelectorAll('div[id]')){"
        "const m=/^f(\\d+)n(\\d+)$/.exec(e.id);const r=e.getBoundingClientRect();"
-       "const root=document.getElementById('f'+m[1]+'n0').getBoundingClientRect();"
+       "const root=document.getElementById('f'+m[1]+'n0').parentElement.getBoundingClientRect();"
        "lines.push(['R',m[1],m[2],r.x-root.x,r.y-root.y,r.width,r.height].join(' '));}"
        "document.getElementById('out').textContent=lines.join('\\n');"
        "</script></body></html>";
