@@ -20,11 +20,12 @@ OwnSizes own_sizes(const Style& style, const LayoutInput& in) {
   }
   Size<OptF> known = in.known;
   if (in.sizing == SizingMode::InherentSize) {
-    const OptF ratio = resolve::aspect_ratio(style);
-    const Size<OptF> styled = resolve::with_aspect(resolve::size(style.size, in.parent), ratio);
-    if (!known.width) known.width = resolve::clamp(styled.width, o.min.width, o.max.width);
-    if (!known.height) known.height = resolve::clamp(styled.height, o.min.height, o.max.height);
-    known = resolve::with_aspect(known, ratio);
+    Size<OptF> wanted = resolve::size(style.size, in.parent);
+    if (known.width) wanted.width = known.width;
+    if (known.height) wanted.height = known.height;
+    const Size<OptF> sized = resolve::with_aspect(wanted, o.min, o.max, resolve::aspect_ratio(style));
+    if (!known.width) known.width = sized.width;
+    if (!known.height) known.height = sized.height;
   }
   if (known.width) known.width = std::max(*known.width, o.pb.width);
   if (known.height) known.height = std::max(*known.height, o.pb.height);
@@ -98,6 +99,15 @@ Size<float> Engine::compute_node(std::uint32_t slot, const LayoutInput& in) {
   if (n.children.empty() && n.style.display != Display::Grid) return compute_leaf(slot, in);
   if (n.style.display == Display::Grid) return compute_grid(slot, in);
   return compute_flexbox(slot, in);
+}
+
+Size<float> Engine::fit_content(std::uint32_t slot, LayoutInput in) {
+  Size<float> out = compute(slot, in);
+  if (!in.known.width && !in.known.height) {
+    in.known.width = out.width;
+    out.height = compute(slot, in).height;
+  }
+  return out;
 }
 
 bool Engine::results_hold(std::uint32_t slot, std::uint32_t depth) {
@@ -215,22 +225,22 @@ void Engine::place_absolute(std::uint32_t parent, std::uint32_t child, Size<floa
   const resolve::Margins m = resolve::margins(s, cb.width);
   const OptF left = resolve::inset(s.inset.left, cb.width), right = resolve::inset(s.inset.right, cb.width);
   const OptF top = resolve::inset(s.inset.top, cb.height), bottom = resolve::inset(s.inset.bottom, cb.height);
-  const Size<OptF> min = resolve::size(s.min_size, cb_opt), max = resolve::size(s.max_size, cb_opt);
+  Size<OptF> min = resolve::size(s.min_size, cb_opt), max = resolve::size(s.max_size, cb_opt);
   const Size<float> pb = resolve::box(s, cb.width).sum();
 
   Size<OptF> size = resolve::size(s.size, cb_opt);
   if (!size.width && left && right) size.width = cb.width - *left - *right - m.horizontal();
   if (!size.height && top && bottom) size.height = cb.height - *top - *bottom - m.vertical();
-  size = resolve::with_aspect(size, resolve::aspect_ratio(s));
-  if (size.width) size.width = std::max(resolve::clamp(*size.width, min.width, max.width), pb.width);
-  if (size.height) size.height = std::max(resolve::clamp(*size.height, min.height, max.height), pb.height);
+  size = resolve::with_aspect(size, min, max, resolve::aspect_ratio(s));
+  if (size.width) size.width = std::max(*size.width, pb.width);
+  if (size.height) size.height = std::max(*size.height, pb.height);
   const bool height_definite = size.height.has_value();
   if (!size.width || !size.height) {
     const Size<AvailableSpace> available{
         AvailableSpace::definite(std::max(0.0f, cb.width - left.value_or(0.0f) - right.value_or(0.0f) - m.horizontal())),
         AvailableSpace::definite(std::max(0.0f, cb.height - top.value_or(0.0f) - bottom.value_or(0.0f) - m.vertical()))};
     const Size<float> measured =
-        compute(child, {RunMode::ComputeSize, SizingMode::InherentSize, size, cb_opt, available});
+        fit_content(child, {RunMode::ComputeSize, SizingMode::InherentSize, size, cb_opt, available});
     if (!size.width) size.width = measured.width;
     if (!size.height) size.height = measured.height;
   }

@@ -266,9 +266,9 @@ class FlexRun {
     Item it{};
     it.slot = child;
     it.aspect = resolve::aspect_ratio(cs);
-    it.size = resolve::with_aspect(resolve::size(cs.size, o_.percent_basis), it.aspect);
     it.min_size = resolve::size(cs.min_size, o_.percent_basis);
     it.max_size = resolve::size(cs.max_size, o_.percent_basis);
+    it.size = resolve::with_aspect(resolve::size(cs.size, o_.percent_basis), it.min_size, it.max_size, it.aspect);
     it.margin = resolve::margins(cs, o_.inner_known.width);
     it.used_margin = it.margin.px;
     it.pb = resolve::box(cs, o_.inner_known.width).sum();

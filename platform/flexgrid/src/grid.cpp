@@ -737,7 +737,7 @@ class GridRun {
     const OptF ratio = resolve::aspect_ratio(cs);
     const Fit fit_x = fit_of(cs.justify_self, style_.justify_items, ratio.has_value());
     const Fit fit_y = fit_of(cs.align_self, style_.align_items, ratio.has_value());
-    const Size<OptF> min = resolve::size(cs.min_size, area_opt), max = resolve::size(cs.max_size, area_opt);
+    Size<OptF> min = resolve::size(cs.min_size, area_opt), max = resolve::size(cs.max_size, area_opt);
     const Size<float> pb = resolve::box(cs, area.width).sum();
 
     Size<OptF> size = resolve::size(cs.size, area_opt);
@@ -745,9 +745,9 @@ class GridRun {
       size.width = area.width - m.horizontal();
     if (!size.height && fit_y == Fit::Stretch && !m.is_auto.top && !m.is_auto.bottom)
       size.height = area.height - m.vertical();
-    size = resolve::with_aspect(size, ratio);
-    if (size.width) size.width = std::max(resolve::clamp(*size.width, min.width, max.width), pb.width);
-    if (size.height) size.height = std::max(resolve::clamp(*size.height, min.height, max.height), pb.height);
+    size = resolve::with_aspect(size, min, max, ratio);
+    if (size.width) size.width = std::max(*size.width, pb.width);
+    if (size.height) size.height = std::max(*size.height, pb.height);
     // A height found from the content (an item aligned rather than stretched,
     // of auto height) is no base for the percentages of its children.
     const bool height_definite = size.height.has_value();
@@ -755,7 +755,7 @@ class GridRun {
       const Size<AvailableSpace> available{AvailableSpace::definite(std::max(0.0f, area.width - m.horizontal())),
                                            AvailableSpace::definite(std::max(0.0f, area.height - m.vertical()))};
       const Size<float> measured =
-          engine_.compute(it.slot, {RunMode::ComputeSize, SizingMode::InherentSize, size, area_opt, available});
+          engine_.fit_content(it.slot, {RunMode::ComputeSize, SizingMode::InherentSize, size, area_opt, available});
       if (!size.width) size.width = measured.width;
       if (!size.height) size.height = measured.height;
     }
