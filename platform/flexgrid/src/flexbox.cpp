@@ -394,8 +394,7 @@ class FlexRun {
   }
 
   // An item's max-content contribution: its own size, else its max-content
-  // size, within its minimum and maximum. Flex basis and factors play no
-  // part, as in browsers.
+  // size, within its minimum and maximum.
   float max_content_contribution(const Item& it) {
     const Axis& axis = axis_;
     const float pb = axis.main(it.pb);
@@ -410,10 +409,42 @@ class FlexRun {
     return std::max(resolve::clamp(axis.main(measured), min_specified, it.max_main), pb);
   }
 
+  // The items' summed sizes on one line when each flexes from its base size
+  // towards its contribution by the one flex fraction that serves them all
+  // (section 9.9.1): an item that cannot grow stays at its base size, one
+  // that cannot shrink at least there.
+  template <class Contribution>
+  float flexed_line(Contribution&& contribution) {
+    const Axis& axis = axis_;
+    float chosen = -INFINITY, grow_sum = 0.0f, shrink_sum = 0.0f;
+    auto scaled_shrink = [&](const Item& it) { return it.shrink * (it.base - axis.main(it.pb)); };
+    for (Item& it : items_) {
+      const float wanted = contribution(it) - it.base;
+      float fraction = 0.0f;
+      if (wanted > 0.0f) fraction = it.grow >= 1.0f ? wanted / it.grow : wanted * it.grow;
+      else if (wanted < 0.0f) fraction = scaled_shrink(it) > 0.0f ? wanted / scaled_shrink(it) : -INFINITY;
+      chosen = std::max(chosen, fraction);
+      grow_sum += it.grow;
+      shrink_sum += it.shrink;
+    }
+    if (chosen > 0.0f && grow_sum < 1.0f) chosen /= grow_sum;
+    if (chosen < 0.0f && shrink_sum < 1.0f) chosen *= shrink_sum;
+    float total = 0.0f;
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+      Item& it = items_[i];
+      float size = it.base;
+      if (std::isfinite(chosen) && chosen > 0.0f) size += it.grow * chosen;
+      else if (std::isfinite(chosen) && chosen < 0.0f) size += scaled_shrink(it) * chosen;
+      settle_minimum(it);
+      total += (i > 0 ? gap_main_ : 0.0f) + it.outer_main(axis, resolve::clamp(size, it.min_main, it.max_main));
+    }
+    return total;
+  }
+
   // Main size of the container (section 9.2, step 4). A width comes from the
-  // items' contributions: the sum of their max-content ones, not below their
-  // min-content ones (summed on one line, the widest when wrapping) unless
-  // the space is narrower. A height is the content's: the lines as laid out.
+  // items' contributions flexed from their bases: their max-content ones, not
+  // below their min-content ones (the widest one when wrapping) unless the
+  // space is narrower. A height is the content's: the lines as laid out.
   float container_main_size() {
     if (inner_main_known_) return *inner_main_known_;
     const Axis& axis = axis_;
@@ -422,19 +453,16 @@ class FlexRun {
       for (std::size_t i = 0; i < items_.size(); ++i)
         inner_main += (i > 0 ? gap_main_ : 0.0f) + items_[i].outer_main(axis, items_[i].hypothetical_main);
     } else {
-      float max_content = 0.0f, min_content = 0.0f, widest_min = 0.0f;
-      const bool needs_min_content = avail_main_.kind != AvailableSpace::Kind::MaxContent;
-      const bool needs_max_content = avail_main_.kind != AvailableSpace::Kind::MinContent;
-      for (std::size_t i = 0; i < items_.size(); ++i) {
-        Item& it = items_[i];
-        const float gap = i > 0 ? gap_main_ : 0.0f;
-        if (needs_max_content) max_content += gap + it.outer_main(axis, max_content_contribution(it));
-        if (!needs_min_content) continue;
-        const float least = it.outer_main(axis, min_content_contribution(it));
-        min_content += gap + least;
-        widest_min = std::max(widest_min, least);
+      float max_content = 0.0f, min_content = 0.0f;
+      if (avail_main_.kind != AvailableSpace::Kind::MinContent)
+        max_content = flexed_line([&](Item& it) { return max_content_contribution(it); });
+      if (avail_main_.kind != AvailableSpace::Kind::MaxContent) {
+        if (wrap_) {
+          for (Item& it : items_) min_content = std::max(min_content, it.outer_main(axis, min_content_contribution(it)));
+        } else {
+          min_content = flexed_line([&](Item& it) { return min_content_contribution(it); });
+        }
       }
-      if (wrap_) min_content = widest_min;
       switch (avail_main_.kind) {
         case AvailableSpace::Kind::MinContent: inner_main = min_content; break;
         case AvailableSpace::Kind::MaxContent: inner_main = max_content; break;

@@ -314,6 +314,7 @@ TEST(FlexgridBrowserRandom, RandomTreesMatchChromium) {
   // One browser for a page of trees; a long run takes several pages.
   constexpr int per_page = 2000;
   int differing = 0, reported = 0;
+  std::string seeds;
   std::vector<Sample> to_minimise;
   const char* minimise_text = std::getenv("FLEXGRID_BROWSER_MINIMISE");
   const std::size_t minimise_count = minimise_text ? static_cast<std::size_t>(std::atoi(minimise_text)) : 0;
@@ -335,6 +336,7 @@ TEST(FlexgridBrowserRandom, RandomTreesMatchChromium) {
       const auto differs = first_browser_difference(s.fx, ours, reference, static_cast<int>(f), tolerance);
       if (!differs) continue;
       ++differing;
+      seeds += ' ' + std::to_string(s.seed);
       if (to_minimise.size() < minimise_count) to_minimise.push_back(s);
       if (++reported > 12) continue;
       std::ostringstream o;
@@ -346,7 +348,7 @@ TEST(FlexgridBrowserRandom, RandomTreesMatchChromium) {
     }
   }
   if (!to_minimise.empty()) minimise(std::move(to_minimise), chromium);
-  EXPECT_EQ(differing, 0) << "of " << count << " random trees";
+  EXPECT_EQ(differing, 0) << "of " << count << " random trees; seeds:" << seeds;
 }
 
 }  // namespace

@@ -212,6 +212,30 @@ std::vector<Case> flexbox_cases() {
                node(S().size(px(400), px(100)),
                     {node(S().absolute().inset(px(0), px(0), px(0), auto_length).size(px(100), px(20))
                               .margin(auto_length, px(30), px(0), px(0)))})});
+  // Boxes sized by their content: a width from the items' contributions,
+  // then the height of a layout at that width.
+  c.push_back({"a basis alone adds nothing to a shrink-to-fit width", node(S(), {node(S().basis(px(62)))}),
+               Size<float>{357, 300}});
+  c.push_back({"an item that cannot grow contributes its basis", node(S(), {node(S().w(px(139)).basis(px(52)))}),
+               Size<float>{211, 189}});
+  c.push_back({"an item that cannot shrink contributes at least its basis",
+               node(S(), {node(S().column(), {node(S().basis(px(90)).shrink(0))})}), Size<float>{170, 300}});
+  c.push_back({"a basis below the content keeps the content's minimum", node(S(), {text(S().basis(px(21)), 4, 37, 11)}),
+               Size<float>{143, 178}});
+  c.push_back({"percent padding of a shrink-to-fit item counts in the height",
+               node(S(), {text(S().pad({px(0), px(0), px(0), percent(6)}), 1, 38, 12)}), Size<float>{117, 301}});
+  c.push_back({"text wraps to a percent basis of a shrink-to-fit width",
+               node(S(), {text(S().basis(percent(40)), 2, 20, 15)}), Size<float>{308, 70}});
+  c.push_back({"absolute box sized by content takes the height of its width",
+               node(S(), {node(S().absolute(), {node(S().w(px(122)).margin(px(0), px(0), px(0), percent(5)))})}),
+               Size<float>{167, 102}});
+  // Aspect ratios.
+  c.push_back({"aspect ratio from a clamped width", node(S(), {node(S().w(px(24)).max_w(percent(95)).ratio(1.75f))}),
+               Size<float>{203, 242}});
+  c.push_back({"aspect ratio from a clamped height", node(S().h(percent(55)).max_h(px(5)).ratio(1)), Size<float>{161, 301}});
+  c.push_back({"a minimum height passes through the aspect ratio", node(S().min_h(percent(50)).ratio(1.25f)),
+               Size<float>{385, 315}});
+  c.push_back({"aspect ratio of a shrink-to-fit box", node(S().ratio(1.5f), {node(S().w(px(186)))}), Size<float>{166, 160}});
   c.push_back({"relative insets shift", node(S().size(px(200), px(50)), {node(S().w(px(50)).inset(px(10), auto_length, px(5), auto_length))})});
   return c;
 }
@@ -301,6 +325,15 @@ std::vector<Case> grid_cases() {
       {"percent height in a row of an unstretched auto-height column acts as auto",
        node(S().grid().size(px(300), px(200)).columns({track_fr(1)}).items(K::Start),
             {node(S().column(), {node(S(), {node(S().size(px(50), px(40))), node(S().w(px(50)).h(percent(50)))})})})});
+  c.push_back({"a lone minmax track of a shrink-to-fit grid keeps its minimum",
+               node(S().grid().columns({minmax({TrackBreadth::Kind::Px, 58}, {TrackBreadth::Kind::Fr, 1})})),
+               Size<float>{357, 300}});
+  c.push_back({"percent and minmax tracks of a grid in a shrink-to-fit row",
+               node(S(), {node(S().grid().columns({track_percent(10), minmax({TrackBreadth::Kind::Px, 51}, {TrackBreadth::Kind::Fr, 1})}))}),
+               Size<float>{300, 200}});
+  c.push_back({"a shrink-to-fit grid takes its max-content width",
+               node(S().grid().columns({track_fr(1), track_auto()}), {text(S(), 3, 20, 10), text(S(), 2, 30, 10)}),
+               Size<float>{300, 200}});
   c.push_back({"absolute child of a grid", node(S().grid().size(px(200), px(100)).columns({track_fr(1)}).pad(10, 10, 10, 10),
                                                 {node(S()), node(S().absolute().inset(px(5), px(5), auto_length, px(5)).h(px(10)))})});
   return c;
