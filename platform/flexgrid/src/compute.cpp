@@ -23,7 +23,7 @@ OwnSizes own_sizes(const Style& style, const LayoutInput& in) {
     Size<OptF> wanted = resolve::size(style.size, in.parent);
     if (known.width) wanted.width = known.width;
     if (known.height) wanted.height = known.height;
-    const Size<OptF> sized = resolve::with_aspect(wanted, o.min, o.max, resolve::aspect_ratio(style));
+    const Size<OptF> sized = resolve::with_aspect(wanted, o.min, o.max, resolve::aspect_ratio(style), o.pb);
     if (!known.width) known.width = sized.width;
     if (!known.height) known.height = sized.height;
   }
@@ -228,10 +228,11 @@ void Engine::place_absolute(std::uint32_t parent, std::uint32_t child, Size<floa
   Size<OptF> min = resolve::size(s.min_size, cb_opt), max = resolve::size(s.max_size, cb_opt);
   const Size<float> pb = resolve::box(s, cb.width).sum();
 
-  Size<OptF> size = resolve::size(s.size, cb_opt);
+  const Size<OptF> styled = resolve::size(s.size, cb_opt);
+  Size<OptF> size = styled;
   if (!size.width && left && right) size.width = cb.width - *left - *right - m.horizontal();
   if (!size.height && top && bottom) size.height = cb.height - *top - *bottom - m.vertical();
-  size = resolve::with_aspect(size, min, max, resolve::aspect_ratio(s));
+  size = resolve::with_aspect(size, min, max, resolve::aspect_ratio(s), pb);
   if (size.width) size.width = std::max(*size.width, pb.width);
   if (size.height) size.height = std::max(*size.height, pb.height);
   const bool height_definite = size.height.has_value();
@@ -265,16 +266,17 @@ void Engine::place_absolute(std::uint32_t parent, std::uint32_t child, Size<floa
     static_x += row ? main_offset : cross_offset;
     static_y += row ? cross_offset : main_offset;
   }
-  // Auto margins of a box held by both insets take the space the insets
-  // leave: shared when both are auto (horizontally never below zero: the
-  // right margin takes an overflow), all of it when one is.
+  // Auto margins of a box of set size held by both insets take the space the
+  // insets leave: shared when both are auto (horizontally never below zero:
+  // the right margin takes an overflow), all of it when one is. A box of auto
+  // size fills that space instead, its auto margins 0.
   float margin_left = m.px.left, margin_top = m.px.top;
-  if (left && right) {
+  if (left && right && styled.width) {
     const float free = cb.width - *left - *right - used.width - m.px.left - m.px.right;
     if (m.is_auto.left && m.is_auto.right) margin_left = std::max(free, 0.0f) / 2.0f;
     else if (m.is_auto.left) margin_left = free;
   }
-  if (top && bottom) {
+  if (top && bottom && styled.height) {
     const float free = cb.height - *top - *bottom - used.height - m.px.top - m.px.bottom;
     if (m.is_auto.top && m.is_auto.bottom) margin_top = free / 2.0f;
     else if (m.is_auto.top) margin_top = free;

@@ -268,10 +268,10 @@ class FlexRun {
     it.aspect = resolve::aspect_ratio(cs);
     it.min_size = resolve::size(cs.min_size, o_.percent_basis);
     it.max_size = resolve::size(cs.max_size, o_.percent_basis);
-    it.size = resolve::with_aspect(resolve::size(cs.size, o_.percent_basis), it.min_size, it.max_size, it.aspect);
+    it.pb = resolve::box(cs, o_.inner_known.width).sum();
+    it.size = resolve::with_aspect(resolve::size(cs.size, o_.percent_basis), it.min_size, it.max_size, it.aspect, it.pb);
     it.margin = resolve::margins(cs, o_.inner_known.width);
     it.used_margin = it.margin.px;
-    it.pb = resolve::box(cs, o_.inner_known.width).sum();
     it.align_self = normalize(cs.align_self.value_or(container_align), cross_reversed_);
     it.grow = resolve::grow(cs);
     it.shrink = resolve::shrink(cs);
@@ -409,40 +409,25 @@ class FlexRun {
     return std::max(resolve::clamp(axis.main(measured), min_specified, it.max_main), pb);
   }
 
-  // The items' summed sizes on one line when each flexes from its base size
-  // towards its contribution by the one flex fraction that serves them all
-  // (section 9.9.1): an item that cannot grow stays at its base size, one
-  // that cannot shrink at least there.
+  // The items' summed contributions on one line, as browsers take them: an
+  // item that cannot grow contributes no more than its base size, one that
+  // cannot shrink no less, each within its minimum and maximum.
   template <class Contribution>
-  float flexed_line(Contribution&& contribution) {
-    const Axis& axis = axis_;
-    float chosen = -INFINITY, grow_sum = 0.0f, shrink_sum = 0.0f;
-    auto scaled_shrink = [&](const Item& it) { return it.shrink * (it.base - axis.main(it.pb)); };
-    for (Item& it : items_) {
-      const float wanted = contribution(it) - it.base;
-      float fraction = 0.0f;
-      if (wanted > 0.0f) fraction = it.grow >= 1.0f ? wanted / it.grow : wanted * it.grow;
-      else if (wanted < 0.0f) fraction = scaled_shrink(it) > 0.0f ? wanted / scaled_shrink(it) : -INFINITY;
-      chosen = std::max(chosen, fraction);
-      grow_sum += it.grow;
-      shrink_sum += it.shrink;
-    }
-    if (chosen > 0.0f && grow_sum < 1.0f) chosen /= grow_sum;
-    if (chosen < 0.0f && shrink_sum < 1.0f) chosen *= shrink_sum;
+  float line_of_contributions(Contribution&& contribution) {
     float total = 0.0f;
     for (std::size_t i = 0; i < items_.size(); ++i) {
       Item& it = items_[i];
-      float size = it.base;
-      if (std::isfinite(chosen) && chosen > 0.0f) size += it.grow * chosen;
-      else if (std::isfinite(chosen) && chosen < 0.0f) size += scaled_shrink(it) * chosen;
+      float size = contribution(it);
+      if (it.grow == 0.0f) size = std::min(size, it.base);
+      if (it.shrink == 0.0f) size = std::max(size, it.base);
       settle_minimum(it);
-      total += (i > 0 ? gap_main_ : 0.0f) + it.outer_main(axis, resolve::clamp(size, it.min_main, it.max_main));
+      total += (i > 0 ? gap_main_ : 0.0f) + it.outer_main(axis_, resolve::clamp(size, it.min_main, it.max_main));
     }
     return total;
   }
 
   // Main size of the container (section 9.2, step 4). A width comes from the
-  // items' contributions flexed from their bases: their max-content ones, not
+  // items' contributions bounded by their bases: their max-content ones, not
   // below their min-content ones (the widest one when wrapping) unless the
   // space is narrower. A height is the content's: the lines as laid out.
   float container_main_size() {
@@ -455,12 +440,12 @@ class FlexRun {
     } else {
       float max_content = 0.0f, min_content = 0.0f;
       if (avail_main_.kind != AvailableSpace::Kind::MinContent)
-        max_content = flexed_line([&](Item& it) { return max_content_contribution(it); });
+        max_content = line_of_contributions([&](Item& it) { return max_content_contribution(it); });
       if (avail_main_.kind != AvailableSpace::Kind::MaxContent) {
         if (wrap_) {
           for (Item& it : items_) min_content = std::max(min_content, it.outer_main(axis, min_content_contribution(it)));
         } else {
-          min_content = flexed_line([&](Item& it) { return min_content_contribution(it); });
+          min_content = line_of_contributions([&](Item& it) { return min_content_contribution(it); });
         }
       }
       switch (avail_main_.kind) {

@@ -745,7 +745,7 @@ class GridRun {
       size.width = area.width - m.horizontal();
     if (!size.height && fit_y == Fit::Stretch && !m.is_auto.top && !m.is_auto.bottom)
       size.height = area.height - m.vertical();
-    size = resolve::with_aspect(size, min, max, ratio);
+    size = resolve::with_aspect(size, min, max, ratio, pb);
     if (size.width) size.width = std::max(*size.width, pb.width);
     if (size.height) size.height = std::max(*size.height, pb.height);
     // A height found from the content (an item aligned rather than stretched,
