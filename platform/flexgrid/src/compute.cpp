@@ -228,10 +228,27 @@ void Engine::place_absolute(std::uint32_t parent, std::uint32_t child, Size<floa
   Size<OptF> min = resolve::size(s.min_size, cb_opt), max = resolve::size(s.max_size, cb_opt);
   const Size<float> pb = resolve::box(s, cb.width).sum();
 
-  const Size<OptF> styled = resolve::size(s.size, cb_opt);
-  Size<OptF> size = styled;
-  if (!size.width && left && right) size.width = cb.width - *left - *right - m.horizontal();
-  if (!size.height && top && bottom) size.height = cb.height - *top - *bottom - m.vertical();
+  // Between two insets the box lies in what they leave (never below zero:
+  // the far edge then meets the near one). There a box of auto size fills
+  // that space, unless it aligns itself otherwise (the container's
+  // alignment of its items: the cross axis of a flex container, both axes of
+  // a grid); then it takes its content's size, aligned in that space.
+  const OptF span_x = left && right ? OptF(std::max(0.0f, cb.width - *left - *right)) : std::nullopt;
+  const OptF span_y = top && bottom ? OptF(std::max(0.0f, cb.height - *top - *bottom)) : std::nullopt;
+  const bool flex_row = ps.flex_direction == FlexDirection::Row || ps.flex_direction == FlexDirection::RowReverse;
+  auto self_alignment = [&](bool horizontal) -> std::optional<AlignItems> {
+    if (ps.display == Display::Flex) {
+      if (horizontal == flex_row) return std::nullopt;
+      return s.align_self.value_or(ps.align_items.value_or(AlignItems::Stretch));
+    }
+    return horizontal ? (s.justify_self ? s.justify_self : ps.justify_items)
+                      : (s.align_self ? s.align_self : ps.align_items);
+  };
+  const std::optional<AlignItems> align_x = self_alignment(true), align_y = self_alignment(false);
+  auto fills = [](std::optional<AlignItems> a) { return !a || *a == AlignItems::Stretch; };
+  Size<OptF> size = resolve::size(s.size, cb_opt);
+  if (!size.width && span_x && fills(align_x)) size.width = *span_x - m.horizontal();
+  if (!size.height && span_y && fills(align_y)) size.height = *span_y - m.vertical();
   size = resolve::with_aspect(size, min, max, resolve::aspect_ratio(s), pb);
   if (size.width) size.width = std::max(*size.width, pb.width);
   if (size.height) size.height = std::max(*size.height, pb.height);
@@ -255,7 +272,7 @@ void Engine::place_absolute(std::uint32_t parent, std::uint32_t child, Size<floa
   const float free_y = container.height - box.vertical() - used.height - m.vertical();
   float static_x = content_x, static_y = content_y;
   if (ps.display == Display::Flex) {
-    const bool row = ps.flex_direction == FlexDirection::Row || ps.flex_direction == FlexDirection::RowReverse;
+    const bool row = flex_row;
     const bool main_reversed =
         ps.flex_direction == FlexDirection::RowReverse || ps.flex_direction == FlexDirection::ColumnReverse;
     const bool cross_reversed = ps.flex_wrap == FlexWrap::WrapReverse;
@@ -265,21 +282,32 @@ void Engine::place_absolute(std::uint32_t parent, std::uint32_t child, Size<floa
                      row ? free_y : free_x, cross_reversed);
     static_x += row ? main_offset : cross_offset;
     static_y += row ? cross_offset : main_offset;
+  } else {
+    // In a grid the box aligns itself in the padding box, as an item in an
+    // area of that size.
+    auto offset = [](std::optional<AlignItems> self, std::optional<AlignItems> items, float free) {
+      const std::optional<AlignItems> a = self ? self : items;
+      return a ? align_offset(as_content(*a), free, false) : 0.0f;
+    };
+    static_x = box.border.left + offset(s.justify_self, ps.justify_items, cb.width - used.width - m.horizontal());
+    static_y = box.border.top + offset(s.align_self, ps.align_items, cb.height - used.height - m.vertical());
   }
-  // Auto margins of a box of set size held by both insets take the space the
-  // insets leave: shared when both are auto (horizontally never below zero:
-  // the right margin takes an overflow), all of it when one is. A box of auto
-  // size fills that space instead, its auto margins 0.
+  // Auto margins of a box held by both insets take the space the insets
+  // leave: shared when both are auto (horizontally never below zero: the
+  // right margin takes an overflow), all of it when one is. Without auto
+  // margins the box aligns itself there.
   float margin_left = m.px.left, margin_top = m.px.top;
-  if (left && right && styled.width) {
-    const float free = cb.width - *left - *right - used.width - m.px.left - m.px.right;
+  if (span_x) {
+    const float free = *span_x - used.width - m.px.left - m.px.right;
     if (m.is_auto.left && m.is_auto.right) margin_left = std::max(free, 0.0f) / 2.0f;
     else if (m.is_auto.left) margin_left = free;
+    else if (!m.is_auto.right && !fills(align_x)) margin_left += align_offset(as_content(*align_x), free, false);
   }
-  if (top && bottom && styled.height) {
-    const float free = cb.height - *top - *bottom - used.height - m.px.top - m.px.bottom;
+  if (span_y) {
+    const float free = *span_y - used.height - m.px.top - m.px.bottom;
     if (m.is_auto.top && m.is_auto.bottom) margin_top = free / 2.0f;
     else if (m.is_auto.top) margin_top = free;
+    else if (!m.is_auto.bottom && !fills(align_y)) margin_top += align_offset(as_content(*align_y), free, false);
   }
   Point<float> location;
   if (left) location.x = box.border.left + *left + margin_left;

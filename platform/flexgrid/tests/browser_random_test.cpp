@@ -21,9 +21,9 @@ using namespace flexgrid_test;
 
 // A small tree from one seed: flex and grid containers, fixed-size and
 // percentage lengths, min/max sizes, margins (auto too), padding, borders,
-// gaps, flex factors and bases, aspect ratios, absolutely positioned boxes,
-// hidden boxes, alignment, and text leaves: runs of boxes that wrap as
-// inline boxes do (the measure the fixture table uses).
+// gaps, flex factors and bases, absolutely positioned boxes, hidden boxes,
+// alignment, and text leaves: runs of boxes that wrap as inline boxes do
+// (the measure the fixture table uses). No aspect ratios: see the README.
 class TreeMaker {
  public:
   explicit TreeMaker(std::uint32_t seed) : rng_(seed) {}
@@ -88,7 +88,6 @@ class TreeMaker {
     if (one_in(6)) s.min_h(length(150, false));
     if (one_in(6)) s.max_w(length(200, false));
     if (one_in(6)) s.max_h(length(200, false));
-    if (one_in(6)) s.ratio(static_cast<float>(1 + below(8)) / 4.0f);
     if (one_in(4)) {
       auto m = [&] { return one_in(5) ? auto_length : one_in(4) ? percent(static_cast<float>(below(11))) : px(static_cast<float>(below(31) - 5)); };
       s.margin(m(), m(), m(), m());

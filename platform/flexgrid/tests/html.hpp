@@ -169,7 +169,8 @@ inline std::string style_attribute(const Style& s, bool root) {
 inline void emit(std::ostringstream& o, const Fx& fx, int fixture, int& index, bool root) {
   o << "<div id=\"f" << fixture << "n" << index++ << "\" style=\"" << style_attribute(fx.style, root);
   // Measured content is inline content of a block, as text is.
-  if (fx.chunks) o << "display:block;font-size:0;line-height:0;";
+  if (fx.chunks && fx.style.display != Display::None) o << "display:block;font-size:0;line-height:0;";
+  else if (fx.chunks) o << "font-size:0;line-height:0;";
   o << "\">";
   if (fx.chunks) {
     for (int i = 0; i < fx.chunks->count; ++i)
