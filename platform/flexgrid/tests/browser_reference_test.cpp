@@ -236,6 +236,14 @@ std::vector<Case> flexbox_cases() {
   c.push_back({"a minimum height passes through the aspect ratio", node(S().min_h(percent(50)).ratio(1.25f)),
                Size<float>{385, 315}});
   c.push_back({"aspect ratio of a shrink-to-fit box", node(S().ratio(1.5f), {node(S().w(px(186)))}), Size<float>{166, 160}});
+  c.push_back({"absolute auto margin takes a negative space the insets leave",
+               node(S().size(px(100), px(50)),
+                    {node(S().absolute().inset(px(90), px(30), auto_length, auto_length).size(px(19), px(10))
+                              .margin(auto_length, px(0), px(0), px(0)))})});
+  c.push_back({"absolute box aligns itself between its insets",
+               node(S().size(px(200), px(100)).items(K::FlexEnd),
+                    {node(S().absolute().inset(auto_length, auto_length, px(10), px(20)), {text(S(), 2, 20, 10)}),
+                     node(S().absolute().inset(auto_length, auto_length, px(60), px(60)).self(K::Center).w(px(30)))})});
   c.push_back({"relative insets shift", node(S().size(px(200), px(50)), {node(S().w(px(50)).inset(px(10), auto_length, px(5), auto_length))})});
   return c;
 }
@@ -334,6 +342,9 @@ std::vector<Case> grid_cases() {
   c.push_back({"a shrink-to-fit grid takes its max-content width",
                node(S().grid().columns({track_fr(1), track_auto()}), {text(S(), 3, 20, 10), text(S(), 2, 30, 10)}),
                Size<float>{300, 200}});
+  c.push_back({"absolute child of a grid aligns itself in the padding box",
+               node(S().grid().size(px(100), px(60)).pad(10, 10, 10, 10).items(K::End).justify_items(K::Center),
+                    {node(S().absolute().size(px(20), px(10)))})});
   c.push_back({"absolute child of a grid", node(S().grid().size(px(200), px(100)).columns({track_fr(1)}).pad(10, 10, 10, 10),
                                                 {node(S()), node(S().absolute().inset(px(5), px(5), auto_length, px(5)).h(px(10)))})});
   return c;
