@@ -231,14 +231,15 @@ void Engine::place_absolute(std::uint32_t parent, std::uint32_t child, Size<floa
   // Between two insets the box lies in what they leave (never below zero:
   // the far edge then meets the near one). There a box of auto size fills
   // that space, unless its own alignment says otherwise (align-self across a
-  // flex container, both self alignments in a grid; the container's
+  // flex row, both self alignments in a grid; the container's
   // alignment of its items plays no part here); then it takes its content's
   // size, aligned in that space.
   const OptF span_x = left && right ? OptF(std::max(0.0f, cb.width - *left - *right)) : std::nullopt;
   const OptF span_y = top && bottom ? OptF(std::max(0.0f, cb.height - *top - *bottom)) : std::nullopt;
   const bool flex_row = ps.flex_direction == FlexDirection::Row || ps.flex_direction == FlexDirection::RowReverse;
   auto self_alignment = [&](bool horizontal) -> std::optional<AlignItems> {
-    if (ps.display == Display::Flex) return horizontal == flex_row ? std::nullopt : s.align_self;
+    // A browser aligns such a box of a flex container only across a row.
+    if (ps.display == Display::Flex) return !horizontal && flex_row ? s.align_self : std::nullopt;
     return horizontal ? s.justify_self : s.align_self;
   };
   const std::optional<AlignItems> align_x = self_alignment(true), align_y = self_alignment(false);

@@ -47,6 +47,7 @@ struct Item {
   bool stretched = false;  // cross size stretched to its line: definite (section 9.4, step 11)
 
   float base = 0;            // flex base size (border box)
+  bool base_from_content = false;  // no definite basis: the base is the content's size
   float min_main = 0;        // resolved minimum, automatic minimum included
   bool min_pending = false;  // automatic minimum not computed yet (see below)
   OptF max_main;
@@ -91,16 +92,15 @@ void distribute(AlignContent keyword, bool axis_reversed, float free, std::size_
   leading = 0.0f;
   between = 0.0f;
   AlignContent k = keyword;
+  if (free < 0.0f) {
+    // Fallback alignments when the boxes overflow: space-between and stretch
+    // fall back to flex-start, space-around and space-evenly to "safe
+    // center", which is start on overflow.
+    if (k == AlignContent::SpaceBetween || k == AlignContent::Stretch) k = AlignContent::FlexStart;
+    if (k == AlignContent::SpaceAround || k == AlignContent::SpaceEvenly) k = AlignContent::Start;
+  }
   if (k == AlignContent::Start) k = axis_reversed ? AlignContent::FlexEnd : AlignContent::FlexStart;
   if (k == AlignContent::End) k = axis_reversed ? AlignContent::FlexStart : AlignContent::FlexEnd;
-  if (free < 0.0f) {
-    // Fallback alignments when the boxes overflow: the distributed forms fall
-    // back to flex-start (space-around and space-evenly to "safe center",
-    // which is flex-start on overflow).
-    if (k == AlignContent::SpaceBetween || k == AlignContent::Stretch || k == AlignContent::SpaceAround ||
-        k == AlignContent::SpaceEvenly)
-      k = AlignContent::FlexStart;
-  }
   const float n = static_cast<float>(count);
   switch (k) {
     case AlignContent::FlexEnd: leading = free; break;
@@ -342,6 +342,7 @@ class FlexRun {
       if (basis) {
         it.base = std::max(*basis, axis.main(it.pb));
       } else {
+        it.base_from_content = true;
         Size<OptF> known{};
         axis.cross(known) = it.cross_known;
         const Size<float> measured =
@@ -410,16 +411,16 @@ class FlexRun {
   }
 
   // The items' summed contributions on one line, as browsers take them: an
-  // item that cannot grow contributes no more than its base size, one that
-  // cannot shrink no less, each within its minimum and maximum.
+  // item of definite basis that cannot grow contributes no more than its base
+  // size, one that cannot shrink no less, each within its minimum and maximum.
   template <class Contribution>
   float line_of_contributions(Contribution&& contribution) {
     float total = 0.0f;
     for (std::size_t i = 0; i < items_.size(); ++i) {
       Item& it = items_[i];
       float size = contribution(it);
-      if (it.grow == 0.0f) size = std::min(size, it.base);
-      if (it.shrink == 0.0f) size = std::max(size, it.base);
+      if (it.grow == 0.0f && !it.base_from_content) size = std::min(size, it.base);
+      if (it.shrink == 0.0f && !it.base_from_content) size = std::max(size, it.base);
       settle_minimum(it);
       total += (i > 0 ? gap_main_ : 0.0f) + it.outer_main(axis_, resolve::clamp(size, it.min_main, it.max_main));
     }

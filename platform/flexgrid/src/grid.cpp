@@ -668,8 +668,10 @@ class GridRun {
     c.max_content = measure(AvailableSpace::max_content());
     const Overflow overflow = horizontal ? cs.overflow.x : cs.overflow.y;
     const Size<OptF> min = resolve::size(cs.min_size, area);
-    if (OptF m = horizontal ? min.width : min.height) {
-      c.minimum = *m + margins;
+    // A minimum size the style sets stands for the content's, a percentage
+    // of an area not sized yet as 0.
+    if (!resolve::computes_to_auto(horizontal ? cs.min_size.width : cs.min_size.height)) {
+      c.minimum = (horizontal ? min.width : min.height).value_or(0.0f) + margins;
     } else if (overflow == Overflow::Hidden || overflow == Overflow::Scroll) {
       const Size<float> pb = resolve::box(cs, area.width).sum();
       c.minimum = (horizontal ? pb.width : pb.height) + margins;
