@@ -78,9 +78,24 @@ class TreeMaker {
     if (!leaf && one_in(3)) s.grid().columns(tracks(3)).rows(tracks(2));
     if (!root && one_in(12)) s.none();
     if (!root && one_in(6)) {
+      // One inset per axis, or two percentages that leave some space
+      // between them (see the README on boxes squeezed between insets).
+      auto insets = [&](Dimension& start, Dimension& end) {
+        switch (below(4)) {
+          case 0: start = length(80); break;
+          case 1: end = length(80); break;
+          case 2: {
+            const int first = below(11);
+            start = percent(static_cast<float>(5 * first));
+            end = percent(static_cast<float>(5 * below(21 - first)));
+            break;
+          }
+          default: break;
+        }
+      };
       s.absolute();
-      auto inset = [&] { return one_in(2) ? auto_length : length(80); };
-      s.inset(inset(), inset(), inset(), inset());
+      insets(s.s.inset.left, s.s.inset.right);
+      insets(s.s.inset.top, s.s.inset.bottom);
     }
     if (one_in(2)) s.w(length(200));
     if (one_in(2)) s.h(length(200));

@@ -229,6 +229,15 @@ std::vector<Case> flexbox_cases() {
   c.push_back({"absolute box sized by content takes the height of its width",
                node(S(), {node(S().absolute(), {node(S().w(px(122)).margin(px(0), px(0), px(0), percent(5)))})}),
                Size<float>{167, 102}});
+  c.push_back({"a percent basis bounds no contribution", node(S(), {node(S(), {node(S().w(px(173)).basis(percent(55)))})}),
+               Size<float>{250, 240}});
+  c.push_back({"space-evenly overflowing a column-reverse falls back to start",
+               node(S().h(px(145)).pad(0, 0, 11, 16).justify(C::SpaceEvenly).dir(FlexDirection::ColumnReverse),
+                    {node(S().min_h(px(127)))}),
+               Size<float>{205, 319}});
+  c.push_back({"space-around overflowing a row-reverse falls back to start",
+               node(S().w(px(100)).justify(C::SpaceAround).dir(FlexDirection::RowReverse), {node(S().w(px(130)).shrink(0))}),
+               Size<float>{300, 100}});
   // Aspect ratios.
   c.push_back({"aspect ratio from a clamped width", node(S(), {node(S().w(px(24)).max_w(percent(95)).ratio(1.75f))}),
                Size<float>{203, 242}});
@@ -345,6 +354,8 @@ std::vector<Case> grid_cases() {
   c.push_back({"absolute child of a grid aligns itself in the padding box",
                node(S().grid().size(px(100), px(60)).pad(10, 10, 10, 10).items(K::End).justify_items(K::Center),
                     {node(S().absolute().size(px(20), px(10)))})});
+  c.push_back({"a percent minimum width of a grid item counts as 0 in its track",
+               node(S().grid().w(px(10)), {text(S().min_w(percent(20)), 1, 34, 9)}), Size<float>{254, 396}});
   c.push_back({"absolute child of a grid", node(S().grid().size(px(200), px(100)).columns({track_fr(1)}).pad(10, 10, 10, 10),
                                                 {node(S()), node(S().absolute().inset(px(5), px(5), auto_length, px(5)).h(px(10)))})});
   return c;
