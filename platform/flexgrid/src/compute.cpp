@@ -230,19 +230,13 @@ void Engine::place_absolute(std::uint32_t parent, std::uint32_t child, Size<floa
 
   // Between two insets the box lies in what they leave (never below zero:
   // the far edge then meets the near one). There a box of auto size fills
-  // that space, unless its own alignment says otherwise (align-self across a
-  // flex row, both self alignments in a grid; the container's
-  // alignment of its items plays no part here); then it takes its content's
-  // size, aligned in that space.
+  // that space, unless its own alignment says otherwise (justify-self across,
+  // align-self down; the container's alignment of its items plays no part
+  // here); then it takes its content's size, aligned in that space, or at
+  // its start when it overflows that space.
   const OptF span_x = left && right ? OptF(std::max(0.0f, cb.width - *left - *right)) : std::nullopt;
   const OptF span_y = top && bottom ? OptF(std::max(0.0f, cb.height - *top - *bottom)) : std::nullopt;
-  const bool flex_row = ps.flex_direction == FlexDirection::Row || ps.flex_direction == FlexDirection::RowReverse;
-  auto self_alignment = [&](bool horizontal) -> std::optional<AlignItems> {
-    // A browser aligns such a box of a flex container only across a row.
-    if (ps.display == Display::Flex) return !horizontal && flex_row ? s.align_self : std::nullopt;
-    return horizontal ? s.justify_self : s.align_self;
-  };
-  const std::optional<AlignItems> align_x = self_alignment(true), align_y = self_alignment(false);
+  const std::optional<AlignItems> align_x = s.justify_self, align_y = s.align_self;
   auto fills = [](std::optional<AlignItems> a) { return !a || *a == AlignItems::Stretch; };
   Size<OptF> size = resolve::size(s.size, cb_opt);
   if (!size.width && span_x && fills(align_x)) size.width = *span_x - m.horizontal();
@@ -270,7 +264,7 @@ void Engine::place_absolute(std::uint32_t parent, std::uint32_t child, Size<floa
   const float free_y = container.height - box.vertical() - used.height - m.vertical();
   float static_x = content_x, static_y = content_y;
   if (ps.display == Display::Flex) {
-    const bool row = flex_row;
+    const bool row = ps.flex_direction == FlexDirection::Row || ps.flex_direction == FlexDirection::RowReverse;
     const bool main_reversed =
         ps.flex_direction == FlexDirection::RowReverse || ps.flex_direction == FlexDirection::ColumnReverse;
     const bool cross_reversed = ps.flex_wrap == FlexWrap::WrapReverse;
@@ -299,13 +293,15 @@ void Engine::place_absolute(std::uint32_t parent, std::uint32_t child, Size<floa
     const float free = *span_x - used.width - m.px.left - m.px.right;
     if (m.is_auto.left && m.is_auto.right) margin_left = std::max(free, 0.0f) / 2.0f;
     else if (m.is_auto.left) margin_left = free;
-    else if (!m.is_auto.right && !fills(align_x)) margin_left += align_offset(as_content(*align_x), free, false);
+    else if (!m.is_auto.right && !fills(align_x) && free > 0.0f)
+      margin_left += align_offset(as_content(*align_x), free, false);
   }
   if (span_y) {
     const float free = *span_y - used.height - m.px.top - m.px.bottom;
     if (m.is_auto.top && m.is_auto.bottom) margin_top = free / 2.0f;
     else if (m.is_auto.top) margin_top = free;
-    else if (!m.is_auto.bottom && !fills(align_y)) margin_top += align_offset(as_content(*align_y), free, false);
+    else if (!m.is_auto.bottom && !fills(align_y) && free > 0.0f)
+      margin_top += align_offset(as_content(*align_y), free, false);
   }
   Point<float> location;
   if (left) location.x = box.border.left + *left + margin_left;

@@ -668,9 +668,10 @@ class GridRun {
     c.max_content = measure(AvailableSpace::max_content());
     const Overflow overflow = horizontal ? cs.overflow.x : cs.overflow.y;
     const Size<OptF> min = resolve::size(cs.min_size, area);
-    // A minimum size the style sets stands for the content's, a percentage
-    // of an area not sized yet as 0.
-    if (!resolve::computes_to_auto(horizontal ? cs.min_size.width : cs.min_size.height)) {
+    // A minimum size the style sets stands for the content's in an item of
+    // auto size, a percentage of an area not sized yet as 0.
+    if (resolve::computes_to_auto(horizontal ? cs.size.width : cs.size.height) &&
+        !resolve::computes_to_auto(horizontal ? cs.min_size.width : cs.min_size.height)) {
       c.minimum = (horizontal ? min.width : min.height).value_or(0.0f) + margins;
     } else if (overflow == Overflow::Hidden || overflow == Overflow::Scroll) {
       const Size<float> pb = resolve::box(cs, area.width).sum();
