@@ -436,8 +436,19 @@ class FlexRun {
     const Axis& axis = axis_;
     float inner_main = 0.0f;
     if (!axis.row) {
-      for (std::size_t i = 0; i < items_.size(); ++i)
-        inner_main += (i > 0 ? gap_main_ : 0.0f) + items_[i].outer_main(axis, items_[i].hypothetical_main);
+      // Lines wrap at the maximum height, if any: the height is the longest.
+      const OptF limit = wrap_ && axis.main(o_.max) ? OptF(*axis.main(o_.max) - axis.main(o_.pb)) : std::nullopt;
+      float line = 0.0f;
+      for (std::size_t i = 0; i < items_.size(); ++i) {
+        const float outer = items_[i].outer_main(axis, items_[i].hypothetical_main);
+        if (i > 0 && limit && line + gap_main_ + outer > *limit + 1e-3f) {
+          inner_main = std::max(inner_main, line);
+          line = outer;
+        } else {
+          line += (i > 0 ? gap_main_ : 0.0f) + outer;
+        }
+      }
+      inner_main = std::max(inner_main, line);
     } else {
       float max_content = 0.0f, min_content = 0.0f;
       if (avail_main_.kind != AvailableSpace::Kind::MinContent)

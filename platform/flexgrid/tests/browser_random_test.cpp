@@ -121,6 +121,9 @@ class TreeMaker {
     if (one_in(4)) s.content(align_content());
     if (one_in(6)) s.justify_items(align_items());
     if (one_in(6)) s.justify_self(align_items());
+    // No self alignment between two insets (see the README).
+    if (!s.s.inset.left.is_auto() && !s.s.inset.right.is_auto()) s.s.justify_self.reset();
+    if (!s.s.inset.top.is_auto() && !s.s.inset.bottom.is_auto()) s.s.align_self.reset();
     return s;
   }
 
