@@ -79,7 +79,8 @@ class TreeMaker {
     if (!root && one_in(12)) s.none();
     if (!root && one_in(6)) {
       // One inset per axis, or two percentages that leave some space
-      // between them (see the README on boxes squeezed between insets).
+      // between them (see the README on boxes squeezed between insets and
+      // on static positions).
       auto insets = [&](Dimension& start, Dimension& end) {
         switch (below(4)) {
           case 0: start = length(80); break;
@@ -90,7 +91,7 @@ class TreeMaker {
             end = percent(static_cast<float>(5 * below(21 - first)));
             break;
           }
-          default: break;
+          default: start = px(0); break;
         }
       };
       s.absolute();
@@ -121,7 +122,10 @@ class TreeMaker {
     if (one_in(4)) s.content(align_content());
     if (one_in(6)) s.justify_items(align_items());
     if (one_in(6)) s.justify_self(align_items());
-    // No self alignment between two insets (see the README).
+    // No wrapping columns and no self alignment between two insets (see the
+    // README).
+    if (s.s.flex_direction == FlexDirection::Column || s.s.flex_direction == FlexDirection::ColumnReverse)
+      s.s.flex_wrap = FlexWrap::NoWrap;
     if (!s.s.inset.left.is_auto() && !s.s.inset.right.is_auto()) s.s.justify_self.reset();
     if (!s.s.inset.top.is_auto() && !s.s.inset.bottom.is_auto()) s.s.align_self.reset();
     return s;
