@@ -20,11 +20,12 @@ OwnSizes own_sizes(const Style& style, const LayoutInput& in) {
   }
   Size<OptF> known = in.known;
   if (in.sizing == SizingMode::InherentSize) {
-    const OptF ratio = resolve::aspect_ratio(style);
-    const Size<OptF> styled = resolve::with_aspect(resolve::size(style.size, in.parent), ratio);
-    if (!known.width) known.width = resolve::clamp(styled.width, o.min.width, o.max.width);
-    if (!known.height) known.height = resolve::clamp(styled.height, o.min.height, o.max.height);
-    known = resolve::with_aspect(known, ratio);
+    Size<OptF> wanted = resolve::size(style.size, in.parent);
+    if (known.width) wanted.width = known.width;
+    if (known.height) wanted.height = known.height;
+    const Size<OptF> sized = resolve::with_aspect(wanted, o.min, o.max, resolve::aspect_ratio(style), o.pb);
+    if (!known.width) known.width = sized.width;
+    if (!known.height) known.height = sized.height;
   }
   if (known.width) known.width = std::max(*known.width, o.pb.width);
   if (known.height) known.height = std::max(*known.height, o.pb.height);
@@ -94,9 +95,19 @@ Size<float> Engine::compute(std::uint32_t slot, const LayoutInput& given) {
 
 Size<float> Engine::compute_node(std::uint32_t slot, const LayoutInput& in) {
   const Tree::Node& n = nodes_[slot];
-  if (n.children.empty()) return compute_leaf(slot, in);
+  // A grid without items still has its explicit tracks.
+  if (n.children.empty() && n.style.display != Display::Grid) return compute_leaf(slot, in);
   if (n.style.display == Display::Grid) return compute_grid(slot, in);
   return compute_flexbox(slot, in);
+}
+
+Size<float> Engine::fit_content(std::uint32_t slot, LayoutInput in) {
+  Size<float> out = compute(slot, in);
+  if (!in.known.width && !in.known.height) {
+    in.known.width = out.width;
+    out.height = compute(slot, in).height;
+  }
+  return out;
 }
 
 bool Engine::results_hold(std::uint32_t slot, std::uint32_t depth) {
@@ -216,22 +227,32 @@ void Engine::place_absolute(std::uint32_t parent, std::uint32_t child, Size<floa
   const resolve::Margins m = resolve::margins(s, cb.width);
   const OptF left = resolve::inset(s.inset.left, cb.width), right = resolve::inset(s.inset.right, cb.width);
   const OptF top = resolve::inset(s.inset.top, cb.height), bottom = resolve::inset(s.inset.bottom, cb.height);
-  const Size<OptF> min = resolve::size(s.min_size, cb_opt), max = resolve::size(s.max_size, cb_opt);
+  Size<OptF> min = resolve::size(s.min_size, cb_opt), max = resolve::size(s.max_size, cb_opt);
   const Size<float> pb = resolve::box(s, cb.width).sum();
 
+  // Between two insets the box lies in what they leave (never below zero:
+  // the far edge then meets the near one). There a box of auto size fills
+  // that space, unless its own alignment says otherwise (justify-self across,
+  // align-self down; the container's alignment of its items plays no part
+  // here); then it takes its content's size, aligned in that space, or at
+  // its start when it overflows that space.
+  const OptF span_x = left && right ? OptF(std::max(0.0f, cb.width - *left - *right)) : std::nullopt;
+  const OptF span_y = top && bottom ? OptF(std::max(0.0f, cb.height - *top - *bottom)) : std::nullopt;
+  const std::optional<AlignItems> align_x = s.justify_self, align_y = s.align_self;
+  auto fills = [](std::optional<AlignItems> a) { return !a || *a == AlignItems::Stretch; };
   Size<OptF> size = resolve::size(s.size, cb_opt);
-  if (!size.width && left && right) size.width = cb.width - *left - *right - m.horizontal();
-  if (!size.height && top && bottom) size.height = cb.height - *top - *bottom - m.vertical();
-  size = resolve::with_aspect(size, resolve::aspect_ratio(s));
-  if (size.width) size.width = std::max(resolve::clamp(*size.width, min.width, max.width), pb.width);
-  if (size.height) size.height = std::max(resolve::clamp(*size.height, min.height, max.height), pb.height);
+  if (!size.width && span_x && fills(align_x)) size.width = *span_x - m.horizontal();
+  if (!size.height && span_y && fills(align_y)) size.height = *span_y - m.vertical();
+  size = resolve::with_aspect(size, min, max, resolve::aspect_ratio(s), pb);
+  if (size.width) size.width = std::max(*size.width, pb.width);
+  if (size.height) size.height = std::max(*size.height, pb.height);
   const bool height_definite = size.height.has_value();
   if (!size.width || !size.height) {
     const Size<AvailableSpace> available{
         AvailableSpace::definite(std::max(0.0f, cb.width - left.value_or(0.0f) - right.value_or(0.0f) - m.horizontal())),
         AvailableSpace::definite(std::max(0.0f, cb.height - top.value_or(0.0f) - bottom.value_or(0.0f) - m.vertical()))};
     const Size<float> measured =
-        compute(child, {RunMode::ComputeSize, SizingMode::InherentSize, size, cb_opt, available});
+        fit_content(child, {RunMode::ComputeSize, SizingMode::InherentSize, size, cb_opt, available});
     if (!size.width) size.width = measured.width;
     if (!size.height) size.height = measured.height;
   }
@@ -255,20 +276,34 @@ void Engine::place_absolute(std::uint32_t parent, std::uint32_t child, Size<floa
                      row ? free_y : free_x, cross_reversed);
     static_x += row ? main_offset : cross_offset;
     static_y += row ? cross_offset : main_offset;
+  } else {
+    // In a grid the box aligns itself in the padding box, as an item in an
+    // area of that size.
+    auto offset = [](std::optional<AlignItems> self, std::optional<AlignItems> items, float free) {
+      const std::optional<AlignItems> a = self ? self : items;
+      return a ? align_offset(as_content(*a), free, false) : 0.0f;
+    };
+    static_x = box.border.left + offset(s.justify_self, ps.justify_items, cb.width - used.width - m.horizontal());
+    static_y = box.border.top + offset(s.align_self, ps.align_items, cb.height - used.height - m.vertical());
   }
   // Auto margins of a box held by both insets take the space the insets
   // leave: shared when both are auto (horizontally never below zero: the
-  // right margin takes an overflow), all of it when one is.
+  // right margin takes an overflow), all of it when one is. Without auto
+  // margins the box aligns itself there.
   float margin_left = m.px.left, margin_top = m.px.top;
-  if (left && right) {
-    const float free = cb.width - *left - *right - used.width - m.px.left - m.px.right;
+  if (span_x) {
+    const float free = *span_x - used.width - m.px.left - m.px.right;
     if (m.is_auto.left && m.is_auto.right) margin_left = std::max(free, 0.0f) / 2.0f;
     else if (m.is_auto.left) margin_left = free;
+    else if (!m.is_auto.right && !fills(align_x) && free > 0.0f)
+      margin_left += align_offset(as_content(*align_x), free, false);
   }
-  if (top && bottom) {
-    const float free = cb.height - *top - *bottom - used.height - m.px.top - m.px.bottom;
+  if (span_y) {
+    const float free = *span_y - used.height - m.px.top - m.px.bottom;
     if (m.is_auto.top && m.is_auto.bottom) margin_top = free / 2.0f;
     else if (m.is_auto.top) margin_top = free;
+    else if (!m.is_auto.bottom && !fills(align_y) && free > 0.0f)
+      margin_top += align_offset(as_content(*align_y), free, false);
   }
   Point<float> location;
   if (left) location.x = box.border.left + *left + margin_left;

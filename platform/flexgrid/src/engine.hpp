@@ -37,6 +37,11 @@ class Engine {
   // placing its children as they now are.
   [[nodiscard]] bool results_hold(std::uint32_t slot, std::uint32_t depth);
 
+  // The size of a box its content sizes in both axes: its width, then its
+  // height as a layout at that width gives it (percentages of the width,
+  // wrapping and aspect ratios follow the width found).
+  Size<float> fit_content(std::uint32_t slot, LayoutInput in);
+
   // Forgets that nodes were laid out so far (see laid_out).
   void forget_laid_out() noexcept { laid_out_ = false; }
 

@@ -47,6 +47,7 @@ struct Item {
   bool stretched = false;  // cross size stretched to its line: definite (section 9.4, step 11)
 
   float base = 0;            // flex base size (border box)
+  bool base_from_content = false;  // no definite basis: the base is the content's size
   float min_main = 0;        // resolved minimum, automatic minimum included
   bool min_pending = false;  // automatic minimum not computed yet (see below)
   OptF max_main;
@@ -91,16 +92,15 @@ void distribute(AlignContent keyword, bool axis_reversed, float free, std::size_
   leading = 0.0f;
   between = 0.0f;
   AlignContent k = keyword;
+  if (free < 0.0f) {
+    // Fallback alignments when the boxes overflow: space-between and stretch
+    // fall back to flex-start, space-around and space-evenly to "safe
+    // center", which is start on overflow.
+    if (k == AlignContent::SpaceBetween || k == AlignContent::Stretch) k = AlignContent::FlexStart;
+    if (k == AlignContent::SpaceAround || k == AlignContent::SpaceEvenly) k = AlignContent::Start;
+  }
   if (k == AlignContent::Start) k = axis_reversed ? AlignContent::FlexEnd : AlignContent::FlexStart;
   if (k == AlignContent::End) k = axis_reversed ? AlignContent::FlexStart : AlignContent::FlexEnd;
-  if (free < 0.0f) {
-    // Fallback alignments when the boxes overflow: the distributed forms fall
-    // back to flex-start (space-around and space-evenly to "safe center",
-    // which is flex-start on overflow).
-    if (k == AlignContent::SpaceBetween || k == AlignContent::Stretch || k == AlignContent::SpaceAround ||
-        k == AlignContent::SpaceEvenly)
-      k = AlignContent::FlexStart;
-  }
   const float n = static_cast<float>(count);
   switch (k) {
     case AlignContent::FlexEnd: leading = free; break;
@@ -266,12 +266,12 @@ class FlexRun {
     Item it{};
     it.slot = child;
     it.aspect = resolve::aspect_ratio(cs);
-    it.size = resolve::with_aspect(resolve::size(cs.size, o_.percent_basis), it.aspect);
     it.min_size = resolve::size(cs.min_size, o_.percent_basis);
     it.max_size = resolve::size(cs.max_size, o_.percent_basis);
+    it.pb = resolve::box(cs, o_.inner_known.width).sum();
+    it.size = resolve::with_aspect(resolve::size(cs.size, o_.percent_basis), it.min_size, it.max_size, it.aspect, it.pb);
     it.margin = resolve::margins(cs, o_.inner_known.width);
     it.used_margin = it.margin.px;
-    it.pb = resolve::box(cs, o_.inner_known.width).sum();
     it.align_self = normalize(cs.align_self.value_or(container_align), cross_reversed_);
     it.grow = resolve::grow(cs);
     it.shrink = resolve::shrink(cs);
@@ -342,6 +342,7 @@ class FlexRun {
       if (basis) {
         it.base = std::max(*basis, axis.main(it.pb));
       } else {
+        it.base_from_content = true;
         Size<OptF> known{};
         axis.cross(known) = it.cross_known;
         const Size<float> measured =
@@ -386,38 +387,83 @@ class FlexRun {
     const Style& cs = engine_.node(it.slot).style;
     const Overflow overflow = axis.row ? cs.overflow.x : cs.overflow.y;
     const bool scroll_container = overflow == Overflow::Hidden || overflow == Overflow::Scroll;
-    if (!min_specified && !scroll_container) return it.min_main;  // the automatic minimum is that size
+    if (!min_specified && !scroll_container) {
+      settle_minimum(it);
+      return it.min_main;  // the automatic minimum is that size
+    }
     return std::max(resolve::clamp(automatic_minimum(it), min_specified, it.max_main), pb);
   }
 
-  // Main size of the container (section 9.2, step 4).
+  // An item's max-content contribution: its own size, else its max-content
+  // size, within its minimum and maximum.
+  float max_content_contribution(const Item& it) {
+    const Axis& axis = axis_;
+    const float pb = axis.main(it.pb);
+    const OptF min_specified = axis.main(it.min_size);
+    if (OptF specified = axis.main(it.size))
+      return std::max(resolve::clamp(*specified, min_specified, it.max_main), pb);
+    Size<OptF> known{};
+    axis.cross(known) = it.cross_known;
+    const Size<float> measured =
+        engine_.compute(it.slot, {RunMode::ComputeSize, SizingMode::ContentSize, known, o_.percent_basis,
+                                  axis.make(AvailableSpace::max_content(), child_available_cross(it))});
+    return std::max(resolve::clamp(axis.main(measured), min_specified, it.max_main), pb);
+  }
+
+  // The items' summed contributions on one line, as browsers take them: an
+  // item of definite basis that cannot grow contributes no more than its base
+  // size, one that cannot shrink no less, each within its minimum and maximum.
+  template <class Contribution>
+  float line_of_contributions(Contribution&& contribution) {
+    float total = 0.0f;
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+      Item& it = items_[i];
+      float size = contribution(it);
+      if (it.grow == 0.0f && !it.base_from_content) size = std::min(size, it.base);
+      if (it.shrink == 0.0f && !it.base_from_content) size = std::max(size, it.base);
+      settle_minimum(it);
+      total += (i > 0 ? gap_main_ : 0.0f) + it.outer_main(axis_, resolve::clamp(size, it.min_main, it.max_main));
+    }
+    return total;
+  }
+
+  // Main size of the container (section 9.2, step 4). A width comes from the
+  // items' contributions bounded by their bases: their max-content ones, not
+  // below their min-content ones (the widest one when wrapping) unless the
+  // space is narrower. A height is the content's: the lines as laid out.
   float container_main_size() {
     if (inner_main_known_) return *inner_main_known_;
     const Axis& axis = axis_;
-    const bool needs_min_content = axis.row && avail_main_.kind != AvailableSpace::Kind::MaxContent;
-    float max_content = 0.0f, min_content = 0.0f, widest_min = 0.0f;
-    for (std::size_t i = 0; i < items_.size(); ++i) {
-      Item& it = items_[i];
-      const float gap = i > 0 ? gap_main_ : 0.0f;
-      max_content += gap + it.outer_main(axis, it.hypothetical_main);
-      if (!needs_min_content) continue;
-      settle_minimum(it);
-      const float least =
-          it.shrink == 0.0f ? it.hypothetical_main : std::min(it.hypothetical_main, min_content_contribution(it));
-      min_content += gap + it.outer_main(axis, least);
-      widest_min = std::max(widest_min, it.outer_main(axis, least));
-    }
-    if (wrap_) min_content = widest_min;
-    // Fit-content belongs to the inline axis: an auto height is the content's,
-    // whatever height is available (the box overflows a shorter space).
-    float inner_main;
+    float inner_main = 0.0f;
     if (!axis.row) {
-      inner_main = max_content;
+      // Lines wrap at the maximum height, if any: the height is the longest.
+      const OptF limit = wrap_ && axis.main(o_.max) ? OptF(*axis.main(o_.max) - axis.main(o_.pb)) : std::nullopt;
+      float line = 0.0f;
+      for (std::size_t i = 0; i < items_.size(); ++i) {
+        const float outer = items_[i].outer_main(axis, items_[i].hypothetical_main);
+        if (i > 0 && limit && line + gap_main_ + outer > *limit + 1e-3f) {
+          inner_main = std::max(inner_main, line);
+          line = outer;
+        } else {
+          line += (i > 0 ? gap_main_ : 0.0f) + outer;
+        }
+      }
+      inner_main = std::max(inner_main, line);
     } else {
+      float max_content = 0.0f, min_content = 0.0f;
+      if (avail_main_.kind != AvailableSpace::Kind::MinContent)
+        max_content = line_of_contributions([&](Item& it) { return max_content_contribution(it); });
+      if (avail_main_.kind != AvailableSpace::Kind::MaxContent) {
+        if (wrap_) {
+          for (Item& it : items_) min_content = std::max(min_content, it.outer_main(axis, min_content_contribution(it)));
+        } else {
+          min_content = line_of_contributions([&](Item& it) { return min_content_contribution(it); });
+        }
+      }
       switch (avail_main_.kind) {
         case AvailableSpace::Kind::MinContent: inner_main = min_content; break;
         case AvailableSpace::Kind::MaxContent: inner_main = max_content; break;
-        default: inner_main = std::min(max_content, std::max(min_content, avail_main_.value)); break;
+        default: inner_main = std::min(std::max(max_content, min_content), std::max(min_content, avail_main_.value)); break;
       }
     }
     const float pb_main = axis.main(o_.pb);

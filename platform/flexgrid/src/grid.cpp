@@ -668,8 +668,11 @@ class GridRun {
     c.max_content = measure(AvailableSpace::max_content());
     const Overflow overflow = horizontal ? cs.overflow.x : cs.overflow.y;
     const Size<OptF> min = resolve::size(cs.min_size, area);
-    if (OptF m = horizontal ? min.width : min.height) {
-      c.minimum = *m + margins;
+    // A minimum size the style sets stands for the content's in an item of
+    // auto size, a percentage of an area not sized yet as 0.
+    if (resolve::computes_to_auto(horizontal ? cs.size.width : cs.size.height) &&
+        !resolve::computes_to_auto(horizontal ? cs.min_size.width : cs.min_size.height)) {
+      c.minimum = (horizontal ? min.width : min.height).value_or(0.0f) + margins;
     } else if (overflow == Overflow::Hidden || overflow == Overflow::Scroll) {
       const Size<float> pb = resolve::box(cs, area.width).sum();
       c.minimum = (horizontal ? pb.width : pb.height) + margins;
@@ -688,10 +691,22 @@ class GridRun {
   void size_columns_and_rows() {
     auto stretches = [](std::optional<AlignContent> a) { return !a || *a == AlignContent::Stretch; };
     set_margins(std::nullopt);
-    size_tracks(columns_, items_, true, o_.inner_known.width, o_.inner_available.width, column_gap_,
-                stretches(style_.justify_content), [&](const GridItem& it) {
-                  return contributions(it, true, {std::nullopt, std::nullopt});
-                });
+    auto size_columns = [&](AvailableSpace space) {
+      size_tracks(columns_, items_, true, o_.inner_known.width, space, column_gap_, stretches(style_.justify_content),
+                  [&](const GridItem& it) { return contributions(it, true, {std::nullopt, std::nullopt}); });
+    };
+    // An auto width shrinks to fit the space: the max-content width where it
+    // fits, the min-content one where even that overflows, else the space.
+    const AvailableSpace column_space = o_.inner_available.width;
+    if (!o_.inner_known.width && column_space.is_definite()) {
+      size_columns(AvailableSpace::max_content());
+      if (total(columns_, column_gap_) > column_space.value) {
+        size_columns(AvailableSpace::min_content());
+        if (total(columns_, column_gap_) < column_space.value) size_columns(column_space);
+      }
+    } else {
+      size_columns(column_space);
+    }
     auto area_width = [&](const GridItem& it) { return sum_span(columns_, it.column, column_gap_, &Track::base); };
     for (GridItem& it : items_) it.margin = resolve::margins(engine_.node(it.slot).style, area_width(it));
     // Rows of a grid whose height is not known are sized to their content:
@@ -725,7 +740,7 @@ class GridRun {
     const OptF ratio = resolve::aspect_ratio(cs);
     const Fit fit_x = fit_of(cs.justify_self, style_.justify_items, ratio.has_value());
     const Fit fit_y = fit_of(cs.align_self, style_.align_items, ratio.has_value());
-    const Size<OptF> min = resolve::size(cs.min_size, area_opt), max = resolve::size(cs.max_size, area_opt);
+    Size<OptF> min = resolve::size(cs.min_size, area_opt), max = resolve::size(cs.max_size, area_opt);
     const Size<float> pb = resolve::box(cs, area.width).sum();
 
     Size<OptF> size = resolve::size(cs.size, area_opt);
@@ -733,9 +748,9 @@ class GridRun {
       size.width = area.width - m.horizontal();
     if (!size.height && fit_y == Fit::Stretch && !m.is_auto.top && !m.is_auto.bottom)
       size.height = area.height - m.vertical();
-    size = resolve::with_aspect(size, ratio);
-    if (size.width) size.width = std::max(resolve::clamp(*size.width, min.width, max.width), pb.width);
-    if (size.height) size.height = std::max(resolve::clamp(*size.height, min.height, max.height), pb.height);
+    size = resolve::with_aspect(size, min, max, ratio, pb);
+    if (size.width) size.width = std::max(*size.width, pb.width);
+    if (size.height) size.height = std::max(*size.height, pb.height);
     // A height found from the content (an item aligned rather than stretched,
     // of auto height) is no base for the percentages of its children.
     const bool height_definite = size.height.has_value();
@@ -743,7 +758,7 @@ class GridRun {
       const Size<AvailableSpace> available{AvailableSpace::definite(std::max(0.0f, area.width - m.horizontal())),
                                            AvailableSpace::definite(std::max(0.0f, area.height - m.vertical()))};
       const Size<float> measured =
-          engine_.compute(it.slot, {RunMode::ComputeSize, SizingMode::InherentSize, size, area_opt, available});
+          engine_.fit_content(it.slot, {RunMode::ComputeSize, SizingMode::InherentSize, size, area_opt, available});
       if (!size.width) size.width = measured.width;
       if (!size.height) size.height = measured.height;
     }

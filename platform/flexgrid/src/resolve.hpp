@@ -90,6 +90,39 @@ using OptF = std::optional<float>;
   return clamp(*v, lo, hi);
 }
 
+// A box's size from its preferred sizes and limits, with an aspect ratio: a
+// side the box does not fix takes the other side's limits through the ratio
+// (added to its own; the other side's padding and border count as a lower
+// limit), each fixed side is clamped, and a missing side follows the clamped
+// other through the ratio, clamped in turn.
+[[nodiscard]] inline Size<OptF> with_aspect(Size<OptF> s, Size<OptF>& min, Size<OptF>& max, OptF ratio,
+                                            Size<float> pb) noexcept {
+  if (ratio) {
+    auto floor = [](OptF limit, float least) -> OptF {
+      if (least <= 0.0f) return limit;
+      return std::max(limit.value_or(0.0f), least);
+    };
+    const Size<OptF> least{floor(min.width, pb.width), floor(min.height, pb.height)};
+    auto transfer = [](OptF& own, OptF other, float factor, bool lower) {
+      if (!other) return;
+      const float v = *other * factor;
+      own = own ? (lower ? std::max(*own, v) : std::min(*own, v)) : v;
+    };
+    if (!s.width) {
+      transfer(min.width, least.height, *ratio, true);
+      transfer(max.width, max.height, *ratio, false);
+    }
+    if (!s.height) {
+      transfer(min.height, least.width, 1.0f / *ratio, true);
+      transfer(max.height, max.width, 1.0f / *ratio, false);
+    }
+  }
+  s = {clamp(s.width, min.width, max.width), clamp(s.height, min.height, max.height)};
+  const Size<OptF> filled = with_aspect(s, ratio);
+  return {clamp(filled.width, min.width, max.width), clamp(filled.height, min.height, max.height)};
+}
+
+
 struct Box {
   Edges<float> padding;
   Edges<float> border;

@@ -296,7 +296,7 @@ std::expected<void, Error> Tree::compute_layout(NodeId root, Size<AvailableSpace
   // within it, an auto height is the content's, and only a height the style
   // sets is definite for the root's children.
   const bool root_height_definite = resolve::size(r->style.size, parent).height.has_value();
-  const Size<float> size = engine.compute(slot, {RunMode::ComputeSize, SizingMode::InherentSize, {}, parent, inner});
+  const Size<float> size = engine.fit_content(slot, {RunMode::ComputeSize, SizingMode::InherentSize, {}, parent, inner});
   if (engine.too_deep().empty())
     engine.compute(slot, {RunMode::PerformLayout, SizingMode::InherentSize, {size.width, size.height}, parent, inner,
                           root_height_definite});

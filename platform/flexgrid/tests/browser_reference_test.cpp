@@ -3,21 +3,9 @@
 // rounding. Skipped, with a message, where Chromium is not installed.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <memory>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 
-#include "fixture.hpp"
-#include "html.hpp"
-#include "plat/testing/testing.hpp"
+#include "browser.hpp"
 
 namespace {
 using namespace flexgrid_test;
@@ -224,6 +212,47 @@ std::vector<Case> flexbox_cases() {
                node(S().size(px(400), px(100)),
                     {node(S().absolute().inset(px(0), px(0), px(0), auto_length).size(px(100), px(20))
                               .margin(auto_length, px(30), px(0), px(0)))})});
+  // Boxes sized by their content: a width from the items' contributions,
+  // then the height of a layout at that width.
+  c.push_back({"a basis alone adds nothing to a shrink-to-fit width", node(S(), {node(S().basis(px(62)))}),
+               Size<float>{357, 300}});
+  c.push_back({"an item that cannot grow contributes its basis", node(S(), {node(S().w(px(139)).basis(px(52)))}),
+               Size<float>{211, 189}});
+  c.push_back({"an item that cannot shrink contributes at least its basis",
+               node(S(), {node(S().column(), {node(S().basis(px(90)).shrink(0))})}), Size<float>{170, 300}});
+  c.push_back({"a basis below the content keeps the content's minimum", node(S(), {text(S().basis(px(21)), 4, 37, 11)}),
+               Size<float>{143, 178}});
+  c.push_back({"percent padding of a shrink-to-fit item counts in the height",
+               node(S(), {text(S().pad({px(0), px(0), px(0), percent(6)}), 1, 38, 12)}), Size<float>{117, 301}});
+  c.push_back({"text wraps to a percent basis of a shrink-to-fit width",
+               node(S(), {text(S().basis(percent(40)), 2, 20, 15)}), Size<float>{308, 70}});
+  c.push_back({"absolute box sized by content takes the height of its width",
+               node(S(), {node(S().absolute(), {node(S().w(px(122)).margin(px(0), px(0), px(0), percent(5)))})}),
+               Size<float>{167, 102}});
+  c.push_back({"a percent basis bounds no contribution", node(S(), {node(S(), {node(S().w(px(173)).basis(percent(55)))})}),
+               Size<float>{250, 240}});
+  c.push_back({"space-evenly overflowing a column-reverse falls back to start",
+               node(S().h(px(145)).pad(0, 0, 11, 16).justify(C::SpaceEvenly).dir(FlexDirection::ColumnReverse),
+                    {node(S().min_h(px(127)))}),
+               Size<float>{205, 319}});
+  c.push_back({"space-around overflowing a row-reverse falls back to start",
+               node(S().w(px(100)).justify(C::SpaceAround).dir(FlexDirection::RowReverse), {node(S().w(px(130)).shrink(0))}),
+               Size<float>{300, 100}});
+  // Aspect ratios.
+  c.push_back({"aspect ratio from a clamped width", node(S(), {node(S().w(px(24)).max_w(percent(95)).ratio(1.75f))}),
+               Size<float>{203, 242}});
+  c.push_back({"aspect ratio from a clamped height", node(S().h(percent(55)).max_h(px(5)).ratio(1)), Size<float>{161, 301}});
+  c.push_back({"a minimum height passes through the aspect ratio", node(S().min_h(percent(50)).ratio(1.25f)),
+               Size<float>{385, 315}});
+  c.push_back({"aspect ratio of a shrink-to-fit box", node(S().ratio(1.5f), {node(S().w(px(186)))}), Size<float>{166, 160}});
+  c.push_back({"absolute auto margin takes a negative space the insets leave",
+               node(S().size(px(100), px(50)),
+                    {node(S().absolute().inset(px(90), px(30), auto_length, auto_length).size(px(19), px(10))
+                              .margin(auto_length, px(0), px(0), px(0)))})});
+  c.push_back({"absolute box aligns itself between its insets",
+               node(S().size(px(200), px(100)).items(K::FlexEnd),
+                    {node(S().absolute().inset(auto_length, auto_length, px(10), px(20)), {text(S(), 2, 20, 10)}),
+                     node(S().absolute().inset(auto_length, auto_length, px(60), px(60)).self(K::Center).w(px(30)))})});
   c.push_back({"relative insets shift", node(S().size(px(200), px(50)), {node(S().w(px(50)).inset(px(10), auto_length, px(5), auto_length))})});
   return c;
 }
@@ -313,47 +342,23 @@ std::vector<Case> grid_cases() {
       {"percent height in a row of an unstretched auto-height column acts as auto",
        node(S().grid().size(px(300), px(200)).columns({track_fr(1)}).items(K::Start),
             {node(S().column(), {node(S(), {node(S().size(px(50), px(40))), node(S().w(px(50)).h(percent(50)))})})})});
+  c.push_back({"a lone minmax track of a shrink-to-fit grid keeps its minimum",
+               node(S().grid().columns({minmax({TrackBreadth::Kind::Px, 58}, {TrackBreadth::Kind::Fr, 1})})),
+               Size<float>{357, 300}});
+  c.push_back({"percent and minmax tracks of a grid in a shrink-to-fit row",
+               node(S(), {node(S().grid().columns({track_percent(10), minmax({TrackBreadth::Kind::Px, 51}, {TrackBreadth::Kind::Fr, 1})}))}),
+               Size<float>{300, 200}});
+  c.push_back({"a shrink-to-fit grid takes its max-content width",
+               node(S().grid().columns({track_fr(1), track_auto()}), {text(S(), 3, 20, 10), text(S(), 2, 30, 10)}),
+               Size<float>{300, 200}});
+  c.push_back({"absolute child of a grid aligns itself in the padding box",
+               node(S().grid().size(px(100), px(60)).pad(10, 10, 10, 10).items(K::End).justify_items(K::Center),
+                    {node(S().absolute().size(px(20), px(10)))})});
+  c.push_back({"a percent minimum width of a grid item counts as 0 in its track",
+               node(S().grid().w(px(10)), {text(S().min_w(percent(20)), 1, 34, 9)}), Size<float>{254, 396}});
   c.push_back({"absolute child of a grid", node(S().grid().size(px(200), px(100)).columns({track_fr(1)}).pad(10, 10, 10, 10),
                                                 {node(S()), node(S().absolute().inset(px(5), px(5), auto_length, px(5)).h(px(10)))})});
   return c;
-}
-
-std::string chromium_binary() {
-  for (const char* name : {"chromium", "chromium-browser"})
-    if (plat::testing::have_tool(name)) return name;
-  return {};
-}
-
-using Rects = std::map<std::pair<int, int>, std::array<float, 4>>;
-
-Rects browser_rects(const std::vector<Sheet>& fixtures, const std::string& chromium) {
-  const plat::testing::TempDir dir("flexgrid-ref");
-  const auto file = dir / "page.html";
-  std::ofstream(file) << page(fixtures);
-  // Its crash-report settings go under the configuration folder whatever
-  // the profile: that folder is the scratch one too, not the person's own.
-  const auto dumped = plat::testing::run_tool({"timeout", "120", "env", "XDG_CONFIG_HOME=" + (dir / "config").string(),
-                                               chromium, "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
-                                               "--user-data-dir=" + (dir / "profile").string(), "--dump-dom",
-                                               "file://" + file.string()});
-  Rects rects;
-  std::istringstream lines(dumped.out);
-  std::string line;
-  while (std::getline(lines, line)) {
-    const std::size_t at = line.find("R ");
-    if (at == std::string::npos) continue;
-    int f, n;
-    float x, y, w, h;
-    if (std::sscanf(line.c_str() + at, "R %d %d %f %f %f %f", &f, &n, &x, &y, &w, &h) == 6) rects[{f, n}] = {x, y, w, h};
-  }
-  return rects;
-}
-
-// Nodes whose box a browser reports at the page origin: hidden ones.
-void hidden_flags(const Fx& fx, bool hidden, std::vector<bool>& out) {
-  hidden = hidden || fx.style.display == Display::None;
-  out.push_back(hidden);
-  for (const Fx& c : fx.children) hidden_flags(c, hidden, out);
 }
 
 TEST(FlexgridBrowserReference, FixturesMatchChromium) {

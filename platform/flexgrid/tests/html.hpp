@@ -169,7 +169,8 @@ inline std::string style_attribute(const Style& s, bool root) {
 inline void emit(std::ostringstream& o, const Fx& fx, int fixture, int& index, bool root) {
   o << "<div id=\"f" << fixture << "n" << index++ << "\" style=\"" << style_attribute(fx.style, root);
   // Measured content is inline content of a block, as text is.
-  if (fx.chunks) o << "display:block;font-size:0;line-height:0;";
+  if (fx.chunks && fx.style.display != Display::None) o << "display:block;font-size:0;line-height:0;";
+  else if (fx.chunks) o << "font-size:0;line-height:0;";
   o << "\">";
   if (fx.chunks) {
     for (int i = 0; i < fx.chunks->count; ++i)
@@ -187,7 +188,7 @@ struct Sheet {
 };
 
 // One page holding every fixture; the script writes one line per element:
-// "fixture index x y w h", relative to the fixture's root. Each root is
+// "fixture index x y w h", relative to the containing block of the fixture's root. Each root is
 // placed, as our tree places it, at the origin of a containing block of its
 // available size.
 inline std::string page(const std::vector<Sheet>& fixtures) {
@@ -204,7 +205,7 @@ inline std::string page(const std::vector<Sheet>& fixtures) {
        "let lines=[];"
        "for(const e of document.querySelectorAll('div[id]')){"
        "const m=/^f(\\d+)n(\\d+)$/.exec(e.id);const r=e.getBoundingClientRect();"
-       "const root=document.getElementById('f'+m[1]+'n0').getBoundingClientRect();"
+       "const root=document.getElementById('f'+m[1]+'n0').parentElement.getBoundingClientRect();"
        "lines.push(['R',m[1],m[2],r.x-root.x,r.y-root.y,r.width,r.height].join(' '));}"
        "document.getElementById('out').textContent=lines.join('\\n');"
        "</script></body></html>";

@@ -234,8 +234,8 @@ TEST(FlexgridTree, ASizeFoundForAnUnknownWidthIsNotTakenForThatWidthKnown) {
   const std::optional<std::size_t> differs = first_difference(relaid, fresh);
   EXPECT_FALSE(differs) << "node " << *differs << ": relaid " << relaid.unrounded[*differs].h << " high, fresh "
                         << fresh.unrounded[*differs].h;
-  EXPECT_NEAR(relaid.unrounded[column].h, 993.624f, 1e-3f);
-  EXPECT_NEAR(fresh.unrounded[column].h, 993.624f, 1e-3f);
+  EXPECT_NEAR(relaid.unrounded[column].h, 973.51f, 1e-3f);
+  EXPECT_NEAR(fresh.unrounded[column].h, 973.51f, 1e-3f);
 }
 
 // A node laid out as a root of its own, in a space of its own, gives what a
