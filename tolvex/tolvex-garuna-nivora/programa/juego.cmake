@@ -61,6 +61,7 @@ if(PROJECT_TESTS)
     JuegoE2E.ASecondRunKeepsTheFirstRunsMatchFile
     JuegoE2E.AFileOfThePlayersOwnNamedByOutIsKept
     JuegoE2E.TwoGamesOnOnePathKeepEachOthersMatches
+    JuegoE2E.TwoGamesStartedTogetherOnOnePathLoseNoMove
     JuegoE2E.AnEarlierFileThatCannotBeMovedAsideIsLeftAndTheSummarySaysSo
     JuegoE2E.OnASlowDiskAKillLosesAtMostTwoSavesAndMemoryStaysFlat
     JuegoE2E.OnASlowDiskAQuitWaitsForOneSaveAtMost

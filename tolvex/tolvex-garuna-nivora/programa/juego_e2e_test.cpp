@@ -1167,6 +1167,9 @@ TEST_F(JuegoE2E, AFileOfThePlayersOwnNamedByOutIsKept) {
   EXPECT_EQ(verificar_con_la_herramienta(carpeta() / "notas.txt").exit_code, 0);
 }
 
+// The secret key of RFC 8032's second Ed25519 test vector: a second player.
+constexpr std::string_view ID_OTRO = "4ccd089b28ff96da9db6c346ec114e0f5b8a319f35aba624da8cf6ed4fb8a6fb";
+
 // The match files in `carpeta`: name, author key (hex) and count of moves.
 struct ArchivoDePartida {
   std::string nombre;
@@ -1194,7 +1197,6 @@ std::vector<ArchivoDePartida> partidas_en(const fs::path& carpeta) {
 // 5-move match both whole), and every file verifies.
 TEST_F(JuegoE2E, TwoGamesOnOnePathKeepEachOthersMatches) {
   requerir_pantalla();
-  const std::string ID_OTRO = "4ccd089b28ff96da9db6c346ec114e0f5b8a319f35aba624da8cf6ed4fb8a6fb";
   const std::vector<std::string> argumentos{"--date", "20250101", "--out", "m.obj"};
   const auto m_obj = [&] {
     const auto partida = tolvex_garuna_core::partida::PartidaFirmada::leer(leer(carpeta() / "m.obj"));
@@ -1213,7 +1215,7 @@ TEST_F(JuegoE2E, TwoGamesOnOnePathKeepEachOthersMatches) {
   esperas(va, 3);
   ASSERT_TRUE(esperar_que([&] { return m_obj() == std::pair{std::string(CLAVE_RFC8032), std::size_t{3}}; }));
 
-  Programa b(carpeta(), argumentos, entorno(ID_OTRO));
+  Programa b(carpeta(), argumentos, entorno(std::string(ID_OTRO)));
   Ventana vb(b, carpeta());
   ASSERT_TRUE(vb.lista()) << "no window or no frame for B";
   esperas(vb, 5);
@@ -1245,6 +1247,59 @@ TEST_F(JuegoE2E, TwoGamesOnOnePathKeepEachOthersMatches) {
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.out.find("jugadas " + std::to_string(jugadas) + "\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("autor " + autor + "\n"), std::string::npos) << r.out;
+  }
+}
+
+// Two games started together on one path, twenty times over: however their
+// saves meet, every move each game signed (its summary's count) is in a file
+// of its author in the folder, and every match file there verifies.
+TEST_F(JuegoE2E, TwoGamesStartedTogetherOnOnePathLoseNoMove) {
+  requerir_pantalla();
+  const std::vector<std::string> argumentos{"--date", "20250101", "--out", "m.obj"};
+  const auto firmadas = [](const Fin& fin) -> std::size_t {
+    const std::string antes = "m.obj · ";
+    const auto en = fin.out.find(antes);
+    return en == std::string::npos ? 0 : std::stoul(fin.out.substr(en + antes.size()));
+  };
+  for (int ronda = 0; ronda < 20; ++ronda) {
+    SCOPED_TRACE("ronda " + std::to_string(ronda));
+    const fs::path aqui = carpeta() / std::to_string(ronda);
+    fs::create_directories(aqui);
+    Programa a(aqui, argumentos, entorno());
+    Programa b(aqui, argumentos, entorno(std::string(ID_OTRO)));
+    Ventana va(a, aqui);
+    Ventana vb(b, aqui);
+    ASSERT_TRUE(va.lista()) << "no window or no frame for A";
+    ASSERT_TRUE(vb.lista()) << "no window or no frame for B";
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_TRUE(va.tecla("space"));
+      EXPECT_TRUE(vb.tecla("space"));
+      std::this_thread::sleep_for(100ms);
+    }
+    const Fin fin_a = salir(a, va);
+    const Fin fin_b = salir(b, vb);
+    ASSERT_EQ(fin_a.estado, 0) << fin_a.err;
+    ASSERT_EQ(fin_b.estado, 0) << fin_b.err;
+    const std::size_t de_a = firmadas(fin_a);
+    const std::size_t de_b = firmadas(fin_b);
+    EXPECT_GE(de_a, 3u) << fin_a.out;
+    EXPECT_GE(de_b, 3u) << fin_b.out;
+    std::size_t con_todas_a = 0;
+    std::size_t con_todas_b = 0;
+    for (const auto& p : partidas_en(aqui)) {
+      if (p.autor == CLAVE_RFC8032) {
+        con_todas_a += p.jugadas == de_a ? 1 : 0;
+      } else {
+        con_todas_b += p.jugadas == de_b ? 1 : 0;
+      }
+    }
+    EXPECT_GE(con_todas_a, 1u) << "A's " << de_a << " moves are in no file";
+    EXPECT_GE(con_todas_b, 1u) << "B's " << de_b << " moves are in no file";
+    for (const auto& e : fs::directory_iterator(aqui)) {
+      if (e.path().extension() != ".obj") continue;
+      SCOPED_TRACE(e.path().filename().string());
+      EXPECT_EQ(verificar_con_la_herramienta(e.path()).exit_code, 0);
+    }
   }
 }
 
