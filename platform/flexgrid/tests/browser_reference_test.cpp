@@ -136,6 +136,11 @@ std::vector<Case> flexbox_cases() {
                                                  {node(S().size(px(50), px(20)).margin(auto_length, px(0), auto_length, auto_length)),
                                                   node(S().size(px(50), px(20)).margin(px(10), auto_length, px(0), px(0))),
                                                   node(S().size(px(50), px(20)))})});
+  // With no free space left, auto margins are 0 and justify-content places
+  // the overflowing item.
+  for (const C j : {C::End, C::Center})
+    c.push_back({"auto margin in an overflowing line", node(S().size(px(100), px(40)).justify(j),
+                                                            {node(S().w(px(120)).shrink(0).margin(auto_length, px(0), px(0), px(0)))})});
   c.push_back({"negative margin", node(S().size(px(200), px(60)), {node(S().w(px(50))), node(S().w(px(50)).margin(px(-20), px(0), px(-5), px(0)))})});
   // Min and max sizes.
   c.push_back({"min and max in the flex loop", node(S().size(px(400), px(80)),
