@@ -270,6 +270,10 @@ std::vector<Case> grid_cases() {
                                                   .columns({track_percent(25), track_auto(), track_px(50)})
                                                   .rows({track_px(40), track_fr(1)}),
                                               {node(S()), text(S(), 3, 30, 10), node(S()), node(S()), node(S())})});
+  // A stretched item's row holds its text as wrapped within its max-width.
+  c.push_back({"row of a stretched item under a max-width", node(S().grid().w(px(200)),
+                                                                  {text(S().max_w(px(45)), 4, 28, 8), node(S())}),
+               Size<float>{200, 300}});
   c.push_back({"auto tracks take content", node(S().grid().size(px(300), px(200)).columns({track_auto(), track_auto()}),
                                                 {text(S(), 2, 40, 10), text(S(), 5, 20, 10), node(S().size(px(10), px(60)))})});
   c.push_back({"minmax tracks", node(S().grid().size(px(300), px(100))
