@@ -603,8 +603,10 @@ class FlexRun {
             (axis.main_start(items_[i].margin.is_auto) ? 1 : 0) + (axis.main_end(items_[i].margin.is_auto) ? 1 : 0);
       }
       float leading = 0.0f, between = 0.0f;
-      if (auto_margins > 0) {
-        const float each = std::max(free, 0.0f) / static_cast<float>(auto_margins);
+      // Auto margins take only positive free space; with none they stay 0
+      // and justify-content places the line as if they were not auto.
+      if (auto_margins > 0 && free > 0.0f) {
+        const float each = free / static_cast<float>(auto_margins);
         for (std::size_t i = line.begin; i < line.end; ++i) {
           Item& it = items_[i];
           // Margins here are kept in flex-relative order: start = flex-start.

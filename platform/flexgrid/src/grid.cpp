@@ -654,7 +654,9 @@ class GridRun {
       const float w = area.width.value_or(0.0f) - it.margin.horizontal();
       if (cs.size.width.is_auto() &&
           fit_of(cs.justify_self, style_.justify_items, resolve::aspect_ratio(cs).has_value()) == Fit::Stretch)
-        known.width = std::max(0.0f, w);
+        // Stretched as it will be laid out: within its own limits.
+        known.width = resolve::clamp(std::max(0.0f, w), resolve::size(cs.min_size, area).width,
+                                     resolve::size(cs.max_size, area).width);
       probe.width = AvailableSpace::definite(std::max(0.0f, w));
     }
     auto measure = [&](AvailableSpace a) {

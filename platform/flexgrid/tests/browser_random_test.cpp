@@ -30,7 +30,9 @@ class TreeMaker {
 
   Fx tree(int nodes) {
     left_ = nodes;
-    return make(true);
+    Fx fx = make(true);
+    leave_out_unsupported(fx, Style{}, false);
+    return fx;
   }
 
   Size<float> space() { return {static_cast<float>(60 + below(341)), static_cast<float>(60 + below(341))}; }
@@ -97,6 +99,9 @@ class TreeMaker {
       s.absolute();
       insets(s.s.inset.left, s.s.inset.right);
       insets(s.s.inset.top, s.s.inset.bottom);
+      // A drawn inset may be auto: an axis left with none gets a start inset.
+      if (s.s.inset.left.is_auto() && s.s.inset.right.is_auto()) s.s.inset.left = px(0);
+      if (s.s.inset.top.is_auto() && s.s.inset.bottom.is_auto()) s.s.inset.top = px(0);
     }
     if (one_in(2)) s.w(length(200));
     if (one_in(2)) s.h(length(200));
@@ -129,6 +134,57 @@ class TreeMaker {
     if (!s.s.inset.left.is_auto() && !s.s.inset.right.is_auto()) s.s.justify_self.reset();
     if (!s.s.inset.top.is_auto() && !s.s.inset.bottom.is_auto()) s.s.align_self.reset();
     return s;
+  }
+
+  // What the README lists as laid out otherwise than a browser, taken out
+  // after the tree is drawn so that every seed keeps the rest of its tree:
+  // a percentage becomes pixels of the same number, a minmax(px, fr) track
+  // the plain fr track.
+  static void to_px(Dimension& d) {
+    if (d.unit == Dimension::Unit::Percent) d = px(d.value);
+  }
+  static void to_px(Size<Dimension>& d) {
+    to_px(d.width);
+    to_px(d.height);
+  }
+  static void to_px(Edges<Dimension>& e) {
+    to_px(e.left);
+    to_px(e.right);
+    to_px(e.top);
+    to_px(e.bottom);
+  }
+  static bool min_px_max_fr(const TrackSize& t) {
+    return t.min.kind == TrackBreadth::Kind::Px && t.max.kind == TrackBreadth::Kind::Fr;
+  }
+  static void leave_out_unsupported(Fx& fx, const Style& parent, bool in_content_sized_box) {
+    Style& s = fx.style;
+    to_px(s.min_size);
+    if (!parent.flex_basis.is_auto()) {
+      to_px(s.size);
+      to_px(s.max_size);
+    }
+    const bool grid_item = parent.display == Display::Grid;
+    in_content_sized_box = in_content_sized_box || (grid_item && parent.size.width.is_auto());
+    if (in_content_sized_box) {
+      to_px(s.size);
+      to_px(s.max_size);
+      to_px(s.margin);
+      to_px(s.padding);
+    }
+    if (s.display == Display::Grid) {
+      for (TrackSize& t : s.grid.make().grid_template_rows)
+        if (min_px_max_fr(t)) t = track_fr(t.max.value);
+      auto& columns = s.grid.make().grid_template_columns;
+      const auto flexible = std::count_if(columns.begin(), columns.end(),
+                                          [](const TrackSize& t) { return t.max.kind == TrackBreadth::Kind::Fr; });
+      if (flexible > 1)
+        for (TrackSize& t : columns)
+          if (min_px_max_fr(t)) t = track_fr(t.max.value);
+    }
+    // A grid item not stretched to its column takes its width from its content.
+    const auto justify = s.justify_self ? s.justify_self : parent.justify_items;
+    const bool unstretched = grid_item && s.size.width.is_auto() && justify && *justify != AlignItems::Stretch;
+    for (Fx& c : fx.children) leave_out_unsupported(c, s, in_content_sized_box || unstretched);
   }
 
   Fx make(bool root) {

@@ -136,6 +136,11 @@ std::vector<Case> flexbox_cases() {
                                                  {node(S().size(px(50), px(20)).margin(auto_length, px(0), auto_length, auto_length)),
                                                   node(S().size(px(50), px(20)).margin(px(10), auto_length, px(0), px(0))),
                                                   node(S().size(px(50), px(20)))})});
+  // With no free space left, auto margins are 0 and justify-content places
+  // the overflowing item.
+  for (const C j : {C::End, C::Center})
+    c.push_back({"auto margin in an overflowing line", node(S().size(px(100), px(40)).justify(j),
+                                                            {node(S().w(px(120)).shrink(0).margin(auto_length, px(0), px(0), px(0)))})});
   c.push_back({"negative margin", node(S().size(px(200), px(60)), {node(S().w(px(50))), node(S().w(px(50)).margin(px(-20), px(0), px(-5), px(0)))})});
   // Min and max sizes.
   c.push_back({"min and max in the flex loop", node(S().size(px(400), px(80)),
@@ -265,6 +270,10 @@ std::vector<Case> grid_cases() {
                                                   .columns({track_percent(25), track_auto(), track_px(50)})
                                                   .rows({track_px(40), track_fr(1)}),
                                               {node(S()), text(S(), 3, 30, 10), node(S()), node(S()), node(S())})});
+  // A stretched item's row holds its text as wrapped within its max-width.
+  c.push_back({"row of a stretched item under a max-width", node(S().grid().w(px(200)),
+                                                                  {text(S().max_w(px(45)), 4, 28, 8), node(S())}),
+               Size<float>{200, 300}});
   c.push_back({"auto tracks take content", node(S().grid().size(px(300), px(200)).columns({track_auto(), track_auto()}),
                                                 {text(S(), 2, 40, 10), text(S(), 5, 20, 10), node(S().size(px(10), px(60)))})});
   c.push_back({"minmax tracks", node(S().grid().size(px(300), px(100))
