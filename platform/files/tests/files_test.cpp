@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -196,10 +197,10 @@ TEST_F(ReplaceFile, ForeignSymlinkInASharedStickyFolderIsNotFollowed) {
 // Another user keeps, in a root-owned sticky shared folder, a real folder
 // `dir` (0777) and a link to the victim's folder, and exchanges the two names
 // without pause (renameat2 RENAME_EXCHANGE) while the victim saves into
-// `dir` 30 times, by every kind of save. A folder once reached is held, and
-// a link found on the way is refused by the rule for shared folders: nothing
-// ever appears in the victim's folder, not even a temporary, and each save
-// succeeds or fails with an error.
+// `dir` 30 times (and on until a save got through), by every kind of save.
+// A folder once reached is held, and a link found on the way is refused by
+// the rule for shared folders: nothing ever appears in the victim's folder,
+// not even a temporary, and each save succeeds or fails with an error.
 TEST_F(ReplaceFile, AFolderExchangedForALinkDuringSavesIsNeverFollowed) {
   REQUIRE_OR_SKIP(::geteuid() == 0, "exchanging folders as another user needs root");
   constexpr uid_t kNobody = 65534;
@@ -239,7 +240,11 @@ TEST_F(ReplaceFile, AFolderExchangedForALinkDuringSavesIsNeverFollowed) {
   const auto target = shared / "dir" / "m.obj";
   plat::files::OwnFile own;
   int succeeded = 0;
-  for (int save = 0; save < 30; ++save) {
+  // 30 rounds at least, and on until one save got through: on a loaded
+  // machine the exchanger can sit on the link for a whole time slice, and a
+  // run whose every save met the link would show nothing of the real folder.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (int save = 0; save < 30 || (succeeded == 0 && std::chrono::steady_clock::now() < give_up); ++save) {
     const std::string content = "save " + std::to_string(save);
     const auto aside = plat::files::set_aside(target);
     const std::expected<void, plat::files::Error> results[] = {
