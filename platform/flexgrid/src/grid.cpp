@@ -712,11 +712,10 @@ class GridRun {
     auto area_width = [&](const GridItem& it) { return sum_span(columns_, it.column, column_gap_, &Track::base); };
     for (GridItem& it : items_) it.margin = resolve::margins(engine_.node(it.slot).style, area_width(it));
     // Rows of a grid whose height is not known are sized to their content:
-    // the available height is no free space to fill.
-    const AvailableSpace row_space =
-        o_.inner_known.height || o_.inner_available.height.kind == AvailableSpace::Kind::MinContent
-            ? o_.inner_available.height
-            : AvailableSpace::max_content();
+    // the available height is no free space to fill. Its min-content height
+    // is that height too (a height comes from laying the content out), so
+    // flexible rows take their content's share of an fr then as well.
+    const AvailableSpace row_space = o_.inner_known.height ? o_.inner_available.height : AvailableSpace::max_content();
     size_tracks(rows_, items_, false, o_.inner_known.height, row_space, row_gap_, stretches(style_.align_content),
                 [&](const GridItem& it) {
                   return contributions(it, false, {area_width(it), std::nullopt});

@@ -138,8 +138,7 @@ class TreeMaker {
 
   // What the README lists as laid out otherwise than a browser, taken out
   // after the tree is drawn so that every seed keeps the rest of its tree:
-  // a percentage becomes pixels of the same number, a minmax(px, fr) track
-  // the plain fr track.
+  // a percentage becomes pixels of the same number.
   static void to_px(Dimension& d) {
     if (d.unit == Dimension::Unit::Percent) d = px(d.value);
   }
@@ -152,9 +151,6 @@ class TreeMaker {
     to_px(e.right);
     to_px(e.top);
     to_px(e.bottom);
-  }
-  static bool min_px_max_fr(const TrackSize& t) {
-    return t.min.kind == TrackBreadth::Kind::Px && t.max.kind == TrackBreadth::Kind::Fr;
   }
   static void leave_out_unsupported(Fx& fx, const Style& parent, bool in_content_sized_box) {
     Style& s = fx.style;
@@ -170,16 +166,6 @@ class TreeMaker {
       to_px(s.max_size);
       to_px(s.margin);
       to_px(s.padding);
-    }
-    if (s.display == Display::Grid) {
-      for (TrackSize& t : s.grid.make().grid_template_rows)
-        if (min_px_max_fr(t)) t = track_fr(t.max.value);
-      auto& columns = s.grid.make().grid_template_columns;
-      const auto flexible = std::count_if(columns.begin(), columns.end(),
-                                          [](const TrackSize& t) { return t.max.kind == TrackBreadth::Kind::Fr; });
-      if (flexible > 1)
-        for (TrackSize& t : columns)
-          if (min_px_max_fr(t)) t = track_fr(t.max.value);
     }
     // A grid item not stretched to its column takes its width from its content.
     const auto justify = s.justify_self ? s.justify_self : parent.justify_items;
