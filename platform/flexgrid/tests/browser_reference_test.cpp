@@ -389,6 +389,8 @@ std::vector<Case> grid_cases() {
                node(S().h(px(108)).dir(FlexDirection::ColumnReverse),
                     {node(S().grid().rows({at_least_px_fr(36)}), {node(S().h(px(92)))}), node(S().h(px(17)))}),
                Size<float>{110, 221}});
+  c.push_back({"a minimum height below an item's border counts as that border in an overflowing grid",
+               node(S().grid().size(px(100), px(20)), {node(S().min_h(px(1)).border(2, 3, 2, 4)), node(S().h(px(30)))})});
   c.push_back({"absolute child of a grid", node(S().grid().size(px(200), px(100)).columns({track_fr(1)}).pad(10, 10, 10, 10),
                                                 {node(S()), node(S().absolute().inset(px(5), px(5), auto_length, px(5)).h(px(10)))})});
   return c;
