@@ -652,12 +652,23 @@ class GridRun {
       probe.height = area.height ? AvailableSpace::definite(*area.height) : AvailableSpace::max_content();
     } else {
       const float w = area.width.value_or(0.0f) - it.margin.horizontal();
-      if (cs.size.width.is_auto() &&
-          fit_of(cs.justify_self, style_.justify_items, resolve::aspect_ratio(cs).has_value()) == Fit::Stretch)
-        // Stretched as it will be laid out: within its own limits.
-        known.width = resolve::clamp(std::max(0.0f, w), resolve::size(cs.min_size, area).width,
-                                     resolve::size(cs.max_size, area).width);
       probe.width = AvailableSpace::definite(std::max(0.0f, w));
+      if (cs.size.width.is_auto()) {
+        const bool has_ratio = resolve::aspect_ratio(cs).has_value();
+        const bool stretched = fit_of(cs.justify_self, style_.justify_items, has_ratio) == Fit::Stretch &&
+                               !it.margin.is_auto.left && !it.margin.is_auto.right;
+        if (stretched)
+          // Stretched as it will be laid out: within its own limits.
+          known.width = resolve::clamp(std::max(0.0f, w), resolve::size(cs.min_size, area).width,
+                                       resolve::size(cs.max_size, area).width);
+        else if (!has_ratio)
+          // Aligned in its area: as wide as its content there, found first as
+          // the layout finds it, so that the percentages inside it resolve
+          // against that width while the rows are sized.
+          known.width = engine_.compute(it.slot, {RunMode::ComputeSize, SizingMode::InherentSize, {}, area,
+                                                  {probe.width, AvailableSpace::max_content()}})
+                            .width;
+      }
     }
     auto measure = [&](AvailableSpace a) {
       Size<AvailableSpace> av = probe;

@@ -31,7 +31,7 @@ class TreeMaker {
   Fx tree(int nodes) {
     left_ = nodes;
     Fx fx = make(true);
-    leave_out_unsupported(fx, Style{}, false);
+    leave_out_unsupported(fx, Style{});
     return fx;
   }
 
@@ -152,25 +152,14 @@ class TreeMaker {
     to_px(e.top);
     to_px(e.bottom);
   }
-  static void leave_out_unsupported(Fx& fx, const Style& parent, bool in_content_sized_box) {
+  static void leave_out_unsupported(Fx& fx, const Style& parent) {
     Style& s = fx.style;
     to_px(s.min_size);
     if (!parent.flex_basis.is_auto()) {
       to_px(s.size);
       to_px(s.max_size);
     }
-    const bool grid_item = parent.display == Display::Grid;
-    in_content_sized_box = in_content_sized_box || (grid_item && parent.size.width.is_auto());
-    if (in_content_sized_box) {
-      to_px(s.size);
-      to_px(s.max_size);
-      to_px(s.margin);
-      to_px(s.padding);
-    }
-    // A grid item not stretched to its column takes its width from its content.
-    const auto justify = s.justify_self ? s.justify_self : parent.justify_items;
-    const bool unstretched = grid_item && s.size.width.is_auto() && justify && *justify != AlignItems::Stretch;
-    for (Fx& c : fx.children) leave_out_unsupported(c, s, in_content_sized_box || unstretched);
+    for (Fx& c : fx.children) leave_out_unsupported(c, s);
   }
 
   Fx make(bool root) {

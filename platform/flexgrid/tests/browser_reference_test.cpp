@@ -391,6 +391,16 @@ std::vector<Case> grid_cases() {
                Size<float>{110, 221}});
   c.push_back({"a minimum height below an item's border counts as that border in an overflowing grid",
                node(S().grid().size(px(100), px(20)), {node(S().min_h(px(1)).border(2, 3, 2, 4)), node(S().h(px(30)))})});
+  // An item aligned in its area is as wide as its content: percentages
+  // inside it resolve against that width while the rows are sized.
+  c.push_back({"a percent margin inside an item aligned to the start of a shrink-to-fit grid",
+               node(S().grid(), {node(S().justify_self(K::FlexStart),
+                                      {text(S().margin(px(0), px(0), percent(3), px(0)).border(6, 7, 0, 1), 1, 5, 7)})}),
+               Size<float>{273, 135}});
+  c.push_back({"a percent margin under padding inside an item aligned to the end of a shrink-to-fit grid",
+               node(S().grid().justify_items(K::FlexEnd),
+                    {node(S(), {node(S().margin(px(0), px(0), px(0), percent(8)).pad(14, 0, 0, 0))})}),
+               Size<float>{89, 188}});
   c.push_back({"absolute child of a grid", node(S().grid().size(px(200), px(100)).columns({track_fr(1)}).pad(10, 10, 10, 10),
                                                 {node(S()), node(S().absolute().inset(px(5), px(5), auto_length, px(5)).h(px(10)))})});
   return c;
