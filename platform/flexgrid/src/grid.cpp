@@ -684,9 +684,11 @@ class GridRun {
     const Size<float> pb = resolve::box(cs, area.width).sum();
     const float own_pb = horizontal ? pb.width : pb.height;
     // A minimum size the style sets stands for the content's in an item of
-    // auto size, a percentage of an area not sized yet as 0; the border box
-    // never comes out smaller than its padding and border.
-    if (resolve::computes_to_auto(horizontal ? cs.size.width : cs.size.height) &&
+    // auto size (or of a percentage of an area not sized yet, which acts as
+    // auto), a percentage minimum of such an area as 0; the border box never
+    // comes out smaller than its padding and border.
+    const Size<OptF> preferred = resolve::size(cs.size, area);
+    if (!(horizontal ? preferred.width : preferred.height) &&
         !resolve::computes_to_auto(horizontal ? cs.min_size.width : cs.min_size.height)) {
       c.minimum = std::max((horizontal ? min.width : min.height).value_or(0.0f), own_pb) + margins;
     } else if (overflow == Overflow::Hidden || overflow == Overflow::Scroll) {

@@ -401,6 +401,20 @@ std::vector<Case> grid_cases() {
                node(S().grid().justify_items(K::FlexEnd),
                     {node(S(), {node(S().margin(px(0), px(0), px(0), percent(8)).pad(14, 0, 0, 0))})}),
                Size<float>{89, 188}});
+  // A percent height of a row not sized yet acts as auto: a minimum height
+  // stands for the content's then.
+  c.push_back({"a percent height with a minimum in an auto row of a fixed-height grid",
+               node(S(), {node(S().grid().h(px(48)), {node(S().h(percent(75)).min_h(px(60)), {node(S().h(px(182)))})})}),
+               Size<float>{289, 198}});
+  c.push_back({"a percent height with a minimum aligned to the end of an auto row",
+               node(S(), {node(S(), {node(S().grid().h(percent(5)),
+                                          {text(S().h(percent(20)).min_h(px(10)).self(K::FlexEnd), 1, 13, 20)})})}),
+               Size<float>{217, 162}});
+  c.push_back({"a percent width with a minimum in a column of a shrink-to-fit grid",
+               node(S().grid().columns({track_fr(3), track_percent(5)}),
+                    {node(S().grid().w(percent(40)).min_w(px(0)).gap(11, 0)
+                              .columns({track_auto(), track_max_content(), at_least_px_fr(10)}))}),
+               Size<float>{367, 208}});
   c.push_back({"absolute child of a grid", node(S().grid().size(px(200), px(100)).columns({track_fr(1)}).pad(10, 10, 10, 10),
                                                 {node(S()), node(S().absolute().inset(px(5), px(5), auto_length, px(5)).h(px(10)))})});
   return c;
