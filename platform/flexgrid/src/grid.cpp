@@ -652,12 +652,23 @@ class GridRun {
       probe.height = area.height ? AvailableSpace::definite(*area.height) : AvailableSpace::max_content();
     } else {
       const float w = area.width.value_or(0.0f) - it.margin.horizontal();
-      if (cs.size.width.is_auto() &&
-          fit_of(cs.justify_self, style_.justify_items, resolve::aspect_ratio(cs).has_value()) == Fit::Stretch)
-        // Stretched as it will be laid out: within its own limits.
-        known.width = resolve::clamp(std::max(0.0f, w), resolve::size(cs.min_size, area).width,
-                                     resolve::size(cs.max_size, area).width);
       probe.width = AvailableSpace::definite(std::max(0.0f, w));
+      if (cs.size.width.is_auto()) {
+        const bool has_ratio = resolve::aspect_ratio(cs).has_value();
+        const bool stretched = fit_of(cs.justify_self, style_.justify_items, has_ratio) == Fit::Stretch &&
+                               !it.margin.is_auto.left && !it.margin.is_auto.right;
+        if (stretched)
+          // Stretched as it will be laid out: within its own limits.
+          known.width = resolve::clamp(std::max(0.0f, w), resolve::size(cs.min_size, area).width,
+                                       resolve::size(cs.max_size, area).width);
+        else if (!has_ratio)
+          // Aligned in its area: as wide as its content there, found first as
+          // the layout finds it, so that the percentages inside it resolve
+          // against that width while the rows are sized.
+          known.width = engine_.compute(it.slot, {RunMode::ComputeSize, SizingMode::InherentSize, {}, area,
+                                                  {probe.width, AvailableSpace::max_content()}})
+                            .width;
+      }
     }
     auto measure = [&](AvailableSpace a) {
       Size<AvailableSpace> av = probe;
@@ -670,14 +681,18 @@ class GridRun {
     c.max_content = measure(AvailableSpace::max_content());
     const Overflow overflow = horizontal ? cs.overflow.x : cs.overflow.y;
     const Size<OptF> min = resolve::size(cs.min_size, area);
+    const Size<float> pb = resolve::box(cs, area.width).sum();
+    const float own_pb = horizontal ? pb.width : pb.height;
     // A minimum size the style sets stands for the content's in an item of
-    // auto size, a percentage of an area not sized yet as 0.
-    if (resolve::computes_to_auto(horizontal ? cs.size.width : cs.size.height) &&
+    // auto size (or of a percentage of an area not sized yet, which acts as
+    // auto), a percentage minimum of such an area as 0; the border box never
+    // comes out smaller than its padding and border.
+    const Size<OptF> preferred = resolve::size(cs.size, area);
+    if (!(horizontal ? preferred.width : preferred.height) &&
         !resolve::computes_to_auto(horizontal ? cs.min_size.width : cs.min_size.height)) {
-      c.minimum = (horizontal ? min.width : min.height).value_or(0.0f) + margins;
+      c.minimum = std::max((horizontal ? min.width : min.height).value_or(0.0f), own_pb) + margins;
     } else if (overflow == Overflow::Hidden || overflow == Overflow::Scroll) {
-      const Size<float> pb = resolve::box(cs, area.width).sum();
-      c.minimum = (horizontal ? pb.width : pb.height) + margins;
+      c.minimum = own_pb + margins;
     } else {
       c.minimum = c.min_content;
     }
@@ -712,11 +727,10 @@ class GridRun {
     auto area_width = [&](const GridItem& it) { return sum_span(columns_, it.column, column_gap_, &Track::base); };
     for (GridItem& it : items_) it.margin = resolve::margins(engine_.node(it.slot).style, area_width(it));
     // Rows of a grid whose height is not known are sized to their content:
-    // the available height is no free space to fill.
-    const AvailableSpace row_space =
-        o_.inner_known.height || o_.inner_available.height.kind == AvailableSpace::Kind::MinContent
-            ? o_.inner_available.height
-            : AvailableSpace::max_content();
+    // the available height is no free space to fill. Its min-content height
+    // is that height too (a height comes from laying the content out), so
+    // flexible rows take their content's share of an fr then as well.
+    const AvailableSpace row_space = o_.inner_known.height ? o_.inner_available.height : AvailableSpace::max_content();
     size_tracks(rows_, items_, false, o_.inner_known.height, row_space, row_gap_, stretches(style_.align_content),
                 [&](const GridItem& it) {
                   return contributions(it, false, {area_width(it), std::nullopt});

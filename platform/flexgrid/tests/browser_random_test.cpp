@@ -31,7 +31,7 @@ class TreeMaker {
   Fx tree(int nodes) {
     left_ = nodes;
     Fx fx = make(true);
-    leave_out_unsupported(fx, Style{}, false);
+    leave_out_unsupported(fx, Style{});
     return fx;
   }
 
@@ -138,8 +138,7 @@ class TreeMaker {
 
   // What the README lists as laid out otherwise than a browser, taken out
   // after the tree is drawn so that every seed keeps the rest of its tree:
-  // a percentage becomes pixels of the same number, a minmax(px, fr) track
-  // the plain fr track.
+  // a percentage becomes pixels of the same number.
   static void to_px(Dimension& d) {
     if (d.unit == Dimension::Unit::Percent) d = px(d.value);
   }
@@ -153,38 +152,14 @@ class TreeMaker {
     to_px(e.top);
     to_px(e.bottom);
   }
-  static bool min_px_max_fr(const TrackSize& t) {
-    return t.min.kind == TrackBreadth::Kind::Px && t.max.kind == TrackBreadth::Kind::Fr;
-  }
-  static void leave_out_unsupported(Fx& fx, const Style& parent, bool in_content_sized_box) {
+  static void leave_out_unsupported(Fx& fx, const Style& parent) {
     Style& s = fx.style;
     to_px(s.min_size);
     if (!parent.flex_basis.is_auto()) {
       to_px(s.size);
       to_px(s.max_size);
     }
-    const bool grid_item = parent.display == Display::Grid;
-    in_content_sized_box = in_content_sized_box || (grid_item && parent.size.width.is_auto());
-    if (in_content_sized_box) {
-      to_px(s.size);
-      to_px(s.max_size);
-      to_px(s.margin);
-      to_px(s.padding);
-    }
-    if (s.display == Display::Grid) {
-      for (TrackSize& t : s.grid.make().grid_template_rows)
-        if (min_px_max_fr(t)) t = track_fr(t.max.value);
-      auto& columns = s.grid.make().grid_template_columns;
-      const auto flexible = std::count_if(columns.begin(), columns.end(),
-                                          [](const TrackSize& t) { return t.max.kind == TrackBreadth::Kind::Fr; });
-      if (flexible > 1)
-        for (TrackSize& t : columns)
-          if (min_px_max_fr(t)) t = track_fr(t.max.value);
-    }
-    // A grid item not stretched to its column takes its width from its content.
-    const auto justify = s.justify_self ? s.justify_self : parent.justify_items;
-    const bool unstretched = grid_item && s.size.width.is_auto() && justify && *justify != AlignItems::Stretch;
-    for (Fx& c : fx.children) leave_out_unsupported(c, s, in_content_sized_box || unstretched);
+    for (Fx& c : fx.children) leave_out_unsupported(c, s);
   }
 
   Fx make(bool root) {

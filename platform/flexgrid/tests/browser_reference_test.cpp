@@ -365,6 +365,56 @@ std::vector<Case> grid_cases() {
                     {node(S().absolute().size(px(20), px(10)))})});
   c.push_back({"a percent minimum width of a grid item counts as 0 in its track",
                node(S().grid().w(px(10)), {text(S().min_w(percent(20)), 1, 34, 9)}), Size<float>{254, 396}});
+  // The min-content height of a grid is its content's height: a flexible
+  // row with a fixed minimum still takes its content's share of an fr.
+  const auto at_least_px_fr = [](float least) {
+    return minmax({TrackBreadth::Kind::Px, least}, {TrackBreadth::Kind::Fr, 1});
+  };
+  c.push_back({"an auto row holds a grid item's minmax(px, fr) row content",
+               node(S().grid().h(px(40)).pad(0, 0, 0, 18),
+                    {node(S().grid().pad({px(0), px(0), px(0), percent(6)}).rows({at_least_px_fr(6)}),
+                          {node(S().min_w(px(53)).pad(0, 0, 20, 0))})}),
+               Size<float>{171, 133}});
+  c.push_back({"a column under a max-height keeps a grid item's minmax(px, fr) row content",
+               node(S().max_h(px(70)).dir(FlexDirection::ColumnReverse),
+                    {node(S().grid().rows({at_least_px_fr(5)}), {node(S().h(px(134)))})}),
+               Size<float>{209, 241}});
+  c.push_back({"a shrinking column keeps a bordered grid item's minmax(px, fr) row content",
+               node(S().h(px(54)).border(3, 2, 3, 5).dir(FlexDirection::ColumnReverse),
+                    {node(S().grid().margin(px(0), px(0), px(0), px(17)).pad(0, 0, 0, 13).border(3, 3, 1, 6)
+                              .rows({at_least_px_fr(7)}),
+                          {node(S().grid().rows({track_px(11)}))})}),
+               Size<float>{278, 271}});
+  c.push_back({"a shrinking column takes from the sibling of a grid with a minmax(px, fr) row",
+               node(S().h(px(108)).dir(FlexDirection::ColumnReverse),
+                    {node(S().grid().rows({at_least_px_fr(36)}), {node(S().h(px(92)))}), node(S().h(px(17)))}),
+               Size<float>{110, 221}});
+  c.push_back({"a minimum height below an item's border counts as that border in an overflowing grid",
+               node(S().grid().size(px(100), px(20)), {node(S().min_h(px(1)).border(2, 3, 2, 4)), node(S().h(px(30)))})});
+  // An item aligned in its area is as wide as its content: percentages
+  // inside it resolve against that width while the rows are sized.
+  c.push_back({"a percent margin inside an item aligned to the start of a shrink-to-fit grid",
+               node(S().grid(), {node(S().justify_self(K::FlexStart),
+                                      {text(S().margin(px(0), px(0), percent(3), px(0)).border(6, 7, 0, 1), 1, 5, 7)})}),
+               Size<float>{273, 135}});
+  c.push_back({"a percent margin under padding inside an item aligned to the end of a shrink-to-fit grid",
+               node(S().grid().justify_items(K::FlexEnd),
+                    {node(S(), {node(S().margin(px(0), px(0), px(0), percent(8)).pad(14, 0, 0, 0))})}),
+               Size<float>{89, 188}});
+  // A percent height of a row not sized yet acts as auto: a minimum height
+  // stands for the content's then.
+  c.push_back({"a percent height with a minimum in an auto row of a fixed-height grid",
+               node(S(), {node(S().grid().h(px(48)), {node(S().h(percent(75)).min_h(px(60)), {node(S().h(px(182)))})})}),
+               Size<float>{289, 198}});
+  c.push_back({"a percent height with a minimum aligned to the end of an auto row",
+               node(S(), {node(S(), {node(S().grid().h(percent(5)),
+                                          {text(S().h(percent(20)).min_h(px(10)).self(K::FlexEnd), 1, 13, 20)})})}),
+               Size<float>{217, 162}});
+  c.push_back({"a percent width with a minimum in a column of a shrink-to-fit grid",
+               node(S().grid().columns({track_fr(3), track_percent(5)}),
+                    {node(S().grid().w(percent(40)).min_w(px(0)).gap(11, 0)
+                              .columns({track_auto(), track_max_content(), at_least_px_fr(10)}))}),
+               Size<float>{367, 208}});
   c.push_back({"absolute child of a grid", node(S().grid().size(px(200), px(100)).columns({track_fr(1)}).pad(10, 10, 10, 10),
                                                 {node(S()), node(S().absolute().inset(px(5), px(5), auto_length, px(5)).h(px(10)))})});
   return c;
