@@ -266,7 +266,7 @@ class FlexRun {
     Item it{};
     it.slot = child;
     it.aspect = resolve::aspect_ratio(cs);
-    it.min_size = resolve::size(cs.min_size, o_.percent_basis);
+    it.min_size = resolve::min_size(cs.min_size, o_.percent_basis);
     it.max_size = resolve::size(cs.max_size, o_.percent_basis);
     it.pb = resolve::box(cs, o_.inner_known.width).sum();
     it.size = resolve::with_aspect(resolve::size(cs.size, o_.percent_basis), it.min_size, it.max_size, it.aspect, it.pb);

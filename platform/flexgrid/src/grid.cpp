@@ -669,14 +669,15 @@ class GridRun {
     c.min_content = measure(AvailableSpace::min_content());
     c.max_content = measure(AvailableSpace::max_content());
     const Overflow overflow = horizontal ? cs.overflow.x : cs.overflow.y;
-    const Size<OptF> min = resolve::size(cs.min_size, area);
+    const Size<OptF> min = resolve::min_size(cs.min_size, area);
+    const Size<float> pb = resolve::box(cs, area.width).sum();
     // A minimum size the style sets stands for the content's in an item of
-    // auto size, a percentage of an area not sized yet as 0.
+    // auto size (a percentage of an area not sized yet as 0), never below
+    // the item's padding and border.
     if (resolve::computes_to_auto(horizontal ? cs.size.width : cs.size.height) &&
         !resolve::computes_to_auto(horizontal ? cs.min_size.width : cs.min_size.height)) {
-      c.minimum = (horizontal ? min.width : min.height).value_or(0.0f) + margins;
+      c.minimum = std::max(*(horizontal ? min.width : min.height), horizontal ? pb.width : pb.height) + margins;
     } else if (overflow == Overflow::Hidden || overflow == Overflow::Scroll) {
-      const Size<float> pb = resolve::box(cs, area.width).sum();
       c.minimum = (horizontal ? pb.width : pb.height) + margins;
     } else {
       c.minimum = c.min_content;

@@ -158,9 +158,9 @@ class TreeMaker {
   }
   static void leave_out_unsupported(Fx& fx, const Style& parent, bool in_content_sized_box) {
     Style& s = fx.style;
-    to_px(s.min_size);
     if (!parent.flex_basis.is_auto()) {
       to_px(s.size);
+      to_px(s.min_size);
       to_px(s.max_size);
     }
     const bool grid_item = parent.display == Display::Grid;

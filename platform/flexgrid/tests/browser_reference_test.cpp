@@ -236,6 +236,9 @@ std::vector<Case> flexbox_cases() {
                Size<float>{167, 102}});
   c.push_back({"a percent basis bounds no contribution", node(S(), {node(S(), {node(S().w(px(173)).basis(percent(55)))})}),
                Size<float>{250, 240}});
+  c.push_back({"a percent minimum width counts as 0 in a shrink-to-fit width: the item contributes its basis",
+               node(S(), {node(S(), {node(S().min_w(percent(55)).basis(px(73)), {node(S().w(px(91)))})})}),
+               Size<float>{302, 107}});
   c.push_back({"space-evenly overflowing a column-reverse falls back to start",
                node(S().h(px(145)).pad(0, 0, 11, 16).justify(C::SpaceEvenly).dir(FlexDirection::ColumnReverse),
                     {node(S().min_h(px(127)))}),
@@ -365,6 +368,9 @@ std::vector<Case> grid_cases() {
                     {node(S().absolute().size(px(20), px(10)))})});
   c.push_back({"a percent minimum width of a grid item counts as 0 in its track",
                node(S().grid().w(px(10)), {text(S().min_w(percent(20)), 1, 34, 9)}), Size<float>{254, 396}});
+  c.push_back({"a percent minimum width of a grid item counting as 0 leaves its padding",
+               node(S(), {node(S().grid().absolute(), {node(S().min_w(percent(30)).pad(0, 6, 0, 0))})}),
+               Size<float>{176, 319}});
   c.push_back({"absolute child of a grid", node(S().grid().size(px(200), px(100)).columns({track_fr(1)}).pad(10, 10, 10, 10),
                                                 {node(S()), node(S().absolute().inset(px(5), px(5), auto_length, px(5)).h(px(10)))})});
   return c;
