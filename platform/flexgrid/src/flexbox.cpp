@@ -45,6 +45,7 @@ struct Item {
   float grow, shrink;
   OptF cross_known;  // definite cross size before line layout (style or stretched)
   bool stretched = false;  // cross size stretched to its line: definite (section 9.4, step 11)
+  bool main_definite = false;  // the flexed main size is definite: its content's percentages resolve
 
   float base = 0;            // flex base size (border box)
   bool base_from_content = false;  // no definite basis: the base is the content's size
@@ -332,6 +333,9 @@ class FlexRun {
     for (Item& it : items_) {
       const Style& cs = engine_.node(it.slot).style;
       OptF basis = resolve::size(cs.flex_basis, axis.main(o_.percent_basis));
+      // As browsers do, a basis of definite length makes the flexed size
+      // definite too, in a container of indefinite height.
+      it.main_definite = main_size_definite_ || basis.has_value();
       // auto (and an invalid basis, which acts as auto) takes the main size; a
       // percentage of an indefinite container is content-sized.
       const bool basis_auto =
@@ -518,7 +522,7 @@ class FlexRun {
       const Size<float> measured =
           engine_.compute(it.slot, {RunMode::ComputeSize, SizingMode::InherentSize, known, o_.percent_basis,
                                     axis.make(AvailableSpace::definite(it.target_main), child_available_cross(it)),
-                                    main_size_definite_});
+                                    it.main_definite});
       it.hypothetical_cross = std::max(
           resolve::clamp(axis.cross(measured), axis.cross(it.min_size), axis.cross(it.max_size)), axis.cross(it.pb));
     }
@@ -678,7 +682,7 @@ class FlexRun {
       for (std::size_t i = line.begin; i < line.end; ++i) {
         Item& it = items_[i];
         const Size<float> size = axis.make(it.target_main, it.target_cross);
-        const bool height_definite = axis.row ? it.stretched || it.cross_known.has_value() : main_size_definite_;
+        const bool height_definite = axis.row ? it.stretched || it.cross_known.has_value() : it.main_definite;
         engine_.compute(it.slot, {RunMode::PerformLayout,
                                   SizingMode::InherentSize,
                                   {size.width, size.height},

@@ -158,11 +158,6 @@ class TreeMaker {
   }
   static void leave_out_unsupported(Fx& fx, const Style& parent, bool in_content_sized_box) {
     Style& s = fx.style;
-    if (!parent.flex_basis.is_auto()) {
-      to_px(s.size);
-      to_px(s.min_size);
-      to_px(s.max_size);
-    }
     const bool grid_item = parent.display == Display::Grid;
     in_content_sized_box = in_content_sized_box || (grid_item && parent.size.width.is_auto());
     if (in_content_sized_box) {

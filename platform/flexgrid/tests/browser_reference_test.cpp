@@ -195,6 +195,15 @@ std::vector<Case> flexbox_cases() {
       {"percent basis in an auto-height column root acts as auto",
        node(S().w(px(400)).column(), {node(S().h(px(120))), node(S().basis(percent(50)), {text(S(), 1, 30, 40)})}),
        Size<float>{400, 300}});
+  // A px basis makes an item's flexed height definite in an auto-height
+  // column: percentages inside it resolve against that height.
+  c.push_back({"percent height inside a px-basis item of an auto-height column",
+               node(S().dir(FlexDirection::ColumnReverse), {node(S().basis(px(107)), {node(S().h(percent(40)))})}),
+               Size<float>{315, 206}});
+  c.push_back({"percent minimum height inside a px-basis item grown by its content's minimum",
+               node(S().dir(FlexDirection::ColumnReverse),
+                    {node(S().basis(px(74)), {node(S().min_h(px(133))), node(S().h(px(49)).min_h(percent(65)))})}),
+               Size<float>{99, 165}});
   c.push_back({"percent gaps of auto heights are 0",
                node(S().w(px(400)).column().gap(px(0), percent(10)),
                     {node(S().h(px(50))), node(S().w(px(200)).wrap().gap(px(0), percent(10)),
