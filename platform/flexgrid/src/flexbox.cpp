@@ -333,13 +333,16 @@ class FlexRun {
     for (Item& it : items_) {
       const Style& cs = engine_.node(it.slot).style;
       OptF basis = resolve::size(cs.flex_basis, axis.main(o_.percent_basis));
-      // As browsers do, a basis of definite length makes the flexed size
-      // definite too, in a container of indefinite height.
-      it.main_definite = main_size_definite_ || basis.has_value();
       // auto (and an invalid basis, which acts as auto) takes the main size; a
       // percentage of an indefinite container is content-sized.
       const bool basis_auto =
           cs.flex_basis.is_auto() || !std::isfinite(cs.flex_basis.value) || cs.flex_basis.value < 0.0f;
+      // As browsers do, in a container of indefinite height the flexed height
+      // is definite where the basis is a definite length or, for an auto
+      // basis, where the item's own height is: the basis wins over the height.
+      it.main_definite = main_size_definite_ ||
+                         (basis_auto ? resolve::size(axis.main(cs.size), axis.main(o_.percent_basis)).has_value()
+                                     : basis.has_value());
       if (!basis && basis_auto) basis = axis.main(it.size);
       if (!basis && it.aspect && it.cross_known)
         basis = axis.row ? *it.cross_known * *it.aspect : *it.cross_known / *it.aspect;

@@ -204,6 +204,10 @@ std::vector<Case> flexbox_cases() {
                node(S().dir(FlexDirection::ColumnReverse),
                     {node(S().basis(px(74)), {node(S().min_h(px(133))), node(S().h(px(49)).min_h(percent(65)))})}),
                Size<float>{99, 165}});
+  c.push_back({"percent height inside an item whose percent basis overrides its px height stays auto",
+               node(S(), {node(S().absolute().dir(FlexDirection::ColumnReverse),
+                               {node(S().h(px(2)).basis(percent(60)), {node(S().h(percent(80)), {text(S(), 1, 40, 12)})})})}),
+               Size<float>{286, 372}});
   c.push_back({"percent gaps of auto heights are 0",
                node(S().w(px(400)).column().gap(px(0), percent(10)),
                     {node(S().h(px(50))), node(S().w(px(200)).wrap().gap(px(0), percent(10)),
