@@ -42,9 +42,9 @@ OwnSizes own_sizes(const Style& style, const LayoutInput& in) {
   };
   inner(known.width, o.pb.width, in.available.width, o.inner_known.width, o.inner_available.width);
   inner(known.height, o.pb.height, in.available.height, o.inner_known.height, o.inner_available.height);
+  // A height the parent found from the content is no base for percentages.
   o.percent_basis = o.inner_known;
-  if (in.known.height && !in.height_definite && !resolve::size(style.size, in.parent).height)
-    o.percent_basis.height = std::nullopt;
+  if (in.known.height && !in.height_definite) o.percent_basis.height = std::nullopt;
   return o;
 }
 

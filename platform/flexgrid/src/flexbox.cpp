@@ -45,6 +45,7 @@ struct Item {
   float grow, shrink;
   OptF cross_known;  // definite cross size before line layout (style or stretched)
   bool stretched = false;  // cross size stretched to its line: definite (section 9.4, step 11)
+  bool main_definite = false;  // the flexed main size is definite: its content's percentages resolve
 
   float base = 0;            // flex base size (border box)
   bool base_from_content = false;  // no definite basis: the base is the content's size
@@ -266,7 +267,7 @@ class FlexRun {
     Item it{};
     it.slot = child;
     it.aspect = resolve::aspect_ratio(cs);
-    it.min_size = resolve::size(cs.min_size, o_.percent_basis);
+    it.min_size = resolve::min_size(cs.min_size, o_.percent_basis);
     it.max_size = resolve::size(cs.max_size, o_.percent_basis);
     it.pb = resolve::box(cs, o_.inner_known.width).sum();
     it.size = resolve::with_aspect(resolve::size(cs.size, o_.percent_basis), it.min_size, it.max_size, it.aspect, it.pb);
@@ -336,6 +337,12 @@ class FlexRun {
       // percentage of an indefinite container is content-sized.
       const bool basis_auto =
           cs.flex_basis.is_auto() || !std::isfinite(cs.flex_basis.value) || cs.flex_basis.value < 0.0f;
+      // As browsers do, in a container of indefinite height the flexed height
+      // is definite where the basis is a definite length or, for an auto
+      // basis, where the item's own height is: the basis wins over the height.
+      it.main_definite = main_size_definite_ ||
+                         (basis_auto ? resolve::size(axis.main(cs.size), axis.main(o_.percent_basis)).has_value()
+                                     : basis.has_value());
       if (!basis && basis_auto) basis = axis.main(it.size);
       if (!basis && it.aspect && it.cross_known)
         basis = axis.row ? *it.cross_known * *it.aspect : *it.cross_known / *it.aspect;
@@ -518,7 +525,7 @@ class FlexRun {
       const Size<float> measured =
           engine_.compute(it.slot, {RunMode::ComputeSize, SizingMode::InherentSize, known, o_.percent_basis,
                                     axis.make(AvailableSpace::definite(it.target_main), child_available_cross(it)),
-                                    main_size_definite_});
+                                    it.main_definite});
       it.hypothetical_cross = std::max(
           resolve::clamp(axis.cross(measured), axis.cross(it.min_size), axis.cross(it.max_size)), axis.cross(it.pb));
     }
@@ -678,7 +685,7 @@ class FlexRun {
       for (std::size_t i = line.begin; i < line.end; ++i) {
         Item& it = items_[i];
         const Size<float> size = axis.make(it.target_main, it.target_cross);
-        const bool height_definite = axis.row ? it.stretched || it.cross_known.has_value() : main_size_definite_;
+        const bool height_definite = axis.row ? it.stretched || it.cross_known.has_value() : it.main_definite;
         engine_.compute(it.slot, {RunMode::PerformLayout,
                                   SizingMode::InherentSize,
                                   {size.width, size.height},

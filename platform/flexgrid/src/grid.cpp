@@ -680,7 +680,7 @@ class GridRun {
     c.min_content = measure(AvailableSpace::min_content());
     c.max_content = measure(AvailableSpace::max_content());
     const Overflow overflow = horizontal ? cs.overflow.x : cs.overflow.y;
-    const Size<OptF> min = resolve::size(cs.min_size, area);
+    const Size<OptF> min = resolve::min_size(cs.min_size, area);
     const Size<float> pb = resolve::box(cs, area.width).sum();
     const float own_pb = horizontal ? pb.width : pb.height;
     // A minimum size the style sets stands for the content's in an item of

@@ -71,6 +71,16 @@ using OptF = std::optional<float>;
   return {size(d.width, base.width), size(d.height, base.height)};
 }
 
+// min-width / min-height: a percentage of an indefinite base counts as 0. It
+// is no auto: it never brings in an automatic minimum from the content.
+[[nodiscard]] inline OptF min_size(Dimension d, OptF base) noexcept {
+  if (computes_to_auto(d)) return std::nullopt;
+  return size(d, base).value_or(0.0f);
+}
+[[nodiscard]] inline Size<OptF> min_size(const Size<Dimension>& d, Size<OptF> base) noexcept {
+  return {min_size(d.width, base.width), min_size(d.height, base.height)};
+}
+
 // Fills a missing dimension from the other through the aspect ratio.
 [[nodiscard]] inline Size<OptF> with_aspect(Size<OptF> s, OptF ratio) noexcept {
   if (!ratio) return s;

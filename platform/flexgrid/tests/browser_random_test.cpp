@@ -30,9 +30,7 @@ class TreeMaker {
 
   Fx tree(int nodes) {
     left_ = nodes;
-    Fx fx = make(true);
-    leave_out_unsupported(fx, Style{});
-    return fx;
+    return make(true);
   }
 
   Size<float> space() { return {static_cast<float>(60 + below(341)), static_cast<float>(60 + below(341))}; }
@@ -134,32 +132,6 @@ class TreeMaker {
     if (!s.s.inset.left.is_auto() && !s.s.inset.right.is_auto()) s.s.justify_self.reset();
     if (!s.s.inset.top.is_auto() && !s.s.inset.bottom.is_auto()) s.s.align_self.reset();
     return s;
-  }
-
-  // What the README lists as laid out otherwise than a browser, taken out
-  // after the tree is drawn so that every seed keeps the rest of its tree:
-  // a percentage becomes pixels of the same number.
-  static void to_px(Dimension& d) {
-    if (d.unit == Dimension::Unit::Percent) d = px(d.value);
-  }
-  static void to_px(Size<Dimension>& d) {
-    to_px(d.width);
-    to_px(d.height);
-  }
-  static void to_px(Edges<Dimension>& e) {
-    to_px(e.left);
-    to_px(e.right);
-    to_px(e.top);
-    to_px(e.bottom);
-  }
-  static void leave_out_unsupported(Fx& fx, const Style& parent) {
-    Style& s = fx.style;
-    to_px(s.min_size);
-    if (!parent.flex_basis.is_auto()) {
-      to_px(s.size);
-      to_px(s.max_size);
-    }
-    for (Fx& c : fx.children) leave_out_unsupported(c, s);
   }
 
   Fx make(bool root) {

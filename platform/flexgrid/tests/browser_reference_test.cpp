@@ -195,6 +195,19 @@ std::vector<Case> flexbox_cases() {
       {"percent basis in an auto-height column root acts as auto",
        node(S().w(px(400)).column(), {node(S().h(px(120))), node(S().basis(percent(50)), {text(S(), 1, 30, 40)})}),
        Size<float>{400, 300}});
+  // A px basis makes an item's flexed height definite in an auto-height
+  // column: percentages inside it resolve against that height.
+  c.push_back({"percent height inside a px-basis item of an auto-height column",
+               node(S().dir(FlexDirection::ColumnReverse), {node(S().basis(px(107)), {node(S().h(percent(40)))})}),
+               Size<float>{315, 206}});
+  c.push_back({"percent minimum height inside a px-basis item grown by its content's minimum",
+               node(S().dir(FlexDirection::ColumnReverse),
+                    {node(S().basis(px(74)), {node(S().min_h(px(133))), node(S().h(px(49)).min_h(percent(65)))})}),
+               Size<float>{99, 165}});
+  c.push_back({"percent height inside an item whose percent basis overrides its px height stays auto",
+               node(S(), {node(S().absolute().dir(FlexDirection::ColumnReverse),
+                               {node(S().h(px(2)).basis(percent(60)), {node(S().h(percent(80)), {text(S(), 1, 40, 12)})})})}),
+               Size<float>{286, 372}});
   c.push_back({"percent gaps of auto heights are 0",
                node(S().w(px(400)).column().gap(px(0), percent(10)),
                     {node(S().h(px(50))), node(S().w(px(200)).wrap().gap(px(0), percent(10)),
@@ -236,6 +249,9 @@ std::vector<Case> flexbox_cases() {
                Size<float>{167, 102}});
   c.push_back({"a percent basis bounds no contribution", node(S(), {node(S(), {node(S().w(px(173)).basis(percent(55)))})}),
                Size<float>{250, 240}});
+  c.push_back({"a percent minimum width counts as 0 in a shrink-to-fit width: the item contributes its basis",
+               node(S(), {node(S(), {node(S().min_w(percent(55)).basis(px(73)), {node(S().w(px(91)))})})}),
+               Size<float>{302, 107}});
   c.push_back({"space-evenly overflowing a column-reverse falls back to start",
                node(S().h(px(145)).pad(0, 0, 11, 16).justify(C::SpaceEvenly).dir(FlexDirection::ColumnReverse),
                     {node(S().min_h(px(127)))}),
@@ -415,6 +431,9 @@ std::vector<Case> grid_cases() {
                     {node(S().grid().w(percent(40)).min_w(px(0)).gap(11, 0)
                               .columns({track_auto(), track_max_content(), at_least_px_fr(10)}))}),
                Size<float>{367, 208}});
+  c.push_back({"a percent minimum width of a grid item counting as 0 leaves its padding",
+               node(S(), {node(S().grid().absolute(), {node(S().min_w(percent(30)).pad(0, 6, 0, 0))})}),
+               Size<float>{176, 319}});
   c.push_back({"absolute child of a grid", node(S().grid().size(px(200), px(100)).columns({track_fr(1)}).pad(10, 10, 10, 10),
                                                 {node(S()), node(S().absolute().inset(px(5), px(5), auto_length, px(5)).h(px(10)))})});
   return c;
