@@ -343,7 +343,10 @@ class FlexRun {
       it.main_definite = main_size_definite_ ||
                          (basis_auto ? resolve::size(axis.main(cs.size), axis.main(o_.percent_basis)).has_value()
                                      : basis.has_value());
-      if (!basis && basis_auto) basis = axis.main(it.size);
+      // An auto basis takes the main size as set, before the item's limits,
+      // which clamp only the hypothetical size: shrinking scales by it.
+      const OptF own_main = resolve::size(axis.main(cs.size), axis.main(o_.percent_basis));
+      if (!basis && basis_auto) basis = own_main ? own_main : axis.main(it.size);
       if (!basis && it.aspect && it.cross_known)
         basis = axis.row ? *it.cross_known * *it.aspect : *it.cross_known / *it.aspect;
       if (basis) {
@@ -367,7 +370,7 @@ class FlexRun {
       } else {
         const Overflow overflow = axis.row ? cs.overflow.x : cs.overflow.y;
         const bool scroll_container = overflow == Overflow::Hidden || overflow == Overflow::Scroll;
-        const OptF specified = axis.main(it.size);
+        const OptF specified = own_main ? own_main : axis.main(it.size);
         if (scroll_container) {
           it.min_main = 0.0f;
         } else if (basis_auto && specified && it.base == std::max(*specified, axis.main(it.pb))) {

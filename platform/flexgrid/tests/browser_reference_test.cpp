@@ -146,6 +146,9 @@ std::vector<Case> flexbox_cases() {
   c.push_back({"min and max in the flex loop", node(S().size(px(400), px(80)),
                                                     {node(S().grow(1).max_w(px(60))), node(S().grow(1).min_w(px(200))),
                                                      node(S().grow(1))})});
+  c.push_back({"a shrinking item's basis is its width before its max-width",
+               node(S(), {node(S().w(px(180)).max_w(px(130))), node(S(), {text(S(), 6, 33, 17)})}),
+               Size<float>{283, 140}});
   c.push_back({"min beats max", node(S().size(px(300), px(80)), {node(S().w(px(100)).min_w(px(150)).max_w(px(120)))})});
   c.push_back({"max cross size stops stretch", node(S().size(px(300), px(80)), {node(S().w(px(100)).max_h(px(30))), node(S().w(px(100)).min_h(px(90)))})});
   c.push_back({"shrink stops at min", node(S().size(px(200), px(50)), {node(S().w(px(200)).min_w(px(150))), node(S().w(px(200)))})});
