@@ -44,6 +44,7 @@ struct Item {
   AlignItems align_self;
   float grow, shrink;
   OptF cross_known;  // definite cross size before line layout (style or stretched)
+  OptF content_cross;  // the cross size its content is measured at: cross_known, else in a column its fitted width
   bool stretched = false;  // cross size stretched to its line: definite (section 9.4, step 11)
   bool main_definite = false;  // the flexed main size is definite: its content's percentages resolve
 
@@ -289,6 +290,14 @@ class FlexRun {
           std::max(resolve::clamp(*inner_cross_known_ - margins, axis.cross(it.min_size), axis.cross(it.max_size)),
                    axis.cross(it.pb));
     }
+    it.content_cross = it.cross_known;
+    if (!axis.row && !it.cross_known) {
+      // Text wraps at a column item's width, found before its height: its
+      // fit-content width within its own limits, percentages resolved.
+      it.content_cross = engine_.compute(child, {RunMode::ComputeSize, SizingMode::InherentSize, {}, o_.percent_basis,
+                                                 {child_available_cross(it), AvailableSpace::max_content()}})
+                             .width;
+    }
     return it;
   }
 
@@ -302,7 +311,7 @@ class FlexRun {
   float automatic_minimum(const Item& it) {
     const Axis& axis = axis_;
     Size<OptF> known{};
-    axis.cross(known) = it.cross_known;
+    axis.cross(known) = it.content_cross;
     const Size<float> measured =
         engine_.compute(it.slot, {RunMode::ComputeSize, SizingMode::ContentSize, known, o_.percent_basis,
                                   axis.make(AvailableSpace::min_content(), child_available_cross(it))});
@@ -354,7 +363,7 @@ class FlexRun {
       } else {
         it.base_from_content = true;
         Size<OptF> known{};
-        axis.cross(known) = it.cross_known;
+        axis.cross(known) = it.content_cross;
         const Size<float> measured =
             engine_.compute(it.slot, {RunMode::ComputeSize, SizingMode::ContentSize, known, o_.percent_basis,
                                       axis.make(content_probe, child_available_cross(it))});
@@ -413,7 +422,7 @@ class FlexRun {
     if (OptF specified = axis.main(it.size))
       return std::max(resolve::clamp(*specified, min_specified, it.max_main), pb);
     Size<OptF> known{};
-    axis.cross(known) = it.cross_known;
+    axis.cross(known) = it.content_cross;
     const Size<float> measured =
         engine_.compute(it.slot, {RunMode::ComputeSize, SizingMode::ContentSize, known, o_.percent_basis,
                                   axis.make(AvailableSpace::max_content(), child_available_cross(it))});

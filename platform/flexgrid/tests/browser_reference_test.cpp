@@ -255,6 +255,18 @@ std::vector<Case> flexbox_cases() {
   c.push_back({"a percent minimum width counts as 0 in a shrink-to-fit width: the item contributes its basis",
                node(S(), {node(S(), {node(S().min_w(percent(55)).basis(px(73)), {node(S().w(px(91)))})})}),
                Size<float>{302, 107}});
+  // A column item's content wraps at its width, found first: within its
+  // maximum width, and with its percentages of the column's width resolved.
+  c.push_back({"a column item's text wraps at its maximum width",
+               node(S().column(), {node(S(), {node(S().w(px(172)))}),
+                                   text(S().max_w(px(17)).margin(px(0), auto_length, px(0), px(0)), 4, 29, 5)}),
+               Size<float>{177, 136}});
+  c.push_back({"a column item's text wraps at a percent maximum width of a shrink-to-fit column",
+               node(S(), {node(S().column(), {text(S().max_w(percent(70)).self(K::FlexEnd), 4, 9, 9)})}),
+               Size<float>{264, 374}});
+  c.push_back({"a column item's height follows a percent maximum width inside it",
+               node(S(), {node(S().items(K::Start).column(), {node(S(), {text(S().max_w(percent(45)), 6, 25, 19)})})}),
+               Size<float>{252, 394}});
   c.push_back({"space-evenly overflowing a column-reverse falls back to start",
                node(S().h(px(145)).pad(0, 0, 11, 16).justify(C::SpaceEvenly).dir(FlexDirection::ColumnReverse),
                     {node(S().min_h(px(127)))}),
