@@ -221,7 +221,7 @@ std::vector<Fx> simpler(const Fx& fx, bool root) {
   }
   const Style initial;
   const std::vector<void (*)(Style&, const Style&)> resets = {
-      [](Style& s, const Style& i) { s.display = s.display == Display::None ? Display::Flex : s.display; },
+      [](Style& s, const Style&) { s.display = s.display == Display::None ? Display::Flex : s.display; },
       [](Style& s, const Style&) { if (s.display == Display::Grid) s.display = Display::Flex; },
       [](Style& s, const Style& i) { s.position = i.position; s.inset = i.inset; },
       [](Style& s, const Style& i) { s.inset.left = i.inset.left; },
