@@ -28,6 +28,7 @@
 
 #include "apoyo.hpp"
 #include "nivora_widget_testing/nivora_widget_testing.hpp"
+#include "plat/base/hex.hpp"
 #include "plat/compact/compact.hpp"
 #include "plat/crash_testing/crash_testing.hpp"
 #include "plat/fsnotify/fsnotify.hpp"
@@ -1167,8 +1168,8 @@ TEST_F(JuegoE2E, AFileOfThePlayersOwnNamedByOutIsKept) {
   EXPECT_EQ(verificar_con_la_herramienta(carpeta() / "notas.txt").exit_code, 0);
 }
 
-// The secret key of RFC 8032's second Ed25519 test vector: a second player.
-constexpr std::string_view ID_OTRO = "4ccd089b28ff96da9db6c346ec114e0f5b8a319f35aba624da8cf6ed4fb8a6fb";
+// The second player's identity, as the environment hands it over.
+const std::string ID_OTRO = plat::base::to_hex(SECRETO_OTRO);
 
 // The match files in `carpeta`: name, author key (hex) and count of moves.
 struct ArchivoDePartida {
@@ -1215,7 +1216,7 @@ TEST_F(JuegoE2E, TwoGamesOnOnePathKeepEachOthersMatches) {
   esperas(va, 3);
   ASSERT_TRUE(esperar_que([&] { return m_obj() == std::pair{std::string(CLAVE_RFC8032), std::size_t{3}}; }));
 
-  Programa b(carpeta(), argumentos, entorno(std::string(ID_OTRO)));
+  Programa b(carpeta(), argumentos, entorno(ID_OTRO));
   Ventana vb(b, carpeta());
   ASSERT_TRUE(vb.lista()) << "no window or no frame for B";
   esperas(vb, 5);
@@ -1266,7 +1267,7 @@ TEST_F(JuegoE2E, TwoGamesStartedTogetherOnOnePathLoseNoMove) {
     const fs::path aqui = carpeta() / std::to_string(ronda);
     fs::create_directories(aqui);
     Programa a(aqui, argumentos, entorno());
-    Programa b(aqui, argumentos, entorno(std::string(ID_OTRO)));
+    Programa b(aqui, argumentos, entorno(ID_OTRO));
     Ventana va(a, aqui);
     Ventana vb(b, aqui);
     ASSERT_TRUE(va.lista()) << "no window or no frame for A";

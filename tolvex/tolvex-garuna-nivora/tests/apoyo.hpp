@@ -1,5 +1,6 @@
 // Test support: a temporary working folder with its own data directory, the
-// RFC 8032 test-1 identity, and the moves that win a floor.
+// RFC 8032 test-1 identity and a second player's, and the moves that win a
+// floor.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -27,9 +28,15 @@ inline constexpr std::array<std::uint8_t, 32> SECRETO_RFC8032{
     0x9d, 0x61, 0xb1, 0x9d, 0xef, 0xfd, 0x5a, 0x60, 0xba, 0x84, 0x4a, 0xf4, 0x92, 0xec, 0x2c, 0xc4,
     0x44, 0x49, 0xc5, 0x69, 0x7b, 0x32, 0x69, 0x19, 0x70, 0x3b, 0xac, 0x03, 0x1c, 0xae, 0x7f, 0x60};
 
+// The secret key of RFC 8032's second Ed25519 test vector: a second player.
+inline constexpr std::array<std::uint8_t, 32> SECRETO_OTRO{
+    0x4c, 0xcd, 0x08, 0x9b, 0x28, 0xff, 0x96, 0xda, 0x9d, 0xb6, 0xc3, 0x46, 0xec, 0x11, 0x4e, 0x0f,
+    0x5b, 0x8a, 0x31, 0x9f, 0x35, 0xab, 0xa6, 0x24, 0xda, 0x8c, 0xf6, 0xed, 0x4f, 0xb8, 0xa6, 0xfb};
+
 inline constexpr std::uint32_t FECHA = 20250101;
 
 inline Semilla identidad() { return Semilla(std::span<const std::uint8_t, 32>(SECRETO_RFC8032)); }
+inline Semilla otra_identidad() { return Semilla(std::span<const std::uint8_t, 32>(SECRETO_OTRO)); }
 
 inline std::vector<std::uint8_t> leer(const std::filesystem::path& archivo) {
   std::ifstream in(archivo, std::ios::binary);

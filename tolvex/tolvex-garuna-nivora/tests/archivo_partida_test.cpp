@@ -37,12 +37,6 @@ using namespace std::chrono_literals;
 using namespace prueba;
 using tolvex_garuna_core::partida::PartidaFirmada;
 
-// The secret key of RFC 8032's second Ed25519 test vector: a second player.
-constexpr std::array<std::uint8_t, 32> SECRETO_OTRO{
-    0x4c, 0xcd, 0x08, 0x9b, 0x28, 0xff, 0x96, 0xda, 0x9d, 0xb6, 0xc3, 0x46, 0xec, 0x11, 0x4e, 0x0f,
-    0x5b, 0x8a, 0x31, 0x9f, 0x35, 0xab, 0xa6, 0x24, 0xda, 0x8c, 0xf6, 0xed, 0x4f, 0xb8, 0xa6, 0xfb};
-Semilla otra_identidad() { return Semilla(std::span<const std::uint8_t, 32>(SECRETO_OTRO)); }
-
 std::vector<std::uint8_t> partida_de(const Modelo& m) {
   return PartidaFirmada::desde_log(m.sesion.dia, m.sesion.garuna, m.sesion.escritor.log()).bytes();
 }
