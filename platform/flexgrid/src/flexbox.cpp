@@ -346,15 +346,14 @@ class FlexRun {
       // percentage of an indefinite container is content-sized.
       const bool basis_auto =
           cs.flex_basis.is_auto() || !std::isfinite(cs.flex_basis.value) || cs.flex_basis.value < 0.0f;
+      // The main size as set, before the item's limits.
+      const OptF own_main = resolve::size(axis.main(cs.size), axis.main(o_.percent_basis));
       // As browsers do, in a container of indefinite height the flexed height
       // is definite where the basis is a definite length or, for an auto
       // basis, where the item's own height is: the basis wins over the height.
-      it.main_definite = main_size_definite_ ||
-                         (basis_auto ? resolve::size(axis.main(cs.size), axis.main(o_.percent_basis)).has_value()
-                                     : basis.has_value());
-      // An auto basis takes the main size as set, before the item's limits,
-      // which clamp only the hypothetical size: shrinking scales by it.
-      const OptF own_main = resolve::size(axis.main(cs.size), axis.main(o_.percent_basis));
+      it.main_definite = main_size_definite_ || (basis_auto ? own_main.has_value() : basis.has_value());
+      // An auto basis takes that size; the limits clamp only the hypothetical
+      // size, so shrinking scales by the size as set.
       if (!basis && basis_auto) basis = own_main ? own_main : axis.main(it.size);
       if (!basis && it.aspect && it.cross_known)
         basis = axis.row ? *it.cross_known * *it.aspect : *it.cross_known / *it.aspect;
