@@ -219,7 +219,7 @@ TEST(SdlLoop, HandlesAnEventQueuedRightBeforeItSleeps) {
   REQUIRE_OR_SKIP(created.has_value(), "no event loop here: " << created.error());
   Recorder recorder;
   const auto proxy = created->create_proxy();
-  bool queued = false;
+  std::atomic<bool> queued{false};
   recorder.on_wait = [&](plat::window::ActiveEventLoop& loop) {
     if (std::ranges::find(recorder.log, "close") != recorder.log.end() ||
         std::ranges::find(recorder.log, "user 1") != recorder.log.end()) {
@@ -236,10 +236,13 @@ TEST(SdlLoop, HandlesAnEventQueuedRightBeforeItSleeps) {
     }
     loop.set_control_flow(ControlFlow::wait());
   };
-  // Were the event slept on, only this post would end the sleep.
+  // Were the event slept on, only this post would end the sleep. Its three
+  // seconds count from the push, so a slow start of the window on a loaded
+  // machine is not taken for a sleep.
   std::atomic<bool> ended{false};
   std::atomic<bool> rescued{false};
   std::thread rescue([&] {
+    while (!queued && !ended) std::this_thread::sleep_for(10ms);
     for (int i = 0; i < 300 && !ended; ++i) std::this_thread::sleep_for(10ms);
     if (!ended) rescued = proxy.post(1).has_value();
   });
