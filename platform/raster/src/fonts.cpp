@@ -5,7 +5,9 @@
 #include FT_FREETYPE_H
 #include FT_MULTIPLE_MASTERS_H
 
+#include <algorithm>
 #include <mutex>
+#include <shared_mutex>
 
 #include "internal.hpp"
 
@@ -52,26 +54,100 @@ void release_holder(void* p) {
 
 }  // namespace
 
+// Cairo keeps every scaled font in one map for the process, and 1.16 is not
+// safe against some of what one thread does to it while another draws
+// glyphs:
+// - The map's most recently made font holds a reference from the map, which
+//   the next font made on any thread drops. A last reference is dropped
+//   before the map's lock is taken, then Cairo checks that nobody is drawing
+//   with the font; the band that owns the font's face may meanwhile have found
+//   it again in the map and begun drawing glyphs with it, and the check aborts
+//   the process.
+// - A font is finalised holding its own lock and then taking the glyph page
+//   cache's, while a thread that ends drawing glyphs holds the cache's lock
+//   and takes a font's to evict its pages: the two wait for each other.
+// So the last reference to a scaled font is never dropped while glyphs are
+// drawn. A band holds every scaled font it draws with until the face leaves
+// its cache (no thread can ask Cairo for those fonts after that); faces leave
+// with the teardown lock held alone, which glyph drawing holds shared; and
+// before that lock is let go, the map's most recent slot is taken by a font
+// that is never released, so no font just let go is left to be finalised by
+// whichever thread makes a font next.
 struct FontCache::Entry {
   cairo_font_face_t* face = nullptr;
+  std::vector<cairo_scaled_font_t*> scaled;  // one reference each
   std::uint64_t last_used = 0;
 };
+
+namespace {
+
+// A face that holds this many scaled fonts (text drawn at ever new sizes or
+// angles) leaves the cache at the end of the frame, taking them along.
+constexpr std::size_t kHeldScaledFonts = 64;
+
+std::shared_mutex& teardown_lock() {
+  static auto* lock = new std::shared_mutex;  // never freed: rasterisers may outlive static destruction
+  return *lock;
+}
+
+void release(FontCache::Entry* entry) {
+  for (cairo_scaled_font_t* scaled : entry->scaled) cairo_scaled_font_destroy(scaled);
+  cairo_font_face_destroy(entry->face);
+  delete entry;
+}
+
+// Makes the map's most recent font one held for the life of the process (a
+// user font with no glyphs, which nothing draws with).
+void take_most_recent_slot() {
+  struct Kept {
+    cairo_font_face_t* face = cairo_user_font_face_create();
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_matrix_t identity{1, 0, 0, 1, 0, 0};
+    cairo_scaled_font_t* held = cairo_scaled_font_create(face, &identity, &identity, options);
+  };
+  static const Kept* kept = new Kept;
+  cairo_scaled_font_destroy(cairo_scaled_font_create(kept->face, &kept->identity, &kept->identity, kept->options));
+}
+
+// Releases the entries `leaving` selects, under the teardown lock.
+template <typename Map, typename Leaving>
+void release_if(Map& entries, Leaving leaving) {
+  if (std::ranges::none_of(entries, [&](const auto& kv) { return leaving(*kv.second); })) return;
+  const std::unique_lock lock(teardown_lock());
+  std::erase_if(entries, [&](const auto& kv) {
+    if (!leaving(*kv.second)) return false;
+    release(kv.second);
+    return true;
+  });
+  take_most_recent_slot();
+}
+
+}  // namespace
 
 FontCache::FontCache() = default;
 
 FontCache::~FontCache() {
-  for (auto& [key, entry] : entries_) {
-    cairo_font_face_destroy(entry->face);
-    delete entry;
-  }
+  release_if(entries_, [](const Entry&) { return true; });
 }
 
-cairo_font_face_t* FontCache::face(const scene::FontData& font, std::span<const std::int16_t> coords,
-                                   std::uint64_t frame) {
+std::shared_lock<std::shared_mutex> FontCache::drawing_glyphs() { return std::shared_lock(teardown_lock()); }
+
+cairo_font_face_t* FontCache::cairo_face(const Entry& entry) { return entry.face; }
+
+void FontCache::hold_scaled_font(Entry& entry, cairo_t* cr) {
+  cairo_scaled_font_t* scaled = cairo_get_scaled_font(cr);
+  if (cairo_scaled_font_status(scaled) != CAIRO_STATUS_SUCCESS ||
+      std::ranges::find(entry.scaled, scaled) != entry.scaled.end())
+    return;
+  entry.scaled.push_back(cairo_scaled_font_reference(scaled));
+}
+
+FontCache::Entry* FontCache::face(const scene::FontData& font, std::span<const std::int16_t> coords,
+                                  std::uint64_t frame) {
   Key key{font.data.id(), font.index, std::vector<std::int16_t>(coords.begin(), coords.end())};
   if (auto it = entries_.find(key); it != entries_.end()) {
     it->second->last_used = frame;
-    return it->second->face;
+    return it->second;
   }
   Library& lib = library();
   if (!lib.library || font.data.size() == 0) return nullptr;
@@ -98,17 +174,15 @@ cairo_font_face_t* FontCache::face(const scene::FontData& font, std::span<const 
     return nullptr;
   }
   holder.release();  // now owned by the Cairo face
-  entries_.emplace(std::move(key), new Entry{face, frame});
-  return face;
+  auto* entry = new Entry{face, {}, frame};
+  entries_.emplace(std::move(key), entry);
+  return entry;
 }
 
 void FontCache::end_frame(std::uint64_t frame) {
-  if (entries_.size() <= kKeptFaces) return;
-  std::erase_if(entries_, [&](const auto& kv) {
-    if (kv.second->last_used == frame) return false;
-    cairo_font_face_destroy(kv.second->face);
-    delete kv.second;
-    return true;
+  const bool over = entries_.size() > kKeptFaces;
+  release_if(entries_, [&](const Entry& entry) {
+    return (over && entry.last_used != frame) || entry.scaled.size() >= kHeldScaledFonts;
   });
 }
 

@@ -6,9 +6,10 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <shared_mutex>
 #include <span>
-#include <utility>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "plat/geom/affine.hpp"
@@ -100,19 +101,26 @@ class ShadowCache {
 [[nodiscard]] double shadow_mask_scale(double width, double height, double std_dev);
 
 // FreeType faces behind Cairo font faces, by font identity, face index and
-// variation coordinates.
+// variation coordinates, each with the scaled fonts Cairo drew with from it.
 class FontCache {
  public:
+  struct Entry;
   FontCache();
   ~FontCache();
   FontCache(const FontCache&) = delete;
   FontCache& operator=(const FontCache&) = delete;
   // Null when FreeType cannot read the font.
-  cairo_font_face_t* face(const scene::FontData& font, std::span<const std::int16_t> coords, std::uint64_t frame);
+  Entry* face(const scene::FontData& font, std::span<const std::int16_t> coords, std::uint64_t frame);
+  [[nodiscard]] static cairo_font_face_t* cairo_face(const Entry& entry);
+  // Held around Cairo's glyph drawing, hold_scaled_font included: no scaled
+  // font is finalised meanwhile.
+  [[nodiscard]] static std::shared_lock<std::shared_mutex> drawing_glyphs();
+  // Keeps a reference to the scaled font `cr` draws glyphs with (made from
+  // `entry`'s face) for as long as the face stays cached.
+  static void hold_scaled_font(Entry& entry, cairo_t* cr);
   void end_frame(std::uint64_t frame);
 
  private:
-  struct Entry;
   using Key = std::tuple<std::uint64_t, std::uint32_t, std::vector<std::int16_t>>;
   std::map<Key, Entry*> entries_;
 };

@@ -360,7 +360,7 @@ class Replay {
     const geom::Affine slant = run.glyph_transform ? scene::to_affine(*run.glyph_transform) : geom::Affine{};
     const geom::Affine font_matrix = geom::Affine{slant.a, slant.b, slant.c, slant.d, 0, 0} * geom::Affine::scale(run.font_size);
     if (!drawable(font_matrix)) return;
-    cairo_font_face_t* face = impl_.fonts.face(run.font, coords_of(run), impl_.frame);
+    FontCache::Entry* face = impl_.fonts.face(run.font, coords_of(run), impl_.frame);
     if (!face) return;
     const float alpha = paint_alpha(d.paint);
     if (alpha <= 0.0f) return;
@@ -377,14 +377,17 @@ class Replay {
     cairo_save(cr_);
     if (alpha < 1.0f) cairo_push_group(cr_);
     cairo_set_matrix(cr_, &matrix);
-    cairo_set_font_face(cr_, face);
+    cairo_set_font_face(cr_, FontCache::cairo_face(*face));
     cairo_set_font_matrix(cr_, &font);
     cairo_set_font_options(cr_, run.hint ? impl_.hinted : impl_.unhinted);
     const bool drawn = set_paint(d.paint, d.brush_transform, d.transform, nullptr);
     if (drawn) {
+      auto glyphs_lock = FontCache::drawing_glyphs();
+      FontCache::hold_scaled_font(*face, cr_);
       if (stroke) {
         cairo_new_path(cr_);
         cairo_glyph_path(cr_, glyphs_.data(), static_cast<int>(glyphs_.size()));
+        glyphs_lock.unlock();
         set_stroke(*stroke, stroke->start_cap);
         cairo_stroke(cr_);
       } else {
