@@ -60,13 +60,32 @@ void splice_columns(std::vector<Span>& line, const std::vector<ReplacedColumns>&
     old_at = part.old_to;
     new_at = part.new_to;
   }
-  // The first span after the last part may join it; the others only move.
+  // The first span after the last part may join it; the others only move,
+  // by one offset, which they take where they lie: a long line's tail is
+  // read and written once, not copied out and back.
+  auto tail = line.end();
   if (next != line.end()) {
     append(out, {moved(rest.start), moved(rest.end), rest.kind});
-    for (++next; next != line.end(); ++next) out.push_back({moved(next->start), moved(next->end), next->kind});
+    tail = next + 1;
   }
-  line.erase(untouched, line.end());
-  line.insert(line.end(), out.begin(), out.end());
+  const auto head = static_cast<std::size_t>(untouched - line.begin());
+  const auto tail_from = static_cast<std::size_t>(tail - line.begin());
+  const std::size_t tail_size = line.size() - tail_from;
+  const std::size_t tail_to = head + out.size();
+  if (tail_to < tail_from) {
+    std::copy(line.begin() + static_cast<std::ptrdiff_t>(tail_from), line.end(),
+              line.begin() + static_cast<std::ptrdiff_t>(tail_to));
+    line.resize(tail_to + tail_size);
+  } else if (tail_to > tail_from) {
+    line.resize(tail_to + tail_size);
+    std::copy_backward(line.begin() + static_cast<std::ptrdiff_t>(tail_from),
+                       line.begin() + static_cast<std::ptrdiff_t>(tail_from + tail_size), line.end());
+  }
+  for (auto span = line.begin() + static_cast<std::ptrdiff_t>(tail_to); span != line.end(); ++span) {
+    span->start = moved(span->start);
+    span->end = moved(span->end);
+  }
+  std::ranges::copy(out, line.begin() + static_cast<std::ptrdiff_t>(head));
   if (line.empty()) line.push_back({0, 0, TokenKind::Plain});
 }
 

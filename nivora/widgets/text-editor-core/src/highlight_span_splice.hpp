@@ -25,9 +25,10 @@ struct ReplacedColumns {
 // before them added or removed. A span cut at either end of a part keeps its
 // part outside, and two Plain spans that meet at either end become one, as a
 // gap filling of the whole line would have them. The spans before the first
-// part stay in place; those from it on are written in one pass, however many
-// parts, into `spare` and copied back: a spare kept from one splice to the
-// next spares a long line's keystroke fresh pages for them.
+// part stay in place; those from it up to the first span past the last part
+// are written, however many parts, into `spare` and copied back (a spare kept
+// from one splice to the next spares a keystroke fresh pages), and those
+// after it are moved where they lie.
 void splice_columns(std::vector<Span>& line, const std::vector<ReplacedColumns>& parts, std::vector<Span>& spare);
 
 }  // namespace nivora_widget_text_editor_core::highlight::detalle

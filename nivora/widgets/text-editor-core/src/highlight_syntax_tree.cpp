@@ -283,16 +283,6 @@ std::expected<Reparse, PlainText> reparse_with_cache(Language language, std::str
   if (depth > kMaxBracketDepth) depth = deepest_nesting(text);
   if (depth > kMaxBracketDepth) return std::unexpected(PlainText{Unparsed::TooDeep});
   std::expected<SyntaxTree, Unparsed> tree = parser.parse_shallow(text, old ? &*old->tree : nullptr);
-  if (tree && !old && owner.editor != 0) {
-    // The runtime's first reparse of a fresh tree rebuilds the tokens after
-    // each one its external scanner read (comments, raw strings) all over
-    // the text, though nothing changed there; it reuses them from the second
-    // reparse on. Reparsing the fresh tree once now moves that cost from the
-    // editor's first keystroke, which would compare and walk them all again,
-    // to the opening (about a sixth of the fresh parse).
-    std::expected<SyntaxTree, Unparsed> settled = parser.parse_shallow(text, &*tree);
-    if (settled) tree = std::move(settled);
-  }
   if (!tree) {
     // A one-shot text (editor 0) is never parsed with a cached tree, so it
     // leaves no record either.

@@ -82,6 +82,15 @@ bool same_field(const char* a, const char* b) {
   return std::string_view(a) == std::string_view(b);
 }
 
+// Whether the two tokens the streams stand on colour their bytes alike: the
+// same kind, parent kind and (for identifiers) field name, over the same
+// bytes. Their text is the same outside the edited bytes, which the caller
+// walks again anyway.
+bool same_token(const Stream& old, const Stream& fresh) {
+  return old.kind() == fresh.kind() && old.parent() == fresh.parent() &&
+         same_field(old.identifier_field(), fresh.identifier_field());
+}
+
 // Whether the two nodes the streams stand on are one node in the same place,
 // met as the same child of parents of the same kind.
 bool shared(const Stream& old, const Stream& fresh) {
@@ -134,6 +143,15 @@ void diff_tokens(TSNode old_root, TSNode new_root, bool rust,
     const std::uint32_t a_end = ts_node_end_byte(a);
     const std::uint32_t b_end = ts_node_end_byte(b);
     if (a_start == b_start && a_end == b_end) {
+      if (old.token() && fresh.token() && same_token(old, fresh)) {
+        // Rebuilt, but the same token in the same place: the runtime
+        // relexes the tokens after those its external scanner read though
+        // nothing changed there, on the first reparse of a fresh tree all
+        // over the text.
+        old.skip();
+        fresh.skip();
+        continue;
+      }
       step(old);
       step(fresh);
     } else if (a_start < b_start || (a_start == b_start && a_end > b_end)) {

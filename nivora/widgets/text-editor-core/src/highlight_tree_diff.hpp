@@ -27,10 +27,9 @@ namespace nivora_widget_text_editor_core::highlight::detalle {
 // Calls `changed` with the bytes [start, end) of every token of either tree
 // whose span may differ from the other tree's at the same place: a token of
 // one tree that the other lacks, or one that differs in kind, parent kind,
-// field name, extent or bytes. Tokens outside those bytes colour the text
-// alike in both trees. The edited bytes are the caller's to walk again: a
-// small leaf lexed again there with the same kind and extent may go
-// unreported.
+// field name or extent. Tokens outside those bytes colour the text alike in
+// both trees. The edited bytes are the caller's to walk again: a token there
+// with the same kind and extent, whose text changed, goes unreported.
 void diff_tokens(TSNode old_root, TSNode new_root, bool rust,
                  const std::function<void(std::uint32_t, std::uint32_t)>& changed);
 

@@ -1,6 +1,7 @@
 // Outlines of syntax trees, for checking that recorded edits keep a tree in
 // step with its text.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -51,6 +52,33 @@ std::optional<std::string> tree_outline(Language language, std::string_view text
   if (!old) return std::nullopt;
   for (const InputEdit& edit : edits) old->edit(edit);
   return outline_of(parser->parse(text, &*old));
+}
+
+struct IncrementalTree::State {
+  Language language;
+  std::optional<Parser> parser;
+  std::optional<SyntaxTree> tree;
+};
+
+IncrementalTree::IncrementalTree(Language language, std::string_view text)
+    : state_(std::make_unique<State>(State{language, make_ts_parser(language), std::nullopt})) {
+  if (!state_->parser) return;
+  if (auto parsed = state_->parser->parse(text, nullptr)) state_->tree = std::move(*parsed);
+}
+IncrementalTree::IncrementalTree(IncrementalTree&&) noexcept = default;
+IncrementalTree& IncrementalTree::operator=(IncrementalTree&&) noexcept = default;
+IncrementalTree::~IncrementalTree() = default;
+
+bool IncrementalTree::follow(std::span<const InputEdit> edits, std::string_view text) {
+  if (!state_->parser) return false;
+  if (state_->tree) {
+    for (const InputEdit& edit : edits) state_->tree->edit(edit);
+  }
+  auto parsed = state_->parser->parse(text, state_->tree ? &*state_->tree : nullptr);
+  state_->tree.reset();
+  if (!parsed) return false;
+  state_->tree = std::move(*parsed);
+  return tree_outline(*state_->tree) == tree_outline(state_->language, text);
 }
 
 std::optional<std::string> cached_tree_outline(Language language, std::string_view text, TreeOwner owner) {

@@ -337,17 +337,24 @@ std::vector<Span> TreeRows::take(std::size_t row) {
   return fill_gaps(std::move(spans), chars);
 }
 
-void TreeRows::take_part(std::size_t row, std::vector<Span>& line, std::optional<std::uint32_t> edited_at,
+void TreeRows::take_part(std::size_t row, std::vector<Span>& line, std::optional<Edited> edited,
                          std::vector<Span>& spare) {
   std::vector<Span>& spans = work(row).spans;
   std::stable_sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
-  // Columns after the edit moved by what it added or removed; the kept
-  // spans end where the line ended before it.
+  // The kept spans end where the line ended before the edit. The part that
+  // holds the edit begins before it, or where it begins, and ends at or
+  // after its end: its end, and every column of the parts after it, moved
+  // by what the edit added or removed. (Where bytes were only removed, start
+  // and end are one byte: a part that ends there, at the line's end, holds
+  // the removed characters and must take them out.)
   const std::size_t now = length(row);
   const std::size_t before = line.back().end;
-  INVARIANT(edited_at || now == before, "a line in part that changed length where nothing was edited");
-  const auto old_column = [&](std::uint32_t byte, std::size_t column) {
-    return edited_at && byte > *edited_at ? column + before - now : column;
+  INVARIANT(edited || now == before, "a line in part that changed length where nothing was edited");
+  const auto old_from = [&](std::uint32_t byte, std::size_t column) {
+    return edited && byte > edited->start ? column + before - now : column;
+  };
+  const auto old_to = [&](std::uint32_t byte, std::size_t column) {
+    return edited && byte >= edited->end ? column + before - now : column;
   };
   std::vector<ReplacedColumns> replaced;
   auto next = spans.begin();
@@ -362,7 +369,7 @@ void TreeRows::take_part(std::size_t row, std::vector<Span>& line, std::optional
       span.start += from;
       span.end += from;
     }
-    replaced.push_back({old_column(part.from, from), old_column(part.to, to), from, to, std::move(middle)});
+    replaced.push_back({old_from(part.from, from), old_to(part.to, to), from, to, std::move(middle)});
   }
   splice_columns(line, replaced, spare);
 }

@@ -84,12 +84,18 @@ class TreeRows {
   [[nodiscard]] bool walked_in_part(std::size_t row) const { return state_[row] == State::Part; }
   // The gap-filled spans of a walked line; once per line.
   [[nodiscard]] std::vector<Span> take(std::size_t row);
+  // Bytes [start, end) of the text: where the text of a line in part changed
+  // since its kept spans (an empty stretch where bytes were only removed).
+  struct Edited {
+    std::uint32_t start = 0;
+    std::uint32_t end = 0;
+  };
   // Puts the spans found for the walked parts of line `row` into `line`, the
-  // line's kept spans; once per line. `edited_at` is where the line's text
-  // changed since them, if it did: the columns after it moved. `spare` is
-  // storage for the splice (see splice_columns).
-  void take_part(std::size_t row, std::vector<Span>& line, std::optional<std::uint32_t> edited_at,
-                 std::vector<Span>& spare);
+  // line's kept spans; once per line. `edited` is where the line's text
+  // changed since them, if it did: one part holds it whole, and the columns
+  // from its end on moved. `spare` is storage for the splice (see
+  // splice_columns).
+  void take_part(std::size_t row, std::vector<Span>& line, std::optional<Edited> edited, std::vector<Span>& spare);
 
  private:
   // Kept lines are not walked; chosen ones are walked whole in the next

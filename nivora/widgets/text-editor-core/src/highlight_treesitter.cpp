@@ -151,7 +151,9 @@ void splice(std::string_view text, const SyntaxTree& old, const SyntaxTree& tree
       spans[row] = rows.take(row);
     } else if (rows.walked_in_part(row)) {
       const bool edited_here = edited && edited->one_line && edited->first == row;
-      rows.take_part(row, spans[row], edited_here ? std::optional(edited->start) : std::nullopt, memo.spare);
+      rows.take_part(row, spans[row],
+                     edited_here ? std::optional(detalle::TreeRows::Edited{edited->start, edited->end}) : std::nullopt,
+                     memo.spare);
     }
   }
 }
@@ -195,6 +197,27 @@ HighlightMemo walk_whole(std::string_view text, const SyntaxTree& tree, Classifi
   return memo;
 }
 
+// Moves the cursor to the first child of its node that ends after byte
+// `from`; false, the cursor left where it was, when none does. The runtime's
+// own search is tried first: it skips whole runs of children at a time, but
+// it gives up (-1) when the hidden node it went into ends after `from` while
+// every visible node inside it ends before, though a later child of the
+// node may reach past `from`; then the children are stepped through one by
+// one.
+bool goto_first_child_reaching(TSTreeCursor* cursor, std::uint32_t from) {
+  const auto reaches = [&] { return ts_node_end_byte(ts_tree_cursor_current_node(cursor)) > from; };
+  if (ts_tree_cursor_goto_first_child_for_byte(cursor, from) < 0 && !ts_tree_cursor_goto_first_child(cursor)) {
+    return false;
+  }
+  while (!reaches()) {
+    if (!ts_tree_cursor_goto_next_sibling(cursor)) {
+      ts_tree_cursor_goto_parent(cursor);
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<std::string_view> VisitedNode::field() const {
@@ -230,23 +253,16 @@ void walk_tree(TSNode root, const std::function<bool(const VisitedNode&)>& visit
         node = ts_tree_cursor_current_node(cursor.get());
       }
       if (ts_node_end_byte(node) <= from) return;
-      if (ts_tree_cursor_goto_first_child_for_byte(cursor.get(), from) >= 0) {
+      if (goto_first_child_reaching(cursor.get(), from)) {
         parents.push_back(ts_node_type(node));
-        // On past children that end right at the window's start, if the
-        // runtime stopped at one.
-        bool reached = true;
-        while (reached && ts_node_end_byte(ts_tree_cursor_current_node(cursor.get())) <= from)
-          reached = ts_tree_cursor_goto_next_sibling(cursor.get());
-        if (reached) continue;
-        ts_tree_cursor_goto_parent(cursor.get());
-        parents.pop_back();
+        continue;
       }
     } else {
       const VisitedNode visited{node, ts_node_type(node), parents.back(), cursor.get()};
       // Into the first child that reaches the window, skipping those before
       // it without visiting them one by one.
-      into = visit(visited) && ((from > 0 && ts_tree_cursor_goto_first_child_for_byte(cursor.get(), from) >= 0) ||
-                                ts_tree_cursor_goto_first_child(cursor.get()));
+      into = visit(visited) &&
+             (from > 0 ? goto_first_child_reaching(cursor.get(), from) : ts_tree_cursor_goto_first_child(cursor.get()));
       if (into) parents.push_back(visited.kind);
     }
     if (into) continue;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -101,6 +102,44 @@ TEST(TreeWalk, PythonMatchesThePrintedTree) {
              "    def norm(self, k: int = 2) -> float:\n"
              "        return f\"{self.x!r:>4} {k}\" + os.path.join('a', \"b\")\n"
              "print(Point(x=1).norm(), [i for i in range(3) if i])\n");
+}
+
+// A walk in a window of bytes visits every leaf a whole walk visits that
+// reaches into the window. The runtime's search for the first child at a
+// byte gives up when it went into a hidden node whose visible nodes all end
+// before that byte though the node reaches past it, as its error recovery
+// leaves them after an unclosed docstring: the leaves after such a node are
+// walked all the same.
+TEST(TreeWalk, AWindowVisitsEveryLeafReachingIntoIt) {
+  std::string text = "def f():\n    \"\"\"doc\n";
+  for (int i = 0; i < 5; ++i) text += "    s" + std::to_string(i) + " = b'a\\tb\\x00'\n";
+  text += "    y = rb'raw 383\\n'\n    return y\n";
+  auto parser = make_ts_parser(Language::Python);
+  ASSERT_TRUE(parser.has_value());
+  const auto tree = parser->parse(text, nullptr);
+  ASSERT_TRUE(tree.has_value());
+  using Leaf = std::pair<std::uint32_t, std::uint32_t>;
+  const auto leaves_in = [&](std::uint32_t from, std::uint32_t to) {
+    std::vector<Leaf> leaves;
+    walk_tree(
+        tree->root(),
+        [&](const VisitedNode& v) {
+          if (ts_node_child_count(v.node) == 0)
+            leaves.emplace_back(ts_node_start_byte(v.node), ts_node_end_byte(v.node));
+          return true;
+        },
+        from, to);
+    return leaves;
+  };
+  const std::vector<Leaf> all = leaves_in(0, std::numeric_limits<std::uint32_t>::max());
+  for (std::uint32_t from = 1; from < text.size(); ++from) {
+    const std::uint32_t to = from + 8;
+    std::vector<Leaf> want;
+    for (const Leaf& leaf : all) {
+      if (leaf.second > from && leaf.first < to) want.push_back(leaf);
+    }
+    ASSERT_EQ(leaves_in(from, to), want) << "window from byte " << from;
+  }
 }
 
 }  // namespace

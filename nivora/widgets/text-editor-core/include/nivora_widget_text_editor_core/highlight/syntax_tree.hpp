@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -87,5 +88,26 @@ void invalidate_tree_cache(Language language);
 [[nodiscard]] std::optional<std::string> tree_outline(Language language, std::string_view text, std::string_view before,
                                                       std::span<const InputEdit> edits);
 [[nodiscard]] std::optional<std::string> cached_tree_outline(Language language, std::string_view text, TreeOwner owner);
+
+// A syntax tree kept in step with a text as an editor's cached tree is: each
+// parse reuses the last tree with the edits made since. Error recovery may
+// make such a tree differ from a parse from scratch of the same text; this
+// tells where it does.
+class IncrementalTree {
+ public:
+  IncrementalTree(Language language, std::string_view text);
+  IncrementalTree(IncrementalTree&&) noexcept;
+  IncrementalTree& operator=(IncrementalTree&&) noexcept;
+  ~IncrementalTree();
+
+  // Parses `text`, which `edits` led to from the last text, with the last
+  // tree; whether the new tree is the one a parse from scratch gives. Always
+  // false for a language without a grammar or a text that does not parse.
+  [[nodiscard]] bool follow(std::span<const InputEdit> edits, std::string_view text);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 }  // namespace nivora_widget_text_editor_core::highlight
