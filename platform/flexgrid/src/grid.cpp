@@ -482,7 +482,10 @@ void size_tracks(std::vector<Track>& tracks, const std::vector<GridItem>& items,
   axis_items.spans.reserve(items.size());
   axis_items.contributions.reserve(items.size());
   for (const GridItem& it : items) axis_items.spans.push_back(columns ? it.column : it.row);
-  for (const GridItem& it : items) axis_items.contributions.push_back(contribute(it));
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const Span s = axis_items.spans[i];
+    axis_items.contributions.push_back(contribute(items[i], s.count > 1 && crosses_flexible(tracks, s)));
+  }
   size_intrinsic_tracks(tracks, axis_items, gap);
   const OptF space = inner ? inner : available.as_definite();
   maximize_tracks(tracks, inner, available, space, gap);
@@ -783,24 +786,28 @@ class GridRun {
   }
 
   // The placed items in column/row terms, and the tracks they span.
+  // An axis without explicit tracks holds only the tracks its items reach:
+  // its lone line does not stretch the grid back to it from items before it
+  // (as a browser lays it out).
   void make_items_and_tracks() {
-    int major_count = column_flow_ ? columns_before_ + explicit_columns_ : rows_before_ + explicit_rows_;
-    for (const Area& a : placed_) major_count = std::max(major_count, a.major_end);
+    auto reach = [](int before, int explicit_tracks) { return explicit_tracks > 0 ? before + explicit_tracks : 0; };
+    int column_count = reach(columns_before_, explicit_columns_), row_count = reach(rows_before_, explicit_rows_);
     items_.reserve(pending_.size());
     for (const Pending& p : pending_) {
       const Span major{p.area.major_start, p.area.major_end - p.area.major_start};
       const Span minor{p.area.minor_start, p.area.minor_end - p.area.minor_start};
       items_.push_back({p.slot, column_flow_ ? major : minor, column_flow_ ? minor : major, {}});
+      column_count = std::max(column_count, items_.back().column.start + items_.back().column.count);
+      row_count = std::max(row_count, items_.back().row.start + items_.back().row.count);
     }
-    const int column_count = column_flow_ ? major_count : minor_count_;
-    const int row_count = column_flow_ ? minor_count_ : major_count;
     columns_ = make_tracks(grid_.grid_template_columns, grid_.grid_auto_columns, columns_before_, column_count);
     rows_ = make_tracks(grid_.grid_template_rows, grid_.grid_auto_rows, rows_before_, row_count);
   }
 
   // An item's size contributions along one axis, in an area whose other
-  // axis may be known.
-  Contributions contributions(const GridItem& it, bool horizontal, Size<OptF> area) {
+  // axis may be known; `flexible_span` when it spans several tracks there,
+  // one of them flexible.
+  Contributions contributions(const GridItem& it, bool horizontal, Size<OptF> area, bool flexible_span) {
     const Style& cs = engine_.node(it.slot).style;
     const float margins = horizontal ? it.margin.horizontal() : it.margin.vertical();
     Size<OptF> known{};
@@ -848,7 +855,10 @@ class GridRun {
     if (!(horizontal ? preferred.width : preferred.height) &&
         !resolve::computes_to_auto(horizontal ? cs.min_size.width : cs.min_size.height)) {
       c.minimum = std::max((horizontal ? min.width : min.height).value_or(0.0f), own_pb) + margins;
-    } else if (overflow == Overflow::Hidden || overflow == Overflow::Scroll) {
+    } else if (overflow == Overflow::Hidden || overflow == Overflow::Scroll ||
+               (flexible_span && !(horizontal ? preferred.width : preferred.height))) {
+      // No automatic minimum from the content: a scroll container's, or an
+      // item's of auto size across several tracks one of which is flexible.
       c.minimum = own_pb + margins;
     } else {
       c.minimum = c.min_content;
@@ -867,7 +877,9 @@ class GridRun {
     set_margins(std::nullopt);
     auto size_columns = [&](AvailableSpace space) {
       size_tracks(columns_, items_, true, o_.inner_known.width, space, column_gap_, stretches(style_.justify_content),
-                  [&](const GridItem& it) { return contributions(it, true, {std::nullopt, std::nullopt}); });
+                  [&](const GridItem& it, bool flexible_span) {
+                    return contributions(it, true, {std::nullopt, std::nullopt}, flexible_span);
+                  });
     };
     // An auto width shrinks to fit the space: the max-content width where it
     // fits, the min-content one where even that overflows, else the space.
@@ -881,7 +893,15 @@ class GridRun {
     } else {
       size_columns(column_space);
     }
-    auto area_width = [&](const GridItem& it) { return sum_span(columns_, it.column, column_gap_, &Track::base); };
+    // The areas as the columns will be laid out: in a grid of known width,
+    // with the gutters its content distribution widens.
+    position_tracks(columns_, o_.inner_known.width.value_or(total(columns_, column_gap_)), column_gap_,
+                    style_.justify_content);
+    auto area_width = [&](const GridItem& it) {
+      const Track& first = columns_[static_cast<std::size_t>(it.column.start)];
+      const Track& last = columns_[static_cast<std::size_t>(it.column.start + it.column.count - 1)];
+      return last.offset + last.base - first.offset;
+    };
     for (GridItem& it : items_) it.margin = resolve::margins(engine_.node(it.slot).style, area_width(it));
     // Rows of a grid whose height is not known are sized to their content:
     // the available height is no free space to fill. Its min-content height
@@ -889,8 +909,8 @@ class GridRun {
     // flexible rows take their content's share of an fr then as well.
     const AvailableSpace row_space = o_.inner_known.height ? o_.inner_available.height : AvailableSpace::max_content();
     size_tracks(rows_, items_, false, o_.inner_known.height, row_space, row_gap_, stretches(style_.align_content),
-                [&](const GridItem& it) {
-                  return contributions(it, false, {area_width(it), std::nullopt});
+                [&](const GridItem& it, bool flexible_span) {
+                  return contributions(it, false, {area_width(it), std::nullopt}, flexible_span);
                 });
   }
 

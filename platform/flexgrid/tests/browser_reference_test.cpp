@@ -520,6 +520,35 @@ std::vector<Case> grid_cases() {
                     {node(S().row(no_line, line(1)).h(px(12))), node(S().row(line(-4), span(1)).h(px(7))), node(S()),
                      node(S().h(px(9))), node(S().absolute().row(line(1), line(2)).inset(px(0), px(0), px(0), px(0)))}),
                Size<float>{200, 300}});
+  // Without explicit tracks the grid holds only the tracks its items reach,
+  // though auto placement may take the tracks up to the first line.
+  const Style no_explicit_columns = S().grid().auto_columns({track_px(20)}).h(px(10));
+  c.push_back({"items before the first line of a grid without explicit columns",
+               node(no_explicit_columns, {node(S().col(line(-3))), node(S().col(line(-5)))}), Size<float>{300, 200}});
+  c.push_back({"an item ending before the first line of a grid without explicit columns",
+               node(S().grid().auto_columns({track_px(20)}).gap(5, 5).h(px(10)), {node(S().col(no_line, line(-3)))}),
+               Size<float>{300, 200}});
+  c.push_back({"an auto-placed item beside one before the first line of a grid without explicit columns",
+               node(no_explicit_columns, {node(S().col(line(-3))), node(S())}), Size<float>{300, 200}});
+  c.push_back({"an item in a later row under one before the first line of a grid without explicit columns",
+               node(no_explicit_columns, {node(S().col(line(-3))), node(S().row(line(2)))}), Size<float>{300, 200}});
+  c.push_back({"a row before the first line of a fixed-height grid without explicit rows",
+               node(S().grid().h(px(105)).gap(0, 4), {node(S().row(no_line, line(-3)))}), Size<float>{98, 265}});
+  // The automatic minimum size of an item spanning several tracks, one of
+  // them flexible, is 0.
+  c.push_back({"a shrinking flex item holding a grid whose item spans two flexible columns",
+               node(S(), {node(S().max_w(percent(65)),
+                               {node(S().grid().auto_columns({track_fr(3)}), {text(S().col(span(2)), 1, 21, 9)})})}),
+               Size<float>{64, 209}});
+  c.push_back({"an item spanning flexible columns and an auto one in a shrink-to-fit grid",
+               node(S().grid().columns({track_fr(2), track_fr(3)}),
+                    {text(S().col(no_line, span(3)), 1, 22, 13), node(S().w(px(78)))}),
+               Size<float>{63, 398}});
+  // Rows are sized with the areas' widths as the columns are laid out,
+  // gutters widened by the content distribution included.
+  c.push_back({"a percent padding of an item spanning columns spread apart",
+               node(S().grid().w(px(199)).justify(C::SpaceEvenly), {node(S().col(no_line, span(3)).pad({px(0), px(0), px(0), percent(4)}))}),
+               Size<float>{282, 257}});
   return c;
 }
 
