@@ -476,7 +476,7 @@ void stretch_auto_tracks(std::vector<Track>& tracks, float space, float gap) {
 // The track sizing algorithm for one axis (section 11), step by step.
 template <class Contribute>
 void size_tracks(std::vector<Track>& tracks, const std::vector<GridItem>& items, bool columns, OptF inner,
-                 AvailableSpace available, float gap, bool stretch_auto, Contribute&& contribute) {
+                 AvailableSpace available, float gap, bool stretch_auto, OptF least, Contribute&& contribute) {
   initialize_tracks(tracks, inner);
   AxisItems axis_items;
   axis_items.spans.reserve(items.size());
@@ -490,12 +490,15 @@ void size_tracks(std::vector<Track>& tracks, const std::vector<GridItem>& items,
   const OptF space = inner ? inner : available.as_definite();
   maximize_tracks(tracks, inner, available, space, gap);
   expand_flexible_tracks(tracks, axis_items, inner, available, space, gap);
-  if (stretch_auto && space) stretch_auto_tracks(tracks, *space, gap);
+  // Auto tracks stretch into the free space; where it is indefinite, into
+  // the grid's minimum size.
+  if (stretch_auto && (space || least)) stretch_auto_tracks(tracks, space ? *space : *least, gap);
 }
 
 // Places the tracks of one axis in the content box (justify-content or
 // align-content; distributed space widens the gutters).
-void position_tracks(std::vector<Track>& tracks, float inner, float gap, std::optional<AlignContent> alignment) {
+// Returns where the tracks start (with none, where the lone line lies).
+float position_tracks(std::vector<Track>& tracks, float inner, float gap, std::optional<AlignContent> alignment) {
   float total = gap * static_cast<float>(tracks.empty() ? 0 : tracks.size() - 1);
   for (const Track& t : tracks) total += t.base;
   const float free = inner - total;
@@ -504,6 +507,8 @@ void position_tracks(std::vector<Track>& tracks, float inner, float gap, std::op
   AlignContent k = alignment.value_or(AlignContent::Start);
   if (free < 0 && (k == AlignContent::SpaceBetween || k == AlignContent::SpaceAround || k == AlignContent::SpaceEvenly))
     k = AlignContent::Start;
+  // Nothing to spread apart: space-around and space-evenly centre.
+  if (n == 0 && (k == AlignContent::SpaceAround || k == AlignContent::SpaceEvenly)) k = AlignContent::Center;
   switch (k) {
     case AlignContent::End:
     case AlignContent::FlexEnd: leading = free; break;
@@ -530,6 +535,7 @@ void position_tracks(std::vector<Track>& tracks, float inner, float gap, std::op
     t.offset = cursor;
     cursor += t.base + gap + between;
   }
+  return leading;
 }
 
 // Start, end, centre or stretch of a box in its grid area along one axis.
@@ -606,7 +612,7 @@ bool names_line(const GridPlacement& p, bool is_start, int explicit_tracks, cons
 struct AreaSides {
   OptF start, end;
 };
-AreaSides area_sides(const GridLine& line, const std::vector<Track>& tracks, int explicit_tracks,
+AreaSides area_sides(const GridLine& line, const std::vector<Track>& tracks, float origin, int explicit_tracks,
                      const LineNames& names, int before) {
   const Placement p = resolve_placement(line, explicit_tracks, names);
   if (!p.start) return {};  // auto or spans alone
@@ -617,12 +623,12 @@ AreaSides area_sides(const GridLine& line, const std::vector<Track>& tracks, int
   auto start_at = [&](int i) -> OptF {
     if (i < 0 || i > count) return std::nullopt;
     if (i < count) return track(i).offset;
-    return count == 0 ? 0.0f : track(count - 1).offset + track(count - 1).base;
+    return count == 0 ? origin : track(count - 1).offset + track(count - 1).base;
   };
   auto end_at = [&](int i) -> OptF {
     if (i < 0 || i > count) return std::nullopt;
     if (i > 0) return track(i - 1).offset + track(i - 1).base;
-    return count == 0 ? 0.0f : track(0).offset;
+    return count == 0 ? origin : track(0).offset;
   };
   const int first = *p.start + before;
   AreaSides sides;
@@ -666,8 +672,8 @@ class GridRun {
     if (in_.run == RunMode::ComputeSize) return container;
 
     const float inner_width = container.width - o_.pb.width, inner_height = container.height - o_.pb.height;
-    position_tracks(columns_, inner_width, column_gap_, style_.justify_content);
-    position_tracks(rows_, inner_height, row_gap_, style_.align_content);
+    columns_origin_ = position_tracks(columns_, inner_width, column_gap_, style_.justify_content);
+    rows_origin_ = position_tracks(rows_, inner_height, row_gap_, style_.align_content);
     for (const GridItem& it : items_) lay_out_item(it);
     const std::size_t children = engine_.node(slot_).children.size();
     for (std::size_t i = 0; i < children; ++i) {
@@ -870,6 +876,12 @@ class GridRun {
     for (GridItem& it : items_) it.margin = resolve::margins(engine_.node(it.slot).style, area_width);
   }
 
+  // The content box's minimum size along one axis, where the style sets one.
+  static OptF least_inner(Dimension min, OptF basis, float pb) {
+    const OptF m = resolve::size(min, basis);
+    return m ? OptF(std::max(0.0f, *m - pb)) : std::nullopt;
+  }
+
   // Columns from the items' widths, then rows from their heights in the
   // columns found.
   void size_columns_and_rows() {
@@ -877,6 +889,7 @@ class GridRun {
     set_margins(std::nullopt);
     auto size_columns = [&](AvailableSpace space) {
       size_tracks(columns_, items_, true, o_.inner_known.width, space, column_gap_, stretches(style_.justify_content),
+                  least_inner(style_.min_size.width, in_.parent.width, o_.pb.width),
                   [&](const GridItem& it, bool flexible_span) {
                     return contributions(it, true, {std::nullopt, std::nullopt}, flexible_span);
                   });
@@ -909,6 +922,7 @@ class GridRun {
     // flexible rows take their content's share of an fr then as well.
     const AvailableSpace row_space = o_.inner_known.height ? o_.inner_available.height : AvailableSpace::max_content();
     size_tracks(rows_, items_, false, o_.inner_known.height, row_space, row_gap_, stretches(style_.align_content),
+                least_inner(style_.min_size.height, in_.parent.height, o_.pb.height),
                 [&](const GridItem& it, bool flexible_span) {
                   return contributions(it, false, {area_width(it), std::nullopt}, flexible_span);
                 });
@@ -921,8 +935,9 @@ class GridRun {
     const ContainingBlock padding = padding_box(container, o_.box);
     const float content_x = o_.box.padding.left + o_.box.border.left;
     const float content_y = o_.box.padding.top + o_.box.border.top;
-    const AreaSides x = area_sides(cs.grid->grid_column, columns_, explicit_columns_, column_names_, columns_before_);
-    const AreaSides y = area_sides(cs.grid->grid_row, rows_, explicit_rows_, row_names_, rows_before_);
+    const AreaSides x =
+        area_sides(cs.grid->grid_column, columns_, columns_origin_, explicit_columns_, column_names_, columns_before_);
+    const AreaSides y = area_sides(cs.grid->grid_row, rows_, rows_origin_, explicit_rows_, row_names_, rows_before_);
     const float left = x.start ? content_x + *x.start : padding.origin.x;
     const float right = x.end ? content_x + *x.end : padding.origin.x + padding.size.width;
     const float top = y.start ? content_y + *y.start : padding.origin.y;
@@ -1007,6 +1022,7 @@ class GridRun {
   int columns_before_ = 0, rows_before_ = 0;  // implicit tracks before the explicit grid
   std::vector<GridItem> items_;
   std::vector<Track> columns_, rows_;
+  float columns_origin_ = 0, rows_origin_ = 0;  // where the tracks start in the content box
 };
 
 }  // namespace

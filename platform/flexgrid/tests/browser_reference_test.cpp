@@ -549,6 +549,15 @@ std::vector<Case> grid_cases() {
   c.push_back({"a percent padding of an item spanning columns spread apart",
                node(S().grid().w(px(199)).justify(C::SpaceEvenly), {node(S().col(no_line, span(3)).pad({px(0), px(0), px(0), percent(4)}))}),
                Size<float>{282, 257}});
+  c.push_back({"an absolute child on the lone line of a grid without rows spaced around",
+               node(S().grid().h(px(85)).content(C::SpaceAround),
+                    {node(S().absolute().row(line(1), no_line).inset(px(0), auto_length, auto_length, auto_length).size(px(10), px(10)))}),
+               Size<float>{325, 222}});
+  // Where the free space is indefinite, auto tracks stretch into the
+  // grid's minimum size.
+  c.push_back({"an empty auto column stretched to a growing grid's minimum width",
+               node(S(), {text(S().basis(px(3)).grow(3), 5, 30, 7), node(S().grid().min_w(px(31)).grow(1).columns({track_auto()}))}),
+               Size<float>{352, 376}});
   return c;
 }
 
