@@ -162,12 +162,6 @@ struct Contributions {
   float min_content, max_content, minimum;
 };
 
-float sum_span(const std::vector<Track>& tracks, Span s, float gap, float Track::*field) {
-  float total = gap * static_cast<float>(s.count - 1);
-  for (int i = s.start; i < s.start + s.count; ++i) total += tracks[static_cast<std::size_t>(i)].*field;
-  return total;
-}
-
 // The items' spans and contributions along one axis, index by index.
 struct AxisItems {
   std::vector<Span> spans;
