@@ -185,8 +185,14 @@ void Engine::layout_absolute_children(std::uint32_t slot, Size<float> container,
     const std::uint32_t child = nodes_[slot].children[i];
     const Style& s = nodes_[child].style;
     if (s.display == Display::None || s.position != Position::Absolute) continue;
-    place_absolute(slot, child, container, box);
+    place_absolute(slot, child, container, box, padding_box(container, box));
   }
+}
+
+ContainingBlock padding_box(Size<float> container, const resolve::Box& box) {
+  return {{box.border.left, box.border.top},
+          {std::max(0.0f, container.width - box.border.left - box.border.right),
+           std::max(0.0f, container.height - box.border.top - box.border.bottom)}};
 }
 
 namespace {
@@ -218,11 +224,11 @@ std::optional<AlignContent> as_content(AlignItems a) {
 
 }  // namespace
 
-void Engine::place_absolute(std::uint32_t parent, std::uint32_t child, Size<float> container, const resolve::Box& box) {
+void Engine::place_absolute(std::uint32_t parent, std::uint32_t child, Size<float> container, const resolve::Box& box,
+                            const ContainingBlock& block) {
   const Style& ps = nodes_[parent].style;
   const Style& s = nodes_[child].style;
-  const Size<float> cb{std::max(0.0f, container.width - box.border.left - box.border.right),
-                       std::max(0.0f, container.height - box.border.top - box.border.bottom)};
+  const Size<float> cb = block.size;
   const Size<OptF> cb_opt{cb.width, cb.height};
   const resolve::Margins m = resolve::margins(s, cb.width);
   const OptF left = resolve::inset(s.inset.left, cb.width), right = resolve::inset(s.inset.right, cb.width);
@@ -277,14 +283,14 @@ void Engine::place_absolute(std::uint32_t parent, std::uint32_t child, Size<floa
     static_x += row ? main_offset : cross_offset;
     static_y += row ? cross_offset : main_offset;
   } else {
-    // In a grid the box aligns itself in the padding box, as an item in an
-    // area of that size.
+    // In a grid the box aligns itself in its containing block, as an item
+    // in an area of that size.
     auto offset = [](std::optional<AlignItems> self, std::optional<AlignItems> items, float free) {
       const std::optional<AlignItems> a = self ? self : items;
       return a ? align_offset(as_content(*a), free, false) : 0.0f;
     };
-    static_x = box.border.left + offset(s.justify_self, ps.justify_items, cb.width - used.width - m.horizontal());
-    static_y = box.border.top + offset(s.align_self, ps.align_items, cb.height - used.height - m.vertical());
+    static_x = block.origin.x + offset(s.justify_self, ps.justify_items, cb.width - used.width - m.horizontal());
+    static_y = block.origin.y + offset(s.align_self, ps.align_items, cb.height - used.height - m.vertical());
   }
   // Auto margins of a box held by both insets take the space the insets
   // leave: shared when both are auto (horizontally never below zero: the
@@ -306,12 +312,18 @@ void Engine::place_absolute(std::uint32_t parent, std::uint32_t child, Size<floa
       margin_top += align_offset(as_content(*align_y), free, false);
   }
   Point<float> location;
-  if (left) location.x = box.border.left + *left + margin_left;
-  else if (right) location.x = container.width - box.border.right - *right - m.px.right - used.width;
-  else location.x = static_x + m.px.left;
-  if (top) location.y = box.border.top + *top + margin_top;
-  else if (bottom) location.y = container.height - box.border.bottom - *bottom - m.px.bottom - used.height;
-  else location.y = static_y + m.px.top;
+  if (left)
+    location.x = block.origin.x + *left + margin_left;
+  else if (right)
+    location.x = block.origin.x + cb.width - *right - m.px.right - used.width;
+  else
+    location.x = static_x + m.px.left;
+  if (top)
+    location.y = block.origin.y + *top + margin_top;
+  else if (bottom)
+    location.y = block.origin.y + cb.height - *bottom - m.px.bottom - used.height;
+  else
+    location.y = static_y + m.px.top;
   nodes_[child].unrounded = {location, used};
 }
 

@@ -11,6 +11,16 @@
 
 namespace plat::flexgrid {
 
+// Where an absolutely positioned box is laid out: a rectangle in its
+// parent's border box.
+struct ContainingBlock {
+  Point<float> origin;
+  Size<float> size;
+};
+
+// The padding box of a container of the given border-box size.
+[[nodiscard]] ContainingBlock padding_box(Size<float> container, const resolve::Box& box);
+
 class Engine {
  public:
   Engine(Tree& tree, MeasureFn measure) noexcept
@@ -52,13 +62,18 @@ class Engine {
   // border-box size, in its padding box.
   void layout_absolute_children(std::uint32_t slot, Size<float> container, const resolve::Box& box);
 
+  // Places one absolutely positioned child of a container of the given
+  // border-box size in its containing block: the padding box, or a grid
+  // area of a grid.
+  void place_absolute(std::uint32_t parent, std::uint32_t child, Size<float> container, const resolve::Box& box,
+                      const ContainingBlock& cb);
+
  private:
   // The node's algorithm, past its cache.
   Size<float> compute_node(std::uint32_t slot, const LayoutInput& in);
   Size<float> compute_leaf(std::uint32_t slot, const LayoutInput& in);
   Size<float> compute_flexbox(std::uint32_t slot, const LayoutInput& in);
   Size<float> compute_grid(std::uint32_t slot, const LayoutInput& in);
-  void place_absolute(std::uint32_t parent, std::uint32_t child, Size<float> container, const resolve::Box& box);
 
   Tree& tree_;
   std::vector<Tree::Node>& nodes_;

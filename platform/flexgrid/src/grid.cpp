@@ -1,12 +1,11 @@
 // The grid layout algorithm of CSS Grid Layout: placement with explicit lines,
-// spans, names and row- or column-major auto placement (section 8), and the
-// track sizing algorithm for px, %, fr, auto, min-content, max-content and
-// minmax tracks (section 11), with content and item alignment.
+// spans, names and row- or column-major auto placement (section 8), implicit
+// tracks on both sides of the explicit grid, the track sizing algorithm for
+// px, %, fr, auto, min-content, max-content and minmax tracks (section 11),
+// with content and item alignment, and absolutely positioned children in
+// their grid areas.
 //
-// Simplifications: implicit tracks are only added after the explicit grid
-// (lines before it are clamped to the first line); items spanning several
-// intrinsic tracks spread their extra size evenly; baseline alignment is
-// start alignment.
+// Simplification: baseline alignment is start alignment.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -29,7 +28,7 @@ struct Span {
 };
 
 struct Placement {
-  std::optional<int> start;  // 0-based, when definite
+  std::optional<int> start;  // 0-based from the explicit grid's first track, when definite
   int count = 1;
 };
 
@@ -63,12 +62,13 @@ struct LineNames {
   }
 };
 
-// A line number (1-based) for one side of a placement, or none for auto.
+// A line number for one side of a placement, or none for auto: 1 is the
+// explicit grid's first line, and lines before it count down from 0.
 std::optional<int> resolve_line(const GridPlacement& p, bool is_start, int explicit_tracks, const LineNames& names) {
   switch (p.kind) {
     case GridPlacement::Kind::Line:
       if (p.value > 0) return p.value;
-      if (p.value < 0) return std::max(1, explicit_tracks + 2 + p.value);
+      if (p.value < 0) return explicit_tracks + 2 + p.value;
       return std::nullopt;
     case GridPlacement::Kind::NamedLine: {
       // A name alone first means the area's "-start"/"-end" line.
@@ -101,7 +101,7 @@ Placement resolve_placement(const GridLine& line, int explicit_tracks, const Lin
   if (start) return {*start - 1, line.end.kind == GridPlacement::Kind::Span ? span_of(line.end) : 1};
   if (end) {
     const int count = line.start.kind == GridPlacement::Kind::Span ? span_of(line.start) : 1;
-    return {std::max(0, *end - count - 1), count};
+    return {*end - count - 1, count};
   }
   return {std::nullopt, line.start.kind == GridPlacement::Kind::Span ? span_of(line.start) : span_of(line.end)};
 }
@@ -123,6 +123,7 @@ struct Track {
   float base = 0;
   float growth = 0;
   float offset = 0;
+  bool infinitely_growable = false;  // while sizing for spanning items
   [[nodiscard]] bool flexible() const { return sizing.max.kind == TrackBreadth::Kind::Fr; }
   [[nodiscard]] float flex() const { return flexible() && std::isfinite(sizing.max.value) && sizing.max.value > 0 ? sizing.max.value : 0.0f; }
 };
@@ -160,12 +161,6 @@ TrackSize normalize(TrackSize t, OptF basis) {
 struct Contributions {
   float min_content, max_content, minimum;
 };
-
-float sum_span(const std::vector<Track>& tracks, Span s, float gap, float Track::*field) {
-  float total = gap * static_cast<float>(s.count - 1);
-  for (int i = s.start; i < s.start + s.count; ++i) total += tracks[static_cast<std::size_t>(i)].*field;
-  return total;
-}
 
 // The items' spans and contributions along one axis, index by index.
 struct AxisItems {
@@ -205,71 +200,166 @@ void size_by_single_item(Track& t, const Contributions& c) {
   if (t.growth < t.base) t.growth = t.base;
 }
 
-// Spreads what an item spanning several tracks needs beyond them over their
-// intrinsic ones.
-void spread_over_span(std::vector<Track>& tracks, Span s, const Contributions& c, float gap) {
-  std::vector<Track*> base_targets, growth_targets;
-  for (int k = s.start; k < s.start + s.count; ++k) {
-    Track& t = tracks[static_cast<std::size_t>(k)];
-    if (intrinsic(t.sizing.min)) base_targets.push_back(&t);
-    if (intrinsic(t.sizing.max)) growth_targets.push_back(&t);
-  }
-  const float minimum = c.minimum - sum_span(tracks, s, gap, &Track::base);
-  if (minimum > 0 && !base_targets.empty())
-    for (Track* t : base_targets) t->base += minimum / static_cast<float>(base_targets.size());
-  float growth_sum = gap * static_cast<float>(s.count - 1);
-  for (int k = s.start; k < s.start + s.count; ++k) {
-    const Track& t = tracks[static_cast<std::size_t>(k)];
-    growth_sum += t.growth == infinity ? t.base : t.growth;
-  }
-  const float extra = c.max_content - growth_sum;
-  for (Track* t : growth_targets) {
-    const float g = t->growth == infinity ? t->base : t->growth;
-    t->growth = g + std::max(0.0f, extra) / static_cast<float>(growth_targets.size());
-  }
-  for (Track* t : base_targets) t->growth = std::max(t->growth, t->base);
-}
+// One step of sizing tracks for the items that span several (section
+// 11.5): which contribution of the items it accommodates, whether it grows
+// growth limits or base sizes, the tracks it grows, and those among them
+// that grow past their limits first.
+struct SpanStep {
+  float Contributions::*contribution;
+  bool growth;
+  bool (*affects)(const Track&);
+  bool (*beyond)(const Track&);
+};
 
-// Intrinsic sizes, items spanning one track first, then wider ones; items
-// crossing a flexible track wait for size_flexible_crossings.
-void size_intrinsic_tracks(std::vector<Track>& tracks, const AxisItems& items, float gap) {
-  int widest = 1;
-  for (const Span& s : items.spans) widest = std::max(widest, s.count);
-  for (int span = 1; span <= widest; ++span) {
-    for (std::size_t i = 0; i < items.spans.size(); ++i) {
-      const Span s = items.spans[i];
-      if (s.count != span || crosses_flexible(tracks, s)) continue;
-      if (span == 1)
-        size_by_single_item(tracks[static_cast<std::size_t>(s.start)], items.contributions[i]);
-      else
-        spread_over_span(tracks, s, items.contributions[i], gap);
+bool content_min(const Track& t) {
+  return t.sizing.min.kind == TrackBreadth::Kind::MinContent || t.sizing.min.kind == TrackBreadth::Kind::MaxContent;
+}
+// An auto maximum is a max-content one.
+bool max_content_max(const Track& t) {
+  return t.sizing.max.kind == TrackBreadth::Kind::MaxContent || t.sizing.max.kind == TrackBreadth::Kind::Auto;
+}
+bool intrinsic_min(const Track& t) { return intrinsic(t.sizing.min); }
+bool intrinsic_max(const Track& t) { return intrinsic(t.sizing.max); }
+bool any_track(const Track&) { return true; }
+
+// In order: intrinsic minimums, content-based minimums, max-content
+// minimums, intrinsic maximums, max-content maximums.
+constexpr SpanStep base_steps[] = {
+    {&Contributions::minimum, false, intrinsic_min, intrinsic_max},
+    {&Contributions::min_content, false, content_min, intrinsic_max},
+    {&Contributions::max_content, false,
+     [](const Track& t) { return t.sizing.min.kind == TrackBreadth::Kind::MaxContent; }, max_content_max},
+};
+constexpr SpanStep growth_steps[] = {
+    {&Contributions::min_content, true, intrinsic_max, any_track},
+    {&Contributions::max_content, true, max_content_max, any_track},
+};
+
+// Gives out `space` over the tracks `targets` by their weights, each at
+// most up to its room when `room` is given; what could not be given out is
+// returned.
+float share_out(float space, const std::vector<std::size_t>& targets, const std::vector<float>& weights,
+                std::vector<float>& increase, const std::vector<float>* room) {
+  std::vector<bool> frozen(targets.size(), false);
+  for (std::size_t round = 0; round <= targets.size() && space > 0; ++round) {
+    float weight_sum = 0;
+    for (std::size_t k = 0; k < targets.size(); ++k)
+      if (!frozen[k]) weight_sum += weights[k];
+    if (weight_sum <= 0) break;
+    const float per_weight = space / weight_sum;
+    for (std::size_t k = 0; k < targets.size(); ++k) {
+      if (frozen[k]) continue;
+      float given = per_weight * weights[k];
+      if (room) {
+        const float left = (*room)[targets[k]] - increase[targets[k]];
+        if (given >= left) {
+          given = std::max(0.0f, left);
+          frozen[k] = true;
+        }
+      }
+      increase[targets[k]] += given;
+      space -= given;
     }
   }
+  return std::max(0.0f, space);
 }
 
-// Items crossing flexible tracks: their minimum contribution raises the base
-// sizes of those tracks, in proportion to their flex factors.
-void size_flexible_crossings(std::vector<Track>& tracks, const AxisItems& items, float gap) {
-  for (std::size_t i = 0; i < items.spans.size(); ++i) {
+// One step for a group of items (section 11.5.1): what each item needs
+// beyond the tracks it spans goes to the tracks the step affects, evenly
+// (by flex factor among flexible tracks), first up to their limits, then
+// past them; each track grows by the most any item of the group gives it.
+void distribute(std::vector<Track>& tracks, const AxisItems& items, const std::vector<std::size_t>& group,
+                const SpanStep& step, bool flexible_only, float gap) {
+  auto size_of = [&](const Track& t) { return step.growth && t.growth != infinity ? t.growth : t.base; };
+  auto limit_of = [&](const Track& t) {
+    if (step.growth) return t.infinitely_growable ? infinity : t.growth;
+    return t.growth;
+  };
+  std::vector<float> planned(tracks.size(), 0.0f), increase(tracks.size(), 0.0f), room(tracks.size(), 0.0f);
+  std::vector<bool> affected_by_group(tracks.size(), false);
+  for (std::size_t k = 0; k < tracks.size(); ++k) room[k] = limit_of(tracks[k]) - size_of(tracks[k]);
+  for (const std::size_t i : group) {
     const Span s = items.spans[i];
-    if (!crosses_flexible(tracks, s)) continue;
-    const float missing = items.contributions[i].minimum - sum_span(tracks, s, gap, &Track::base);
-    if (missing <= 0) continue;
-    float flex_sum = 0;
-    int flexible_tracks = 0;
+    std::vector<std::size_t> affected;
+    float spanned = gap * static_cast<float>(s.count - 1), flex_sum = 0;
     for (int k = s.start; k < s.start + s.count; ++k) {
       const Track& t = tracks[static_cast<std::size_t>(k)];
-      if (t.flexible() && intrinsic(t.sizing.min)) {
-        flex_sum += t.flex();
-        ++flexible_tracks;
-      }
+      spanned += size_of(t);
+      if (!step.affects(t) || (flexible_only && !t.flexible())) continue;
+      affected.push_back(static_cast<std::size_t>(k));
+      affected_by_group[static_cast<std::size_t>(k)] = true;
+      flex_sum += t.flex();
     }
-    for (int k = s.start; k < s.start + s.count; ++k) {
-      Track& t = tracks[static_cast<std::size_t>(k)];
-      if (!t.flexible() || !intrinsic(t.sizing.min)) continue;
-      t.base += flex_sum > 0 ? missing * t.flex() / flex_sum : missing / static_cast<float>(flexible_tracks);
+    const float space = items.contributions[i].*step.contribution - spanned;
+    if (affected.empty() || !(space > 0)) continue;
+    std::vector<float> weights(affected.size(), 1.0f);
+    if (flexible_only && flex_sum >= 1)
+      for (std::size_t k = 0; k < affected.size(); ++k) weights[k] = tracks[affected[k]].flex();
+    for (const std::size_t k : affected) increase[k] = 0;
+    const float left = share_out(space, affected, weights, increase, &room);
+    if (left > 0) {
+      std::vector<std::size_t> past;
+      std::vector<float> past_weights;
+      for (std::size_t k = 0; k < affected.size(); ++k)
+        if (step.beyond(tracks[affected[k]])) {
+          past.push_back(affected[k]);
+          past_weights.push_back(weights[k]);
+        }
+      if (past.empty()) {
+        past = affected;
+        past_weights = weights;
+      }
+      share_out(left, past, past_weights, increase, nullptr);
+    }
+    for (const std::size_t k : affected) planned[k] = std::max(planned[k], increase[k]);
+  }
+  for (std::size_t k = 0; k < tracks.size(); ++k) {
+    if (!affected_by_group[k]) continue;
+    Track& t = tracks[k];
+    if (step.growth)
+      t.growth = size_of(t) + planned[k];
+    else
+      t.base += planned[k];
+  }
+}
+
+// All the steps for one group of items.
+void size_for_group(std::vector<Track>& tracks, const AxisItems& items, const std::vector<std::size_t>& group,
+                    bool flexible_only, float gap) {
+  for (const SpanStep& step : base_steps) distribute(tracks, items, group, step, flexible_only, gap);
+  for (Track& t : tracks) t.growth = std::max(t.growth, t.base);
+  std::vector<bool> was_infinite(tracks.size());
+  for (std::size_t k = 0; k < tracks.size(); ++k) was_infinite[k] = tracks[k].growth == infinity;
+  distribute(tracks, items, group, growth_steps[0], flexible_only, gap);
+  // A growth limit the first step made finite still grows as if it were not
+  // in the second.
+  for (std::size_t k = 0; k < tracks.size(); ++k)
+    tracks[k].infinitely_growable = was_infinite[k] && tracks[k].growth != infinity;
+  distribute(tracks, items, group, growth_steps[1], flexible_only, gap);
+  for (Track& t : tracks) t.infinitely_growable = false;
+}
+
+// Intrinsic sizes: items spanning one track first, then those spanning
+// more, a group per span count; items crossing a flexible track last, all
+// in one group, growing only the flexible tracks. Growth limits no item set
+// end at the base size.
+void size_intrinsic_tracks(std::vector<Track>& tracks, const AxisItems& items, float gap) {
+  std::vector<std::vector<std::size_t>> by_span;
+  std::vector<std::size_t> crossing_flexible;
+  for (std::size_t i = 0; i < items.spans.size(); ++i) {
+    const Span s = items.spans[i];
+    if (crosses_flexible(tracks, s)) {
+      crossing_flexible.push_back(i);
+    } else if (s.count == 1) {
+      size_by_single_item(tracks[static_cast<std::size_t>(s.start)], items.contributions[i]);
+    } else {
+      if (by_span.size() < static_cast<std::size_t>(s.count - 1)) by_span.resize(static_cast<std::size_t>(s.count - 1));
+      by_span[static_cast<std::size_t>(s.count - 2)].push_back(i);
     }
   }
+  for (const std::vector<std::size_t>& group : by_span)
+    if (!group.empty()) size_for_group(tracks, items, group, false, gap);
+  if (!crossing_flexible.empty()) size_for_group(tracks, items, crossing_flexible, true, gap);
   for (Track& t : tracks) {
     if (t.growth == infinity) t.growth = t.base;
     t.growth = std::max(t.growth, t.base);
@@ -380,24 +470,29 @@ void stretch_auto_tracks(std::vector<Track>& tracks, float space, float gap) {
 // The track sizing algorithm for one axis (section 11), step by step.
 template <class Contribute>
 void size_tracks(std::vector<Track>& tracks, const std::vector<GridItem>& items, bool columns, OptF inner,
-                 AvailableSpace available, float gap, bool stretch_auto, Contribute&& contribute) {
+                 AvailableSpace available, float gap, bool stretch_auto, OptF least, Contribute&& contribute) {
   initialize_tracks(tracks, inner);
   AxisItems axis_items;
   axis_items.spans.reserve(items.size());
   axis_items.contributions.reserve(items.size());
   for (const GridItem& it : items) axis_items.spans.push_back(columns ? it.column : it.row);
-  for (const GridItem& it : items) axis_items.contributions.push_back(contribute(it));
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const Span s = axis_items.spans[i];
+    axis_items.contributions.push_back(contribute(items[i], s.count > 1 && crosses_flexible(tracks, s)));
+  }
   size_intrinsic_tracks(tracks, axis_items, gap);
-  size_flexible_crossings(tracks, axis_items, gap);
   const OptF space = inner ? inner : available.as_definite();
   maximize_tracks(tracks, inner, available, space, gap);
   expand_flexible_tracks(tracks, axis_items, inner, available, space, gap);
-  if (stretch_auto && space) stretch_auto_tracks(tracks, *space, gap);
+  // Auto tracks stretch into the free space; where it is indefinite, into
+  // the grid's minimum size.
+  if (stretch_auto && (space || least)) stretch_auto_tracks(tracks, space ? *space : *least, gap);
 }
 
 // Places the tracks of one axis in the content box (justify-content or
 // align-content; distributed space widens the gutters).
-void position_tracks(std::vector<Track>& tracks, float inner, float gap, std::optional<AlignContent> alignment) {
+// Returns where the tracks start (with none, where the lone line lies).
+float position_tracks(std::vector<Track>& tracks, float inner, float gap, std::optional<AlignContent> alignment) {
   float total = gap * static_cast<float>(tracks.empty() ? 0 : tracks.size() - 1);
   for (const Track& t : tracks) total += t.base;
   const float free = inner - total;
@@ -406,6 +501,8 @@ void position_tracks(std::vector<Track>& tracks, float inner, float gap, std::op
   AlignContent k = alignment.value_or(AlignContent::Start);
   if (free < 0 && (k == AlignContent::SpaceBetween || k == AlignContent::SpaceAround || k == AlignContent::SpaceEvenly))
     k = AlignContent::Start;
+  // Nothing to spread apart: space-around and space-evenly centre.
+  if (n == 0 && (k == AlignContent::SpaceAround || k == AlignContent::SpaceEvenly)) k = AlignContent::Center;
   switch (k) {
     case AlignContent::End:
     case AlignContent::FlexEnd: leading = free; break;
@@ -432,6 +529,7 @@ void position_tracks(std::vector<Track>& tracks, float inner, float gap, std::op
     t.offset = cursor;
     cursor += t.base + gap + between;
   }
+  return leading;
 }
 
 // Start, end, centre or stretch of a box in its grid area along one axis.
@@ -448,18 +546,24 @@ Fit fit_of(std::optional<AlignItems> self, std::optional<AlignItems> items, bool
   }
 }
 
-// Tracks of one axis: explicit ones, then implicit ones sized by the auto
-// tracks.
-std::vector<Track> make_tracks(const std::vector<TrackSize>& templ, const std::vector<TrackSize>& autos, int count) {
+// Tracks of one axis: `before` implicit ones, the explicit ones, then
+// implicit ones again. The auto tracks size the implicit ones, forwards
+// after the explicit grid and backwards before it.
+std::vector<Track> make_tracks(const std::vector<TrackSize>& templ, const std::vector<TrackSize>& autos, int before,
+                               int count) {
   std::vector<Track> tracks(static_cast<std::size_t>(count));
+  const int n = static_cast<int>(autos.size());
   for (int i = 0; i < count; ++i) {
-    const std::size_t k = static_cast<std::size_t>(i);
-    if (k < templ.size())
-      tracks[k].sizing = templ[k];
-    else if (!autos.empty())
-      tracks[k].sizing = autos[(k - templ.size()) % autos.size()];
+    Track& t = tracks[static_cast<std::size_t>(i)];
+    const int k = i - before;  // from the explicit grid's first track
+    if (k >= 0 && k < static_cast<int>(templ.size()))
+      t.sizing = templ[static_cast<std::size_t>(k)];
+    else if (n == 0)
+      t.sizing = track_auto();
+    else if (k < 0)
+      t.sizing = autos[static_cast<std::size_t>((n - (-k) % n) % n)];
     else
-      tracks[k].sizing = track_auto();
+      t.sizing = autos[static_cast<std::size_t>((k - static_cast<int>(templ.size())) % n)];
   }
   return tracks;
 }
@@ -488,6 +592,43 @@ int explicit_count(const std::vector<TrackSize>& templ, const std::vector<GridTe
   int count = static_cast<int>(templ.size());
   for (const GridTemplateArea& a : areas) count = std::max(count, (rows ? a.row_end : a.column_end) - 1);
   return count;
+}
+
+// Whether one side of a placement names a line: a line number, a name the
+// grid has, or a span from the other side's line.
+bool names_line(const GridPlacement& p, bool is_start, int explicit_tracks, const LineNames& names) {
+  if (p.kind == GridPlacement::Kind::Span || p.kind == GridPlacement::Kind::NamedSpan) return true;
+  return resolve_line(p, is_start, explicit_tracks, names).has_value();
+}
+
+// Where an absolutely positioned box's grid area starts and ends along one
+// axis, from the content box's start; none for a side at the padding edge.
+struct AreaSides {
+  OptF start, end;
+};
+AreaSides area_sides(const GridLine& line, const std::vector<Track>& tracks, float origin, int explicit_tracks,
+                     const LineNames& names, int before) {
+  const Placement p = resolve_placement(line, explicit_tracks, names);
+  if (!p.start) return {};  // auto or spans alone
+  const int count = static_cast<int>(tracks.size());
+  auto track = [&](int i) -> const Track& { return tracks[static_cast<std::size_t>(i)]; };
+  // A line between two tracks starts an area at the second and ends one at
+  // the first (gutters lie outside).
+  auto start_at = [&](int i) -> OptF {
+    if (i < 0 || i > count) return std::nullopt;
+    if (i < count) return track(i).offset;
+    return count == 0 ? origin : track(count - 1).offset + track(count - 1).base;
+  };
+  auto end_at = [&](int i) -> OptF {
+    if (i < 0 || i > count) return std::nullopt;
+    if (i > 0) return track(i - 1).offset + track(i - 1).base;
+    return count == 0 ? origin : track(0).offset;
+  };
+  const int first = *p.start + before;
+  AreaSides sides;
+  if (names_line(line.start, true, explicit_tracks, names)) sides.start = start_at(first);
+  if (names_line(line.end, false, explicit_tracks, names)) sides.end = end_at(first + p.count);
+  return sides;
 }
 
 // One run of the algorithm over one container: the container's facts, the
@@ -525,10 +666,16 @@ class GridRun {
     if (in_.run == RunMode::ComputeSize) return container;
 
     const float inner_width = container.width - o_.pb.width, inner_height = container.height - o_.pb.height;
-    position_tracks(columns_, inner_width, column_gap_, style_.justify_content);
-    position_tracks(rows_, inner_height, row_gap_, style_.align_content);
+    columns_origin_ = position_tracks(columns_, inner_width, column_gap_, style_.justify_content);
+    rows_origin_ = position_tracks(rows_, inner_height, row_gap_, style_.align_content);
     for (const GridItem& it : items_) lay_out_item(it);
-    engine_.layout_absolute_children(slot_, container, o_.box);
+    const std::size_t children = engine_.node(slot_).children.size();
+    for (std::size_t i = 0; i < children; ++i) {
+      const std::uint32_t child = engine_.node(slot_).children[i];
+      const Style& cs = engine_.node(child).style;
+      if (cs.display == Display::None || cs.position != Position::Absolute) continue;
+      engine_.place_absolute(slot_, child, container, o_.box, absolute_block(cs, container));
+    }
     return container;
   }
 
@@ -555,7 +702,20 @@ class GridRun {
       const Placement column = resolve_placement(cs.grid->grid_column, explicit_columns_, column_names_);
       pending_.push_back({child, column_flow_ ? column : row, column_flow_ ? row : column});
     }
-    minor_count_ = column_flow_ ? explicit_rows_ : explicit_columns_;
+    // Lines before the explicit grid's first add implicit tracks there:
+    // track indices count from the first of them.
+    int major_before = 0, minor_before = 0;
+    for (const Pending& p : pending_) {
+      if (p.major.start) major_before = std::max(major_before, -*p.major.start);
+      if (p.minor.start) minor_before = std::max(minor_before, -*p.minor.start);
+    }
+    for (Pending& p : pending_) {
+      if (p.major.start) *p.major.start += major_before;
+      if (p.minor.start) *p.minor.start += minor_before;
+    }
+    (column_flow_ ? columns_before_ : rows_before_) = major_before;
+    (column_flow_ ? rows_before_ : columns_before_) = minor_before;
+    minor_count_ = minor_before + (column_flow_ ? explicit_rows_ : explicit_columns_);
     for (const Pending& p : pending_) {
       minor_count_ = std::max(minor_count_, p.minor.start ? *p.minor.start + p.minor.count : p.minor.count);
     }
@@ -626,24 +786,28 @@ class GridRun {
   }
 
   // The placed items in column/row terms, and the tracks they span.
+  // An axis without explicit tracks holds only the tracks its items reach:
+  // its lone line does not stretch the grid back to it from items before it
+  // (as a browser lays it out).
   void make_items_and_tracks() {
-    int major_count = column_flow_ ? explicit_columns_ : explicit_rows_;
-    for (const Area& a : placed_) major_count = std::max(major_count, a.major_end);
+    auto reach = [](int before, int explicit_tracks) { return explicit_tracks > 0 ? before + explicit_tracks : 0; };
+    int column_count = reach(columns_before_, explicit_columns_), row_count = reach(rows_before_, explicit_rows_);
     items_.reserve(pending_.size());
     for (const Pending& p : pending_) {
       const Span major{p.area.major_start, p.area.major_end - p.area.major_start};
       const Span minor{p.area.minor_start, p.area.minor_end - p.area.minor_start};
       items_.push_back({p.slot, column_flow_ ? major : minor, column_flow_ ? minor : major, {}});
+      column_count = std::max(column_count, items_.back().column.start + items_.back().column.count);
+      row_count = std::max(row_count, items_.back().row.start + items_.back().row.count);
     }
-    const int column_count = column_flow_ ? major_count : minor_count_;
-    const int row_count = column_flow_ ? minor_count_ : major_count;
-    columns_ = make_tracks(grid_.grid_template_columns, grid_.grid_auto_columns, column_count);
-    rows_ = make_tracks(grid_.grid_template_rows, grid_.grid_auto_rows, row_count);
+    columns_ = make_tracks(grid_.grid_template_columns, grid_.grid_auto_columns, columns_before_, column_count);
+    rows_ = make_tracks(grid_.grid_template_rows, grid_.grid_auto_rows, rows_before_, row_count);
   }
 
   // An item's size contributions along one axis, in an area whose other
-  // axis may be known.
-  Contributions contributions(const GridItem& it, bool horizontal, Size<OptF> area) {
+  // axis may be known; `flexible_span` when it spans several tracks there,
+  // one of them flexible.
+  Contributions contributions(const GridItem& it, bool horizontal, Size<OptF> area, bool flexible_span) {
     const Style& cs = engine_.node(it.slot).style;
     const float margins = horizontal ? it.margin.horizontal() : it.margin.vertical();
     Size<OptF> known{};
@@ -691,7 +855,10 @@ class GridRun {
     if (!(horizontal ? preferred.width : preferred.height) &&
         !resolve::computes_to_auto(horizontal ? cs.min_size.width : cs.min_size.height)) {
       c.minimum = std::max((horizontal ? min.width : min.height).value_or(0.0f), own_pb) + margins;
-    } else if (overflow == Overflow::Hidden || overflow == Overflow::Scroll) {
+    } else if (overflow == Overflow::Hidden || overflow == Overflow::Scroll ||
+               (flexible_span && !(horizontal ? preferred.width : preferred.height))) {
+      // No automatic minimum from the content: a scroll container's, or an
+      // item's of auto size across several tracks one of which is flexible.
       c.minimum = own_pb + margins;
     } else {
       c.minimum = c.min_content;
@@ -703,6 +870,12 @@ class GridRun {
     for (GridItem& it : items_) it.margin = resolve::margins(engine_.node(it.slot).style, area_width);
   }
 
+  // The content box's minimum size along one axis, where the style sets one.
+  static OptF least_inner(Dimension min, OptF basis, float pb) {
+    const OptF m = resolve::size(min, basis);
+    return m ? OptF(std::max(0.0f, *m - pb)) : std::nullopt;
+  }
+
   // Columns from the items' widths, then rows from their heights in the
   // columns found.
   void size_columns_and_rows() {
@@ -710,7 +883,10 @@ class GridRun {
     set_margins(std::nullopt);
     auto size_columns = [&](AvailableSpace space) {
       size_tracks(columns_, items_, true, o_.inner_known.width, space, column_gap_, stretches(style_.justify_content),
-                  [&](const GridItem& it) { return contributions(it, true, {std::nullopt, std::nullopt}); });
+                  least_inner(style_.min_size.width, in_.parent.width, o_.pb.width),
+                  [&](const GridItem& it, bool flexible_span) {
+                    return contributions(it, true, {std::nullopt, std::nullopt}, flexible_span);
+                  });
     };
     // An auto width shrinks to fit the space: the max-content width where it
     // fits, the min-content one where even that overflows, else the space.
@@ -724,7 +900,15 @@ class GridRun {
     } else {
       size_columns(column_space);
     }
-    auto area_width = [&](const GridItem& it) { return sum_span(columns_, it.column, column_gap_, &Track::base); };
+    // The areas as the columns will be laid out: in a grid of known width,
+    // with the gutters its content distribution widens.
+    position_tracks(columns_, o_.inner_known.width.value_or(total(columns_, column_gap_)), column_gap_,
+                    style_.justify_content);
+    auto area_width = [&](const GridItem& it) {
+      const Track& first = columns_[static_cast<std::size_t>(it.column.start)];
+      const Track& last = columns_[static_cast<std::size_t>(it.column.start + it.column.count - 1)];
+      return last.offset + last.base - first.offset;
+    };
     for (GridItem& it : items_) it.margin = resolve::margins(engine_.node(it.slot).style, area_width(it));
     // Rows of a grid whose height is not known are sized to their content:
     // the available height is no free space to fill. Its min-content height
@@ -732,9 +916,27 @@ class GridRun {
     // flexible rows take their content's share of an fr then as well.
     const AvailableSpace row_space = o_.inner_known.height ? o_.inner_available.height : AvailableSpace::max_content();
     size_tracks(rows_, items_, false, o_.inner_known.height, row_space, row_gap_, stretches(style_.align_content),
-                [&](const GridItem& it) {
-                  return contributions(it, false, {area_width(it), std::nullopt});
+                least_inner(style_.min_size.height, in_.parent.height, o_.pb.height),
+                [&](const GridItem& it, bool flexible_span) {
+                  return contributions(it, false, {area_width(it), std::nullopt}, flexible_span);
                 });
+  }
+
+  // The containing block of an absolutely positioned child: its grid area,
+  // bounded by the padding box's edge on each side its placement leaves
+  // auto or puts on a line the grid does not have.
+  [[nodiscard]] ContainingBlock absolute_block(const Style& cs, Size<float> container) const {
+    const ContainingBlock padding = padding_box(container, o_.box);
+    const float content_x = o_.box.padding.left + o_.box.border.left;
+    const float content_y = o_.box.padding.top + o_.box.border.top;
+    const AreaSides x =
+        area_sides(cs.grid->grid_column, columns_, columns_origin_, explicit_columns_, column_names_, columns_before_);
+    const AreaSides y = area_sides(cs.grid->grid_row, rows_, rows_origin_, explicit_rows_, row_names_, rows_before_);
+    const float left = x.start ? content_x + *x.start : padding.origin.x;
+    const float right = x.end ? content_x + *x.end : padding.origin.x + padding.size.width;
+    const float top = y.start ? content_y + *y.start : padding.origin.y;
+    const float bottom = y.end ? content_y + *y.end : padding.origin.y + padding.size.height;
+    return {{left, top}, {std::max(0.0f, right - left), std::max(0.0f, bottom - top)}};
   }
 
   static float settle(OptF known, float content, float pb, OptF min, OptF max) {
@@ -811,8 +1013,10 @@ class GridRun {
   std::vector<Area> placed_;
   std::vector<bool> done_;
   int minor_count_ = 0;
+  int columns_before_ = 0, rows_before_ = 0;  // implicit tracks before the explicit grid
   std::vector<GridItem> items_;
   std::vector<Track> columns_, rows_;
+  float columns_origin_ = 0, rows_origin_ = 0;  // where the tracks start in the content box
 };
 
 }  // namespace

@@ -451,6 +451,113 @@ std::vector<Case> grid_cases() {
                Size<float>{176, 319}});
   c.push_back({"absolute child of a grid", node(S().grid().size(px(200), px(100)).columns({track_fr(1)}).pad(10, 10, 10, 10),
                                                 {node(S()), node(S().absolute().inset(px(5), px(5), auto_length, px(5)).h(px(10)))})});
+  // An absolute child placed by lines has its grid area as containing block:
+  // an auto line, or one the grid does not have, is the padding edge.
+  const GridPlacement no_line{};
+  const auto line = [](std::int16_t n) { return GridPlacement::line(n); };
+  const auto span = [](std::int16_t n) { return GridPlacement::span(n); };
+  c.push_back({"absolute children of a grid placed by lines",
+               node(S().grid().size(px(200), px(120)).pad(10, 6, 8, 4).border(2, 3, 1, 2)
+                        .columns({track_auto(), track_fr(1)}).rows({track_px(30), track_fr(1)}),
+                    {node(S().pad(0, 4, 0, 0)),
+                     node(S().absolute().col(line(2), line(2)).inset(px(7), auto_length, px(0), auto_length).size(px(10), px(10))),
+                     node(S().absolute().col(line(2), no_line).inset(auto_length, px(7), px(0), auto_length).size(px(10), px(10))),
+                     node(S().absolute().col(line(1), line(2)).row(line(2), no_line).inset(px(0), px(0), px(0), px(0))),
+                     node(S().absolute().col(no_line, line(2)).row(line(1), line(2))
+                              .inset(auto_length, px(0), auto_length, px(0)).size(percent(50), percent(50))),
+                     node(S().absolute().col(line(5), no_line).row(line(-5), span(2)).inset(px(3), auto_length, px(3), auto_length)
+                              .size(px(10), px(10))),
+                     node(S().absolute().col(span(2), no_line).row(line(1), span(2)).inset(px(0), px(0), px(0), px(0)))})});
+  c.push_back({"absolute children of a grid between spaced tracks",
+               node(S().grid().size(px(300), px(100)).gap(10, 5).justify(C::SpaceBetween).content(C::Center)
+                        .columns({track_px(40), track_px(40), track_px(40)}).rows({track_px(20), track_px(20)}),
+                    {node(S().absolute().col(line(2), line(3)).inset(px(0), px(0), px(0), px(0))),
+                     node(S().absolute().col(line(1), line(2)).row(line(2), line(3)).inset(px(0), px(0), px(0), px(0))),
+                     node(S().absolute().col(line(3), no_line).row(no_line, line(2)).inset(px(0), px(0), px(0), px(0))),
+                     node(S().absolute().col(line(4), no_line).row(line(3), no_line).inset(px(0), px(0), px(0), px(0)))})});
+  c.push_back({"absolute child of a grid at its static position in its area",
+               node(S().grid().size(px(200), px(100)).columns({track_px(50), track_px(50)}).rows({track_px(40), track_px(40)})
+                        .items(K::Center).justify_items(K::End),
+                    {node(S().absolute().col(line(2), line(3)).row(line(2), line(3)).size(px(10), px(10))),
+                     node(S().absolute().col(line(2), line(3)).row(line(2), line(3)).size(px(10), px(10)).inset(px(5), auto_length, auto_length, auto_length))})});
+  // An item spanning several tracks grows the intrinsic tracks it crosses
+  // after the items of one track, and only by what they lack.
+  c.push_back({"an item spanning an auto column and an implicit one",
+               node(S().grid().columns({track_auto()}),
+                    {text(S().col(no_line, span(2)), 8, 20, 9), text(S().col(line(1)), 1, 32, 9)}),
+               Size<float>{150, 200}});
+  c.push_back({"an item spanning min-content, max-content and auto columns",
+               node(S().grid().columns({track_min_content(), track_max_content(), track_auto()}),
+                    {text(S(), 2, 30, 10), text(S(), 2, 20, 10), node(S().w(px(5))),
+                     text(S().col(line(1), span(3)), 6, 45, 10), text(S().col(line(2), span(2)), 3, 40, 10)}),
+               Size<float>{400, 200}});
+  c.push_back({"an item spanning a fixed column, a capped one and an auto one",
+               node(S().grid().w(px(300)).columns({track_px(50), minmax({TrackBreadth::Kind::Auto, 0}, {TrackBreadth::Kind::Px, 30}), track_auto()}),
+                    {node(S().col(line(1), span(3)).w(px(200)).h(px(10))), node(S().col(line(2)).w(px(10)).h(px(10)))}),
+               Size<float>{300, 200}});
+  c.push_back({"items spanning two and three rows of a content-sized grid",
+               node(S().grid().w(px(200)).columns({track_fr(1), track_fr(1)}).rows({track_auto(), track_min_content(), track_auto()}),
+                    {node(S().h(px(20))), node(S().row(line(1), span(2)).h(px(70))), node(S().row(line(2), span(2)).h(px(90))),
+                     node(S().h(px(10)))}),
+               Size<float>{200, 300}});
+  c.push_back({"items spanning a flexible column and auto ones",
+               node(S().grid().columns({track_auto(), track_fr(2), track_fr(1)}),
+                    {text(S(), 1, 30, 10), text(S().col(line(1), span(2)), 3, 30, 10), text(S().col(line(2), span(2)), 2, 50, 10)}),
+               Size<float>{400, 200}});
+  // A placement whose start falls before the first line adds implicit
+  // tracks before the explicit grid, sized by the auto tracks counted
+  // backwards; auto placement starts at the first of them.
+  c.push_back({"an item ending on the first line gets an implicit column before the grid",
+               node(S().grid().columns({track_min_content()}), {text(S().col(no_line, line(1)), 3, 31, 12)}),
+               Size<float>{250, 200}});
+  c.push_back({"a span back from line 2 and a negative line past the explicit grid",
+               node(S().grid().columns({track_px(50), track_px(40)}).auto_columns({track_px(10), track_px(20), track_px(30)})
+                        .auto_rows({track_px(15)}),
+                    {node(S().col(span(2), line(2))), node(S().col(line(-5))), node(S()), node(S()), node(S())}),
+               Size<float>{300, 200}});
+  c.push_back({"rows before the explicit grid under auto placement",
+               node(S().grid().w(px(200)).rows({track_px(30)}).auto_rows({track_auto()}).columns({track_fr(1), track_fr(1)}),
+                    {node(S().row(no_line, line(1)).h(px(12))), node(S().row(line(-4), span(1)).h(px(7))), node(S()),
+                     node(S().h(px(9))), node(S().absolute().row(line(1), line(2)).inset(px(0), px(0), px(0), px(0)))}),
+               Size<float>{200, 300}});
+  // Without explicit tracks the grid holds only the tracks its items reach,
+  // though auto placement may take the tracks up to the first line.
+  const Style no_explicit_columns = S().grid().auto_columns({track_px(20)}).h(px(10));
+  c.push_back({"items before the first line of a grid without explicit columns",
+               node(no_explicit_columns, {node(S().col(line(-3))), node(S().col(line(-5)))}), Size<float>{300, 200}});
+  c.push_back({"an item ending before the first line of a grid without explicit columns",
+               node(S().grid().auto_columns({track_px(20)}).gap(5, 5).h(px(10)), {node(S().col(no_line, line(-3)))}),
+               Size<float>{300, 200}});
+  c.push_back({"an auto-placed item beside one before the first line of a grid without explicit columns",
+               node(no_explicit_columns, {node(S().col(line(-3))), node(S())}), Size<float>{300, 200}});
+  c.push_back({"an item in a later row under one before the first line of a grid without explicit columns",
+               node(no_explicit_columns, {node(S().col(line(-3))), node(S().row(line(2)))}), Size<float>{300, 200}});
+  c.push_back({"a row before the first line of a fixed-height grid without explicit rows",
+               node(S().grid().h(px(105)).gap(0, 4), {node(S().row(no_line, line(-3)))}), Size<float>{98, 265}});
+  // The automatic minimum size of an item spanning several tracks, one of
+  // them flexible, is 0.
+  c.push_back({"a shrinking flex item holding a grid whose item spans two flexible columns",
+               node(S(), {node(S().max_w(percent(65)),
+                               {node(S().grid().auto_columns({track_fr(3)}), {text(S().col(span(2)), 1, 21, 9)})})}),
+               Size<float>{64, 209}});
+  c.push_back({"an item spanning flexible columns and an auto one in a shrink-to-fit grid",
+               node(S().grid().columns({track_fr(2), track_fr(3)}),
+                    {text(S().col(no_line, span(3)), 1, 22, 13), node(S().w(px(78)))}),
+               Size<float>{63, 398}});
+  // Rows are sized with the areas' widths as the columns are laid out,
+  // gutters widened by the content distribution included.
+  c.push_back({"a percent padding of an item spanning columns spread apart",
+               node(S().grid().w(px(199)).justify(C::SpaceEvenly), {node(S().col(no_line, span(3)).pad({px(0), px(0), px(0), percent(4)}))}),
+               Size<float>{282, 257}});
+  c.push_back({"an absolute child on the lone line of a grid without rows spaced around",
+               node(S().grid().h(px(85)).content(C::SpaceAround),
+                    {node(S().absolute().row(line(1), no_line).inset(px(0), auto_length, auto_length, auto_length).size(px(10), px(10)))}),
+               Size<float>{325, 222}});
+  // Where the free space is indefinite, auto tracks stretch into the
+  // grid's minimum size.
+  c.push_back({"an empty auto column stretched to a growing grid's minimum width",
+               node(S(), {text(S().basis(px(3)).grow(3), 5, 30, 7), node(S().grid().min_w(px(31)).grow(1).columns({track_auto()}))}),
+               Size<float>{352, 376}});
   return c;
 }
 
