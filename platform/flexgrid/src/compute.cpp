@@ -246,9 +246,11 @@ void Engine::place_absolute(std::uint32_t parent, std::uint32_t child, Size<floa
   const OptF span_y = top && bottom ? OptF(std::max(0.0f, cb.height - *top - *bottom)) : std::nullopt;
   const std::optional<AlignItems> align_x = s.justify_self, align_y = s.align_self;
   auto fills = [](std::optional<AlignItems> a) { return !a || *a == AlignItems::Stretch; };
+  // An aspect ratio sizes an axis from a definite other one before the insets do.
   Size<OptF> size = resolve::size(s.size, cb_opt);
-  if (!size.width && span_x && fills(align_x)) size.width = *span_x - m.horizontal();
-  if (!size.height && span_y && fills(align_y)) size.height = *span_y - m.vertical();
+  const bool ratio = resolve::aspect_ratio(s).has_value();
+  if (!size.width && span_x && fills(align_x) && !(ratio && size.height)) size.width = *span_x - m.horizontal();
+  if (!size.height && span_y && fills(align_y) && !(ratio && size.width)) size.height = *span_y - m.vertical();
   size = resolve::with_aspect(size, min, max, resolve::aspect_ratio(s), pb);
   if (size.width) size.width = std::max(*size.width, pb.width);
   if (size.height) size.height = std::max(*size.height, pb.height);

@@ -38,6 +38,8 @@ struct Axis {
 struct Item {
   std::uint32_t slot;
   Size<OptF> size, min_size, max_size;
+  OptF set_main;              // the main size as set, not through the aspect ratio
+  OptF cross_min, cross_max;  // the cross limits as set: a stretched size takes no ratio's
   resolve::Margins margin;
   Size<float> pb;
   OptF aspect;
@@ -270,15 +272,21 @@ class FlexRun {
     it.aspect = resolve::aspect_ratio(cs);
     it.min_size = resolve::min_size(cs.min_size, o_.percent_basis);
     it.max_size = resolve::size(cs.max_size, o_.percent_basis);
+    it.cross_min = axis.cross(it.min_size);
+    it.cross_max = axis.cross(it.max_size);
     it.pb = resolve::box(cs, o_.inner_known.width).sum();
-    it.size = resolve::with_aspect(resolve::size(cs.size, o_.percent_basis), it.min_size, it.max_size, it.aspect, it.pb);
+    const Size<OptF> set = resolve::size(cs.size, o_.percent_basis);
+    it.size = resolve::with_aspect(set, it.min_size, it.max_size, it.aspect, it.pb);
+    it.set_main = axis.main(set);
     it.margin = resolve::margins(cs, o_.inner_known.width);
     it.used_margin = it.margin.px;
     it.align_self = normalize(cs.align_self.value_or(container_align), cross_reversed_);
     it.grow = resolve::grow(cs);
     it.shrink = resolve::shrink(cs);
     it.max_main = axis.main(it.max_size);
-    if (OptF c = axis.cross(it.size)) {
+    // Only a cross size as set is known before the line is laid out: one the
+    // ratio gives from the main size follows the flexed main size instead.
+    if (OptF c = axis.cross(set) ? axis.cross(it.size) : std::nullopt) {
       it.cross_known = std::max(resolve::clamp(*c, axis.cross(it.min_size), axis.cross(it.max_size)), axis.cross(it.pb));
     } else if (!wrap_ && inner_cross_known_ && it.align_self == AlignItems::Stretch &&
                resolve::computes_to_auto(axis.cross(cs.size)) && !axis.cross_start(it.margin.is_auto) &&
@@ -287,8 +295,7 @@ class FlexRun {
       // items' cross size definite (section 9.8).
       const float margins = axis.cross_start(it.margin.px) + axis.cross_end(it.margin.px);
       it.cross_known =
-          std::max(resolve::clamp(*inner_cross_known_ - margins, axis.cross(it.min_size), axis.cross(it.max_size)),
-                   axis.cross(it.pb));
+          std::max(resolve::clamp(*inner_cross_known_ - margins, it.cross_min, it.cross_max), axis.cross(it.pb));
     }
     it.content_cross = it.cross_known;
     if (!axis.row && !it.cross_known) {
@@ -316,12 +323,18 @@ class FlexRun {
         engine_.compute(it.slot, {RunMode::ComputeSize, SizingMode::ContentSize, known, o_.percent_basis,
                                   axis.make(AvailableSpace::min_content(), child_available_cross(it))});
     float content = axis.main(measured);
-    if (it.aspect && it.cross_known) {
-      // Transferred size suggestion: the cross size through the ratio.
-      const float transferred = axis.row ? *it.cross_known * *it.aspect : *it.cross_known / *it.aspect;
-      content = std::min(content, transferred);
+    if (it.aspect) {
+      // A definite cross size through the ratio is the box's min-content
+      // size, unless its content needs more; the cross limits through the
+      // ratio bound it either way.
+      auto through_ratio = [&](OptF cross) -> OptF {
+        if (!cross) return std::nullopt;
+        return axis.row ? *cross * *it.aspect : *cross / *it.aspect;
+      };
+      if (it.cross_known) content = std::max(content, *through_ratio(it.cross_known));
+      content = resolve::clamp(content, through_ratio(axis.cross(it.min_size)), through_ratio(axis.cross(it.max_size)));
     }
-    if (OptF specified = axis.main(it.size)) content = std::min(content, *specified);
+    if (it.set_main) content = std::min(content, *it.set_main);
     if (it.max_main) content = std::min(content, *it.max_main);
     return content;
   }
@@ -330,7 +343,7 @@ class FlexRun {
   void settle_minimum(Item& it) {
     if (!it.min_pending) return;
     it.min_pending = false;
-    it.min_main = std::max(automatic_minimum(it), axis_.main(it.pb));
+    it.min_main = std::max({automatic_minimum(it), axis_.main(it.min_size).value_or(0.0f), axis_.main(it.pb)});
   }
 
   // Flex base size and hypothetical main size (section 9.2, step 3).
@@ -347,7 +360,7 @@ class FlexRun {
       const bool basis_auto =
           cs.flex_basis.is_auto() || !std::isfinite(cs.flex_basis.value) || cs.flex_basis.value < 0.0f;
       // The main size as set, before the item's limits.
-      const OptF own_main = resolve::size(axis.main(cs.size), axis.main(o_.percent_basis));
+      const OptF own_main = it.set_main;
       // As browsers do, in a container of indefinite height the flexed height
       // is definite where the basis is a definite length or, for an auto
       // basis, where the item's own height is: the basis wins over the height.
@@ -369,24 +382,19 @@ class FlexRun {
         it.base = axis.main(measured);
       }
 
-      // Minimum main size: the specified one, else the automatic minimum. When
-      // the base size is the item's own definite size, the automatic minimum
+      // Minimum main size: the specified one, else the automatic minimum (a
+      // minimum the ratio transfers from the cross axis floors it). When the
+      // base size is the item's own definite size, the automatic minimum
       // (never above that size) cannot change the hypothetical size: it only
       // matters if the line shrinks, so it is computed then, if ever.
-      if (OptF m = axis.main(it.min_size)) {
-        it.min_main = *m;
+      const float given_min = axis.main(it.min_size).value_or(0.0f);
+      if (!resolve::computes_to_auto(axis.main(cs.min_size)) || resolve::scrolls(cs, axis.row)) {
+        it.min_main = given_min;
+      } else if (basis_auto && own_main && it.base == std::max(*own_main, axis.main(it.pb))) {
+        it.min_pending = true;
+        it.min_main = given_min;
       } else {
-        const Overflow overflow = axis.row ? cs.overflow.x : cs.overflow.y;
-        const bool scroll_container = overflow == Overflow::Hidden || overflow == Overflow::Scroll;
-        const OptF specified = own_main ? own_main : axis.main(it.size);
-        if (scroll_container) {
-          it.min_main = 0.0f;
-        } else if (basis_auto && specified && it.base == std::max(*specified, axis.main(it.pb))) {
-          it.min_pending = true;
-          it.min_main = 0.0f;
-        } else {
-          it.min_main = automatic_minimum(it);
-        }
+        it.min_main = std::max(automatic_minimum(it), given_min);
       }
       it.min_main = std::max(it.min_main, axis.main(it.pb));
       it.hypothetical_main = resolve::clamp(it.base, it.min_main, it.max_main);
@@ -403,9 +411,7 @@ class FlexRun {
     if (OptF specified = axis.main(it.size))
       return std::max(resolve::clamp(*specified, min_specified, it.max_main), pb);
     const Style& cs = engine_.node(it.slot).style;
-    const Overflow overflow = axis.row ? cs.overflow.x : cs.overflow.y;
-    const bool scroll_container = overflow == Overflow::Hidden || overflow == Overflow::Scroll;
-    if (!min_specified && !scroll_container) {
+    if (!min_specified && !resolve::scrolls(cs, axis.row)) {
       settle_minimum(it);
       return it.min_main;  // the automatic minimum is that size
     }
@@ -598,8 +604,7 @@ class FlexRun {
         it.stretched = stretch;
         if (stretch) {
           it.target_cross = std::max(
-              resolve::clamp(line.cross - it.outer_cross(axis, 0.0f), axis.cross(it.min_size), axis.cross(it.max_size)),
-              axis.cross(it.pb));
+              resolve::clamp(line.cross - it.outer_cross(axis, 0.0f), it.cross_min, it.cross_max), axis.cross(it.pb));
         } else {
           it.target_cross = it.hypothetical_cross;
         }

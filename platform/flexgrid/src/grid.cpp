@@ -843,7 +843,6 @@ class GridRun {
     Contributions c;
     c.min_content = measure(AvailableSpace::min_content());
     c.max_content = measure(AvailableSpace::max_content());
-    const Overflow overflow = horizontal ? cs.overflow.x : cs.overflow.y;
     const Size<OptF> min = resolve::min_size(cs.min_size, area);
     const Size<float> pb = resolve::box(cs, area.width).sum();
     const float own_pb = horizontal ? pb.width : pb.height;
@@ -855,10 +854,11 @@ class GridRun {
     if (!(horizontal ? preferred.width : preferred.height) &&
         !resolve::computes_to_auto(horizontal ? cs.min_size.width : cs.min_size.height)) {
       c.minimum = std::max((horizontal ? min.width : min.height).value_or(0.0f), own_pb) + margins;
-    } else if (overflow == Overflow::Hidden || overflow == Overflow::Scroll ||
-               (flexible_span && !(horizontal ? preferred.width : preferred.height))) {
-      // No automatic minimum from the content: a scroll container's, or an
-      // item's of auto size across several tracks one of which is flexible.
+    } else if (!(horizontal ? preferred.width : preferred.height) &&
+               (resolve::scrolls(cs, horizontal) || flexible_span)) {
+      // No automatic minimum from the content: a scroll container's of auto
+      // size, or an item's of auto size across several tracks one of which
+      // is flexible.
       c.minimum = own_pb + margins;
     } else {
       c.minimum = c.min_content;

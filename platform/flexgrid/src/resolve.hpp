@@ -60,6 +60,15 @@ using OptF = std::optional<float>;
   if (s.aspect_ratio && finite(*s.aspect_ratio) && *s.aspect_ratio > 0.0f) return s.aspect_ratio;
   return std::nullopt;
 }
+// Whether a box scrolls its content in one axis, which takes away its
+// content-based minimum there: hidden and scroll do, and so does visible
+// beside an axis that does (it computes to auto then). As browsers compute
+// it, clip stays clip beside such an axis.
+[[nodiscard]] inline bool scrolls(const Style& s, bool horizontal) noexcept {
+  auto scrolling = [](Overflow o) { return o == Overflow::Hidden || o == Overflow::Scroll; };
+  const Overflow own = horizontal ? s.overflow.x : s.overflow.y, other = horizontal ? s.overflow.y : s.overflow.x;
+  return scrolling(own) || (own == Overflow::Visible && scrolling(other));
+}
 [[nodiscard]] inline float grow(const Style& s) noexcept {
   return finite(s.flex_grow) && s.flex_grow > 0.0f ? s.flex_grow : 0.0f;
 }
@@ -113,18 +122,22 @@ using OptF = std::optional<float>;
       return std::max(limit.value_or(0.0f), least);
     };
     const Size<OptF> least{floor(min.width, pb.width), floor(min.height, pb.height)};
-    auto transfer = [](OptF& own, OptF other, float factor, bool lower) {
+    const Size<OptF> own_min = min, own_max = max;
+    // A transferred minimum never passes the side's own maximum, nor a
+    // transferred maximum its own minimum.
+    auto transfer = [](OptF& own, OptF other, float factor, bool lower, OptF bound) {
       if (!other) return;
-      const float v = *other * factor;
+      float v = *other * factor;
+      if (bound) v = lower ? std::min(v, *bound) : std::max(v, *bound);
       own = own ? (lower ? std::max(*own, v) : std::min(*own, v)) : v;
     };
     if (!s.width) {
-      transfer(min.width, least.height, *ratio, true);
-      transfer(max.width, max.height, *ratio, false);
+      transfer(min.width, least.height, *ratio, true, own_max.width);
+      transfer(max.width, max.height, *ratio, false, own_min.width);
     }
     if (!s.height) {
-      transfer(min.height, least.width, 1.0f / *ratio, true);
-      transfer(max.height, max.width, 1.0f / *ratio, false);
+      transfer(min.height, least.width, 1.0f / *ratio, true, own_max.height);
+      transfer(max.height, max.width, 1.0f / *ratio, false, own_min.height);
     }
   }
   s = {clamp(s.width, min.width, max.width), clamp(s.height, min.height, max.height)};

@@ -290,6 +290,39 @@ std::vector<Case> flexbox_cases() {
                     {node(S().absolute().inset(auto_length, auto_length, px(10), px(20)), {text(S(), 2, 20, 10)}),
                      node(S().absolute().inset(auto_length, auto_length, px(60), px(60)).self(K::Center).w(px(30)))})});
   c.push_back({"relative insets shift", node(S().size(px(200), px(50)), {node(S().w(px(50)).inset(px(10), auto_length, px(5), auto_length))})});
+  // An aspect-ratio item's cross size follows its flexed main size; a
+  // stretched one keeps its line's cross size.
+  c.push_back({"aspect ratio of an item its line shrinks",
+               node(S().size(px(100), px(100)).items(K::FlexStart), {node(S().w(px(200)).ratio(2))})});
+  c.push_back({"aspect ratio of an item that grows",
+               node(S().size(px(100), px(100)).items(K::FlexStart), {node(S().w(px(50)).grow(1).ratio(2))})});
+  c.push_back({"aspect ratio of a column item its line shrinks",
+               node(S().size(px(300), px(100)).column().items(K::FlexStart), {node(S().h(px(200)).ratio(2))})});
+  // A definite cross size through the ratio is the automatic minimum, unless
+  // the content needs more.
+  c.push_back({"a stretched cross size through the ratio keeps an item from shrinking",
+               node(S().size(px(100), px(100)), {node(S().w(px(200)).ratio(2))})});
+  c.push_back({"a set cross size through the ratio is an item's minimum",
+               node(S().size(px(100), px(100)), {text(S().h(px(30)).ratio(2), 3, 40, 10), node(S().w(px(100)))})});
+  c.push_back({"content wider than a set cross size through the ratio is an item's minimum",
+               node(S().size(px(100), px(100)), {text(S().h(px(30)).ratio(1), 3, 40, 10), node(S().w(px(100)))})});
+  // A visible axis beside one that scrolls scrolls too: no automatic
+  // minimum there. A clip axis stays clipped, keeping its minimum.
+  c.push_back(
+      {"a visible axis beside a hidden one has no automatic minimum",
+       node(S().size(px(100), px(100)).column(),
+            {text(S().basis(px(0)).overflow(Overflow::Hidden, Overflow::Visible), 1, 27, 18), node(S().h(px(100)))})});
+  c.push_back(
+      {"a clip axis beside a hidden one keeps its automatic minimum",
+       node(S().size(px(100), px(100)),
+            {text(S().basis(px(0)).overflow(Overflow::Clip, Overflow::Hidden), 1, 27, 18), node(S().w(px(100)))})});
+  // A stretched item keeps its line's cross size: a minimum the ratio
+  // carries across from its main axis does not hold it.
+  c.push_back({"a minimum width through the ratio does not hold a stretched height",
+               node(S().size(px(200), px(50)), {node(S().min_w(px(120)).ratio(0.75f))})});
+  c.push_back({"an absolute box between two insets takes its width from its height through the ratio",
+               node(S().size(px(200), px(100)),
+                    {node(S().absolute().inset(percent(10), percent(65), px(0), auto_length).h(px(23)).ratio(2))})});
   return c;
 }
 
@@ -558,6 +591,9 @@ std::vector<Case> grid_cases() {
   c.push_back({"an empty auto column stretched to a growing grid's minimum width",
                node(S(), {text(S().basis(px(3)).grow(3), 5, 30, 7), node(S().grid().min_w(px(31)).grow(1).columns({track_auto()}))}),
                Size<float>{352, 376}});
+  c.push_back({"a scrolling grid item's set width is its minimum contribution",
+               node(S().grid(), {node(S().w(px(150)).overflow(Overflow::Scroll, Overflow::Visible))}),
+               Size<float>{142, 294}});
   return c;
 }
 

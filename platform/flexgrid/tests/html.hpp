@@ -122,7 +122,8 @@ inline std::string style_attribute(const Style& s, bool root) {
   o << "border-style:solid;border-color:transparent;border-width:" << css(s.border.top) << ' ' << css(s.border.right)
     << ' ' << css(s.border.bottom) << ' ' << css(s.border.left) << ';';
   o << "column-gap:" << css(s.gap.width) << ";row-gap:" << css(s.gap.height) << ';';
-  o << "overflow-x:" << css(s.overflow.x) << ";overflow-y:" << css(s.overflow.y) << ';';
+  // Our boxes have no scrollbars: neither do the browser's.
+  o << "overflow-x:" << css(s.overflow.x) << ";overflow-y:" << css(s.overflow.y) << ";scrollbar-width:none;";
   if (s.align_items) o << "align-items:" << css(*s.align_items) << ';';
   if (s.align_self) o << "align-self:" << css(*s.align_self) << ';';
   if (s.justify_items) o << "justify-items:" << css(*s.justify_items) << ';';
