@@ -197,12 +197,6 @@ constexpr int usual_trees = 400;
 constexpr int most_nodes = 6;
 constexpr float tolerance = 0.5f;
 
-// Seeds of the usual run whose trees hold grid placements laid out otherwise
-// than a browser does for now (an item's lines before the explicit grid, a
-// spanning item's extra size, an absolute item's grid area): left out of the
-// usual run until those are mended. A long run compares them all.
-constexpr std::uint32_t pending_grid_placements[] = {101, 195, 202, 273, 353, 376, 389, 400};
-
 // FLEXGRID_BROWSER_TREES=n compares n trees (seeds 1 to n) instead: a long run.
 int tree_count() {
   const char* text = std::getenv("FLEXGRID_BROWSER_TREES");
@@ -431,9 +425,6 @@ TEST(FlexgridBrowserRandom, RandomTreesMatchChromium) {
     std::vector<Sample> samples;
     for (int i = first; i < std::min(count, first + per_page); ++i) {
       const auto seed = static_cast<std::uint32_t>(i + 1);
-      if (std::getenv("FLEXGRID_BROWSER_TREES") == nullptr &&
-          std::ranges::find(pending_grid_placements, seed) != std::end(pending_grid_placements))
-        continue;
       TreeMaker maker(seed);
       Fx fx = maker.tree(1 + static_cast<int>(seed % most_nodes));
       samples.push_back({seed, std::move(fx), maker.space()});
