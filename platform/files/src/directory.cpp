@@ -1,25 +1,16 @@
-// Private folders and durable directory entries.
-#include <fcntl.h>
+// Private folders.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "plat/files/files.hpp"
-#include "disk.hpp"
 #include "temporary.hpp"
 
 namespace plat::files {
 
 using detail::fail;
 using detail::fail_errno;
-
-std::expected<void, Error> sync_directory(const std::filesystem::path& dir) {
-  Descriptor fd(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.get() < 0) return fail_errno("open directory");
-  if (detail::disk_sync(fd.get()) != 0 && errno != EINVAL) return fail_errno("fsync directory");
-  return {};
-}
 
 namespace {
 

@@ -1,4 +1,4 @@
-// The two system calls a save makes that a test may stand in for
+// The system calls a save makes that a test may stand in for
 // (plat/files/test_disk.hpp).
 #pragma once
 
@@ -10,5 +10,8 @@ namespace plat::files::detail {
 
 [[nodiscard]] int disk_sync(int fd) noexcept;
 [[nodiscard]] ssize_t disk_write(int fd, const void* data, std::size_t size) noexcept;
+[[nodiscard]] int disk_rename(int from_dir, const char* from, int to_dir, const char* to, unsigned flags) noexcept;
+[[nodiscard]] int disk_link(int from_dir, const char* from, int to_dir, const char* to, int flags) noexcept;
+[[nodiscard]] int disk_create(int dir, const char* name, int flags, mode_t mode) noexcept;
 
 }  // namespace plat::files::detail

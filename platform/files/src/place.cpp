@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <limits.h>
-#include <stdio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -140,30 +139,6 @@ std::expected<void, Error> sync_folder(const Place& place) {
   if (!place.readable) return fail("open directory", EACCES);
   if (disk_sync(place.folder.get()) != 0 && errno != EINVAL) return fail_errno("fsync directory");
   return {};
-}
-
-std::expected<std::string, Error> keep_aside(const Place& place, const std::string& from) {
-  const std::filesystem::path name(place.name);
-  const std::string stem = name.stem().string();
-  const std::string extension = name.extension().string();
-  // Bounded: a folder holding every one of these names is refused as full.
-  constexpr unsigned kMostKept = 100'000;
-  for (unsigned n = 1; n <= kMostKept; ++n) {
-    std::string aside = stem + "." + std::to_string(n) + extension;
-    const int fd = place.folder.get();
-    if (::renameat2(fd, from.c_str(), fd, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
-    if (errno == EINVAL || errno == ENOSYS) {
-      // A file system without RENAME_NOREPLACE: link() refuses an existing name just the same.
-      if (::linkat(fd, from.c_str(), fd, aside.c_str(), 0) == 0) {
-        if (::unlinkat(fd, from.c_str(), 0) != 0) return fail_errno("unlink");
-        return aside;
-      }
-      if (errno != EEXIST) return fail_errno("link");
-      continue;
-    }
-    if (errno != EEXIST) return fail_errno("rename");
-  }
-  return fail("rename", EEXIST);
 }
 
 }  // namespace plat::files::detail

@@ -49,9 +49,4 @@ struct Place {
 // fsync of the folder, so that a rename or link inside it is durable.
 [[nodiscard]] std::expected<void, Error> sync_folder(const Place& place);
 
-// Renames the regular file `from` in the folder to the first free
-// "<stem>.<n><extension>" of the place's name (n = 1, 2, ...), never over an
-// existing entry, and gives the name it took. ENOENT when `from` is gone.
-[[nodiscard]] std::expected<std::string, Error> keep_aside(const Place& place, const std::string& from);
-
 }  // namespace plat::files::detail

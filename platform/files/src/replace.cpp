@@ -1,7 +1,6 @@
 // Whole-file replacement and exclusive creation through a temporary, all in
 // the folder reached once by the walk (place.hpp).
 #include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,8 +8,10 @@
 #include <optional>
 #include <string>
 
-#include "plat/files/files.hpp"
+#include "names.hpp"
+#include "own_file.hpp"
 #include "place.hpp"
+#include "plat/files/files.hpp"
 #include "temporary.hpp"
 
 namespace plat::files {
@@ -97,71 +98,6 @@ std::expected<Found, Error> look_at_target(const std::filesystem::path& requeste
   return Found::RegularFile;
 }
 
-// Puts the named temporary `named` at the place's name, keeping whatever
-// regular file is there unless it is `own` (see replace_own_file). Sets
-// `kept` to the name a kept file took.
-Result rename_in_keeping_others(const Place& place, const std::string& named, const std::optional<FileId>& own,
-                                std::optional<std::string>& kept) {
-  const int fd = place.folder.get();
-  const char* name = place.name.c_str();
-  // Each turn either finishes or found the target changed under it by
-  // another writer; a bounded number of turns.
-  for (int turn = 0; turn < 100; ++turn) {
-    struct stat st{};
-    if (!detail::look(place, name, st)) {
-      if (errno != ENOENT) return fail_errno("stat");
-      if (::renameat2(fd, named.c_str(), fd, name, RENAME_NOREPLACE) == 0) return {};
-      if (errno == EEXIST) continue;  // another writer came first: look again
-      if (errno != EINVAL && errno != ENOSYS) return fail_errno("rename");
-      // No RENAME_NOREPLACE here: link() refuses an existing name just the same.
-      if (::linkat(fd, named.c_str(), fd, name, 0) != 0) {
-        if (errno == EEXIST) continue;
-        return fail_errno("link");
-      }
-      if (::unlinkat(fd, named.c_str(), 0) != 0) return fail_errno("unlink");
-      return {};
-    }
-    if (!S_ISREG(st.st_mode)) return fail(kNotRegularFile, EINVAL);
-    if (!own || id_of(st) != *own) {
-      auto aside = detail::keep_aside(place, place.name);
-      if (!aside) {
-        if (aside.error().code == ENOENT) continue;  // gone meanwhile
-        return std::unexpected(aside.error());
-      }
-      kept = std::move(*aside);
-      continue;
-    }
-    // Our own file: exchanged for the new one, then looked at where the
-    // temporary was, in case another writer put its file there meanwhile.
-    if (::renameat2(fd, named.c_str(), fd, name, RENAME_EXCHANGE) != 0) {
-      if (errno == ENOENT) continue;
-      if (errno != EINVAL && errno != ENOSYS) return fail_errno("rename");
-      // No exchange here: the plain rename, with the check just before it.
-      if (::renameat(fd, named.c_str(), fd, name) != 0) return fail_errno("rename");
-      return {};
-    }
-    // On a failure from here on, what the exchange took out goes back and the
-    // new content back under the temporary's name, which the caller removes.
-    const auto undo = [&](std::unexpected<Error> error) {
-      (void)::renameat2(fd, named.c_str(), fd, name, RENAME_EXCHANGE);
-      return error;
-    };
-    struct stat out{};
-    if (!detail::look(place, named.c_str(), out)) return undo(fail_errno("stat"));
-    if (S_ISREG(out.st_mode) && id_of(out) == *own) {
-      // Our previous file; a failure to remove it leaves a temporary the next save sweeps.
-      (void)::unlinkat(fd, named.c_str(), 0);
-      return {};
-    }
-    if (!S_ISREG(out.st_mode)) return undo(fail(kNotRegularFile, EINVAL));
-    auto aside = detail::keep_aside(place, named);
-    if (!aside) return undo(std::unexpected(aside.error()));
-    kept = std::move(*aside);
-    return {};
-  }
-  return fail("rename", EAGAIN);
-}
-
 // A save of `content` to `requested`: through a temporary renamed over
 // whatever is there, or, for a writer that keeps others' files (`own`),
 // renamed in only over its own file.
@@ -180,19 +116,29 @@ Result save(const std::filesystem::path& requested, std::span<const std::uint8_t
                              [&](Temporary& t) { return t.rename_over(name); });
   }
   // Our own file keeps its mode; another's goes aside and a new one is made.
-  const bool ours = *found == Found::RegularFile && own->written == id_of(st);
-  return through_temporary(*place, content, exact_mode(options, ours ? &st : nullptr), [&](Temporary& t) -> Result {
+  struct stat at_own {};
+  const bool ours = detail::look(*place, detail::own_name(*place, *own).c_str(), at_own) && S_ISREG(at_own.st_mode) &&
+                    own->written == id_of(at_own);
+  return through_temporary(*place, content, exact_mode(options, ours ? &at_own : nullptr), [&](Temporary& t) -> Result {
     auto named = t.named();
     if (!named) return std::unexpected(named.error());
     auto id = t.id();
     if (!id) return std::unexpected(id.error());
+    auto hold = t.hold();
+    if (!hold) return std::unexpected(hold.error());
     if (auto closed = t.close(); !closed) return closed;
     std::optional<std::string> kept;
-    auto renamed = rename_in_keeping_others(*place, *named, own->written, kept);
+    auto taken = detail::put_own_file(*place, *named, *own, kept);
     if (kept) own->kept = place->path_of(*kept);
-    if (!renamed) return renamed;
+    if (!taken) return std::unexpected(taken.error());
     t.forget_name();
     own->written = *id;
+    own->hold = std::move(*hold);
+    if (*taken == place->name) {
+      own->elsewhere.reset();
+    } else {
+      own->elsewhere = place->path_of(*taken);
+    }
     return {};
   });
 }
@@ -237,16 +183,7 @@ Result rename_without_replacing(const std::filesystem::path& from, const std::fi
   if (!source) return std::unexpected(source.error());
   const auto destination = detail::reach(to, LastLink::Keep, "rename");
   if (!destination) return std::unexpected(destination.error());
-  const int from_fd = source->folder.get();
-  const int to_fd = destination->folder.get();
-  const char* from_name = source->name.c_str();
-  const char* to_name = destination->name.c_str();
-  if (::renameat2(from_fd, from_name, to_fd, to_name, RENAME_NOREPLACE) == 0) return {};
-  if (errno != EINVAL && errno != ENOSYS) return fail_errno("rename");
-  // A file system without RENAME_NOREPLACE: link() refuses an existing name just the same.
-  if (::linkat(from_fd, from_name, to_fd, to_name, 0) != 0) return fail_errno("link");
-  if (::unlinkat(from_fd, from_name, 0) != 0) return fail_errno("unlink");
-  return {};
+  return detail::rename_to_free_name(source->folder.get(), source->name, destination->folder.get(), destination->name);
 }
 
 std::expected<std::optional<std::filesystem::path>, Error> set_aside(const std::filesystem::path& requested) {

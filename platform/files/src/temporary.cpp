@@ -1,7 +1,5 @@
 #include "temporary.hpp"
 
-#include "disk.hpp"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -17,6 +15,10 @@
 #include <memory>
 #include <string>
 #include <utility>
+
+#include "disk.hpp"
+#include "hold.hpp"
+#include "names.hpp"
 
 namespace plat::files::detail {
 namespace {
@@ -153,14 +155,14 @@ Temporary::~Temporary() {
 
 std::expected<Temporary, Error> Temporary::create(int dir_fd, std::string_view target_name, mode_t mode, Kind kind) {
   if (kind == Kind::Anonymous) {
-    Descriptor fd(::openat(dir_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+    Descriptor fd(disk_create(dir_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
     if (fd.get() >= 0) return Temporary(std::move(fd), dir_fd, std::string(target_name), {});
     // File systems without O_TMPFILE answer one of these; the rest are real failures.
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return fail_errno("create temporary");
   }
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     std::string named = temporary_name(target_name);
-    Descriptor fd(::openat(dir_fd, named.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    Descriptor fd(disk_create(dir_fd, named.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
     if (fd.get() >= 0) return Temporary(std::move(fd), dir_fd, std::string(target_name), std::move(named));
     if (errno != EEXIST) return fail_errno("create temporary");
   }
@@ -177,11 +179,13 @@ Result Temporary::fill(std::span<const std::uint8_t> content, std::optional<mode
 Result Temporary::link_anonymous(const std::string& at) {
   char by_proc[64];
   std::snprintf(by_proc, sizeof by_proc, "/proc/self/fd/%d", fd_.get());
-  if (::linkat(AT_FDCWD, by_proc, dir_fd_, at.c_str(), AT_SYMLINK_FOLLOW) == 0) return {};
+  if (disk_link(AT_FDCWD, by_proc, dir_fd_, at.c_str(), AT_SYMLINK_FOLLOW) == 0) return {};
   const int code = errno;
+  // A file system without hard links: only a named temporary gets in there.
+  if (code == EPERM || code == EOPNOTSUPP) return fail(kLinkByDescriptor, code);
   if (code != ENOENT || ::access("/proc/self/fd", F_OK) == 0) return fail("link", code);
   // No /proc: linking by the descriptor itself needs CAP_DAC_READ_SEARCH.
-  if (::linkat(fd_.get(), "", dir_fd_, at.c_str(), AT_EMPTY_PATH) == 0) return {};
+  if (disk_link(fd_.get(), "", dir_fd_, at.c_str(), AT_EMPTY_PATH) == 0) return {};
   if (errno == EEXIST || errno == ENOSPC || errno == EDQUOT) return fail_errno("link");
   return fail_errno(kLinkByDescriptor);
 }
@@ -221,7 +225,7 @@ Result Temporary::close() {
 Result Temporary::rename_over(const std::string& target) {
   if (auto r = give_name(); !r) return r;
   if (auto r = close(); !r) return r;
-  if (::renameat(dir_fd_, named_.c_str(), dir_fd_, target.c_str()) != 0) return fail_errno("rename");
+  if (disk_rename(dir_fd_, named_.c_str(), dir_fd_, target.c_str(), 0) != 0) return fail_errno("rename");
   named_.clear();
   return {};
 }
@@ -229,15 +233,17 @@ Result Temporary::rename_over(const std::string& target) {
 Result Temporary::link_to(const std::string& target) {
   if (named_.empty()) {
     if (auto r = link_anonymous(target); !r) return r;
-  } else if (::linkat(dir_fd_, named_.c_str(), dir_fd_, target.c_str(), 0) != 0) {
+  } else if (disk_link(dir_fd_, named_.c_str(), dir_fd_, target.c_str(), 0) != 0) {
     // A file system without hard links still renames without replacing.
     if (errno != EPERM && errno != EOPNOTSUPP) return fail_errno("link");
-    if (::renameat2(dir_fd_, named_.c_str(), dir_fd_, target.c_str(), RENAME_NOREPLACE) != 0) {
-      return fail_errno("link");
-    }
+    if (auto r = close(); !r) return r;
+    if (auto r = rename_to_free_name(dir_fd_, named_, dir_fd_, target); !r) return r;
     named_.clear();
+    return {};
   }
   return close();
 }
+
+std::expected<Descriptor, Error> Temporary::hold() const { return hold_file(fd_.get()); }
 
 }  // namespace plat::files::detail

@@ -68,12 +68,16 @@ class Temporary {
   void forget_name() noexcept { named_.clear(); }
   // The file's device and inode.
   [[nodiscard]] std::expected<FileId, Error> id() const;
+  // A descriptor of its own that holds the file (hold.hpp) once it is
+  // renamed in; taken before close().
+  [[nodiscard]] std::expected<Descriptor, Error> hold() const;
   // Closes the file (a failing close may be a lost write) before it is
   // renamed in.
   [[nodiscard]] Result close();
 
-  // Whether linking an anonymous temporary failed for want of /proc or of
-  // the right to link by descriptor: the save can start over with a named one.
+  // Whether linking an anonymous temporary failed for want of /proc, of the
+  // right to link by descriptor or of hard links on the file system: the
+  // save can start over with a named one.
   [[nodiscard]] static bool anonymous_link_unavailable(const Error& e) noexcept;
 
  private:

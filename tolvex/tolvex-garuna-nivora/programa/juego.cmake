@@ -17,6 +17,12 @@ if(PROJECT_TESTS)
   target_compile_options(tolvex-garuna-fsync-lento PRIVATE -fno-sanitize=all)
   target_link_options(tolvex-garuna-fsync-lento PRIVATE -fno-sanitize=all)
   target_link_libraries(tolvex-garuna-fsync-lento PRIVATE ${CMAKE_DL_LIBS})
+  # A file system without renameat2's flags, O_TMPFILE or hard links, as
+  # DISCO_SIN says (LD_PRELOAD; built as the slow disk is, for the same reason).
+  add_library(tolvex-garuna-disco-limitado MODULE "${CMAKE_CURRENT_LIST_DIR}/disco_limitado.c")
+  target_compile_options(tolvex-garuna-disco-limitado PRIVATE -fno-sanitize=all)
+  target_link_options(tolvex-garuna-disco-limitado PRIVATE -fno-sanitize=all)
+  target_link_libraries(tolvex-garuna-disco-limitado PRIVATE ${CMAKE_DL_LIBS})
   # Keys the display holds down are let go before and after each test.
   add_executable(tolvex-garuna-soltar-teclas "${CMAKE_CURRENT_LIST_DIR}/soltar_teclas.cpp")
   target_link_libraries(tolvex-garuna-soltar-teclas PRIVATE sys::xtst)
@@ -26,13 +32,15 @@ if(PROJECT_TESTS)
   target_include_directories(tolvex-garuna-nivora-tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
   target_link_libraries(tolvex-garuna-nivora-tests PRIVATE platform-fsnotify)
   add_dependencies(tolvex-garuna-nivora-tests tolvex-garuna-nivora-juego tolvex-garuna-cerrar-ventana
-    tolvex-garuna-fsync-lento tolvex-garuna-soltar-teclas)
+    tolvex-garuna-fsync-lento tolvex-garuna-disco-limitado tolvex-garuna-soltar-teclas)
   project_program_from_tests(_juego tolvex-garuna-nivora-juego)
   project_program_from_tests(_cerrar_ventana tolvex-garuna-cerrar-ventana)
   project_program_from_tests(_fsync_lento tolvex-garuna-fsync-lento)
+  project_program_from_tests(_disco_limitado tolvex-garuna-disco-limitado)
   project_program_from_tests(_soltar_teclas tolvex-garuna-soltar-teclas)
   target_compile_definitions(tolvex-garuna-nivora-tests PRIVATE JUEGO_BIN="${_juego}"
                              CERRAR_VENTANA_BIN="${_cerrar_ventana}" FSYNC_LENTO_SO="${_fsync_lento}"
+                             DISCO_LIMITADO_SO="${_disco_limitado}"
                              SOLTAR_TECLAS_BIN="${_soltar_teclas}")
   # The game as a screen reader drives it (the reader's script beside it).
   target_sources(tolvex-garuna-nivora-tests PRIVATE "${CMAKE_CURRENT_LIST_DIR}/juego_a11y_e2e_test.cpp")
@@ -60,7 +68,7 @@ if(PROJECT_TESTS)
     JuegoE2E.AfterEachResizeTheWindowShowsTheWholeFrame
     JuegoE2E.ASecondRunKeepsTheFirstRunsMatchFile
     JuegoE2E.AFileOfThePlayersOwnNamedByOutIsKept
-    JuegoE2E.TwoGamesOnOnePathKeepEachOthersMatches
+    JuegoE2E.TwoGamesOnOnePathTakingTurnsLeaveOneFileEachOnEveryFileSystem
     JuegoE2E.TwoGamesStartedTogetherOnOnePathLoseNoMove
     JuegoE2E.AnEarlierFileThatCannotBeMovedAsideIsLeftAndTheSummarySaysSo
     JuegoE2E.OnASlowDiskAKillLosesAtMostTwoSavesAndMemoryStaysFlat

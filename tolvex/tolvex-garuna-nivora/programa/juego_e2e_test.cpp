@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <expected>
@@ -1190,78 +1191,128 @@ std::vector<ArchivoDePartida> partidas_en(const fs::path& carpeta) {
   return partidas;
 }
 
+// A file system without some features (DISCO_SIN, programa/disco_limitado.c).
+Entorno en_disco_sin(Entorno cambios, const char* sin) {
+  if (sin == nullptr) return cambios;
+  cambios.emplace_back("LD_PRELOAD", plat::testing::beside_test_binary(DISCO_LIMITADO_SO).string());
+  cambios.emplace_back("DISCO_SIN", sin);
+  // The library comes before the sanitizer runtime (the test build).
+  const char* previas = std::getenv("ASAN_OPTIONS");
+  cambios.emplace_back("ASAN_OPTIONS",
+                       (previas != nullptr ? std::string(previas) + ":" : "") + "verify_asan_link_order=0");
+  return cambios;
+}
+
+// What a quit line "score firmado en <file> · <n> jugadas · ..." names.
+struct Guardado {
+  std::string archivo;
+  std::size_t jugadas = 0;
+};
+std::optional<Guardado> guardado_en(const std::string& salida) {
+  const std::string antes = "score firmado en ";
+  const auto en = salida.find(antes);
+  if (en == std::string::npos) return std::nullopt;
+  const auto desde = en + antes.size();
+  const auto punto = salida.find(" · ", desde);
+  if (punto == std::string::npos) return std::nullopt;
+  const std::string cuenta = salida.substr(punto + std::string_view(" · ").size());
+  if (cuenta.empty() || !std::isdigit(static_cast<unsigned char>(cuenta[0]))) return std::nullopt;
+  return Guardado{salida.substr(desde, punto - desde), std::stoul(cuenta)};
+}
+
 // Two players (RFC 8032's first and second test identities) run the game at
-// once on one path: A plays 3 moves, B starts and plays 5, A plays 1 more,
-// A quits, then B. No save replaces the other game's file: each keeps it
-// under the next free name and its summary says where. At the end every
-// move of each game is in some file of the folder (A's 4-move match and B's
-// 5-move match both whole), and every file verifies.
-TEST_F(JuegoE2E, TwoGamesOnOnePathKeepEachOthersMatches) {
+// once on one path that holds an earlier run's file, taking turns: A plays 3
+// moves, B starts and plays 5, then 8 turns of one move each, A quits, then
+// B; on a file system with every feature, without RENAME_EXCHANGE, without
+// renameat2's flags and O_TMPFILE, and without hard links either. A keeps
+// the earlier file aside once and holds the path; B finds it held and saves
+// beside it from its first save on. Three files in the end, each quit line
+// names the file that holds that game's whole match, and every match file
+// verifies.
+TEST_F(JuegoE2E, TwoGamesOnOnePathTakingTurnsLeaveOneFileEachOnEveryFileSystem) {
   requerir_pantalla();
+  const struct {
+    const char* nombre;
+    const char* sin;
+  } discos[] = {
+      {"every feature", nullptr},
+      {"no RENAME_EXCHANGE", "intercambio"},
+      {"no rename flags and no O_TMPFILE", "banderas,tmpfile"},
+      {"no hard links either", "banderas,tmpfile,enlaces"},
+  };
   const std::vector<std::string> argumentos{"--date", "20250101", "--out", "m.obj"};
-  const auto m_obj = [&] {
-    const auto partida = tolvex_garuna_core::partida::PartidaFirmada::leer(leer(carpeta() / "m.obj"));
-    return partida ? std::pair{plat::testing::hex(partida->autor), partida->entradas.size()}
-                   : std::pair{std::string(), std::size_t{0}};
-  };
-  const auto esperas = [](const Ventana& v, int veces) {
-    for (int i = 0; i < veces; ++i) {
-      EXPECT_TRUE(v.tecla("space"));
-      std::this_thread::sleep_for(150ms);
-    }
-  };
-  Programa a(carpeta(), argumentos, entorno());
-  Ventana va(a, carpeta());
-  ASSERT_TRUE(va.lista()) << "no window or no frame for A";
-  esperas(va, 3);
-  ASSERT_TRUE(esperar_que([&] { return m_obj() == std::pair{std::string(CLAVE_RFC8032), std::size_t{3}}; }));
-
-  Programa b(carpeta(), argumentos, entorno(ID_OTRO));
-  Ventana vb(b, carpeta());
-  ASSERT_TRUE(vb.lista()) << "no window or no frame for B";
-  esperas(vb, 5);
-  ASSERT_TRUE(esperar_que([&] { return m_obj().second == 5; }));
-  const std::string clave_b = m_obj().first;
-  ASSERT_NE(clave_b, CLAVE_RFC8032);
-
-  esperas(va, 1);
-  ASSERT_TRUE(esperar_que([&] { return m_obj() == std::pair{std::string(CLAVE_RFC8032), std::size_t{4}}; }));
-  const Fin fin_a = salir(a, va);
-  EXPECT_EQ(fin_a.estado, 0) << fin_a.err;
-  const Fin fin_b = salir(b, vb);
-  EXPECT_EQ(fin_b.estado, 0) << fin_b.err;
-
-  // Where each save found the other game's file, it went to the next free name.
-  EXPECT_EQ(fin_a.out, resumen(0, 0, "m.obj · 4 jugadas · 447 bytes · la anterior quedo en m.2.obj", "m.obj"));
-  EXPECT_EQ(fin_b.out, resumen(0, 0, "m.obj · 5 jugadas · 547 bytes · la anterior quedo en m.3.obj", "m.obj"));
   const std::string clave_a(CLAVE_RFC8032);
-  std::vector<std::tuple<std::string, std::string, std::size_t>> vistas;
-  for (const auto& p : partidas_en(carpeta())) vistas.emplace_back(p.nombre, p.autor, p.jugadas);
-  using Fila = std::tuple<std::string, std::string, std::size_t>;
-  EXPECT_EQ(vistas, (std::vector<Fila>{{"m.1.obj", clave_a, 3},
-                                       {"m.2.obj", clave_b, 5},
-                                       {"m.3.obj", clave_a, 4},
-                                       {"m.obj", clave_b, 5}}));
-  for (const auto& [nombre, autor, jugadas] : vistas) {
-    SCOPED_TRACE(nombre);
-    const auto r = verificar_con_la_herramienta(carpeta() / nombre);
-    EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_NE(r.out.find("jugadas " + std::to_string(jugadas) + "\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("autor " + autor + "\n"), std::string::npos) << r.out;
+  const std::vector<std::uint8_t> anterior{1, 2, 3};
+  for (const auto& disco : discos) {
+    SCOPED_TRACE(disco.nombre);
+    const fs::path aqui = carpeta() / (disco.sin != nullptr ? disco.sin : "todo");
+    fs::create_directories(aqui);
+    escribir(aqui / "m.obj", anterior);
+    const auto jugadas_de = [&](const std::string& nombre) {
+      const auto partida = tolvex_garuna_core::partida::PartidaFirmada::leer(leer(aqui / nombre));
+      return partida ? partida->entradas.size() : 0;
+    };
+    // One move, seen in the file of its game.
+    const auto jugar = [&](const Ventana& v, const std::string& archivo, std::size_t hechas) {
+      EXPECT_TRUE(v.tecla("space"));
+      EXPECT_TRUE(esperar_que([&] { return jugadas_de(archivo) == hechas; })) << archivo << " " << hechas;
+    };
+    Programa a(aqui, argumentos, en_disco_sin(entorno(), disco.sin));
+    Ventana va(a, aqui);
+    ASSERT_TRUE(va.lista()) << "no window or no frame for A";
+    for (std::size_t i = 1; i <= 3; ++i) jugar(va, "m.obj", i);
+    Programa b(aqui, argumentos, en_disco_sin(entorno(ID_OTRO), disco.sin));
+    Ventana vb(b, aqui);
+    ASSERT_TRUE(vb.lista()) << "no window or no frame for B";
+    for (std::size_t i = 1; i <= 5; ++i) jugar(vb, "m.2.obj", i);
+    for (std::size_t turno = 1; turno <= 8; ++turno) {
+      jugar(va, "m.obj", 3 + turno);
+      jugar(vb, "m.2.obj", 5 + turno);
+    }
+    const Fin fin_a = salir(a, va);
+    EXPECT_EQ(fin_a.estado, 0) << fin_a.err;
+    const Fin fin_b = salir(b, vb);
+    EXPECT_EQ(fin_b.estado, 0) << fin_b.err;
+
+    const auto tamano = [&](const char* nombre) { return std::to_string(fs::file_size(aqui / nombre)); };
+    EXPECT_EQ(
+        fin_a.out,
+        resumen(0, 0, "m.obj · 11 jugadas · " + tamano("m.obj") + " bytes · la anterior quedo en m.1.obj", "m.obj"));
+    EXPECT_EQ(
+        fin_b.out,
+        resumen(0, 0, "m.2.obj · 13 jugadas · " + tamano("m.2.obj") + " bytes · m.obj lo usa otra partida", "m.2.obj"));
+    EXPECT_EQ(leer(aqui / "m.1.obj"), anterior);
+    std::vector<std::string> nombres;
+    for (const auto& e : fs::directory_iterator(aqui)) {
+      if (!e.path().filename().string().starts_with(".")) nombres.push_back(e.path().filename().string());
+    }
+    std::sort(nombres.begin(), nombres.end());
+    EXPECT_EQ(nombres, (std::vector<std::string>{"m.1.obj", "m.2.obj", "m.obj"}));
+    using Fila = std::tuple<std::string, std::string, std::size_t>;
+    std::vector<Fila> vistas;
+    for (const auto& p : partidas_en(aqui)) vistas.emplace_back(p.nombre, p.autor, p.jugadas);
+    ASSERT_EQ(vistas.size(), 2u);
+    EXPECT_EQ(vistas[1], (Fila{"m.obj", clave_a, 11}));
+    EXPECT_EQ(std::get<0>(vistas[0]), "m.2.obj");
+    EXPECT_NE(std::get<1>(vistas[0]), clave_a);
+    EXPECT_EQ(std::get<2>(vistas[0]), 13u);
+    for (const auto& [nombre, autor, jugadas] : vistas) {
+      SCOPED_TRACE(nombre);
+      const auto r = verificar_con_la_herramienta(aqui / nombre);
+      EXPECT_EQ(r.exit_code, 0) << r.err;
+      EXPECT_NE(r.out.find("jugadas " + std::to_string(jugadas) + "\n"), std::string::npos) << r.out;
+      EXPECT_NE(r.out.find("autor " + autor + "\n"), std::string::npos) << r.out;
+    }
   }
 }
 
 // Two games started together on one path, twenty times over: however their
-// saves meet, every move each game signed (its summary's count) is in a file
-// of its author in the folder, and every match file there verifies.
+// saves meet, each quit line names a file of the folder that holds every
+// move that game signed (its summary's count, by its author), the two games
+// leave two files, and every match file there verifies.
 TEST_F(JuegoE2E, TwoGamesStartedTogetherOnOnePathLoseNoMove) {
   requerir_pantalla();
   const std::vector<std::string> argumentos{"--date", "20250101", "--out", "m.obj"};
-  const auto firmadas = [](const Fin& fin) -> std::size_t {
-    const std::string antes = "m.obj · ";
-    const auto en = fin.out.find(antes);
-    return en == std::string::npos ? 0 : std::stoul(fin.out.substr(en + antes.size()));
-  };
   for (int ronda = 0; ronda < 20; ++ronda) {
     SCOPED_TRACE("ronda " + std::to_string(ronda));
     const fs::path aqui = carpeta() / std::to_string(ronda);
@@ -1281,21 +1332,21 @@ TEST_F(JuegoE2E, TwoGamesStartedTogetherOnOnePathLoseNoMove) {
     const Fin fin_b = salir(b, vb);
     ASSERT_EQ(fin_a.estado, 0) << fin_a.err;
     ASSERT_EQ(fin_b.estado, 0) << fin_b.err;
-    const std::size_t de_a = firmadas(fin_a);
-    const std::size_t de_b = firmadas(fin_b);
-    EXPECT_GE(de_a, 3u) << fin_a.out;
-    EXPECT_GE(de_b, 3u) << fin_b.out;
-    std::size_t con_todas_a = 0;
-    std::size_t con_todas_b = 0;
-    for (const auto& p : partidas_en(aqui)) {
-      if (p.autor == CLAVE_RFC8032) {
-        con_todas_a += p.jugadas == de_a ? 1 : 0;
-      } else {
-        con_todas_b += p.jugadas == de_b ? 1 : 0;
-      }
+    const auto partidas = partidas_en(aqui);
+    EXPECT_EQ(partidas.size(), 2u) << "one file for each game";
+    for (const auto& [fin, propia] : {std::pair{&fin_a, true}, std::pair{&fin_b, false}}) {
+      SCOPED_TRACE(propia ? "A" : "B");
+      const auto guardado = guardado_en(fin->out);
+      ASSERT_TRUE(guardado) << fin->out;
+      EXPECT_GE(guardado->jugadas, 3u) << fin->out;
+      EXPECT_NE(fin->out.find("verificalo con: tolvex-garuna-verify " + guardado->archivo + "\n"), std::string::npos)
+          << fin->out;
+      const auto nombrada =
+          std::find_if(partidas.begin(), partidas.end(), [&](const auto& p) { return p.nombre == guardado->archivo; });
+      ASSERT_NE(nombrada, partidas.end()) << guardado->archivo << " is no match file";
+      EXPECT_EQ(nombrada->autor == CLAVE_RFC8032, propia);
+      EXPECT_EQ(nombrada->jugadas, guardado->jugadas);
     }
-    EXPECT_GE(con_todas_a, 1u) << "A's " << de_a << " moves are in no file";
-    EXPECT_GE(con_todas_b, 1u) << "B's " << de_b << " moves are in no file";
     for (const auto& e : fs::directory_iterator(aqui)) {
       if (e.path().extension() != ".obj") continue;
       SCOPED_TRACE(e.path().filename().string());

@@ -24,6 +24,16 @@ std::string motivo(const std::filesystem::path& salida, const plat::files::Error
 
 }  // namespace
 
+std::filesystem::path ArchivoDeLaPartida::ruta(const std::filesystem::path& salida) const {
+  std::lock_guard lock(mutex_);
+  return en_otro_nombre_.value_or(salida);
+}
+
+void ArchivoDeLaPartida::anotar_ruta() {
+  std::lock_guard lock(mutex_);
+  en_otro_nombre_ = propio.elsewhere;
+}
+
 std::string escribir_partida(const tolvex_garuna_core::partida::PartidaFirmada& registro,
                              const std::filesystem::path& salida, ArchivoDeLaPartida& archivo) {
   const std::vector<std::uint8_t> contenido = registro.bytes();
@@ -31,9 +41,12 @@ std::string escribir_partida(const tolvex_garuna_core::partida::PartidaFirmada& 
   // only ever by rename.
   const plat::files::Options opciones{.special = plat::files::Special::WriteInPlace};
   const auto escrito = plat::files::replace_own_file(salida, contenido, archivo.propio, opciones);
-  std::string linea = escrito ? salida.string() + " · " + std::to_string(registro.entradas.size()) + " jugadas · " +
+  archivo.anotar_ruta();
+  const std::filesystem::path ruta = archivo.ruta(salida);
+  std::string linea = escrito ? ruta.string() + " · " + std::to_string(registro.entradas.size()) + " jugadas · " +
                                     std::to_string(contenido.size()) + " bytes"
-                              : "no pude escribir " + salida.string() + ": " + motivo(salida, escrito.error());
+                              : "no pude escribir " + ruta.string() + ": " + motivo(salida, escrito.error());
+  if (archivo.propio.elsewhere) linea += " · " + salida.string() + " lo usa otra partida";
   if (archivo.propio.kept) linea += " · la anterior quedo en " + archivo.propio.kept->string();
   return linea;
 }

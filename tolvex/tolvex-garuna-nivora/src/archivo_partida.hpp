@@ -1,15 +1,20 @@
 // Writing the signed match file on the writer thread, so that a match never
-// replaces a file it did not write itself.
+// replaces a file it did not write itself (plat::files::replace_own_file).
 //
-// Every save replaces the file at the match's path only when it is the one
-// this match's last save put there (its device and inode, found through the
-// same walk as the save). Any other regular file there (an earlier run's, or
-// a second game's saving to the same path meanwhile) is kept first: renamed
-// beside it to the first free "<stem>.<n><ext>" (plat::files::replace_own_file),
-// and the save line says where it went.
+// A match holds the file it saves to for its whole life (the system lets go
+// when the game ends): its first save takes `salida`, unless another game
+// running now holds the file there; then it takes the first free numbered
+// name beside it ("<stem>.<n><ext>") for good, and its save lines say so. A
+// file found at its name that no running game holds (an earlier run's, an
+// earlier match of the same world, or anyone's) is kept first, renamed beside
+// it to the first free numbered name, and the save lines say where it went.
+// So each match leaves one file, and two games on one path never replace or
+// move each other's files.
 #pragma once
 
 #include <filesystem>
+#include <mutex>
+#include <optional>
 #include <string>
 
 #include "plat/files/files.hpp"
@@ -17,17 +22,29 @@
 
 namespace tolvex_garuna_nivora::detalle {
 
-// One match's hold on its file. Touched by the writer thread only, one
-// write at a time.
-struct ArchivoDeLaPartida {
-  plat::files::OwnFile propio;  // the file this match put there last; where the last one found there went
+// One match's hold on its file. `propio` is touched by the writer thread
+// only, one write at a time.
+class ArchivoDeLaPartida {
+ public:
+  plat::files::OwnFile propio;  // the file this match holds; where the last one found at its name went
+
+  // Where the match's saves go: `salida`, or the numbered name the first
+  // save took beside it. Read from any thread.
+  [[nodiscard]] std::filesystem::path ruta(const std::filesystem::path& salida) const;
+  // Records propio.elsewhere for ruta(); by the writer thread after a save.
+  void anotar_ruta();
+
+ private:
+  mutable std::mutex mutex_;
+  std::optional<std::filesystem::path> en_otro_nombre_;
 };
 
 // Writes `registro` to `salida` as above and gives the save line:
-//   "<salida> · <n> jugadas · <bytes> bytes", or "no pude escribir <salida>:
-//   <why>" when the write fails; either followed by " · la anterior quedo en
-//   <path>" once an earlier file was kept, so a failed save still says where
-//   it went.
+//   "<file> · <n> jugadas · <bytes> bytes", or "no pude escribir <file>:
+//   <why>" when the write fails; <file> is `salida`, or the numbered name
+//   followed by " · <salida> lo usa otra partida"; either line followed by
+//   " · la anterior quedo en <path>" once an earlier file was kept, so a
+//   failed save still says where it went.
 [[nodiscard]] std::string escribir_partida(const tolvex_garuna_core::partida::PartidaFirmada& registro,
                                            const std::filesystem::path& salida, ArchivoDeLaPartida& archivo);
 

@@ -1,5 +1,6 @@
-// The match file and the history, written on one worker thread, in the
-// order they were handed over, with at most one write waiting per file.
+// The match file and the history, written on one worker thread, each file's
+// saves in the order they were handed over, with at most one write waiting
+// per file.
 //
 // A durable write (a new file, fsync, rename, fsync of its folder) costs
 // milliseconds, and every accepted move makes one: on the UI thread it would

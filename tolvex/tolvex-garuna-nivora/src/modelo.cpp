@@ -100,6 +100,8 @@ void Modelo::esperar_escrituras() {
   if (escrituras) poner_lineas(*this, escrituras->todas());
 }
 
+std::filesystem::path Modelo::archivo_de_la_partida() const { return archivo ? archivo->ruta(salida) : salida; }
+
 bool Modelo::es_del_dia() const noexcept { return sesion.garuna == garuna_del_dia(sesion.dia); }
 
 bool Modelo::perdido() const { return sesion.motor.terminado || !sesion.motor.avisos().empty(); }

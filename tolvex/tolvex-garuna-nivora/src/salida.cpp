@@ -8,7 +8,7 @@ std::string resumen_de_salida(const Modelo& modelo) {
   std::string texto = "pisos ganados " + std::to_string(ganados) + "   puntaje " + std::to_string(puntaje) + "\n";
   if (modelo.guardado) {
     texto += "score firmado en " + *modelo.guardado + "\n";
-    texto += "verificalo con: tolvex-garuna-verify " + modelo.salida.string() + "\n";
+    texto += "verificalo con: tolvex-garuna-verify " + modelo.archivo_de_la_partida().string() + "\n";
   }
   return texto;
 }

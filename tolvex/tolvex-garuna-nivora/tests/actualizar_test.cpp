@@ -357,8 +357,8 @@ TEST_F(Modelos, QuittingOrClosingRightAfterAWinLeavesTheWholeFiles) {
 // path before its first save (anyone's: here bytes of the player's own) is
 // kept beside it under the first free number, every save line of the match
 // says where, and the match's later saves, an undo's and the quit's
-// included, rewrite only its own file. The next match over the same path
-// keeps that one in turn, even when it only quits.
+// included, rewrite only its own file. Once that game is over, the next
+// match over the same path keeps its file in turn, even when it only quits.
 TEST_F(Modelos, AMatchKeepsTheFileItFoundAndRewritesOnlyItsOwn) {
   escribir("partida.obj", {1, 2, 3});
   escribir("partida.1.obj", {4});
@@ -378,11 +378,13 @@ TEST_F(Modelos, AMatchKeepsTheFileItFoundAndRewritesOnlyItsOwn) {
   EXPECT_EQ(m.guardado, linea_de_guardado(m) + anterior);
   EXPECT_EQ(leer("partida.obj"), bytes_del_log(m));
   EXPECT_FALSE(std::filesystem::exists("partida.3.obj"));
+  const auto de_la_primera = bytes_del_log(m);
+  { const Modelo terminada = std::move(m); }  // the game is over: its hold ends
 
   Modelo otra = del_dia();
   otra = update(std::move(otra), Msg::Salir{}, salir);
   EXPECT_EQ(otra.guardado, linea_de_guardado(otra) + " · la anterior quedo en partida.3.obj");
-  EXPECT_EQ(leer("partida.3.obj"), bytes_del_log(m));
+  EXPECT_EQ(leer("partida.3.obj"), de_la_primera);
   EXPECT_EQ(leer("partida.obj"), bytes_del_log(otra));
 }
 

@@ -1,5 +1,5 @@
 // The match file on disk as the games' saves leave it: two games saving to
-// one path keep each other's matches, a full disk leaves the earlier file
+// one path leave one file each, a full disk leaves the earlier file
 // where it was or says where it went, and on a slow disk the match file is
 // never starved by the history's saves.
 #include <gtest/gtest.h>
@@ -65,42 +65,56 @@ bool esta_en_disco(const std::map<std::string, std::vector<std::uint8_t>>& archi
 
 class ArchivoPartida : public EnCarpeta {};
 
-// Two games on one path, one after the other: A plays 3 moves, B starts and
-// plays 5, A plays 1 more, A quits, B quits. Each save that finds the other
-// game's file keeps it under the next free number and says so; at the end
-// A's 4-move match and B's 5-move match are both whole on disk, and every
-// file verifies.
-TEST_F(ArchivoPartida, TwoGamesOnOnePathKeepEachOthersMatches) {
+// Two games on one path, taking turns, over an earlier run's file: A plays
+// 3 moves, B starts and plays 5, then 8 turns of one move each, A quits, B
+// quits. A keeps the earlier file aside once and holds the path; B finds it
+// held and saves beside it from its first save on, and its lines say so.
+// Three files in the end: the earlier one, A's whole match, B's whole match.
+TEST_F(ArchivoPartida, TwoGamesOnOnePathTakingTurnsLeaveOneFileEach) {
+  const std::vector<std::uint8_t> anterior{1, 2, 3};
+  escribir("m.obj", anterior);
   Modelo a = Modelo::nuevo(FECHA, identidad(), "m.obj");
   Modelo b = Modelo::nuevo(FECHA, otra_identidad(), "m.obj");
+  const auto linea_a = [](const Modelo& m) {
+    return "m.obj · " + std::to_string(m.jugadas.size()) + " jugadas · " + std::to_string(partida_de(m).size()) +
+           " bytes · la anterior quedo en m.1.obj";
+  };
+  const auto linea_b = [](const Modelo& m) {
+    return "m.2.obj · " + std::to_string(m.jugadas.size()) + " jugadas · " + std::to_string(partida_de(m).size()) +
+           " bytes · m.obj lo usa otra partida";
+  };
   const auto esperar = [](Modelo m, int veces) {
     for (int i = 0; i < veces; ++i) m = enviar(std::move(m), Msg::Jugar{Jugada::Esperar});
     return m;
   };
-  const auto linea = [](const Modelo& m, const std::string& anterior) {
-    return "m.obj · " + std::to_string(m.jugadas.size()) + " jugadas · " + std::to_string(partida_de(m).size()) +
-           " bytes · la anterior quedo en " + anterior;
-  };
   a = esperar(std::move(a), 3);
-  const auto a_tres = partida_de(a);
+  EXPECT_EQ(a.guardado, linea_a(a));
   b = esperar(std::move(b), 5);
-  EXPECT_EQ(b.guardado, linea(b, "m.1.obj"));
-  EXPECT_EQ(leer("m.1.obj"), a_tres);
-  a = esperar(std::move(a), 1);
-  EXPECT_EQ(a.guardado, linea(a, "m.2.obj"));
-  EXPECT_EQ(leer("m.2.obj"), partida_de(b));
+  EXPECT_EQ(b.guardado, linea_b(b));
+  for (int turno = 0; turno < 8; ++turno) {
+    a = esperar(std::move(a), 1);
+    EXPECT_EQ(a.guardado, linea_a(a));
+    EXPECT_EQ(leer("m.obj"), partida_de(a));
+    b = esperar(std::move(b), 1);
+    EXPECT_EQ(b.guardado, linea_b(b));
+    EXPECT_EQ(leer("m.2.obj"), partida_de(b));
+  }
   bool salir = false;
   a = update(std::move(a), Msg::Salir{}, salir);
-  EXPECT_EQ(a.guardado, linea(a, "m.2.obj"));  // its own file: rewritten in place
+  EXPECT_EQ(a.guardado, linea_a(a));
+  EXPECT_EQ(a.archivo_de_la_partida(), "m.obj");
   b = update(std::move(b), Msg::Salir{}, salir);
-  EXPECT_EQ(b.guardado, linea(b, "m.3.obj"));
-  EXPECT_EQ(leer("m.3.obj"), partida_de(a));
+  EXPECT_EQ(b.guardado, linea_b(b));
+  EXPECT_EQ(b.archivo_de_la_partida(), "m.2.obj");
 
-  const auto archivos = archivos_en(carpeta());
-  EXPECT_EQ(archivos.size(), 4u);
-  EXPECT_TRUE(esta_en_disco(archivos, partida_de(a))) << "A's 4 moves";
-  EXPECT_TRUE(esta_en_disco(archivos, partida_de(b))) << "B's 5 moves";
-  EXPECT_EQ(leer("m.obj"), partida_de(b));
+  ASSERT_EQ(a.jugadas.size(), 11u);
+  ASSERT_EQ(b.jugadas.size(), 13u);
+  EXPECT_EQ(leer("m.obj"), partida_de(a));
+  EXPECT_EQ(leer("m.1.obj"), anterior);
+  EXPECT_EQ(leer("m.2.obj"), partida_de(b));
+  auto archivos = archivos_en(carpeta());
+  EXPECT_EQ(archivos.size(), 3u);
+  archivos.erase("m.1.obj");
   esperar_que_verifiquen(archivos);
 }
 
@@ -146,6 +160,7 @@ TEST_F(ArchivoPartida, TwoGamesStartedTogetherOnOnePathLoseNoMove) {
       EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << estado;
     }
     const auto archivos = archivos_en(aqui);
+    EXPECT_EQ(archivos.size(), 2u) << "one file for each game";
     for (int j = 0; j < 2; ++j) {
       const auto esperada = leer(carpeta() / ("esperada-" + std::to_string(ronda) + "-" + std::to_string(j)));
       ASSERT_EQ(PartidaFirmada::leer(esperada)->entradas.size(), std::size_t{JUGADAS});

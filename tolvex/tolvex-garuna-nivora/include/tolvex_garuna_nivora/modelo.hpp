@@ -10,20 +10,24 @@
 //
 // Files: building a model only reads the history file. The signed match file
 // at `salida` (whole-file replacement, the directory is not created) and the
-// history file are written by one writer thread, in the order the saves were
-// asked for (guardar, anotar_mundos): the update that asks does not wait for
-// the disk. A newer save of a file replaces one of that file still waiting,
-// so the writer is never more than the write under way and one write per
-// file behind. The line a write leaves reaches `guardado` at the first
-// message handled after it is done (recoger_escrituras). No write raises an
-// error to the caller: a failure becomes the `guardado` line and the game
-// goes on. Quitting waits for the writes still to do (esperar_escrituras),
-// and so does the last model of a run when it is destroyed.
+// history file are written by one writer thread, so the update that asks
+// (guardar, anotar_mundos) does not wait for the disk. The saves of one file
+// are done in the order they were asked for; a newer save of a file replaces
+// one of that file still waiting (and takes its place in the queue), so the
+// writer is never more than the write under way and one write per file
+// behind. The line a write leaves reaches `guardado` at the first message
+// handled after it is done (recoger_escrituras). No write raises an error to
+// the caller: a failure becomes the `guardado` line and the game goes on.
+// Quitting waits for the writes still to do (esperar_escrituras), and so does
+// the last model of a run when it is destroyed.
 //
-// A match never replaces a file it did not write itself: before its first
-// save, a file found at `salida` (left by an earlier run, by an earlier match
-// of the same world, or anyone's) is renamed beside it to the first free
-// "<stem>.<n><ext>", and the save lines say where it went. When it cannot be
+// A match never replaces a file it did not write itself, and holds its file
+// for as long as the game runs: its first save takes `salida`, or, when
+// another running game holds the file there, the first free numbered name
+// beside it ("<stem>.<n><ext>") for good. A file found at its name that no
+// running game holds (left by an earlier run, by an earlier match of the
+// same world, or anyone's) is first renamed beside it to the first free
+// numbered name. The save lines say both. When the earlier file cannot be
 // moved, the match is not written over it and the line says why.
 #pragma once
 
@@ -50,7 +54,7 @@ namespace tolvex_garuna_nivora {
 namespace detalle {
 class Escrituras;
 class PisoSiguiente;
-struct ArchivoDeLaPartida;
+class ArchivoDeLaPartida;
 }  // namespace detalle
 
 using tolvex_garuna_cli::Semilla;
@@ -123,10 +127,11 @@ struct Modelo {
   // over in another `tanda` (by an earlier model) are not this model's.
   std::shared_ptr<detalle::Escrituras> escrituras;
   std::uint64_t tanda = 0;
-  // What the match knows of its file at `salida`: whether it wrote it
-  // already, and where the file found there before was kept. Shared by the
-  // models of one match (an undo continues it; another world starts its
-  // own) and used by the writer thread only.
+  // The match's hold on its file: which file it wrote last, where (at
+  // `salida` or beside it), and where the file found there before was kept.
+  // Shared by the models of one match (an undo continues it; another world
+  // starts its own), written by the writer thread only; the hold ends with
+  // the last of them.
   std::shared_ptr<detalle::ArchivoDeLaPartida> archivo;
   // Msg::Salir was handled: the game is ending, and whatever message still
   // arrives changes nothing (the summary is printed once).
@@ -141,9 +146,10 @@ struct Modelo {
   [[nodiscard]] static Modelo nuevo(std::uint32_t fecha, Semilla identidad, std::filesystem::path salida);
 
   // Asks the writer to rewrite the signed match file as the log is now; its
-  // line "<salida> · <n> jugadas · <bytes> bytes" (followed by " · la
-  // anterior quedo en <path>" once an earlier file was kept), or the error,
-  // reaches `guardado` once written.
+  // line "<file> · <n> jugadas · <bytes> bytes" (<file> being `salida`, or
+  // the numbered name followed by " · <salida> lo usa otra partida"; then
+  // " · la anterior quedo en <path>" once an earlier file was kept), or the
+  // error, reaches `guardado` once written.
   void guardar();
   // The same for the history file as it is now; only a failure leaves a line.
   void anotar_mundos();
@@ -152,6 +158,9 @@ struct Modelo {
   void recoger_escrituras();
   // Waits for every write asked for, then as recoger_escrituras.
   void esperar_escrituras();
+  // The file the match is saved to: `salida`, or the numbered name beside it
+  // its first save took because another game held `salida`.
+  [[nodiscard]] std::filesystem::path archivo_de_la_partida() const;
 
   [[nodiscard]] const Garuna& motor() const noexcept { return sesion.motor; }
   // The match's world is the seed of the day of its date.

@@ -4,7 +4,10 @@
 //
 //   pisos ganados <n>   puntaje <n × 1000 + bonus>
 //   score firmado en <guardado>
-//   verificalo con: tolvex-garuna-verify <salida>
+//   verificalo con: tolvex-garuna-verify <the match's file>
+//
+// The match's file is `salida`, or the numbered name beside it that the
+// match saves to because another game held `salida` (its save line says so).
 #pragma once
 
 #include <string>

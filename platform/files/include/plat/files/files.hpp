@@ -48,14 +48,28 @@
 // existing file. A save that follows then creates the target anew.
 //
 // replace_own_file() is the save of a writer that must never replace a file
-// it did not write itself (two runs of a program saving to one path): the
-// file at the target is replaced only when it is the one (device and inode)
-// this writer's last save put there; any other regular file found there is
-// kept as set_aside() keeps it, right before the new content is renamed in.
-// The check and the rename are one step where the file system can exchange
-// two names (renameat2 RENAME_EXCHANGE): what the exchange takes out of the
-// target is looked at afterwards and kept too when it is not the writer's
-// own. A new target is only ever created by a rename that replaces nothing.
+// it did not write itself, such as two runs of a program saving to one path.
+// A writer holds the file it saves to for as long as it lives: an exclusive
+// flock on a descriptor it keeps open (OwnFile), which the system drops when
+// the process ends. Its first save takes the target unless another writer
+// holds the file there; then it takes the first free numbered name beside it
+// ("<stem>.<n><extension>", never one that exists) and keeps that name. A
+// file at its name that nobody holds (an earlier run's, or anyone's) is kept
+// as set_aside() keeps it, right before the new content is renamed in. A
+// writer renames only over the file it holds, or into a name nothing is at:
+// however their saves interleave, on any file system, no writer replaces or
+// moves another's file. The writer's own file is replaced only when it is
+// the one (device and inode) its last save put there; the check and the
+// rename are one step where the file system can exchange two names
+// (renameat2 RENAME_EXCHANGE), and what the exchange takes out is kept when
+// it is not the writer's own: a file put there by hand meanwhile is kept
+// too. Without the exchange a plain rename follows the check.
+//
+// A name nothing is at is taken with renameat2 RENAME_NOREPLACE, else with a
+// link and an unlink, else (FUSE mounts, shared folders of virtual machines)
+// by an empty file created there with O_EXCL and held, which a plain rename
+// then replaces. That is how set_aside(), publish_file() and
+// rename_without_replacing() take names too.
 //
 // Files holding secrets pass Mode::Secret: the temporary (and so the result)
 // is 0600 whatever the umask, from the moment it exists. Callers create their
@@ -111,56 +125,6 @@ struct Error {
 [[nodiscard]] std::expected<void, Error> replace_file(const std::filesystem::path& target, std::string_view content,
                                                       const Options& options = {});
 
-// A file's identity: the file a name holds now, whatever was renamed around it.
-struct FileId {
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
-  friend bool operator==(const FileId&, const FileId&) = default;
-};
-
-// One writer's hold on its target, kept between its saves.
-struct OwnFile {
-  // The file this writer's last save put at the target; none before its first.
-  std::optional<FileId> written;
-  // Where the latest file found at the target and not the writer's own was
-  // kept (as set_aside names it); a save that keeps none leaves it as it was.
-  std::optional<std::filesystem::path> kept;
-};
-
-// replace_file() that keeps every regular file at `target` other than
-// `own.written` (see above) and updates `own`. A failure after a file was
-// kept still records where it went in `own.kept`. Written in place as
-// replace_file() writes it when Special::WriteInPlace names a device, FIFO or
-// socket (`own` then stays as it was).
-[[nodiscard]] std::expected<void, Error> replace_own_file(const std::filesystem::path& target,
-                                                          std::span<const std::uint8_t> content, OwnFile& own,
-                                                          const Options& options = {});
-
-// Creates `target` with `content` unless something exists at that name
-// (EEXIST, step "link"). Options::special is not used.
-[[nodiscard]] std::expected<void, Error> publish_file(const std::filesystem::path& target,
-                                                      std::span<const std::uint8_t> content,
-                                                      const Options& options = {});
-
-// Renames `from` to `to` in one step unless something exists at `to`, which
-// then fails with EEXIST: renameat2 with RENAME_NOREPLACE, or link and unlink
-// where the file system has no such rename. The folders of both paths are
-// reached by the walk above (the same rule for links); a link at the last
-// name of `from` is not resolved: it is renamed itself.
-[[nodiscard]] std::expected<void, Error> rename_without_replacing(const std::filesystem::path& from,
-                                                                  const std::filesystem::path& to);
-
-// Keeps the regular file a save to `target` would replace (see above) and
-// gives where it went, or nothing when there is no regular file to keep: no
-// file, or a device, FIFO, socket or directory (which a save writes in place
-// or refuses). A planted link fails with kForeignSymlink as a save would.
-[[nodiscard]] std::expected<std::optional<std::filesystem::path>, Error> set_aside(const std::filesystem::path& target);
-
-// Removes the temporaries of `target` left in its folder by killed saves or
-// publications (named as above, whose process is gone or that are older than
-// an hour). Best effort: failures are ignored.
-void remove_leftovers(const std::filesystem::path& target) noexcept;
-
 // Owns an open file descriptor and closes it when released. close() closes
 // early so that a failing close can be reported (errno tells why).
 class Descriptor {
@@ -179,6 +143,63 @@ class Descriptor {
   int fd_;
 };
 
+// A file's identity: the file a name holds now, whatever was renamed around it.
+struct FileId {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  friend bool operator==(const FileId&, const FileId&) = default;
+};
+
+// One writer's hold on its file, kept between its saves. Move-only: the
+// hold ends when it is destroyed (or with the process).
+struct OwnFile {
+  // The file this writer's last save put at its name; none before its first.
+  std::optional<FileId> written;
+  // The numbered name beside the target this writer saves to, taken at its
+  // first save because another writer held the target; none while it saves
+  // to the target itself.
+  std::optional<std::filesystem::path> elsewhere;
+  // Where the latest file found at the writer's name and not its own was
+  // kept (as set_aside names it); a save that keeps none leaves it as it was.
+  std::optional<std::filesystem::path> kept;
+  // The file `written`, open and held; -1 before the first save.
+  Descriptor hold{-1};
+};
+
+// replace_file() that saves to the writer's own name (see above) and keeps
+// every regular file found there other than `own.written`, and updates
+// `own`. A failure after a file was kept still records where it went in
+// `own.kept`. Written in place as replace_file() writes it when
+// Special::WriteInPlace names a device, FIFO or socket at the target (`own`
+// then stays as it was).
+[[nodiscard]] std::expected<void, Error> replace_own_file(const std::filesystem::path& target,
+                                                          std::span<const std::uint8_t> content, OwnFile& own,
+                                                          const Options& options = {});
+
+// Creates `target` with `content` unless something exists at that name
+// (EEXIST). Options::special is not used.
+[[nodiscard]] std::expected<void, Error> publish_file(const std::filesystem::path& target,
+                                                      std::span<const std::uint8_t> content,
+                                                      const Options& options = {});
+
+// Renames `from` to `to` unless something exists at `to`, which then fails
+// with EEXIST (a name taken as above). The folders of both paths are
+// reached by the walk above (the same rule for links); a link at the last
+// name of `from` is not resolved: it is renamed itself.
+[[nodiscard]] std::expected<void, Error> rename_without_replacing(const std::filesystem::path& from,
+                                                                  const std::filesystem::path& to);
+
+// Keeps the regular file a save to `target` would replace (see above) and
+// gives where it went, or nothing when there is no regular file to keep: no
+// file, or a device, FIFO, socket or directory (which a save writes in place
+// or refuses). A planted link fails with kForeignSymlink as a save would.
+[[nodiscard]] std::expected<std::optional<std::filesystem::path>, Error> set_aside(const std::filesystem::path& target);
+
+// Removes the temporaries of `target` left in its folder by killed saves or
+// publications (named as above, whose process is gone or that are older than
+// an hour). Best effort: failures are ignored.
+void remove_leftovers(const std::filesystem::path& target) noexcept;
+
 // Opens a regular file for reading (symlinks followed) without ever blocking
 // on what the path names; anything but a regular file fails with
 // kNotRegularFile. A missing file fails with ENOENT, step "open".
@@ -194,8 +215,5 @@ class Descriptor {
 // umask's mode, with write and search for the owner). An existing directory
 // (or a symlink to one) is left with the mode its owner gave it.
 [[nodiscard]] std::expected<void, Error> ensure_private_directory(const std::filesystem::path& dir);
-
-// fsync of a directory, so that a rename or link inside it is durable.
-[[nodiscard]] std::expected<void, Error> sync_directory(const std::filesystem::path& dir);
 
 }  // namespace plat::files

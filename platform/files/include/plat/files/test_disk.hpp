@@ -1,6 +1,8 @@
 // A stand-in for the disk under every save of this process, for tests that
-// play a slow disk (a flush that takes a second) or a full one (a write that
-// fails with ENOSPC) without a mount. Not for use outside tests.
+// play a slow disk (a flush that takes a second), a full one (a write that
+// fails with ENOSPC) or a file system that lacks a feature (renameat2's
+// flags, hard links, O_TMPFILE) without a mount, or that hold a save at one
+// of its steps. Not for use outside tests.
 #pragma once
 
 #include <sys/types.h>
@@ -13,9 +15,20 @@ namespace plat::files::test_disk {
 using Sync = int (*)(int fd);
 // Called instead of write(2) for every write of a save's content.
 using Write = ssize_t (*)(int fd, const void* data, std::size_t size);
+// Called instead of renameat2(2) for every rename a save makes (a plain
+// rename passes no flags).
+using Rename = int (*)(int from_dir, const char* from, int to_dir, const char* to, unsigned flags);
+// Called instead of linkat(2) for every hard link a save makes.
+using Link = int (*)(int from_dir, const char* from, int to_dir, const char* to, int flags);
+// Called instead of openat(2) for every file a save creates (its temporary,
+// anonymous or named, and a name it reserves).
+using Create = int (*)(int dir, const char* name, int flags, mode_t mode);
 
 // Null puts the system's own call back. Set them while no save runs.
 void set_sync(Sync sync) noexcept;
 void set_write(Write write) noexcept;
+void set_rename(Rename rename) noexcept;
+void set_link(Link link) noexcept;
+void set_create(Create create) noexcept;
 
 }  // namespace plat::files::test_disk

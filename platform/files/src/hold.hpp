@@ -1,0 +1,37 @@
+// How two writers of one name keep out of each other's way: each holds the
+// file it put at a name (an exclusive flock on a descriptor it keeps open,
+// which the system drops when the process ends), and no writer renames over
+// or away a file another one holds. A file nobody holds was left by a writer
+// that is gone, or put there by someone else: it may be kept aside.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <expected>
+
+#include "plat/files/files.hpp"
+
+namespace plat::files::detail {
+
+// A second descriptor of the open file `fd`, holding it. Where the file
+// system gives no locks the descriptor is still made and holds nothing: two
+// writers then keep each other's files aside instead.
+[[nodiscard]] std::expected<Descriptor, Error> hold_file(int fd);
+
+// What trying to hold the file at a name found.
+struct Taken {
+  enum class Kind : std::uint8_t {
+    Held = 0,     // `hold` holds it (or nothing can, on this file system): nobody else does
+    Another = 1,  // another writer holds it
+    Changed = 2,  // the name holds another file by now (or none): look again
+  };
+  Kind kind = Kind::Changed;
+  Descriptor hold{-1};
+};
+
+// Holds the file `seen` found at `name` in the folder `dir`, unless another
+// writer does; checks afterwards that the name still holds it.
+[[nodiscard]] std::expected<Taken, Error> take_hold(int dir, const char* name, const struct stat& seen);
+
+}  // namespace plat::files::detail

@@ -1,0 +1,67 @@
+#include "names.hpp"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "disk.hpp"
+#include "hold.hpp"
+#include "temporary.hpp"
+
+namespace plat::files::detail {
+namespace {
+
+// Renamed over an empty file made at `to` for it, held meanwhile.
+std::expected<void, Error> rename_over_reserved(int from_dir, const std::string& from, int to_dir,
+                                                const std::string& to) {
+  Descriptor reserved(disk_create(to_dir, to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (reserved.get() < 0) return fail_errno("create");
+  auto held = hold_file(reserved.get());
+  if (!held) return std::unexpected(held.error());
+  if (disk_rename(from_dir, from.c_str(), to_dir, to.c_str(), 0) == 0) return {};
+  const int code = errno;
+  // Still the reservation: taken back.
+  struct stat mine {};
+  struct stat there {};
+  if (::fstat(reserved.get(), &mine) == 0 && ::fstatat(to_dir, to.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+      mine.st_dev == there.st_dev && mine.st_ino == there.st_ino)
+    (void)::unlinkat(to_dir, to.c_str(), 0);
+  return fail("rename", code);
+}
+
+}  // namespace
+
+std::expected<void, Error> rename_to_free_name(int from_dir, const std::string& from, int to_dir,
+                                               const std::string& to) {
+  if (disk_rename(from_dir, from.c_str(), to_dir, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+  if (errno != EINVAL && errno != ENOSYS) return fail_errno("rename");
+  if (disk_link(from_dir, from.c_str(), to_dir, to.c_str(), 0) == 0) {
+    if (::unlinkat(from_dir, from.c_str(), 0) != 0) return fail_errno("unlink");
+    return {};
+  }
+  // FUSE and shared folders of virtual machines may have neither.
+  if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) return fail_errno("link");
+  return rename_over_reserved(from_dir, from, to_dir, to);
+}
+
+std::string numbered_name(const std::string& name, unsigned n) {
+  const std::filesystem::path path(name);
+  return path.stem().string() + "." + std::to_string(n) + path.extension().string();
+}
+
+std::expected<std::string, Error> keep_aside(const Place& place, const std::string& from) {
+  const int fd = place.folder.get();
+  for (unsigned n = 1; n <= kMostNumbered; ++n) {
+    std::string aside = numbered_name(place.name, n);
+    auto renamed = rename_to_free_name(fd, from, fd, aside);
+    if (renamed) return aside;
+    if (renamed.error().code != EEXIST) return std::unexpected(renamed.error());
+  }
+  return fail("rename", EEXIST);
+}
+
+}  // namespace plat::files::detail
