@@ -64,6 +64,17 @@ bool is_lowercase(char32_t c) noexcept {
   return is_scalar(c) && u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_LOWERCASE);
 }
 
+bool joins_to_next(char32_t c) noexcept {
+  if (c < 0x80 || !is_scalar(c)) return false;
+  const auto type = u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_JOINING_TYPE);
+  return type == U_JT_DUAL_JOINING || type == U_JT_LEFT_JOINING || type == U_JT_JOIN_CAUSING;
+}
+
+bool is_joining_transparent(char32_t c) noexcept {
+  if (c < 0x80 || !is_scalar(c)) return false;
+  return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_JOINING_TYPE) == U_JT_TRANSPARENT;
+}
+
 BidiCategory bidi_category(char32_t c) noexcept {
   if (c < 0x80) return (c | 0x20) >= 'a' && (c | 0x20) <= 'z' ? BidiCategory::Left : BidiCategory::Other;
   if (!is_scalar(c)) return BidiCategory::Other;

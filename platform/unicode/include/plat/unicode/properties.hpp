@@ -43,6 +43,14 @@ namespace plat::unicode {
 enum class BidiCategory : std::uint8_t { Other, Left, Right, ArabicNumber, Explicit };
 [[nodiscard]] BidiCategory bidi_category(char32_t c) noexcept;
 
+// Whether a character joins the one after it in cursive scripts (its
+// Joining_Type is dual joining, left joining or join causing), so that
+// shaping the two apart changes the form of both.
+[[nodiscard]] bool joins_to_next(char32_t c) noexcept;
+// Whether a character is transparent to cursive joining (Joining_Type T, as
+// combining marks are): it shapes with the letter before it.
+[[nodiscard]] bool is_joining_transparent(char32_t c) noexcept;
+
 // Full case mappings of one character: one to three characters.
 [[nodiscard]] std::u32string to_lower(char32_t c);
 [[nodiscard]] std::u32string to_upper(char32_t c);
