@@ -1,9 +1,8 @@
 // Goals for an input holding a million characters of text with no cut near
 // the caret that the bidirectional algorithm does not look across, in a box
 // 260 px wide with the caret in the middle: the first frame after the text
-// is set under 100 ms; every later frame, click, caret move (arrows, Home and
-// End) and typed letter with its frame under 16 ms; the process's peak
-// resident memory under 200 MB.
+// is set under 100 ms (a new input's, and after the text is replaced); every later frame, click, caret move (arrows,
+// Home and End) and typed letter with its frame under 16 ms; the process's peak resident memory under 200 MB.
 //
 // The texts: Latin words, each followed by an Arabic word inside an
 // embedding (RLE … PDF) or an isolate (RLI … PDI), with one embedding or
@@ -105,9 +104,26 @@ TextInputEvent tecla(nivora_entrada::TeclaNombrada t) {
   return TextInputEvent{event::Key{nivora_entrada::KeyEvent{.key = t}}};
 }
 
-// A new text each time (half of them the same text again, half another of
-// the same kind), then its first frame.
+// The first frame of a new input holding the text, its box's width known
+// (as when its view is built again): no piece of it measured before.
 void primer_cuadro(benchmark::State& bench, Texto cual) {
+  const TextInputState medido = preparado(cual);
+  const std::string a = texto(cual);
+  for (auto _ : bench) {
+    bench.PauseTiming();
+    TextInputState state;
+    state.set_text(a);
+    state.editor.set_caret_at(0, state.editor.buffer.len_chars() / 2);
+    *state.box_width = *medido.box_width;
+    bench.ResumeTiming();
+    pintar(state);
+  }
+  pico_de_memoria(bench);
+}
+
+// A text replaced by another of the same kind (half the time the same text
+// again), then its first frame: the pieces the texts share keep their widths.
+void cuadro_tras_otro_texto(benchmark::State& bench, Texto cual) {
   TextInputState state = preparado(cual);
   const std::string a = texto(cual);
   const std::string b = a.substr(0, a.size() - 64) + "semilla ";
@@ -197,6 +213,10 @@ void registrar() {
     const std::string sufijo = std::string("/") + nombre;
     benchmark::RegisterBenchmark(("BM_NoCutFirstFrame" + sufijo).c_str(),
                                  [t](benchmark::State& b) { primer_cuadro(b, t); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+    benchmark::RegisterBenchmark(("BM_NoCutFrameAfterNewText" + sufijo).c_str(),
+                                 [t](benchmark::State& b) { cuadro_tras_otro_texto(b, t); })
         ->Unit(benchmark::kMillisecond)
         ->Iterations(6);
     benchmark::RegisterBenchmark(("BM_NoCutFrame" + sufijo).c_str(), [t](benchmark::State& b) {
