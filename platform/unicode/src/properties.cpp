@@ -75,6 +75,16 @@ bool is_joining_transparent(char32_t c) noexcept {
   return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_JOINING_TYPE) == U_JT_TRANSPARENT;
 }
 
+bool bidi_reaches_far(char32_t c) noexcept {
+  if (c < 0x80) {
+    return c == '\n' || c == '\r' || (c >= 0x1C && c <= 0x1E) || c == '(' || c == ')' || c == '[' || c == ']' ||
+           c == '{' || c == '}';
+  }
+  if (!is_scalar(c)) return false;
+  return u_charDirection(static_cast<UChar32>(c)) == U_BLOCK_SEPARATOR ||
+         u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_BIDI_PAIRED_BRACKET_TYPE) != U_BPT_NONE;
+}
+
 BidiCategory bidi_category(char32_t c) noexcept {
   if (c < 0x80) return (c | 0x20) >= 'a' && (c | 0x20) <= 'z' ? BidiCategory::Left : BidiCategory::Other;
   if (!is_scalar(c)) return BidiCategory::Other;

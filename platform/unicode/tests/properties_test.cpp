@@ -73,6 +73,17 @@ TEST(Properties, BidiCategories) {
   for (const auto& [c, category] : cases) EXPECT_EQ(u::bidi_category(c), category) << static_cast<unsigned>(c);
 }
 
+// Characters whose resolution may reach past strong ones; the rest only
+// look as far as the nearest strong character on each side.
+TEST(UnicodeProperties, BidiReachesFar) {
+  const std::pair<char32_t, bool> cases[] = {
+      {U'(', true},      {U']', true},       {U'\n', true},      {U'\u2029', true},  {U'\u0085', true},
+      {U'\u2329', true}, {U'\uFF08', true},  {U'a', false},      {U' ', false},      {U'1', false},
+      {U'<', false},     {U'\u05D0', false}, {U'\u202B', false}, {U'\u00AB', false},
+  };
+  for (const auto& [c, far] : cases) EXPECT_EQ(u::bidi_reaches_far(c), far) << static_cast<unsigned>(c);
+}
+
 // Where cursive shaping may be cut: after a letter that joins nothing on its
 // left (alef, dal, waw) or a non-joining one, never before a mark.
 TEST(UnicodeProperties, CursiveJoining) {

@@ -39,6 +39,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "nivora_widget_text_input/mapa.hpp"
 #include "nivora_widget_text_input/measure.hpp"
@@ -341,7 +342,10 @@ bool TextInputState::usa_mapa(bool desde_el_inicio) const {
 
 const detail::Mapa& TextInputState::mapa() const {
   const Cortes& c = cortes();
-  if (!c.mapa) c.mapa = detail::construir_mapa(editor.buffer, anchos_);
+  if (!c.mapa) {
+    c.mapa = detail::construir_mapa(editor.buffer, anchos_, std::exchange(mapa_previo_, std::nullopt),
+                                    std::exchange(c.resueltos, std::nullopt));
+  }
   return *c.mapa;
 }
 
@@ -534,9 +538,14 @@ const TextInputState::Cortes& TextInputState::cortes() const {
     }
   }
   if (controles) {
-    plat::unicode::BidiLevels niveles = plat::unicode::bidi_levels(buffer.slice(0, c.chars));
-    c.a_la_izquierda = niveles.paragraph == 0;
-    c.niveles = std::move(niveles.levels);
+    // Resolved again only around the last edit when the earlier revision's
+    // map is at hand.
+    const detail::Mapa* previo = cortes_ && cortes_->mapa ? &*cortes_->mapa : nullptr;
+    if (previo == nullptr && mapa_previo_) previo = &*mapa_previo_;
+    detail::Niveles niveles = detail::resolver_niveles(buffer.slice(0, c.chars), previo);
+    c.a_la_izquierda = niveles.bidi.paragraph == 0;
+    c.niveles = niveles.bidi.levels;
+    c.resueltos = std::move(niveles);
     c.bidireccional = true;
   } else {
     // The paragraph's direction is that of its first strong character.
@@ -563,6 +572,8 @@ const TextInputState::Cortes& TextInputState::cortes() const {
       if (c.bidireccional) break;
     }
   }
+  // The map of the earlier revision, which the next one updates.
+  if (cortes_ && cortes_->mapa) mapa_previo_ = std::move(cortes_->mapa);
   cortes_ = std::move(c);
   return *cortes_;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -394,6 +395,48 @@ TEST(TextInputView, TheBoxShowsWhatTheWholeTextShows) {
           EXPECT_LT(plat::base::count_utf8_chars(glifos.texto), 400U) << "glyphs from " << glifos.desde;
         }
       }
+    }
+  }
+}
+
+// Letters typed and deleted in the middle of long lines with no cut near,
+// each edit followed by a frame: what the box shows is still what the whole
+// edited text shows.
+TEST(TextInputView, AfterEachEditTheBoxShowsWhatTheWholeTextShows) {
+  const std::string arabic = "\u0645\u0631\u062D\u0628\u0627";
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const std::vector<Case> cases{
+      {"a right-to-left line", hebrew_words(500) + "abc"},
+      {"Arabic words with Latin words", rtl_with(arabic, "semilla", 300)},
+      {"Latin and Arabic words", latin_with(arabic, 300)},
+      {"an embedding left open among closed ones", embedded("\u202B", "\u202C", 250)},
+      {"an isolate left open among closed ones", embedded("\u2067", "\u2069", 250)},
+      {"one Arabic word", times(arabic, 600)},
+  };
+  const auto backspace = [](TextInputState& state) {
+    state.apply_key(nivora_entrada::KeyEvent{.key = nivora_entrada::TeclaNombrada::Backspace});
+  };
+  const std::vector<std::pair<const char*, std::function<void(TextInputState&)>>> edits{
+      {"an Arabic letter", [](TextInputState& s) { s.insertar("\u0628"); }},
+      {"a Latin letter", [](TextInputState& s) { s.insertar("e"); }},
+      {"a blank", [](TextInputState& s) { s.insertar(" "); }},
+      {"a backspace", backspace},
+      {"Hebrew and digits", [](TextInputState& s) { s.insertar("\u05D0\u05D1 12"); }},
+      {"two backspaces", [&](TextInputState& s) { backspace(s), backspace(s); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextInputState state;
+    state.set_text(c.text);
+    state.editor.set_caret_at(0, state.editor.buffer.len_chars() / 2);
+    (void)second_frame(state, true);
+    for (const auto& [name, edit] : edits) {
+      SCOPED_TRACE(name);
+      edit(state);
+      expect_the_box_shows_the_whole_text(state, true, "");
     }
   }
 }

@@ -186,6 +186,8 @@ class TextInputState {
     bool a_la_izquierda = true;
     bool bidireccional = false;
     std::vector<std::uint8_t> niveles;
+    // The same with what the map needs, until the map takes them.
+    mutable std::optional<detail::Niveles> resueltos;
     mutable std::optional<detail::Mapa> mapa;
   };
   [[nodiscard]] const Cortes& cortes() const;
@@ -201,6 +203,9 @@ class TextInputState {
 
   std::shared_ptr<MetricasCell> metricas_ = std::make_shared<MetricasCell>(Metricas{});
   mutable std::optional<Cortes> cortes_;
+  // The map of the revision before `cortes_`'s, until the next map is made
+  // from it.
+  mutable std::optional<detail::Mapa> mapa_previo_;
   // The widths of the map's pieces by their text, kept across revisions.
   mutable std::unordered_map<std::string, std::vector<float>> anchos_;
 };

@@ -42,6 +42,10 @@ namespace plat::unicode {
 // LRI, RLI, FSI, PDI); or none of these (the weak and neutral classes).
 enum class BidiCategory : std::uint8_t { Other, Left, Right, ArabicNumber, Explicit };
 [[nodiscard]] BidiCategory bidi_category(char32_t c) noexcept;
+// Whether the bidirectional algorithm may resolve other characters by this
+// one however far they lie from it, past strong ones: a paragraph separator
+// or a paired bracket.
+[[nodiscard]] bool bidi_reaches_far(char32_t c) noexcept;
 
 // Whether a character joins the one after it in cursive scripts (its
 // Joining_Type is dual joining, left joining or join causing), so that
