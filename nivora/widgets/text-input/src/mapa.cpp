@@ -26,6 +26,8 @@ constexpr std::size_t kContexto = 8;
 constexpr std::size_t kProfundidad = 125;
 
 bool es_aislante(char32_t c) { return c >= 0x2066 && c <= 0x2068; }
+// An embedding or override, or its end.
+bool es_embebido(char32_t c) { return c >= 0x202A && c <= 0x202E; }
 
 // Whether a piece may start at `c`, after `previo`, `caracteres` into the
 // current one: a letter after a blank, or after a letter that joins nothing
@@ -296,14 +298,16 @@ Niveles resolver_niveles(std::string_view texto, const Mapa* previo) {
   if (parrafo != (previo->a_la_izquierda ? 0 : 1)) return entero();
 
   // The strong character nearest before the edit, and the end of the one
-  // nearest after it, with no explicit control between them.
+  // nearest after it. Embeddings and overrides may open or close between
+  // them (the levels they give are found within the stretch); isolates may
+  // not: what lies before one resolves with what follows its end.
   std::size_t a = hecho->desde;
   std::size_t a_char = hecho->caracter;
   for (std::size_t k = 0;; ++k) {
     if (a == 0) break;
     if (k == kVentana) return entero();
     const plat::base::Decoded d = plat::base::decode_utf8_before(texto, a);
-    if (es_control(d.code_point)) return entero();
+    if (es_control(d.code_point) && !es_embebido(d.code_point)) return entero();
     a -= d.length;
     --a_char;
     if (es_fuerte(d.code_point)) break;
@@ -314,7 +318,7 @@ Niveles resolver_niveles(std::string_view texto, const Mapa* previo) {
     if (b == texto.size()) break;
     if (k == kVentana) return entero();
     const plat::base::Decoded d = plat::base::decode_utf8(texto, b);
-    if (es_control(d.code_point)) return entero();
+    if (es_control(d.code_point) && !es_embebido(d.code_point)) return entero();
     b += d.length;
     ++b_char;
     if (es_fuerte(d.code_point)) break;
