@@ -10,7 +10,9 @@
 
 namespace plat::unicode {
 
-BidiLevels bidi_levels(std::string_view utf8) {
+namespace {
+
+BidiLevels resolve(std::string_view utf8, UBiDiLevel paragraph) {
   // UTF-16 for ICU; ASCII, most of many texts, goes byte for unit.
   std::u16string units(utf8.size(), u'\0');
   std::size_t count = 0;
@@ -38,7 +40,7 @@ BidiLevels bidi_levels(std::string_view utf8) {
   UErrorCode status = U_ZERO_ERROR;
   const std::unique_ptr<UBiDi, decltype(&ubidi_close)> bidi(ubidi_openSized(static_cast<int32_t>(count), 0, &status),
                                                            &ubidi_close);
-  ubidi_setPara(bidi.get(), units.data(), static_cast<int32_t>(count), UBIDI_DEFAULT_LTR, nullptr, &status);
+  ubidi_setPara(bidi.get(), units.data(), static_cast<int32_t>(count), paragraph, nullptr, &status);
   const UBiDiLevel* per_unit = U_SUCCESS(status) ? ubidi_getLevels(bidi.get(), &status) : nullptr;
   INVARIANT(U_SUCCESS(status) && per_unit != nullptr, "ICU resolves bidirectional levels");
   out.paragraph = ubidi_getParaLevel(bidi.get());
@@ -47,6 +49,16 @@ BidiLevels bidi_levels(std::string_view utf8) {
     out.levels[c] = per_unit[u];
     u += (units[u] & 0xFC00) == 0xD800 ? 2 : 1;
   }
+  return out;
+}
+
+}  // namespace
+
+BidiLevels bidi_levels(std::string_view utf8) { return resolve(utf8, UBIDI_DEFAULT_LTR); }
+
+BidiLevels bidi_levels(std::string_view utf8, std::uint8_t paragraph) {
+  BidiLevels out = resolve(utf8, paragraph);
+  out.paragraph = paragraph;
   return out;
 }
 

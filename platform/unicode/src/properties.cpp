@@ -64,6 +64,27 @@ bool is_lowercase(char32_t c) noexcept {
   return is_scalar(c) && u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_LOWERCASE);
 }
 
+bool joins_to_next(char32_t c) noexcept {
+  if (c < 0x80 || !is_scalar(c)) return false;
+  const auto type = u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_JOINING_TYPE);
+  return type == U_JT_DUAL_JOINING || type == U_JT_LEFT_JOINING || type == U_JT_JOIN_CAUSING;
+}
+
+bool is_joining_transparent(char32_t c) noexcept {
+  if (c < 0x80 || !is_scalar(c)) return false;
+  return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_JOINING_TYPE) == U_JT_TRANSPARENT;
+}
+
+bool bidi_reaches_far(char32_t c) noexcept {
+  if (c < 0x80) {
+    return c == '\n' || c == '\r' || (c >= 0x1C && c <= 0x1E) || c == '(' || c == ')' || c == '[' || c == ']' ||
+           c == '{' || c == '}';
+  }
+  if (!is_scalar(c)) return false;
+  return u_charDirection(static_cast<UChar32>(c)) == U_BLOCK_SEPARATOR ||
+         u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_BIDI_PAIRED_BRACKET_TYPE) != U_BPT_NONE;
+}
+
 BidiCategory bidi_category(char32_t c) noexcept {
   if (c < 0x80) return (c | 0x20) >= 'a' && (c | 0x20) <= 'z' ? BidiCategory::Left : BidiCategory::Other;
   if (!is_scalar(c)) return BidiCategory::Other;

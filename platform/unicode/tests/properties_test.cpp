@@ -73,6 +73,43 @@ TEST(Properties, BidiCategories) {
   for (const auto& [c, category] : cases) EXPECT_EQ(u::bidi_category(c), category) << static_cast<unsigned>(c);
 }
 
+// Characters whose resolution may reach past strong ones; the rest only
+// look as far as the nearest strong character on each side.
+TEST(UnicodeProperties, BidiReachesFar) {
+  const std::pair<char32_t, bool> cases[] = {
+      {U'(', true},      {U']', true},       {U'\n', true},      {U'\u2029', true},  {U'\u0085', true},
+      {U'\u2329', true}, {U'\uFF08', true},  {U'a', false},      {U' ', false},      {U'1', false},
+      {U'<', false},     {U'\u05D0', false}, {U'\u202B', false}, {U'\u00AB', false},
+  };
+  for (const auto& [c, far] : cases) EXPECT_EQ(u::bidi_reaches_far(c), far) << static_cast<unsigned>(c);
+}
+
+// Where cursive shaping may be cut: after a letter that joins nothing on its
+// left (alef, dal, waw) or a non-joining one, never before a mark.
+TEST(UnicodeProperties, CursiveJoining) {
+  struct Case {
+    char32_t c;
+    bool joins_to_next, transparent;
+  };
+  const Case cases[] = {
+      {U'a', false, false},
+      {U'\u0628', true, false},  // beh (D)
+      {U'\u0627', false, false},
+      {U'\u062F', false, false},  // alef, dal (R)
+      {U'\u0648', false, false},
+      {U'\u0621', false, false},  // waw (R), hamza (U)
+      {U'\u200D', true, false},
+      {U'\u064E', false, true},  // ZWJ (C), fatha (T)
+      {U'\u05D0', false, false},
+      {U'\u0301', false, true},  // Hebrew alef, combining acute
+      {char32_t{0xD800}, false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(u::joins_to_next(c.c), c.joins_to_next) << static_cast<unsigned>(c.c);
+    EXPECT_EQ(u::is_joining_transparent(c.c), c.transparent) << static_cast<unsigned>(c.c);
+  }
+}
+
 struct CaseMapping {
   char32_t c;
   std::u32string lower, upper;

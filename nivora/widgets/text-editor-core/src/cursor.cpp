@@ -112,10 +112,16 @@ void Cursor::move_down(const Buffer& buffer, bool extend) {
 
 void Cursor::move_home(const Buffer& buffer, bool extend) {
   begin_motion(extend);
-  const std::u32string text = chars::decode(buffer.line(caret.line));
+  // Only the leading blanks are read: a line may be a million characters long.
+  const std::size_t start = buffer.pos_to_offset(caret.line, 0);
+  const std::size_t length = buffer.line_len_chars(caret.line);
   std::size_t blanks = 0;
-  while (blanks < text.size() && text[blanks] != U'\n' && chars::is_white_space(text[blanks])) ++blanks;
-  const std::size_t first_non_blank = std::min(blanks, buffer.line_len_chars(caret.line));
+  while (blanks < length) {
+    const std::optional<char32_t> c = buffer.char_at(start + blanks);
+    if (!c || *c == U'\n' || !chars::is_white_space(*c)) break;
+    ++blanks;
+  }
+  const std::size_t first_non_blank = blanks;
   caret.column = caret.column == first_non_blank ? 0 : first_non_blank;
   preferred_col = caret.column;
 }

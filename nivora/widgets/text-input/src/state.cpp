@@ -160,8 +160,8 @@ void TextInputState::pointer_drag(float x) {
 }
 
 std::size_t TextInputState::col_at_x(float x) const {
-  if (const std::optional<std::size_t> columna = columna_a_la_derecha(x)) return *columna;
   const Partes partes = partes_visibles();
+  if (partes.por_mapa) return columna_por_mapa(x);
   return partes.logico.desde + col_from_x_pad_m(partes.logico.texto, x + partes.scroll, 11.0F, Metricas{});
 }
 

@@ -15,22 +15,23 @@
 // side, so a part holds all of any right-to-left run that reaches into the
 // box.
 //
-// A line that runs right to left (its paragraph level is 1) mirrors this:
-// a cut is the start of a strongly right-to-left character at level 1 after
-// a blank (so no letters join across it), and the text logically after the
-// part lies to its left in the whole layout, all of it. So the part's layout
-// sits, in the whole one, as far right as the text after it is wide, and the
-// box, scrolled by the caret's logical width as in any line, shows the
-// glyphs on the far side from the caret. Widths of the whole text come from
-// pieces measured once per revision (`cortes`); the caret, the selection
-// and clicks are measured in a second part around the caret, cut at any
-// piece's end. Where no cut lies near (a long left-to-right stretch, an
-// override left open) the part reaches to the next one, at worst the whole
-// text.
+// Where no such cut lies near (a line that runs right to left, an embedding
+// or an isolate left open, a long run of right-to-left letters), the line is
+// shown by its map (mapa.cpp), made once per revision: the levels of its
+// characters, the widths of its pieces and the place of each level run in
+// the whole layout. The runs within the box's reach give the characters it
+// shows; each stretch of them, widened by `kHolgura` px and to a strong
+// character at each end, is laid out with the embeddings open at its start
+// opened again and after a mark that keeps the line's direction, so that it
+// resolves the levels the whole text gives it. What lies between stretches
+// lies outside the box, and one character within it places the stretches'
+// layout where the whole one has it. The caret, the selection and clicks are
+// measured around the caret from the widths of the pieces.
 //
 // Levels come from the bidirectional algorithm only where the text holds an
-// explicit embedding, override or isolate: without one, every strong
-// character lies at the level of its direction nearest the paragraph's.
+// explicit embedding, override or isolate, or is shown by its map: without
+// one, every strong character lies at the level of its direction nearest
+// the paragraph's.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -38,7 +39,9 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
+#include "nivora_widget_text_input/mapa.hpp"
 #include "nivora_widget_text_input/measure.hpp"
 #include "nivora_widget_text_input/state.hpp"
 #include "plat/base/utf8.hpp"
@@ -65,6 +68,9 @@ constexpr std::size_t kPieza = 64;
 // at least, in px: its box may be wider than when it was last measured, or
 // was never measured.
 constexpr float kAnchoSinCaja = 4096.0F;
+// How many characters past the reach a cut of a line that runs left to right
+// is looked for; past that, a bidirectional line is shown by its map.
+constexpr std::size_t kLejos = 256;
 
 std::size_t bloque_abajo(std::size_t n) { return n / kBloque * kBloque; }
 std::size_t bloque_arriba(std::size_t n) { return bloque_abajo(n) + (n % kBloque != 0 ? kBloque : 0); }
@@ -163,28 +169,30 @@ class Lectura {
     return desde < hasta ? ancho(desde, hasta) : 0.0F;
   }
 
-  // The first cut at or after character i (0 < i < n), or the text's end.
-  [[nodiscard]] std::size_t corte_desde(std::size_t i, const Direcciones& dir) const {
+  // The first cut at or after character i (0 < i < n), or the text's end;
+  // the search gives up `lejos` characters on.
+  [[nodiscard]] std::size_t corte_desde(std::size_t i, const Direcciones& dir, std::size_t lejos) const {
     if (mask_) return i;
     if (!dir.a_la_izquierda) return n_;
     std::size_t at = i;
     hacia_adelante(buffer_, buffer_.char_to_byte(i), [&](char32_t c) {
       if (es_corte(c, at, dir)) return false;
       ++at;
-      return true;
+      return at < i + lejos;
     });
     return std::min(at, n_);
   }
 
-  // The last cut at or before character i (0 < i < n), or the text's start.
-  [[nodiscard]] std::size_t corte_hasta(std::size_t i, const Direcciones& dir) const {
+  // The last cut at or before character i (0 < i < n), or the text's start;
+  // the search gives up `lejos` characters back.
+  [[nodiscard]] std::size_t corte_hasta(std::size_t i, const Direcciones& dir, std::size_t lejos) const {
     if (mask_) return i;
     if (!dir.a_la_izquierda) return 0;
     if (es_corte(buffer_.char_at(i).value_or(0), i, dir)) return i;
     std::size_t at = i;
     hacia_atras(buffer_, buffer_.char_to_byte(i), [&](char32_t c) {
       --at;
-      return at > 0 && !es_corte(c, at, dir);
+      return at > 0 && at + lejos > i && !es_corte(c, at, dir);
     });
     return at;
   }
@@ -201,143 +209,266 @@ class Lectura {
   std::size_t n_;
 };
 
-using detail::Medida;
+using detail::Corrida;
+using detail::Mapa;
 
-// The last cut (a safe one when `seguro`) with at most `x` px before it, or
-// the start.
-std::size_t medida_antes(std::span<const Medida> medidas, float x, bool seguro) {
-  auto it = std::upper_bound(medidas.begin(), medidas.end(), x, [](float v, const Medida& m) { return v < m.antes; });
-  while (it != medidas.begin()) {
-    --it;
-    if (!seguro || it->seguro) return static_cast<std::size_t>(it - medidas.begin());
-  }
-  return 0;
+// Whether the character at i starts a cut the bidirectional algorithm does
+// not look across, once the embeddings open before it are opened again: a
+// strong character resolves the same whatever lies before it, and stops
+// every rule that looks for the previous or the next strong type.
+bool es_fuerte(char32_t c) {
+  const BidiCategory categoria = plat::unicode::bidi_category(c);
+  return categoria == BidiCategory::Left || categoria == BidiCategory::Right;
 }
 
-// The first cut (a safe one when `seguro`) with at least `x` px before it,
-// or the end.
-std::size_t medida_despues(std::span<const Medida> medidas, float x, bool seguro) {
-  auto it = std::lower_bound(medidas.begin(), medidas.end(), x, [](const Medida& m, float v) { return m.antes < v; });
-  for (; it != medidas.end(); ++it) {
-    if (!seguro || it->seguro) return static_cast<std::size_t>(it - medidas.begin());
-  }
-  return medidas.size() - 1;
-}
-
-// The pieces of a line that runs right to left, with the width before each
-// cut, and its first strongly right-to-left character at level 1; a piece
-// whose text `anteriores` holds keeps that width.
-std::vector<Medida> medir_piezas(const Buffer& buffer, std::span<const std::uint8_t> niveles,
-                                 const std::unordered_map<std::string, float>& anteriores,
-                                 std::unordered_map<std::string, float>& anchos, std::size_t& primera_derecha) {
-  const Lectura lectura(buffer, false);
-  std::vector<Medida> medidas{Medida{}};
-  const auto cerrar = [&](std::size_t hasta, bool seguro) {
-    std::string pieza = lectura.texto(medidas.back().en, hasta);
-    const auto visto = anteriores.find(pieza);
-    const float ancho = visto != anteriores.end() ? visto->second : prefix_width(pieza, detail::char_count(pieza));
-    medidas.push_back({hasta, medidas.back().antes + ancho, seguro});
-    anchos.emplace(std::move(pieza), ancho);
-  };
-  std::size_t i = 0;
-  char32_t previo = 0;
-  primera_derecha = lectura.total();
-  hacia_adelante(buffer, 0, [&](char32_t c) {
-    const BidiCategory categoria = plat::unicode::bidi_category(c);
-    if (categoria == BidiCategory::Right && primera_derecha > i && (niveles.empty() || (i < niveles.size() && niveles[i] == 1)))
-      primera_derecha = i;
-    if (previo == U' ' && (categoria == BidiCategory::Left || categoria == BidiCategory::Right)) {
-      const bool seguro = categoria == BidiCategory::Right && (niveles.empty() || (i < niveles.size() && niveles[i] == 1));
-      if (i - medidas.back().en >= (seguro ? kPieza : 4 * kPieza)) cerrar(i, seguro);
-    }
-    previo = c;
-    ++i;
-    return true;
+// The last strong character at or before i (the text's start when none),
+// and the end of the first one at or after i (the text's end when none).
+std::size_t fuerte_hasta(const Buffer& buffer, std::size_t i) {
+  if (i == 0 || es_fuerte(buffer.char_at(i).value_or(0))) return i;
+  std::size_t at = i;
+  hacia_atras(buffer, buffer.char_to_byte(i), [&](char32_t c) {
+    --at;
+    return at > 0 && !es_fuerte(c);
   });
-  if (lectura.total() > medidas.back().en) cerrar(lectura.total(), true);
-  return medidas;
+  return at;
+}
+
+std::size_t fuerte_desde(const Buffer& buffer, std::size_t i) {
+  std::size_t at = i;
+  std::size_t fin = buffer.len_chars();
+  hacia_adelante(buffer, buffer.char_to_byte(i), [&](char32_t c) {
+    ++at;
+    if (!es_fuerte(c)) return true;
+    fin = at;
+    return false;
+  });
+  return fin;
+}
+
+// The characters that close `desde`'s open embeddings, overrides and
+// isolates down to what it shares with `hasta`, then open the rest of
+// `hasta`'s.
+std::string pasar(const std::u32string& desde, const std::u32string& hasta) {
+  std::size_t comun = 0;
+  while (comun < desde.size() && comun < hasta.size() && desde[comun] == hasta[comun]) ++comun;
+  std::string out;
+  for (std::size_t k = desde.size(); k > comun; --k)
+    plat::base::append_utf8(out, desde[k - 1] >= 0x2066 && desde[k - 1] <= 0x2068 ? U'\u2069' : U'\u202C');
+  for (std::size_t k = comun; k < hasta.size(); ++k) plat::base::append_utf8(out, hasta[k]);
+  return out;
+}
+
+// The whole text's scroll, from its caret's width from the start.
+double scroll_por_mapa(const Mapa& mapa, double caret_x, double avail) {
+  const double total = mapa.piezas.back().antes;
+  return total > avail ? std::clamp(caret_x - avail + 8.0, 0.0, total - avail) : 0.0;
+}
+
+std::string en_utf8(const std::u32string& s) {
+  std::string out;
+  for (const char32_t c : s) plat::base::append_utf8(out, c);
+  return out;
+}
+
+// `texto` after a mark of the line's direction when it would run the other
+// way alone.
+std::string con_direccion(std::string texto, bool a_la_izquierda) {
+  if ((plat::unicode::bidi_levels(texto).paragraph % 2 == 0) == a_la_izquierda) return texto;
+  return (a_la_izquierda ? "\u200E" : "\u200F") + texto;
+}
+
+// A part of the line whose characters the box may show, [desde, hasta), and
+// the width of the text before it as the whole layout lays it out, when it
+// starts in the run `corrida`.
+struct Intervalo {
+  std::size_t desde = 0;
+  std::size_t hasta = 0;
+  double antes = 0;
+  const Corrida* corrida = nullptr;
+};
+
+// The characters of each run whose place in the whole line's layout lies
+// within [x0, x1), from the start of a piece or of the run.
+std::vector<Intervalo> a_la_vista(const Mapa& mapa, double x0, double x1) {
+  std::vector<Intervalo> out;
+  auto it = std::partition_point(mapa.corridas.begin(), mapa.corridas.end(),
+                                 [&](const Corrida& c) { return c.x + c.ancho < x0; });
+  for (; it != mapa.corridas.end() && it->x <= x1; ++it) {
+    const double lo = std::max(x0, it->x) - it->x;
+    const double hi = std::min(x1, it->x + it->ancho) - it->x;
+    // A run that runs right to left shows its end at its left edge.
+    const double w0 = it->antes + (it->nivel % 2 == 0 ? lo : it->ancho - hi);
+    const double w1 = it->antes + (it->nivel % 2 == 0 ? hi : it->ancho - lo);
+    const detail::Pieza& p0 = mapa.piezas[detail::pieza_antes(mapa, w0)];
+    const std::size_t hasta = std::min(mapa.piezas[detail::pieza_despues(mapa, w1)].en, it->hasta);
+    const bool en_pieza = p0.en > it->desde;
+    const std::size_t desde = std::min(en_pieza ? p0.en : it->desde, hasta);
+    out.push_back(Intervalo{desde, hasta, en_pieza ? p0.antes : it->antes, &*it});
+  }
+  return out;
+}
+
+// The visual left edge of character i's glyphs in `layout` (its right edge
+// when `derecha`), its first byte at `byte`; none when no glyph starts there.
+std::optional<double> borde_de(const nivora_text::Layout& layout, std::size_t byte, bool derecha) {
+  std::optional<double> borde;
+  for (const auto& run : layout.runs) {
+    for (const auto& g : run.glyphs) {
+      if (g.cluster != byte) continue;
+      const double x = derecha ? double{run.offset} + g.x + g.advance : double{run.offset} + g.x;
+      borde = borde ? (derecha ? std::max(*borde, x) : std::min(*borde, x)) : x;
+    }
+  }
+  return borde;
 }
 
 }  // namespace
 
 TextInputState::Partes TextInputState::partes_visibles(bool desde_el_inicio) const {
-  if (!mask && !cortes().a_la_izquierda) return partes_a_la_derecha(desde_el_inicio);
-  Tramo tramo = tramo_visible(desde_el_inicio);
+  if (usa_mapa(desde_el_inicio)) return partes_por_mapa(desde_el_inicio);
+  Tramo tramo = *tramo_por_cortes(desde_el_inicio);
   const std::size_t caret = std::min(editor.cursor.caret.column, editor.buffer.len_chars());
   const float scroll = desde_el_inicio ? 0.0F : scroll_en(tramo.texto, caret - tramo.desde);
   Tramo glifos = tramo;
   return Partes{std::move(tramo), scroll, std::move(glifos), scroll};
 }
 
-namespace {
-
-// Width of the first i characters of a line that runs right to left, from
-// the width before the cut at or before i and the piece from there.
-float ancho_hasta(const Lectura& lectura, std::span<const Medida> medidas, std::size_t i) {
-  const auto pieza = std::prev(
-      std::upper_bound(medidas.begin(), medidas.end(), i, [](std::size_t v, const Medida& m) { return v < m.en; }));
-  return pieza->antes + (pieza->en == i ? 0.0F : lectura.ancho(pieza->en, i));
+bool TextInputState::usa_mapa(bool desde_el_inicio) const {
+  if (mask) return false;
+  const Cortes& c = cortes();
+  if (!c.a_la_izquierda) return true;
+  return c.bidireccional && !tramo_por_cortes(desde_el_inicio).has_value();
 }
 
-}  // namespace
+const detail::Mapa& TextInputState::mapa() const {
+  const Cortes& c = cortes();
+  if (!c.mapa) {
+    c.mapa = detail::construir_mapa(editor.buffer, anchos_, std::exchange(mapa_previo_, std::nullopt),
+                                    std::exchange(c.resueltos, std::nullopt));
+  }
+  return *c.mapa;
+}
 
-TextInputState::Partes TextInputState::partes_a_la_derecha(bool desde_el_inicio) const {
-  const Lectura lectura(editor.buffer, false);
+TextInputState::Partes TextInputState::partes_por_mapa(bool desde_el_inicio) const {
+  const Buffer& buffer = editor.buffer;
+  const Lectura lectura(buffer, false);
+  const Mapa& m = mapa();
   const std::size_t n = lectura.total();
-  const std::span<const Medida> medidas = cortes().medidas;
-  const float total = medidas.back().antes;
   const float avail = *box_width - 22.0F;
   const bool medida = *box_width > 1.0F && avail > 1.0F && std::isfinite(avail);
   const bool scrolls = medida && !desde_el_inicio;
   const std::size_t caret = scrolls ? std::min(editor.cursor.caret.column, n) : 0;
-  const float visible = scrolls ? avail : std::fmax(medida ? avail : 0.0F, kAnchoSinCaja);
+  const double visible = scrolls ? avail : std::fmax(medida ? avail : 0.0F, kAnchoSinCaja);
 
-  // The caret's width from the start gives the whole text's scroll.
-  const float caret_x = ancho_hasta(lectura, medidas, caret);
-  const float scroll = scrolls && total > avail ? std::clamp(caret_x - avail + 8.0F, 0.0F, total - avail) : 0.0F;
+  const double caret_x = detail::ancho_hasta(m, buffer, caret);
+  const double scroll = scrolls ? scroll_por_mapa(m, caret_x, avail) : 0.0;
 
-  // What the box shows: the text whose widths from the end, not the start,
-  // lie within the scrolled box, and more on each side.
-  const Medida& g0 = medidas[medida_antes(medidas, total - scroll - visible - kHolgura, true)];
-  std::size_t fin = medida_despues(medidas, total - scroll + kHolgura, true);
-  // A part from the start runs right to left only if it holds the character
-  // that makes the line do so.
-  while (g0.en == 0 && fin + 1 < medidas.size() && medidas[fin].en <= cortes().primera_derecha) ++fin;
-  const Medida& g1 = medidas[fin];
-  if (g0.en == 0 && g1.en == n) {
-    // No cut near: the whole text, measured as it is.
-    Tramo todo{0, lectura.texto(0, n)};
-    const float s = scrolls ? scroll_en(todo.texto, caret) : 0.0F;
-    Tramo glifos = todo;
-    return Partes{std::move(todo), s, std::move(glifos), s};
+  // The caret, the selection and clicks: around the caret, as far as the box
+  // shows and more on each side.
+  const detail::Pieza& l0 = m.piezas[detail::pieza_antes(m, caret_x - visible - kHolgura)];
+  const detail::Pieza& l1 = m.piezas[detail::pieza_despues(m, caret_x + visible + kHolgura)];
+  // Laid out with the embeddings open at its start (overrides reverse the
+  // order letters are shaped in), which take no width.
+  const std::string abiertos_l0 = en_utf8(detail::abiertos_antes(m, l0.en));
+  std::string texto_logico = abiertos_l0 + lectura.texto(l0.en, l1.en);
+  if (l0.en > 0) texto_logico = con_direccion(std::move(texto_logico), m.a_la_izquierda);
+  const std::size_t delante = detail::char_count(texto_logico) - (l1.en - l0.en);
+  const auto scroll_logico =
+      static_cast<float>(scroll - l0.antes + (delante > 0 ? prefix_width(texto_logico, delante) : 0.0F));
+  Tramo logico{l0.en - delante, std::move(texto_logico)};
+
+  // The glyphs: what lies within the box in the whole layout, which hangs
+  // the trailing white space of a line that runs right to left past its left
+  // edge, and more on each side.
+  const double colgado = m.a_la_izquierda ? 0.0 : lectura.blancos_finales(n);
+  const double x0 = scroll + colgado - kHolgura;
+  const double x1 = scroll + colgado + visible + kHolgura;
+  const std::vector<Intervalo> vistos = a_la_vista(m, x0, x1);
+  std::vector<Intervalo> partes;
+  for (const Intervalo& v : vistos) {
+    const std::size_t desde = m.piezas[detail::pieza_antes(m, v.antes - kHolgura)].en;
+    const std::size_t hasta = m.piezas[detail::pieza_despues(m, detail::ancho_hasta(m, buffer, v.hasta) + kHolgura)].en;
+    partes.push_back(Intervalo{fuerte_hasta(buffer, desde), fuerte_desde(buffer, hasta)});
   }
-  // Around the caret, as far as the box shows and more on each side.
-  const Medida& l0 = medidas[medida_antes(medidas, caret_x - visible - kHolgura, false)];
-  const Medida& l1 = medidas[medida_despues(medidas, caret_x + visible + kHolgura, false)];
-  // The whole layout sets the part as far right as the text after it is
-  // wide; each layout hangs its own trailing white space past its left edge.
-  const float colgado = lectura.blancos_finales(n) - lectura.blancos_finales(g1.en);
-  return Partes{Tramo{l0.en, lectura.texto(l0.en, l1.en)}, scroll - l0.antes, Tramo{g0.en, lectura.texto(g0.en, g1.en)},
-                scroll - (total - g1.antes) + colgado};
+  std::sort(partes.begin(), partes.end(), [](const Intervalo& a, const Intervalo& b) { return a.desde < b.desde; });
+  std::vector<Intervalo> unidas;
+  for (const Intervalo& p : partes) {
+    if (!unidas.empty() && p.desde <= unidas.back().hasta) {
+      unidas.back().hasta = std::max(unidas.back().hasta, p.hasta);
+    } else {
+      unidas.push_back(p);
+    }
+  }
+  const auto todo = [&] {
+    Tramo entero{0, lectura.texto(0, n)};
+    const float s = scrolls ? scroll_en(entero.texto, caret) : 0.0F;
+    Tramo glifos = entero;
+    return Partes{std::move(entero), s, std::move(glifos), s, true};
+  };
+  if (unidas.empty() || (unidas.size() == 1 && unidas[0].desde == 0 && unidas[0].hasta == n)) return todo();
+
+  // The parts one after the other, each with the embeddings, overrides and
+  // isolates open at its start opened again, after a mark that keeps the
+  // line's direction; what is left out between them lies outside the box.
+  std::string texto;
+  std::u32string abiertos;
+  std::vector<std::size_t> byte_de_parte;
+  for (const Intervalo& p : unidas) {
+    const std::u32string aqui = detail::abiertos_antes(m, p.desde);
+    texto += pasar(abiertos, aqui);
+    byte_de_parte.push_back(texto.size());
+    texto += lectura.texto(p.desde, p.hasta);
+    abiertos = detail::abiertos_antes(m, p.hasta);
+  }
+
+  // One character the box shows places the parts' layout in the whole one:
+  // the first character within reach of the widest run there.
+  const Intervalo* ancla = nullptr;
+  for (const Intervalo& v : vistos) {
+    if (v.desde < v.hasta && (ancla == nullptr || v.corrida->ancho > ancla->corrida->ancho)) ancla = &v;
+  }
+  if (ancla == nullptr) return todo();
+  const std::size_t ancla_en = ancla->desde;
+  const Corrida& corrida = *ancla->corrida;
+  const bool derecha = corrida.nivel % 2 == 1;
+  const double en_corrida = derecha ? corrida.antes + corrida.ancho - ancla->antes : ancla->antes - corrida.antes;
+  const double x_entero = corrida.x + en_corrida - colgado;
+  const std::size_t parte = static_cast<std::size_t>(
+      std::find_if(unidas.begin(), unidas.end(),
+                   [&](const Intervalo& p) { return p.desde <= ancla_en && ancla_en < p.hasta; }) -
+      unidas.begin());
+  if (parte >= unidas.size()) return todo();
+  const std::size_t marca = texto.size();
+  texto = con_direccion(std::move(texto), m.a_la_izquierda);
+  const std::size_t byte = texto.size() - marca + byte_de_parte[parte] + buffer.char_to_byte(ancla_en) -
+                           buffer.char_to_byte(unidas[parte].desde);
+  const nivora_text::Layout layout = detail::disponer(texto);
+  const std::optional<double> x_parte = borde_de(layout, byte, derecha);
+  if (!x_parte) return todo();
+  const auto desplazamiento = static_cast<float>(scroll - (x_entero - *x_parte));
+  return Partes{std::move(logico), scroll_logico, Tramo{unidas[0].desde, std::move(texto)}, desplazamiento, true};
 }
 
-std::optional<std::size_t> TextInputState::columna_a_la_derecha(float x) const {
-  if (mask || cortes().a_la_izquierda) return std::nullopt;
-  const Partes partes = partes_a_la_derecha(false);
-  if (partes.logico.desde == 0 && partes.logico.texto.size() == editor.buffer.len_bytes()) return std::nullopt;
+std::size_t TextInputState::columna_por_mapa(float x) const {
   // The column the whole text's search finds, its widths read from the
   // measured pieces: the width of a prefix need not grow with it (letters
   // that join change form at its end), so the search must probe where the
   // whole text's would.
-  const Lectura lectura(editor.buffer, false);
-  const std::span<const Medida> medidas = cortes().medidas;
-  const float scroll = partes.scroll + ancho_hasta(lectura, medidas, partes.logico.desde);
-  return detail::column_by_width(lectura.total(), std::fmax(x + scroll - 11.0F, 0.0F),
-                                 [&](std::size_t i) { return ancho_hasta(lectura, medidas, i); });
+  const Mapa& m = mapa();
+  const float avail = *box_width - 22.0F;
+  const std::size_t caret = std::min(editor.cursor.caret.column, editor.buffer.len_chars());
+  const bool scrolls = *box_width > 1.0F && avail > 1.0F && std::isfinite(avail);
+  const double scroll = scrolls ? scroll_por_mapa(m, detail::ancho_hasta(m, editor.buffer, caret), avail) : 0.0;
+  return detail::column_by_width(
+      editor.buffer.len_chars(), static_cast<float>(std::fmax(x + scroll - 11.0, 0.0)),
+      [&](std::size_t i) { return static_cast<float>(detail::ancho_hasta(m, editor.buffer, i)); });
 }
 
 TextInputState::Tramo TextInputState::tramo_visible(bool desde_el_inicio) const {
-  if (!mask && !cortes().a_la_izquierda) return partes_a_la_derecha(desde_el_inicio).logico;
+  return partes_visibles(desde_el_inicio).logico;
+}
+
+std::optional<TextInputState::Tramo> TextInputState::tramo_por_cortes(bool desde_el_inicio) const {
   const Lectura lectura(editor.buffer, mask);
   const std::size_t n = lectura.total();
   const float avail = *box_width - 22.0F;
@@ -375,8 +506,19 @@ TextInputState::Tramo TextInputState::tramo_visible(bool desde_el_inicio) const 
   if (!mask && (desde > 0 || hasta < n)) {
     const Cortes& c = cortes();
     const Direcciones dir{c.a_la_izquierda, c.niveles};
-    if (desde > 0) desde = lectura.corte_hasta(desde, dir);
-    if (hasta < n) hasta = lectura.corte_desde(hasta, dir);
+    // A cut farther than this from the reach is no cut near: a bidirectional
+    // line is then shown by its map.
+    const std::size_t lejos = kLejos + (hasta - desde);
+    if (desde > 0) {
+      const std::size_t d = lectura.corte_hasta(desde, dir, lejos);
+      if (c.bidireccional && d + lejos <= desde) return std::nullopt;
+      desde = d;
+    }
+    if (hasta < n) {
+      const std::size_t h = lectura.corte_desde(hasta, dir, lejos);
+      if (c.bidireccional && h >= hasta + lejos) return std::nullopt;
+      hasta = h;
+    }
   }
   return Tramo{desde, lectura.texto(desde, hasta)};
 }
@@ -396,21 +538,42 @@ const TextInputState::Cortes& TextInputState::cortes() const {
     }
   }
   if (controles) {
-    plat::unicode::BidiLevels niveles = plat::unicode::bidi_levels(buffer.slice(0, c.chars));
-    c.a_la_izquierda = niveles.paragraph == 0;
-    c.niveles = std::move(niveles.levels);
+    // Resolved again only around the last edit when the earlier revision's
+    // map is at hand.
+    const detail::Mapa* previo = cortes_ && cortes_->mapa ? &*cortes_->mapa : nullptr;
+    if (previo == nullptr && mapa_previo_) previo = &*mapa_previo_;
+    detail::Niveles niveles = detail::resolver_niveles(buffer.slice(0, c.chars), previo);
+    c.a_la_izquierda = niveles.bidi.paragraph == 0;
+    c.niveles = niveles.bidi.levels;
+    c.resueltos = std::move(niveles);
+    c.bidireccional = true;
   } else {
     // The paragraph's direction is that of its first strong character.
+    bool primero = true;
     hacia_adelante(buffer, 0, [&](char32_t ch) {
       const BidiCategory categoria = plat::unicode::bidi_category(ch);
-      c.a_la_izquierda = categoria != BidiCategory::Right;
-      return categoria != BidiCategory::Left && categoria != BidiCategory::Right;
+      if (primero && (categoria == BidiCategory::Left || categoria == BidiCategory::Right)) {
+        c.a_la_izquierda = categoria == BidiCategory::Left;
+        primero = false;
+      }
+      return primero;
     });
+    // Whether any character is right to left or an Arabic number: text in
+    // ASCII alone is not.
+    for (const std::string_view trozo : buffer.chunks()) {
+      if (std::all_of(trozo.begin(), trozo.end(), [](char b) { return static_cast<unsigned char>(b) < 0x80; }))
+        continue;
+      for (std::size_t at = 0; at < trozo.size() && !c.bidireccional;) {
+        const plat::base::Decoded d = plat::base::decode_utf8(trozo, at);
+        const BidiCategory categoria = plat::unicode::bidi_category(d.code_point);
+        c.bidireccional = categoria == BidiCategory::Right || categoria == BidiCategory::ArabicNumber;
+        at += d.length;
+      }
+      if (c.bidireccional) break;
+    }
   }
-  if (!c.a_la_izquierda) {
-    const std::unordered_map<std::string, float> anteriores = cortes_ ? std::move(cortes_->anchos) : decltype(c.anchos){};
-    c.medidas = medir_piezas(buffer, c.niveles, anteriores, c.anchos, c.primera_derecha);
-  }
+  // The map of the earlier revision, which the next one updates.
+  if (cortes_ && cortes_->mapa) mapa_previo_ = std::move(cortes_->mapa);
   cortes_ = std::move(c);
   return *cortes_;
 }

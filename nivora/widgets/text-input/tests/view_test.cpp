@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -269,6 +270,18 @@ std::string rtl_with(std::string_view rtl, std::string_view ltr, std::size_t n) 
   return out;
 }
 
+// n Latin words, each followed by an Arabic word between `open` and `close`;
+// one more `open`, never closed, a tenth of the way in.
+std::string embedded(std::string_view open, std::string_view close, std::size_t n) {
+  std::string out;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i == n / 10) out += std::string(open) + "abc ";
+    out += "semilla" + std::to_string(i) + " " + std::string(open) + "\u0645\u0631\u062D\u0628\u0627" +
+           std::string(close) + " ";
+  }
+  return out;
+}
+
 // What the box of `state` shows, focused or not, after a frame that measured
 // it: the glyphs of the text node's part in the inner row, against those of
 // the whole text scrolled as the whole text would be; and, focused, the
@@ -336,9 +349,9 @@ TEST(TextInputView, TheBoxShowsWhatTheWholeTextShows) {
       {"digits before a right-to-left letter", times("1234 ", 600) + "\u05D0"},
       {"digits between left-to-right and right-to-left words",
        "abc " + times("1234 ", 100) + hebrew_words(200) + latin_words(35)},
-      {"a right-to-left override", "\u202E" + latin_words(300)},
-      {"a right-to-left override after a word", "abc \u202E" + latin_words(300)},
-      {"an isolate left open", "abc \u2067" + latin_words(300)},
+      {"a right-to-left override", "\u202E" + latin_words(300), "", true},
+      {"a right-to-left override after a word", "abc \u202E" + latin_words(300), "", true},
+      {"an isolate left open", "abc \u2067" + latin_words(300), "", true},
       {"Arabic digits", "abc " + times("\u0661\u0662\u0663 ", 500)},
       {"left to right only", latin_words(400), "", true},
       {"Latin and Arabic words", latin_with("\u0645\u0631\u062D\u0628\u0627", 300), "", true},
@@ -348,16 +361,22 @@ TEST(TextInputView, TheBoxShowsWhatTheWholeTextShows) {
       {"an embedding closed after each word",
        latin_with("\u202B\u05D0\u05D1 abc\u202C \u2067\u0645\u0631 1\u2069", 250), "", true},
       {"Hebrew words with Latin runs", rtl_with("\u05E9\u05DC\u05D5\u05DD", "semilla", 300), "", true},
-      {"Arabic words with Latin runs and digits", rtl_with("\u0645\u0631\u062D\u0628\u0627", "abc 2024 x", 250), "", true},
+      {"Arabic words with Latin runs and digits", rtl_with("\u0645\u0631\u062D\u0628\u0627", "abc 2024 x", 250), "",
+       true},
       {"Arabic words with Arabic digits", rtl_with("\u0645\u0631\u062D\u0628\u0627 \u0661\u0662\u0663", "de", 300), "",
        true},
       {"Hebrew words with percentages and signs", rtl_with("\u05E2\u05D5\u05DC\u05DD 12.5% (+3)", "v", 250), "", true},
       {"a right-to-left line with embeddings closed",
        rtl_with("\u05D0\u05D1 \u202Aabc \u05D2\u202C \u2066x 1\u2069", "end", 250), "", true},
-      {"a right-to-left line with a long left-to-right stretch",
-       hebrew_words(60) + latin_words(200) + hebrew_words(60)},
-      {"a right-to-left line with an override left open", hebrew_words(60) + "\u202D" + latin_words(200)},
-      {"a right-to-left line by an embedded letter", "\u202B\u05D0\u202C " + latin_words(300)},
+      {"a right-to-left line with a long left-to-right stretch", hebrew_words(60) + latin_words(200) + hebrew_words(60),
+       "", true},
+      {"a right-to-left line with an override left open", hebrew_words(60) + "\u202D" + latin_words(200), "", true},
+      {"a right-to-left line by an embedded letter", "\u202B\u05D0\u202C " + latin_words(300), "", true},
+      {"an embedding left open among closed ones", embedded("\u202B", "\u202C", 250), "", true},
+      {"an isolate left open among closed ones", embedded("\u2067", "\u2069", 250), "", true},
+      {"one Arabic word", times("\u0645\u0631\u062D\u0628\u0627", 600), "", true},
+      {"one word of letters that all join", times("\u0628", 1500)},
+      {"Arabic words with Latin words", rtl_with("\u0645\u0631\u062D\u0628\u0627", "semilla", 300), "", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -376,6 +395,48 @@ TEST(TextInputView, TheBoxShowsWhatTheWholeTextShows) {
           EXPECT_LT(plat::base::count_utf8_chars(glifos.texto), 400U) << "glyphs from " << glifos.desde;
         }
       }
+    }
+  }
+}
+
+// Letters typed and deleted in the middle of long lines with no cut near,
+// each edit followed by a frame: what the box shows is still what the whole
+// edited text shows.
+TEST(TextInputView, AfterEachEditTheBoxShowsWhatTheWholeTextShows) {
+  const std::string arabic = "\u0645\u0631\u062D\u0628\u0627";
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const std::vector<Case> cases{
+      {"a right-to-left line", hebrew_words(500) + "abc"},
+      {"Arabic words with Latin words", rtl_with(arabic, "semilla", 300)},
+      {"Latin and Arabic words", latin_with(arabic, 300)},
+      {"an embedding left open among closed ones", embedded("\u202B", "\u202C", 250)},
+      {"an isolate left open among closed ones", embedded("\u2067", "\u2069", 250)},
+      {"one Arabic word", times(arabic, 600)},
+  };
+  const auto backspace = [](TextInputState& state) {
+    state.apply_key(nivora_entrada::KeyEvent{.key = nivora_entrada::TeclaNombrada::Backspace});
+  };
+  const std::vector<std::pair<const char*, std::function<void(TextInputState&)>>> edits{
+      {"an Arabic letter", [](TextInputState& s) { s.insertar("\u0628"); }},
+      {"a Latin letter", [](TextInputState& s) { s.insertar("e"); }},
+      {"a blank", [](TextInputState& s) { s.insertar(" "); }},
+      {"a backspace", backspace},
+      {"Hebrew and digits", [](TextInputState& s) { s.insertar("\u05D0\u05D1 12"); }},
+      {"two backspaces", [&](TextInputState& s) { backspace(s), backspace(s); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextInputState state;
+    state.set_text(c.text);
+    state.editor.set_caret_at(0, state.editor.buffer.len_chars() / 2);
+    (void)second_frame(state, true);
+    for (const auto& [name, edit] : edits) {
+      SCOPED_TRACE(name);
+      edit(state);
+      expect_the_box_shows_the_whole_text(state, true, "");
     }
   }
 }

@@ -27,6 +27,7 @@
 #include "nivora_entrada/key_event.hpp"
 #include "nivora_widget_text_editor/state.hpp"
 #include "nivora_widget_text_editor_core/clipboard.hpp"
+#include "nivora_widget_text_input/mapa.hpp"
 #include "nivora_widget_text_input/metricas.hpp"
 
 namespace nivora_widget_text_input {
@@ -77,15 +78,6 @@ class MetricasCell {
   mutable std::atomic<bool> busy_{false};
   Metricas value_;
 };
-
-namespace detail {
-// A cut of a line that runs right to left, for measuring (see tramo.cpp).
-struct Medida {
-  std::size_t en = 0;   // the character it lies before
-  float antes = 0;      // the width of all text before it, in px
-  bool seguro = true;   // the bidirectional algorithm does not look across it
-};
-}  // namespace detail
 
 struct Point {
   float x = 0;
@@ -155,6 +147,7 @@ class TextInputState {
     float scroll = 0;
     Tramo glifos;
     float desplazamiento = 0;
+    bool por_mapa = false;  // found from the whole line's map (see tramo.cpp)
   };
   [[nodiscard]] Partes partes_visibles(bool desde_el_inicio = false) const;
   // The column of the shown text under x of the box.
@@ -181,36 +174,40 @@ class TextInputState {
 
  private:
   // What the bidirectional algorithm makes of the whole text, as far as
-  // `tramo_visible` asks: whether its line runs left to right, and the level
-  // of each character when it holds an explicit embedding, override or
-  // isolate (empty otherwise). Found once for each revision of the text.
-  //
-  // A line that runs right to left is measured whole once per revision, a
-  // piece at a time: `medidas` holds where its text may be cut for measuring
-  // (before a letter after a blank), the width of all before each cut, and
-  // whether the bidirectional algorithm looks across it; the first is the
-  // start, the last the end. `anchos` keeps each piece's width by its text,
-  // so that the next revision measures only the pieces an edit changed;
-  // `primera_derecha` is the first strongly right-to-left character at
-  // level 1, which a part from the start holds to run right to left.
+  // `tramo_visible` asks: whether its line runs left to right, whether it
+  // holds any right-to-left character or explicit control, and the level of
+  // each character when it holds an explicit embedding, override or isolate
+  // (empty otherwise); the line's map (mapa.hpp) once a frame needs it.
+  // Found once for each revision of the text.
   struct Cortes {
     std::uint64_t revision = 0;
     std::size_t bytes = 0;
     std::size_t chars = 0;
     bool a_la_izquierda = true;
+    bool bidireccional = false;
     std::vector<std::uint8_t> niveles;
-    std::vector<detail::Medida> medidas;
-    std::unordered_map<std::string, float> anchos;
-    std::size_t primera_derecha = 0;
+    // The same with what the map needs, until the map takes them.
+    mutable std::optional<detail::Niveles> resueltos;
+    mutable std::optional<detail::Mapa> mapa;
   };
   [[nodiscard]] const Cortes& cortes() const;
-  [[nodiscard]] Partes partes_a_la_derecha(bool desde_el_inicio) const;
-  // The column under x of the box in a line that runs right to left; none
-  // when it is measured whole.
-  [[nodiscard]] std::optional<std::size_t> columna_a_la_derecha(float x) const;
+  [[nodiscard]] const detail::Mapa& mapa() const;
+  // Whether a frame shows the line by its map.
+  [[nodiscard]] bool usa_mapa(bool desde_el_inicio) const;
+  // The part around the caret with ends at cuts the bidirectional algorithm
+  // does not look across; none when a bidirectional line has none near.
+  [[nodiscard]] std::optional<Tramo> tramo_por_cortes(bool desde_el_inicio) const;
+  [[nodiscard]] Partes partes_por_mapa(bool desde_el_inicio) const;
+  // The column under x of the box, found by the map's widths.
+  [[nodiscard]] std::size_t columna_por_mapa(float x) const;
 
   std::shared_ptr<MetricasCell> metricas_ = std::make_shared<MetricasCell>(Metricas{});
   mutable std::optional<Cortes> cortes_;
+  // The map of the revision before `cortes_`'s, until the next map is made
+  // from it.
+  mutable std::optional<detail::Mapa> mapa_previo_;
+  // The widths of the map's pieces by their text, kept across revisions.
+  mutable std::unordered_map<std::string, std::vector<float>> anchos_;
 };
 
 // 1 when the input is focused or holds text, else 0.

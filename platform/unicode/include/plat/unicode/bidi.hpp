@@ -20,4 +20,8 @@ struct BidiLevels {
 // white space takes the paragraph's level (rule L1).
 [[nodiscard]] BidiLevels bidi_levels(std::string_view utf8);
 
+// The same with the paragraph's level given (0 or 1) instead of found: the
+// levels of a stretch of a longer line, resolved as in the whole line.
+[[nodiscard]] BidiLevels bidi_levels(std::string_view utf8, std::uint8_t paragraph);
+
 }  // namespace plat::unicode

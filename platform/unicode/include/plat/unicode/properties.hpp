@@ -42,6 +42,18 @@ namespace plat::unicode {
 // LRI, RLI, FSI, PDI); or none of these (the weak and neutral classes).
 enum class BidiCategory : std::uint8_t { Other, Left, Right, ArabicNumber, Explicit };
 [[nodiscard]] BidiCategory bidi_category(char32_t c) noexcept;
+// Whether the bidirectional algorithm may resolve other characters by this
+// one however far they lie from it, past strong ones: a paragraph separator
+// or a paired bracket.
+[[nodiscard]] bool bidi_reaches_far(char32_t c) noexcept;
+
+// Whether a character joins the one after it in cursive scripts (its
+// Joining_Type is dual joining, left joining or join causing), so that
+// shaping the two apart changes the form of both.
+[[nodiscard]] bool joins_to_next(char32_t c) noexcept;
+// Whether a character is transparent to cursive joining (Joining_Type T, as
+// combining marks are): it shapes with the letter before it.
+[[nodiscard]] bool is_joining_transparent(char32_t c) noexcept;
 
 // Full case mappings of one character: one to three characters.
 [[nodiscard]] std::u32string to_lower(char32_t c);

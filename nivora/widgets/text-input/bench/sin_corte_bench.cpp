@@ -1,0 +1,242 @@
+// Goals for an input holding a million characters of text with no cut near
+// the caret that the bidirectional algorithm does not look across, in a box
+// 260 px wide with the caret in the middle: the first frame after the text
+// is set under 100 ms (a new input's, and after the text is replaced); every later frame, click, caret move (arrows,
+// Home and End) and typed letter with its frame under 16 ms; the process's peak resident memory under 200 MB.
+//
+// The texts: Latin words, each followed by an Arabic word inside an
+// embedding (RLE … PDF) or an isolate (RLI … PDI), with one embedding or
+// isolate left open a tenth of the way in; one Arabic word of a million
+// letters; lines that run right to left (Arabic or Hebrew words first, with
+// Latin words); and Latin words with Arabic runs.
+//
+// `peak_rss_mb` is the process's peak: run one benchmark per process
+// (--benchmark_filter) to read a benchmark's own.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <random>
+#include <string>
+
+#include "nivora_widget_testing/nivora_widget_testing.hpp"
+#include "nivora_widget_text_input/nivora_widget_text_input.hpp"
+#include "plat/base/utf8.hpp"
+
+namespace {
+
+using namespace nivora_widget_text_input;
+using V = View<TextInputEvent>;
+
+constexpr float kAncho = 260.0F;
+constexpr float kAlto = 54.0F;
+constexpr std::size_t kCaracteres = 1'000'000;
+const std::string kArabe = "\u0645\u0631\u062D\u0628\u0627";  // five letters
+const std::string kHebreo = "\u05E9\u05DC\u05D5\u05DD";       // four letters
+
+enum class Texto { EmbeddingOpen, IsolateOpen, OneArabicWord, ArabicFirst, HebrewFirst, LatinArabic };
+
+std::size_t caracteres(const std::string& s) { return plat::base::count_utf8_chars(s); }
+
+std::string texto(Texto cual) {
+  std::string out;
+  out.reserve(3 * kCaracteres);
+  std::size_t n = 0;
+  const auto poner = [&](const std::string& s) {
+    out += s;
+    n += caracteres(s);
+  };
+  const std::string abre = cual == Texto::IsolateOpen ? "\u2067" : "\u202B";
+  const std::string cierra = cual == Texto::IsolateOpen ? "\u2069" : "\u202C";
+  bool abierto = false;
+  for (std::size_t i = 0; n < kCaracteres; ++i) {
+    const std::string latina = "semilla" + std::to_string(i % 9973);
+    switch (cual) {
+      case Texto::EmbeddingOpen:
+      case Texto::IsolateOpen:
+        if (!abierto && n >= kCaracteres / 10) {
+          poner(abre);
+          abierto = true;
+        }
+        poner(latina + " " + abre + kArabe + cierra + " ");
+        break;
+      case Texto::OneArabicWord: poner(kArabe); break;
+      case Texto::ArabicFirst: poner(kArabe + " " + latina + " "); break;
+      case Texto::HebrewFirst: poner(kHebreo + " " + latina + " "); break;
+      case Texto::LatinArabic: poner(latina + " " + kArabe + (i % 5 == 0 ? " 2024 " : " ")); break;
+    }
+  }
+  return out;
+}
+
+V vista(const TextInputState& state) {
+  return V{}
+      .size(plat::flexgrid::percent(100), plat::flexgrid::percent(100))
+      .padding(10)
+      .child(text_input_view_full<TextInputEvent>(state, "(vacia — generar sortea una)", true, TextInputPalette{},
+                                                  [](TextInputEvent e) { return e; }));
+}
+
+void pintar(const TextInputState& state) {
+  const nivora_widget_testing::Montaje montaje(vista(state), kAncho, kAlto);
+  benchmark::DoNotOptimize(
+      montaje.render(static_cast<std::uint32_t>(kAncho), static_cast<std::uint32_t>(kAlto), {0, 0, 0, 1}));
+}
+
+void pico_de_memoria(benchmark::State& bench) {
+  rusage uso{};
+  getrusage(RUSAGE_SELF, &uso);
+  bench.counters["peak_rss_mb"] = static_cast<double>(uso.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
+}
+
+// The text set, the caret in the middle, the box measured by a frame and
+// the frame after it, which finds what a scrolled box needs.
+TextInputState preparado(Texto cual) {
+  TextInputState state;
+  state.set_text(texto(cual));
+  state.editor.set_caret_at(0, state.editor.buffer.len_chars() / 2);
+  pintar(state);
+  pintar(state);
+  return state;
+}
+
+TextInputEvent tecla(nivora_entrada::TeclaNombrada t) {
+  return TextInputEvent{event::Key{nivora_entrada::KeyEvent{.key = t}}};
+}
+
+// The first frame of a new input holding the text, its box's width known
+// (as when its view is built again): no piece of it measured before.
+void primer_cuadro(benchmark::State& bench, Texto cual) {
+  const TextInputState medido = preparado(cual);
+  const std::string a = texto(cual);
+  for (auto _ : bench) {
+    bench.PauseTiming();
+    TextInputState state;
+    state.set_text(a);
+    state.editor.set_caret_at(0, state.editor.buffer.len_chars() / 2);
+    *state.box_width = *medido.box_width;
+    bench.ResumeTiming();
+    pintar(state);
+  }
+  pico_de_memoria(bench);
+}
+
+// A text replaced by another of the same kind (half the time the same text
+// again), then its first frame: the pieces the texts share keep their widths.
+void cuadro_tras_otro_texto(benchmark::State& bench, Texto cual) {
+  TextInputState state = preparado(cual);
+  const std::string a = texto(cual);
+  const std::string b = a.substr(0, a.size() - 64) + "semilla ";
+  std::size_t k = 0;
+  for (auto _ : bench) {
+    bench.PauseTiming();
+    state.set_text(++k % 2 == 0 ? a : b);
+    state.editor.set_caret_at(0, state.editor.buffer.len_chars() / 2);
+    bench.ResumeTiming();
+    pintar(state);
+  }
+  pico_de_memoria(bench);
+}
+
+// A frame with the caret somewhere within 2,000 characters of the middle.
+void cuadro(benchmark::State& bench, Texto cual) {
+  TextInputState state = preparado(cual);
+  const std::size_t n = state.editor.buffer.len_chars();
+  std::mt19937 rng(57);
+  for (auto _ : bench) {
+    state.editor.set_caret_at(0, n / 2 - 1000 + rng() % 2000);
+    pintar(state);
+  }
+  pico_de_memoria(bench);
+}
+
+void clic(benchmark::State& bench, Texto cual) {
+  TextInputState state = preparado(cual);
+  const std::size_t n = state.editor.buffer.len_chars();
+  nivora_widget_text_editor_core::clipboard::NullClipboard none;
+  std::mt19937 rng(58);
+  const auto start = std::chrono::steady_clock::now();
+  std::size_t k = 0;
+  for (auto _ : bench) {
+    state.editor.set_caret_at(0, n / 2 - 1000 + rng() % 2000);
+    const float x = 12.0F + static_cast<float>(rng() % 220);
+    benchmark::DoNotOptimize(
+        state.handle_at(TextInputEvent{event::Click{x, 15.0F}}, none, start + std::chrono::seconds(++k)));
+  }
+  pico_de_memoria(bench);
+}
+
+// The key `tecla_n(k)` gives for the k-th press, each with its frame.
+template <class Elegir>
+void teclas(benchmark::State& bench, Texto cual, Elegir tecla_n) {
+  TextInputState state = preparado(cual);
+  nivora_widget_text_editor_core::clipboard::NullClipboard none;
+  std::size_t k = 0;
+  for (auto _ : bench) {
+    benchmark::DoNotOptimize(state.handle(tecla(tecla_n(k++)), none));
+    pintar(state);
+  }
+  pico_de_memoria(bench);
+}
+
+// Arrow keys, 200 one way then 200 back.
+void flechas(benchmark::State& bench, Texto cual) {
+  teclas(bench, cual, [](std::size_t k) {
+    return k / 200 % 2 == 0 ? nivora_entrada::TeclaNombrada::ArrowRight : nivora_entrada::TeclaNombrada::ArrowLeft;
+  });
+}
+
+// Home and End in turn.
+void inicio_y_fin(benchmark::State& bench, Texto cual) {
+  teclas(bench, cual, [](std::size_t k) {
+    return k % 2 == 0 ? nivora_entrada::TeclaNombrada::End : nivora_entrada::TeclaNombrada::Home;
+  });
+}
+
+// A letter typed in the middle, with its frame.
+void letra(benchmark::State& bench, Texto cual) {
+  TextInputState state = preparado(cual);
+  const bool derecha = cual != Texto::LatinArabic && cual != Texto::EmbeddingOpen && cual != Texto::IsolateOpen;
+  for (auto _ : bench) {
+    state.insertar(derecha ? "\u0628" : "e");
+    pintar(state);
+  }
+  pico_de_memoria(bench);
+}
+
+void registrar() {
+  for (const auto& [cual, nombre] :
+       {std::pair{Texto::EmbeddingOpen, "EmbeddingOpen"}, std::pair{Texto::IsolateOpen, "IsolateOpen"},
+        std::pair{Texto::OneArabicWord, "OneArabicWord"}, std::pair{Texto::ArabicFirst, "ArabicFirst"},
+        std::pair{Texto::HebrewFirst, "HebrewFirst"}, std::pair{Texto::LatinArabic, "LatinArabic"}}) {
+    const Texto t = cual;
+    const std::string sufijo = std::string("/") + nombre;
+    benchmark::RegisterBenchmark(("BM_NoCutFirstFrame" + sufijo).c_str(),
+                                 [t](benchmark::State& b) { primer_cuadro(b, t); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+    benchmark::RegisterBenchmark(("BM_NoCutFrameAfterNewText" + sufijo).c_str(),
+                                 [t](benchmark::State& b) { cuadro_tras_otro_texto(b, t); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(6);
+    benchmark::RegisterBenchmark(("BM_NoCutFrame" + sufijo).c_str(), [t](benchmark::State& b) {
+      cuadro(b, t);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("BM_NoCutClick" + sufijo).c_str(), [t](benchmark::State& b) {
+      clic(b, t);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("BM_NoCutArrows" + sufijo).c_str(), [t](benchmark::State& b) {
+      flechas(b, t);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("BM_NoCutHomeEnd" + sufijo).c_str(), [t](benchmark::State& b) {
+      inicio_y_fin(b, t);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("BM_NoCutTypedLetter" + sufijo).c_str(), [t](benchmark::State& b) { letra(b, t); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(20);
+  }
+}
+
+const bool kRegistrados = (registrar(), true);
+
+}  // namespace

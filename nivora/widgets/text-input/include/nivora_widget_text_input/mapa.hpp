@@ -1,0 +1,112 @@
+// The map of a line that holds right-to-left text, built once for each
+// revision of it: the level of each character, the widths of its pieces and
+// where each level run lies in the whole line's layout. From it, what a box
+// shows of a long line is found without laying the line out.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "nivora_text/typesetter.hpp"
+#include "nivora_widget_text_editor_core/buffer.hpp"
+#include "plat/unicode/bidi.hpp"
+
+namespace nivora_widget_text_input::detail {
+
+// The start of a piece of the line measured alone: a letter after a blank,
+// or after a letter that joins nothing after it, which shaping does not look
+// across and whose script is its own (digits and signs take the script of
+// the letters before them), so that the widths of the pieces add up to the
+// width of the line.
+struct Pieza {
+  std::size_t en = 0;    // the character the piece starts with
+  double antes = 0;      // the width of all the text before it, in px
+  std::size_t byte = 0;  // the byte it starts at
+};
+
+// A run of characters at one level, placed as the line's layout places it.
+struct Corrida {
+  std::size_t desde = 0;
+  std::size_t hasta = 0;
+  std::uint8_t nivel = 0;  // odd: its characters run right to left
+  double x = 0;            // its left edge: the widths of the runs left of it
+  double antes = 0;        // the width of all the text before it
+  double ancho = 0;
+};
+
+// Where a level run starts, and the width of its piece's text before it.
+struct InicioDeCorrida {
+  std::size_t en = 0;
+  double dentro = 0;
+};
+
+// An explicit embedding, override or isolate, or the end of one.
+struct Control {
+  std::size_t en = 0;
+  char32_t c = 0;
+};
+
+struct Mapa {
+  bool a_la_izquierda = true;         // the line's paragraph runs left to right
+  std::vector<std::uint8_t> niveles;  // one per character
+  std::vector<Pieza> piezas;          // from {0, 0} to {n, the line's width}
+  std::vector<Corrida> corridas;      // left to right
+  std::vector<Control> controles;     // in the text's order
+  // The opening characters of the embeddings, overrides and isolates open
+  // at the start of each piece, outermost first.
+  std::vector<std::string> pilas;
+  std::vector<InicioDeCorrida> inicios;  // in the text's order
+  std::string texto;                     // the text it was made for
+  // The text holds a character that may change levels far from it, so an
+  // edit resolves the whole text's levels again.
+  bool lejos = false;
+  // A left-to-right and a right-to-left letter of it, when it holds them.
+  std::size_t izquierda = std::string::npos;
+  std::size_t derecha = std::string::npos;
+};
+
+// The levels of `texto`'s characters. After an edit of the text of
+// `previo`, only those around the stretch it changed are resolved again,
+// between the strong characters nearest to it, which no rule looks past.
+struct Niveles {
+  plat::unicode::BidiLevels bidi;
+  bool lejos = false;  // as the map's fields of these names say
+  std::size_t izquierda = std::string::npos;
+  std::size_t derecha = std::string::npos;
+};
+[[nodiscard]] Niveles resolver_niveles(std::string_view texto, const Mapa* previo);
+
+// The map of the buffer's text. `anchos` keeps the width of each piece by its
+// text and surroundings. With the map of an earlier revision, only the pieces
+// around the stretch the edit changed are found and measured again; the rest
+// keep their widths, moved by what the edit added or took away.
+// `niveles`, when given, are those `resolver_niveles` found for the text.
+[[nodiscard]] Mapa construir_mapa(const nivora_widget_text_editor_core::buffer::Buffer& buffer,
+                                  std::unordered_map<std::string, std::vector<float>>& anchos,
+                                  std::optional<Mapa> previo = std::nullopt,
+                                  std::optional<Niveles> niveles = std::nullopt);
+
+// `texto` laid out as the input's text node lays it out (size 13, default
+// face, line height 1.2, unwrapped), with this thread's measuring typesetter.
+[[nodiscard]] nivora_text::Layout disponer(std::string_view texto);
+
+// Width of the text before character i: the pieces before it, and the rest
+// of its piece measured from the piece's start.
+[[nodiscard]] double ancho_hasta(const Mapa& mapa, const nivora_widget_text_editor_core::buffer::Buffer& buffer,
+                                 std::size_t i);
+
+// The last piece that starts at most `x` px in, and the first that starts at
+// least `x` px in (the last when none does).
+[[nodiscard]] std::size_t pieza_antes(const Mapa& mapa, double x);
+[[nodiscard]] std::size_t pieza_despues(const Mapa& mapa, double x);
+
+// The embeddings, overrides and isolates open before character i, outermost
+// first, as their opening characters.
+[[nodiscard]] std::u32string abiertos_antes(const Mapa& mapa, std::size_t i);
+
+}  // namespace nivora_widget_text_input::detail

@@ -1,0 +1,562 @@
+#include "nivora_widget_text_input/mapa.hpp"
+
+#include <algorithm>
+#include <iterator>
+
+#include "nivora_text/measure.hpp"
+#include "nivora_widget_text_input/measure.hpp"
+#include "plat/base/invariant.hpp"
+#include "plat/base/utf8.hpp"
+#include "plat/unicode/bidi.hpp"
+#include "plat/unicode/properties.hpp"
+#include "prefix.hpp"
+
+namespace nivora_widget_text_input::detail {
+namespace {
+
+using nivora_widget_text_editor_core::buffer::Buffer;
+using plat::unicode::BidiCategory;
+
+// A stretch with no blank and no level change is cut after a letter that
+// joins nothing after it once it is this many characters long.
+constexpr std::size_t kPieza = 48;
+// How many characters around a piece are laid out with it.
+constexpr std::size_t kContexto = 8;
+// How deep embeddings, overrides and isolates nest at most.
+constexpr std::size_t kProfundidad = 125;
+
+bool es_aislante(char32_t c) { return c >= 0x2066 && c <= 0x2068; }
+// An embedding or override, or its end.
+bool es_embebido(char32_t c) { return c >= 0x202A && c <= 0x202E; }
+
+// Whether a piece may start at `c`, after `previo`, `caracteres` into the
+// current one: a letter after a blank, or after a letter that joins nothing
+// after it in a long stretch.
+bool es_inicio(char32_t previo, char32_t c, std::size_t caracteres) {
+  const BidiCategory categoria = plat::unicode::bidi_category(c);
+  if (categoria != BidiCategory::Left && categoria != BidiCategory::Right) return false;
+  if (!plat::unicode::is_alphabetic(c)) return false;
+  if (plat::unicode::is_white_space(previo)) return true;
+  return caracteres >= kPieza && plat::unicode::is_alphabetic(previo) && !plat::unicode::joins_to_next(previo);
+}
+
+// The widths of the prefixes of bytes [desde, hasta) of `texto`, one per
+// character boundary, as `texto` lays them out: the advances of the glyphs
+// each character starts, summed. The text around them is there for shaping
+// (a contextual form may look across a blank), not measured.
+std::vector<float> medir(std::string_view texto, std::size_t desde, std::size_t hasta) {
+  std::vector<std::uint32_t> caracter_de_byte(hasta - desde, 0);
+  std::size_t caracteres = 0;
+  for (std::size_t at = desde; at < hasta; ++caracteres) {
+    const std::size_t largo = plat::base::decode_utf8(texto, at).length;
+    for (std::size_t b = 0; b < largo && at + b < hasta; ++b)
+      caracter_de_byte[at + b - desde] = static_cast<std::uint32_t>(caracteres);
+    at += largo;
+  }
+  std::vector<float> avance(caracteres + 1, 0.0F);
+  const nivora_text::Layout layout = disponer(texto);
+  for (const auto& run : layout.runs) {
+    for (const auto& g : run.glyphs) {
+      if (g.cluster >= desde && g.cluster < hasta) avance[caracter_de_byte[g.cluster - desde] + 1] += g.advance;
+    }
+  }
+  for (std::size_t k = 1; k <= caracteres; ++k) avance[k] += avance[k - 1];
+  return avance;
+}
+
+bool es_control(char32_t c) { return plat::unicode::bidi_category(c) == BidiCategory::Explicit; }
+
+bool es_fuerte(char32_t c) {
+  const BidiCategory categoria = plat::unicode::bidi_category(c);
+  return categoria == BidiCategory::Left || categoria == BidiCategory::Right;
+}
+
+// The byte `caracteres` characters before (or after) byte `at` of `texto`,
+// or its start (its end), stopping short of an explicit control: the
+// embeddings open around a piece are those open at its start.
+std::size_t atras(std::string_view texto, std::size_t at, std::size_t caracteres) {
+  for (; caracteres > 0 && at > 0; --caracteres) {
+    const plat::base::Decoded d = plat::base::decode_utf8_before(texto, at);
+    if (es_control(d.code_point)) break;
+    at -= d.length;
+  }
+  return at;
+}
+std::size_t adelante(std::string_view texto, std::size_t at, std::size_t caracteres) {
+  for (; caracteres > 0 && at < texto.size(); --caracteres) {
+    const plat::base::Decoded d = plat::base::decode_utf8(texto, at);
+    if (es_control(d.code_point)) break;
+    at += d.length;
+  }
+  return at;
+}
+
+// The stack of open embeddings, overrides and isolates after control `c`.
+void aplicar(std::u32string& pila, char32_t c) {
+  if (c == 0x202C) {  // PDF closes an embedding or override, never an isolate
+    if (!pila.empty() && !es_aislante(pila.back())) pila.pop_back();
+  } else if (c == 0x2069) {  // PDI closes the innermost isolate and all inside it
+    const auto aislante = std::find_if(pila.rbegin(), pila.rend(), es_aislante);
+    if (aislante != pila.rend()) pila.erase(std::prev(aislante.base()), pila.end());
+  } else if (pila.size() < kProfundidad) {
+    pila.push_back(c);
+  }
+}
+
+std::string en_utf8(const std::u32string& s) {
+  std::string out;
+  for (const char32_t c : s) plat::base::append_utf8(out, c);
+  return out;
+}
+
+// The mark that keeps a measured stretch in the line's direction.
+std::string_view marca(bool a_la_izquierda) { return a_la_izquierda ? "\u200E" : "\u200F"; }
+
+// The level runs in the order the layout places them (the reordering of
+// lines, rule L2), each with its left edge.
+std::vector<Corrida> ordenar(std::vector<Corrida> corridas) {
+  std::uint8_t alto = 0;
+  std::uint8_t impar = 255;
+  for (const Corrida& c : corridas) {
+    alto = std::max(alto, c.nivel);
+    if (c.nivel % 2 == 1) impar = std::min(impar, c.nivel);
+  }
+  for (int nivel = alto; impar != 255 && nivel >= impar; --nivel) {
+    for (std::size_t k = 0; k < corridas.size();) {
+      if (corridas[k].nivel < nivel) {
+        ++k;
+        continue;
+      }
+      std::size_t fin = k;
+      while (fin < corridas.size() && corridas[fin].nivel >= nivel) ++fin;
+      std::reverse(corridas.begin() + static_cast<std::ptrdiff_t>(k),
+                   corridas.begin() + static_cast<std::ptrdiff_t>(fin));
+      k = fin;
+    }
+  }
+  double x = 0;
+  for (Corrida& c : corridas) {
+    c.x = x;
+    x += c.ancho;
+  }
+  return corridas;
+}
+
+// The stretch an edit changed: bytes [desde, hasta_viejo) of the old text
+// became [desde, hasta_nuevo) of the new one, which start `caracter`
+// characters in and end `fin_viejo` and `fin_nuevo` characters in.
+struct Cambio {
+  std::size_t desde = 0;
+  std::size_t hasta_viejo = 0;
+  std::size_t hasta_nuevo = 0;
+  std::size_t caracter = 0;
+  std::size_t fin_viejo = 0;
+  std::size_t fin_nuevo = 0;
+};
+
+bool continua(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+bool tiene_control(std::string_view texto) {
+  for (std::size_t at = 0; at < texto.size();) {
+    const plat::base::Decoded d = plat::base::decode_utf8(texto, at);
+    if (es_control(d.code_point)) return true;
+    at += d.length;
+  }
+  return false;
+}
+
+// What differs between the two texts: one stretch, the common start and end
+// left out, on character boundaries. None when the edit added or removed an
+// explicit control, which changes what is open around every piece after it.
+std::optional<Cambio> cambio(std::string_view viejo, std::string_view nuevo) {
+  const std::size_t corto = std::min(viejo.size(), nuevo.size());
+  std::size_t p = static_cast<std::size_t>(
+      std::mismatch(viejo.begin(), viejo.begin() + static_cast<std::ptrdiff_t>(corto), nuevo.begin()).first -
+      viejo.begin());
+  while (p > 0 && ((p < viejo.size() && continua(viejo[p])) || (p < nuevo.size() && continua(nuevo[p])))) --p;
+  std::size_t s = 0;
+  while (s < corto - p && viejo[viejo.size() - 1 - s] == nuevo[nuevo.size() - 1 - s]) ++s;
+  while (s > 0 && continua(nuevo[nuevo.size() - s])) --s;
+  const std::string_view quitado = viejo.substr(p, viejo.size() - s - p);
+  const std::string_view puesto = nuevo.substr(p, nuevo.size() - s - p);
+  if (tiene_control(quitado) || tiene_control(puesto)) return std::nullopt;
+  Cambio c{p, viejo.size() - s, nuevo.size() - s, plat::base::count_utf8_chars(nuevo.substr(0, p))};
+  c.fin_viejo = c.caracter + plat::base::count_utf8_chars(quitado);
+  c.fin_nuevo = c.caracter + plat::base::count_utf8_chars(puesto);
+  return c;
+}
+
+std::u32string en_utf32(std::string_view s) {
+  std::u32string out;
+  for (std::size_t at = 0; at < s.size();) {
+    const plat::base::Decoded d = plat::base::decode_utf8(s, at);
+    out.push_back(d.code_point);
+    at += d.length;
+  }
+  return out;
+}
+
+// The prefix widths of the map's pieces, each measured with the characters
+// around it once for each text and surroundings.
+class Medidor {
+ public:
+  Medidor(std::string_view todo, bool a_la_izquierda, std::unordered_map<std::string, std::vector<float>>& anchos)
+      : todo_(todo), marca_(marca(a_la_izquierda)), anchos_(anchos) {}
+
+  const std::vector<float>& prefijos(const Mapa& mapa, std::size_t k) {
+    const std::size_t b_desde = mapa.piezas[k].byte;
+    const std::size_t b_hasta = mapa.piezas[k + 1].byte;
+    const std::size_t desde = atras(todo_, b_desde, kContexto);
+    const std::size_t hasta = adelante(todo_, b_hasta, kContexto);
+    clave_.assign(marca_);
+    clave_ += mapa.pilas[k];
+    const std::size_t prefijo = clave_.size();
+    clave_.append(todo_, desde, hasta - desde);
+    const std::size_t b0 = prefijo + b_desde - desde;
+    const std::size_t b1 = b0 + b_hasta - b_desde;
+    clave_.push_back('\0');
+    clave_.append(std::to_string(b0)).push_back(',');
+    clave_.append(std::to_string(b1));
+    auto it = anchos_.find(clave_);
+    if (it == anchos_.end())
+      it = anchos_.emplace(clave_, medir(std::string_view(clave_).substr(0, hasta - desde + prefijo), b0, b1)).first;
+    return it->second;
+  }
+
+ private:
+  std::string_view todo_;
+  std::string_view marca_;
+  std::unordered_map<std::string, std::vector<float>>& anchos_;
+  std::string clave_;
+};
+
+// The paragraph's level as the bidirectional algorithm finds it: that of its
+// first strong character outside isolates, left to right when none.
+std::uint8_t nivel_de_parrafo(std::string_view texto) {
+  std::size_t aislados = 0;
+  for (std::size_t at = 0; at < texto.size();) {
+    const plat::base::Decoded d = plat::base::decode_utf8(texto, at);
+    at += d.length;
+    if (es_aislante(d.code_point)) {
+      ++aislados;
+    } else if (d.code_point == 0x2069) {
+      aislados -= aislados > 0 ? 1 : 0;
+    } else if (aislados == 0) {
+      const BidiCategory categoria = plat::unicode::bidi_category(d.code_point);
+      if (categoria == BidiCategory::Left) return 0;
+      if (categoria == BidiCategory::Right) return 1;
+    }
+  }
+  return 0;
+}
+
+// The levels of the whole text, and what an edit of it asks of it later.
+Niveles niveles_de_todo(std::string_view texto) {
+  Niveles out{plat::unicode::bidi_levels(texto)};
+  std::size_t i = 0;
+  for (std::size_t at = 0; at < texto.size(); ++i) {
+    const plat::base::Decoded d = plat::base::decode_utf8(texto, at);
+    at += d.length;
+    out.lejos = out.lejos || plat::unicode::bidi_reaches_far(d.code_point);
+    const BidiCategory categoria = plat::unicode::bidi_category(d.code_point);
+    if (categoria == BidiCategory::Left && out.izquierda == std::string::npos) out.izquierda = i;
+    if (categoria == BidiCategory::Right && out.derecha == std::string::npos) out.derecha = i;
+  }
+  return out;
+}
+
+bool llega_lejos(std::string_view texto) {
+  for (std::size_t at = 0; at < texto.size();) {
+    const plat::base::Decoded d = plat::base::decode_utf8(texto, at);
+    if (plat::unicode::bidi_reaches_far(d.code_point)) return true;
+    at += d.length;
+  }
+  return false;
+}
+
+// How far from an edit the strong characters that bound what it changes
+// are looked for; past it the whole text is resolved again.
+constexpr std::size_t kVentana = 4096;
+
+}  // namespace
+
+Niveles resolver_niveles(std::string_view texto, const Mapa* previo) {
+  const auto entero = [&] { return niveles_de_todo(texto); };
+  if (previo == nullptr || previo->lejos) return entero();
+  const std::optional<Cambio> hecho = cambio(previo->texto, texto);
+  if (!hecho || llega_lejos(texto.substr(hecho->desde, hecho->hasta_nuevo - hecho->desde))) return entero();
+  // ICU resolves a text with letters of one direction only otherwise (see
+  // below): the edit must leave one letter of each.
+  const auto tras_el_cambio = [&](std::size_t i) -> std::optional<std::size_t> {
+    if (i == std::string::npos || (i >= hecho->caracter && i < hecho->fin_viejo)) return std::nullopt;
+    return i < hecho->caracter ? i : i - hecho->fin_viejo + hecho->fin_nuevo;
+  };
+  const std::optional<std::size_t> izquierda = tras_el_cambio(previo->izquierda);
+  const std::optional<std::size_t> derecha = tras_el_cambio(previo->derecha);
+  if (!izquierda || !derecha) return entero();
+  const std::uint8_t parrafo = nivel_de_parrafo(texto);
+  if (parrafo != (previo->a_la_izquierda ? 0 : 1)) return entero();
+
+  // The strong character nearest before the edit, and the end of the one
+  // nearest after it. Embeddings and overrides may open or close between
+  // them (the levels they give are found within the stretch); isolates may
+  // not: what lies before one resolves with what follows its end.
+  std::size_t a = hecho->desde;
+  std::size_t a_char = hecho->caracter;
+  for (std::size_t k = 0;; ++k) {
+    if (a == 0) break;
+    if (k == kVentana) return entero();
+    const plat::base::Decoded d = plat::base::decode_utf8_before(texto, a);
+    if (es_control(d.code_point) && !es_embebido(d.code_point)) return entero();
+    a -= d.length;
+    --a_char;
+    if (es_fuerte(d.code_point)) break;
+  }
+  std::size_t b = hecho->hasta_nuevo;
+  std::size_t b_char = hecho->fin_nuevo;
+  for (std::size_t k = 0;; ++k) {
+    if (b == texto.size()) break;
+    if (k == kVentana) return entero();
+    const plat::base::Decoded d = plat::base::decode_utf8(texto, b);
+    if (es_control(d.code_point) && !es_embebido(d.code_point)) return entero();
+    b += d.length;
+    ++b_char;
+    if (es_fuerte(d.code_point)) break;
+  }
+  // Resolved with the embeddings, overrides and isolates open at its start
+  // opened again; an isolate that takes its direction from what it holds
+  // would find it in the stretch alone.
+  const std::u32string pila = abiertos_antes(*previo, a_char);
+  if (pila.size() >= kProfundidad || pila.find(U'\u2068') != std::u32string::npos) return entero();
+  // After a mark of each direction, outside them: ICU gives a text with no
+  // left-to-right character the paragraph's level throughout, embeddings
+  // and all, which the whole line, holding both, does not get. The mark
+  // of the paragraph's direction comes last: at the text's start it stands
+  // where the paragraph's own direction did.
+  std::string ventana = parrafo == 0 ? "\u200F\u200E" : "\u200E\u200F";
+  ventana += en_utf8(pila);
+  ventana.append(texto, a, b - a);
+  const plat::unicode::BidiLevels local = plat::unicode::bidi_levels(ventana, parrafo);
+  INVARIANT(local.levels.size() == 2 + pila.size() + (b_char - a_char), "one level per character of the stretch");
+
+  Niveles out{.izquierda = *izquierda, .derecha = *derecha};
+  out.bidi.paragraph = parrafo;
+  const std::vector<std::uint8_t>& viejos = previo->niveles;
+  const std::size_t b_viejo = b_char - hecho->fin_nuevo + hecho->fin_viejo;
+  out.bidi.levels.reserve(a_char + local.levels.size() + viejos.size() - b_viejo);
+  out.bidi.levels.assign(viejos.begin(), viejos.begin() + static_cast<std::ptrdiff_t>(a_char));
+  out.bidi.levels.insert(out.bidi.levels.end(), local.levels.begin() + static_cast<std::ptrdiff_t>(2 + pila.size()),
+                         local.levels.end());
+  out.bidi.levels.insert(out.bidi.levels.end(), viejos.begin() + static_cast<std::ptrdiff_t>(b_viejo), viejos.end());
+  return out;
+}
+
+namespace {}  // namespace
+
+Mapa construir_mapa(const Buffer& buffer, std::unordered_map<std::string, std::vector<float>>& anchos,
+                    std::optional<Mapa> previo, std::optional<Niveles> resueltos) {
+  const std::size_t n = buffer.len_chars();
+  std::string todo = buffer.slice(0, n);
+  if (!resueltos) resueltos = resolver_niveles(todo, previo ? &*previo : nullptr);
+  plat::unicode::BidiLevels& niveles = resueltos->bidi;
+  const bool a_la_izquierda = niveles.paragraph % 2 == 0;
+  // Pieces edits left behind are dropped once they outnumber the text's.
+  if (previo && anchos.size() > 2 * previo->piezas.size() + kPieza) anchos.clear();
+
+  // The pieces [0, k0] and, from `sigue` on, those of the earlier map are
+  // kept; the ones between are found again, from the start of piece k0.
+  std::optional<Cambio> hecho;
+  if (previo && previo->a_la_izquierda == a_la_izquierda) hecho = cambio(previo->texto, todo);
+  Mapa mapa;
+  std::size_t k0 = 0;
+  if (hecho) {
+    mapa = std::move(*previo);
+    // Piece k0 and those before it are measured with at most kContexto
+    // characters after them, which the edit left alone.
+    const auto tras = std::upper_bound(mapa.piezas.begin(), mapa.piezas.end(), hecho->caracter,
+                                       [](std::size_t c, const Pieza& p) { return c < p.en + kContexto + 1; });
+    k0 = tras == mapa.piezas.begin() ? 0 : static_cast<std::size_t>(tras - mapa.piezas.begin()) - 1;
+  } else {
+    mapa.piezas.push_back(Pieza{});
+    mapa.pilas.emplace_back();
+  }
+  mapa.a_la_izquierda = a_la_izquierda;
+  const std::vector<InicioDeCorrida> inicios_viejos = std::move(mapa.inicios);
+  mapa.inicios.clear();
+  const std::ptrdiff_t d_chars =
+      hecho ? static_cast<std::ptrdiff_t>(hecho->fin_nuevo) - static_cast<std::ptrdiff_t>(hecho->fin_viejo) : 0;
+  const std::ptrdiff_t d_bytes =
+      hecho ? static_cast<std::ptrdiff_t>(hecho->hasta_nuevo) - static_cast<std::ptrdiff_t>(hecho->hasta_viejo) : 0;
+
+  // Where pieces start after piece k0, up to one that starts where one of
+  // the earlier map started, the edit and its surroundings behind.
+  std::vector<Pieza> nuevas;
+  std::vector<std::string> pilas_nuevas;
+  std::size_t sigue = mapa.piezas.size();  // the first earlier piece kept after them
+  {
+    std::size_t i = mapa.piezas[k0].en;
+    std::size_t at = mapa.piezas[k0].byte;
+    std::u32string pila = en_utf32(mapa.pilas[k0]);
+    char32_t previo_c = at > 0 ? plat::base::decode_utf8_before(todo, at).code_point : 0;
+    std::size_t caracteres = 0;
+    std::size_t j = k0 + 1;
+    if (!hecho) mapa.controles.clear();
+    const std::size_t primero = i;
+    while (at < todo.size()) {
+      const plat::base::Decoded d = plat::base::decode_utf8(todo, at);
+      const char32_t c = d.code_point;
+      if (i > primero && es_inicio(previo_c, c, caracteres)) {
+        if (hecho && at >= hecho->hasta_nuevo && i > hecho->fin_nuevo + kContexto) {
+          const auto viejo_byte = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(at) - d_bytes);
+          while (j + 1 < mapa.piezas.size() && mapa.piezas[j].byte < viejo_byte) ++j;
+          if (j + 1 < mapa.piezas.size() && mapa.piezas[j].byte == viejo_byte) {
+            sigue = j;
+            break;
+          }
+        }
+        nuevas.push_back(Pieza{i, 0, at});
+        pilas_nuevas.push_back(en_utf8(pila));
+        caracteres = 0;
+      }
+      if (es_control(c)) {
+        if (!hecho) mapa.controles.push_back(Control{i, c});
+        aplicar(pila, c);
+      }
+      ++caracteres;
+      at += d.length;
+      previo_c = c;
+      ++i;
+    }
+    if (sigue == mapa.piezas.size()) nuevas.push_back(Pieza{n, 0, todo.size()});
+  }
+  if (hecho) {
+    for (Control& control : mapa.controles) {
+      if (control.en >= hecho->fin_viejo)
+        control.en = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(control.en) + d_chars);
+    }
+  }
+
+  // The kept pieces after the new ones, moved by the edit.
+  const double antes_viejo = sigue < mapa.piezas.size() ? mapa.piezas[sigue].antes : 0.0;
+  const std::size_t fin_nuevas = k0 + 1 + nuevas.size();  // the first kept piece after them
+  mapa.piezas.erase(mapa.piezas.begin() + static_cast<std::ptrdiff_t>(k0 + 1),
+                    mapa.piezas.begin() + static_cast<std::ptrdiff_t>(sigue));
+  mapa.piezas.insert(mapa.piezas.begin() + static_cast<std::ptrdiff_t>(k0 + 1), nuevas.begin(), nuevas.end());
+  const std::size_t pilas_fin = std::min(sigue, mapa.pilas.size());
+  mapa.pilas.erase(mapa.pilas.begin() + static_cast<std::ptrdiff_t>(std::min(k0 + 1, mapa.pilas.size())),
+                   mapa.pilas.begin() + static_cast<std::ptrdiff_t>(pilas_fin));
+  mapa.pilas.insert(mapa.pilas.begin() + static_cast<std::ptrdiff_t>(k0 + 1),
+                    std::make_move_iterator(pilas_nuevas.begin()), std::make_move_iterator(pilas_nuevas.end()));
+  mapa.pilas.resize(mapa.piezas.size() - 1);
+
+  // The kept pieces after the new ones start where the edit moved them;
+  // the pieces found again are measured, and the kept ones after them move
+  // by the change of width.
+  for (std::size_t k = fin_nuevas; hecho && k < mapa.piezas.size(); ++k) {
+    Pieza& p = mapa.piezas[k];
+    p.en = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(p.en) + d_chars);
+    p.byte = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(p.byte) + d_bytes);
+  }
+  Medidor medidor(todo, a_la_izquierda, anchos);
+  std::vector<const std::vector<float>*> medidas;
+  const std::size_t medidas_hasta = std::min(fin_nuevas, mapa.piezas.size() - 1);
+  for (std::size_t k = k0; k < medidas_hasta; ++k) {
+    medidas.push_back(&medidor.prefijos(mapa, k));
+    mapa.piezas[k + 1].antes = mapa.piezas[k].antes + medidas.back()->back();
+  }
+  if (fin_nuevas < mapa.piezas.size()) {
+    const double d_ancho = mapa.piezas[fin_nuevas].antes - antes_viejo;
+    for (std::size_t k = fin_nuevas + 1; k < mapa.piezas.size(); ++k) mapa.piezas[k].antes += d_ancho;
+  }
+
+  // The level runs, each with the width before it: kept pieces keep the
+  // width before each run that started in them.
+  mapa.niveles = std::move(niveles.levels);
+  mapa.niveles.resize(n, static_cast<std::uint8_t>(niveles.paragraph));
+  std::vector<Corrida> corridas;
+  std::size_t kp = 0;
+  std::size_t v = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i > 0 && mapa.niveles[i] == mapa.niveles[i - 1]) continue;
+    while (mapa.piezas[kp + 1].en <= i) ++kp;
+    const Pieza& pieza = mapa.piezas[kp];
+    double dentro = 0;
+    if (pieza.en != i) {
+      const bool nueva = kp >= k0 && kp < fin_nuevas;
+      bool hallado = false;
+      if (!nueva) {
+        const std::size_t viejo = kp < k0 ? i : static_cast<std::size_t>(static_cast<std::ptrdiff_t>(i) - d_chars);
+        while (v < inicios_viejos.size() && inicios_viejos[v].en < viejo) ++v;
+        hallado = v < inicios_viejos.size() && inicios_viejos[v].en == viejo;
+        if (hallado) dentro = inicios_viejos[v].dentro;
+      }
+      if (!hallado) {
+        const std::vector<float>& prefijos =
+            nueva && kp - k0 < medidas.size() ? *medidas[kp - k0] : medidor.prefijos(mapa, kp);
+        dentro = prefijos[i - pieza.en];
+      }
+    }
+    mapa.inicios.push_back(InicioDeCorrida{i, dentro});
+    corridas.push_back(Corrida{i, i, mapa.niveles[i], 0, pieza.antes + dentro});
+  }
+  for (std::size_t k = 0; k < corridas.size(); ++k) {
+    corridas[k].hasta = k + 1 < corridas.size() ? corridas[k + 1].desde : n;
+    corridas[k].ancho =
+        (k + 1 < corridas.size() ? corridas[k + 1].antes : mapa.piezas.back().antes) - corridas[k].antes;
+  }
+  mapa.corridas = ordenar(std::move(corridas));
+  mapa.texto = std::move(todo);
+  mapa.lejos = resueltos->lejos;
+  mapa.izquierda = resueltos->izquierda;
+  mapa.derecha = resueltos->derecha;
+  return mapa;
+}
+
+nivora_text::Layout disponer(std::string_view texto) {
+  return nivora_text::with_measure_ts([&](nivora_text::Typesetter& typesetter) {
+    nivora_text::TextBlock block;
+    block.text = texto;
+    block.size = 13.0F;
+    block.line_height = 1.2F;
+    return nivora_text::layout_block(typesetter, block);
+  });
+}
+
+double ancho_hasta(const Mapa& mapa, const Buffer& buffer, std::size_t i) {
+  const auto pieza = std::prev(std::upper_bound(mapa.piezas.begin(), mapa.piezas.end(), i,
+                                                [](std::size_t v, const Pieza& p) { return v < p.en; }));
+  if (pieza->en == i) return pieza->antes;
+  // The rest of the piece as a prefix ending at i lays it out: shaped after
+  // what comes before it, with nothing after it.
+  const std::size_t desde = pieza->en > kContexto ? pieza->en - kContexto : 0;
+  const std::string antes = buffer.slice(desde, pieza->en);
+  std::string texto(marca(mapa.a_la_izquierda));
+  texto += mapa.pilas[static_cast<std::size_t>(pieza - mapa.piezas.begin())];
+  texto += std::string_view(antes).substr(atras(antes, antes.size(), kContexto));
+  const std::size_t b0 = texto.size();
+  texto += buffer.slice(pieza->en, i);
+  return pieza->antes + medir(texto, b0, texto.size()).back();
+}
+
+std::size_t pieza_antes(const Mapa& mapa, double x) {
+  const auto it =
+      std::upper_bound(mapa.piezas.begin(), mapa.piezas.end(), x, [](double v, const Pieza& p) { return v < p.antes; });
+  return it == mapa.piezas.begin() ? 0 : static_cast<std::size_t>(it - mapa.piezas.begin()) - 1;
+}
+
+std::size_t pieza_despues(const Mapa& mapa, double x) {
+  const auto it =
+      std::lower_bound(mapa.piezas.begin(), mapa.piezas.end(), x, [](const Pieza& p, double v) { return p.antes < v; });
+  return std::min(static_cast<std::size_t>(it - mapa.piezas.begin()), mapa.piezas.size() - 1);
+}
+
+std::u32string abiertos_antes(const Mapa& mapa, std::size_t i) {
+  std::u32string pila;
+  for (const Control& control : mapa.controles) {
+    if (control.en >= i) break;
+    aplicar(pila, control.c);
+  }
+  return pila;
+}
+
+}  // namespace nivora_widget_text_input::detail

@@ -1,0 +1,132 @@
+// The map of a long line kept up to date edit by edit: after any edit it is
+// the map made afresh for the edited text.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "nivora_widget_text_editor_core/buffer.hpp"
+#include "nivora_widget_text_input/mapa.hpp"
+
+namespace {
+
+using nivora_widget_text_editor_core::buffer::Buffer;
+using nivora_widget_text_input::detail::construir_mapa;
+using nivora_widget_text_input::detail::Mapa;
+using Anchos = std::unordered_map<std::string, std::vector<float>>;
+
+std::string veces(const std::string& s, std::size_t n) {
+  std::string out;
+  for (std::size_t i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// Words that alternate `a` and `b`, numbered.
+std::string alternas(const std::string& a, const std::string& b, std::size_t n) {
+  std::string out;
+  for (std::size_t i = 0; i < n; ++i) out += a + " " + b + std::to_string(i % 13) + " ";
+  return out;
+}
+
+void expect_same(const Mapa& actualizado, const Mapa& fresco) {
+  ASSERT_EQ(actualizado.texto, fresco.texto);
+  EXPECT_EQ(actualizado.a_la_izquierda, fresco.a_la_izquierda);
+  ASSERT_EQ(actualizado.niveles.size(), fresco.niveles.size());
+  const auto distinto = std::mismatch(actualizado.niveles.begin(), actualizado.niveles.end(), fresco.niveles.begin());
+  ASSERT_TRUE(distinto.first == actualizado.niveles.end())
+      << "the level of character " << distinto.first - actualizado.niveles.begin() << ": " << int{*distinto.first}
+      << " instead of " << int{*distinto.second};
+  ASSERT_EQ(actualizado.piezas.size(), fresco.piezas.size());
+  for (std::size_t k = 0; k < fresco.piezas.size(); ++k) {
+    ASSERT_EQ(actualizado.piezas[k].en, fresco.piezas[k].en) << "piece " << k;
+    ASSERT_EQ(actualizado.piezas[k].byte, fresco.piezas[k].byte) << "piece " << k;
+    ASSERT_NEAR(actualizado.piezas[k].antes, fresco.piezas[k].antes, 1e-3) << "piece " << k;
+  }
+  EXPECT_EQ(actualizado.pilas, fresco.pilas);
+  ASSERT_EQ(actualizado.controles.size(), fresco.controles.size());
+  for (std::size_t k = 0; k < fresco.controles.size(); ++k) {
+    EXPECT_EQ(actualizado.controles[k].en, fresco.controles[k].en);
+    EXPECT_EQ(actualizado.controles[k].c, fresco.controles[k].c);
+  }
+  ASSERT_EQ(actualizado.corridas.size(), fresco.corridas.size());
+  for (std::size_t k = 0; k < fresco.corridas.size(); ++k) {
+    const auto& a = actualizado.corridas[k];
+    const auto& f = fresco.corridas[k];
+    ASSERT_EQ(a.desde, f.desde) << "run " << k;
+    ASSERT_EQ(a.hasta, f.hasta) << "run " << k;
+    ASSERT_EQ(a.nivel, f.nivel) << "run " << k;
+    ASSERT_NEAR(a.x, f.x, 1e-3) << "run " << k;
+    ASSERT_NEAR(a.antes, f.antes, 1e-3) << "run " << k;
+    ASSERT_NEAR(a.ancho, f.ancho, 1e-3) << "run " << k;
+  }
+}
+
+// The seeds of the random edits; NIVORA_MAPA_SEMILLAS=n runs n more.
+std::vector<unsigned> semillas() {
+  std::vector<unsigned> out{1, 2, 3, 4, 5, 6};
+  if (const char* mas = std::getenv("NIVORA_MAPA_SEMILLAS")) {
+    for (unsigned k = 0, n = static_cast<unsigned>(std::strtoul(mas, nullptr, 10)); k < n; ++k) out.push_back(100 + k);
+  }
+  return out;
+}
+
+// Letters, blanks, digits, signs, marks, brackets and explicit controls
+// typed and deleted anywhere, near the start and the end too, in lines that
+// run either way.
+TEST(TextInputMap, AnUpdatedMapIsTheMapOfTheEditedText) {
+  const std::string arabe = "\u0645\u0631\u062D\u0628\u0627";
+  const std::string hebreo = "\u05E9\u05DC\u05D5\u05DD";
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const std::vector<Case> cases{
+      {"Arabic first", alternas(arabe, "semilla", 60)},
+      {"Hebrew first", alternas(hebreo, "semilla", 60)},
+      {"Latin with Arabic runs and digits", alternas("semilla", arabe + " 2024", 60)},
+      {"one Arabic word", veces(arabe, 150)},
+      {"an embedding left open", "abc " + alternas("x", "\u202B" + arabe + "\u202C", 10) + "\u202B" +
+                                     alternas("semilla", "\u202B" + arabe + "\u202C", 40)},
+      {"an isolate left open", "abc " + alternas("x", "\u2067" + arabe + "\u2069", 10) + "\u2067" +
+                                   alternas("semilla", "\u2067" + arabe + "\u2069", 40)},
+      {"a first-strong isolate left open", "abc \u2068" + alternas(hebreo, "semilla", 40)},
+      {"Hebrew with brackets and signs", alternas(hebreo + " (12.5%)", "v", 50)},
+      {"Arabic digits", alternas(arabe + " \u0661\u0662\u0663", "de", 50)},
+      {"digits alone", veces("1234 ", 100) + hebreo},
+  };
+  const std::vector<std::string> escritos{"e",      "\u0628", "\u05D0", " ",      "1",
+                                          "\u0661", ".",      "(",      ")",      "\u0300",
+                                          "\u202B", "\u202C", "\u2067", "\u2069", "ab \u05D0\u05D1 12"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const unsigned semilla : semillas()) {
+      SCOPED_TRACE(testing::Message() << "seed " << semilla);
+      std::mt19937 rng(semilla);
+      Buffer buffer = Buffer::from_str(c.text);
+      Anchos anchos;
+      Mapa mapa = construir_mapa(buffer, anchos);
+      for (int paso = 0; paso < 12; ++paso) {
+        const std::size_t n = buffer.len_chars();
+        const std::size_t lugar = std::array<std::size_t, 4>{0, n, rng() % (n + 1), n / 2 + rng() % 20}[rng() % 4];
+        if (rng() % 3 == 0 && n > 0) {
+          const std::size_t desde = std::min(lugar, n - 1);
+          buffer.delete_range(desde, desde + 1 + rng() % 3);
+        } else {
+          buffer.insert(lugar, escritos[rng() % escritos.size()]);
+        }
+        SCOPED_TRACE(testing::Message() << "step " << paso << " at " << lugar);
+        mapa = construir_mapa(buffer, anchos, std::move(mapa));
+        Anchos nuevos;
+        expect_same(mapa, construir_mapa(buffer, nuevos));
+        if (testing::Test::HasFatalFailure()) return;
+      }
+    }
+  }
+}
+
+}  // namespace
