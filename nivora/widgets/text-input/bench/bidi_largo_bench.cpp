@@ -11,22 +11,18 @@
 // `peak_rss_mb` is the process's peak: run one benchmark per process
 // (--benchmark_filter) to read a benchmark's own.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <random>
 #include <string>
 
+#include "caja_larga.hpp"
 #include "nivora_widget_testing/nivora_widget_testing.hpp"
 #include "nivora_widget_text_input/nivora_widget_text_input.hpp"
 
 namespace {
 
 using namespace nivora_widget_text_input;
-using V = View<TextInputEvent>;
-
-constexpr float kAncho = 260.0F;
-constexpr float kAlto = 54.0F;
-constexpr std::size_t kCaracteres = 1'000'000;
+using namespace caja_larga;
 
 // Latin words with right-to-left runs, or (`...Delante`) right-to-left words
 // first, so that the line runs right to left.
@@ -69,20 +65,6 @@ std::size_t cerca(std::size_t base, std::size_t n, std::mt19937& rng) {
   return std::min(n, desde + rng() % 2000);
 }
 
-V vista(const TextInputState& state) {
-  return V{}
-      .size(plat::flexgrid::percent(100), plat::flexgrid::percent(100))
-      .padding(10)
-      .child(text_input_view_full<TextInputEvent>(state, "(vacia — generar sortea una)", true, TextInputPalette{},
-                                                  [](TextInputEvent e) { return e; }));
-}
-
-void pintar(const TextInputState& state) {
-  const nivora_widget_testing::Montaje montaje(vista(state), kAncho, kAlto);
-  benchmark::DoNotOptimize(
-      montaje.render(static_cast<std::uint32_t>(kAncho), static_cast<std::uint32_t>(kAlto), {0, 0, 0, 1}));
-}
-
 // The text with the caret at `lugar`, after the first frame, which measures
 // the box's width.
 TextInputState preparado(Mezcla mezcla, Lugar lugar) {
@@ -90,12 +72,6 @@ TextInputState preparado(Mezcla mezcla, Lugar lugar) {
   state.editor.set_caret_at(0, columna(lugar, state.editor.buffer.len_chars()));
   pintar(state);
   return state;
-}
-
-void pico_de_memoria(benchmark::State& bench) {
-  rusage uso{};
-  getrusage(RUSAGE_SELF, &uso);
-  bench.counters["peak_rss_mb"] = static_cast<double>(uso.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
 }
 
 void cuadro(benchmark::State& bench, Mezcla mezcla, Lugar lugar) {

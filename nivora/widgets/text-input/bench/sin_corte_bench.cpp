@@ -13,12 +13,12 @@
 // `peak_rss_mb` is the process's peak: run one benchmark per process
 // (--benchmark_filter) to read a benchmark's own.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <chrono>
 #include <random>
 #include <string>
 
+#include "caja_larga.hpp"
 #include "nivora_widget_testing/nivora_widget_testing.hpp"
 #include "nivora_widget_text_input/nivora_widget_text_input.hpp"
 #include "plat/base/utf8.hpp"
@@ -26,11 +26,8 @@
 namespace {
 
 using namespace nivora_widget_text_input;
-using V = View<TextInputEvent>;
+using namespace caja_larga;
 
-constexpr float kAncho = 260.0F;
-constexpr float kAlto = 54.0F;
-constexpr std::size_t kCaracteres = 1'000'000;
 const std::string kArabe = "\u0645\u0631\u062D\u0628\u0627";  // five letters
 const std::string kHebreo = "\u05E9\u05DC\u05D5\u05DD";       // four letters
 
@@ -67,26 +64,6 @@ std::string texto(Texto cual) {
     }
   }
   return out;
-}
-
-V vista(const TextInputState& state) {
-  return V{}
-      .size(plat::flexgrid::percent(100), plat::flexgrid::percent(100))
-      .padding(10)
-      .child(text_input_view_full<TextInputEvent>(state, "(vacia — generar sortea una)", true, TextInputPalette{},
-                                                  [](TextInputEvent e) { return e; }));
-}
-
-void pintar(const TextInputState& state) {
-  const nivora_widget_testing::Montaje montaje(vista(state), kAncho, kAlto);
-  benchmark::DoNotOptimize(
-      montaje.render(static_cast<std::uint32_t>(kAncho), static_cast<std::uint32_t>(kAlto), {0, 0, 0, 1}));
-}
-
-void pico_de_memoria(benchmark::State& bench) {
-  rusage uso{};
-  getrusage(RUSAGE_SELF, &uso);
-  bench.counters["peak_rss_mb"] = static_cast<double>(uso.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
 }
 
 // The text set, the caret in the middle, the box measured by a frame and
