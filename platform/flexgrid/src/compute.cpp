@@ -248,10 +248,10 @@ void Engine::place_absolute(std::uint32_t parent, std::uint32_t child, Size<floa
   auto fills = [](std::optional<AlignItems> a) { return !a || *a == AlignItems::Stretch; };
   // An aspect ratio sizes an axis from a definite other one before the insets do.
   Size<OptF> size = resolve::size(s.size, cb_opt);
-  const bool ratio = resolve::aspect_ratio(s).has_value();
+  const auto ratio = resolve::aspect_ratio(s);
   if (!size.width && span_x && fills(align_x) && !(ratio && size.height)) size.width = *span_x - m.horizontal();
   if (!size.height && span_y && fills(align_y) && !(ratio && size.width)) size.height = *span_y - m.vertical();
-  size = resolve::with_aspect(size, min, max, resolve::aspect_ratio(s), pb);
+  size = resolve::with_aspect(size, min, max, ratio, pb);
   if (size.width) size.width = std::max(*size.width, pb.width);
   if (size.height) size.height = std::max(*size.height, pb.height);
   const bool height_definite = size.height.has_value();
