@@ -11,8 +11,6 @@
 namespace plat::files::detail {
 namespace {
 
-bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
 // An exclusive lock, without waiting: false only when someone else holds
 // the file. A file system without locks (ENOLCK, EOPNOTSUPP...) holds nothing
 // for anyone.

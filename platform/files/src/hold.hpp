@@ -14,6 +14,11 @@
 
 namespace plat::files::detail {
 
+// Whether two stats are of one file (device and inode).
+[[nodiscard]] inline bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 // A second descriptor of the open file `fd`, holding it. Where the file
 // system gives no locks the descriptor is still made and holds nothing: two
 // writers then keep each other's files aside instead.

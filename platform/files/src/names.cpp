@@ -28,7 +28,7 @@ std::expected<void, Error> rename_over_reserved(int from_dir, const std::string&
   struct stat mine {};
   struct stat there {};
   if (::fstat(reserved.get(), &mine) == 0 && ::fstatat(to_dir, to.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
-      mine.st_dev == there.st_dev && mine.st_ino == there.st_ino)
+      same_file(mine, there))
     (void)::unlinkat(to_dir, to.c_str(), 0);
   return fail("rename", code);
 }
