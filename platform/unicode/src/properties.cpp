@@ -1,6 +1,7 @@
 #include "plat/unicode/properties.hpp"
 
 #include <unicode/uchar.h>
+#include <unicode/uscript.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
@@ -62,6 +63,17 @@ bool is_uppercase(char32_t c) noexcept {
 bool is_lowercase(char32_t c) noexcept {
   if (c < 0x80) return c >= 'a' && c <= 'z';
   return is_scalar(c) && u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_LOWERCASE);
+}
+
+std::optional<std::int32_t> own_script(char32_t c) noexcept {
+  if (c < 0x80)
+    return (c | 0x20) >= 'a' && (c | 0x20) <= 'z' ? std::optional<std::int32_t>(USCRIPT_LATIN) : std::nullopt;
+  if (!is_scalar(c)) return std::nullopt;
+  UErrorCode status = U_ZERO_ERROR;
+  const UScriptCode script = uscript_getScript(static_cast<UChar32>(c), &status);
+  if (U_FAILURE(status) || script == USCRIPT_COMMON || script == USCRIPT_INHERITED || script == USCRIPT_UNKNOWN)
+    return std::nullopt;
+  return script;
 }
 
 bool joins_to_next(char32_t c) noexcept {

@@ -110,6 +110,24 @@ TEST(UnicodeProperties, CursiveJoining) {
   }
 }
 
+// Letters have a script of their own; blanks, digits, signs and marks take
+// that of the text around them.
+TEST(UnicodeProperties, OwnScript) {
+  const auto latin = u::own_script(U'a');
+  ASSERT_TRUE(latin.has_value());
+  EXPECT_EQ(u::own_script(U'Z'), latin);
+  EXPECT_EQ(u::own_script(U'\u00E9'), latin);
+  const auto arabic = u::own_script(U'\u0645');
+  ASSERT_TRUE(arabic.has_value());
+  EXPECT_NE(arabic, latin);
+  EXPECT_EQ(u::own_script(U'\u0627'), arabic);
+  EXPECT_EQ(u::own_script(U'\u0661'), arabic);  // Arabic-Indic digits are Arabic
+  EXPECT_NE(u::own_script(U'\u05D0'), arabic);
+  for (const char32_t c :
+       {U' ', U'1', U'.', U'\u0301', U'\u064E', U'\u200F', U'\u202B', char32_t{0xD800}, char32_t{0x110000}})
+    EXPECT_FALSE(u::own_script(c).has_value()) << static_cast<unsigned>(c);
+}
+
 struct CaseMapping {
   char32_t c;
   std::u32string lower, upper;

@@ -1,10 +1,13 @@
 #include "nivora_widget_text_input/mapa.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
+#include <mutex>
 
 #include "nivora_text/measure.hpp"
 #include "nivora_widget_text_input/measure.hpp"
+#include "plat/base/crew.hpp"
 #include "plat/base/invariant.hpp"
 #include "plat/base/utf8.hpp"
 #include "plat/unicode/bidi.hpp"
@@ -31,7 +34,10 @@ bool es_embebido(char32_t c) { return c >= 0x202A && c <= 0x202E; }
 
 // Whether a piece may start at `c`, after `previo`, `caracteres` into the
 // current one: a letter after a blank, or after a letter that joins nothing
-// after it in a long stretch.
+// after it in a long stretch. `previo` is the last character before `c`
+// that opens or closes no embedding or override: one between them sets the
+// letter at another level, which shaping never joins to what precedes it.
+// (An isolate's ends are characters of the text around it, resolved with it.)
 bool es_inicio(char32_t previo, char32_t c, std::size_t caracteres) {
   const BidiCategory categoria = plat::unicode::bidi_category(c);
   if (categoria != BidiCategory::Left && categoria != BidiCategory::Right) return false;
@@ -54,7 +60,12 @@ std::vector<float> medir(std::string_view texto, std::size_t desde, std::size_t 
     at += largo;
   }
   std::vector<float> avance(caracteres + 1, 0.0F);
-  const nivora_text::Layout layout = disponer(texto);
+  // Laid out as `disponer` lays it out, past the typesetter's cache: the
+  // map keeps the widths of each piece itself.
+  const nivora_text::Layout layout = nivora_text::with_measure_ts([&](nivora_text::Typesetter& typesetter) {
+    return typesetter.layout_spans(texto, 13.0F, nivora_text::RunBrush{}, 400.0F, 1.2F, false, std::nullopt, false,
+                                   false, {}, std::nullopt, nivora_text::TextAlign::Start);
+  });
   for (const auto& run : layout.runs) {
     for (const auto& g : run.glyphs) {
       if (g.cluster >= desde && g.cluster < hasta) avance[caracter_de_byte[g.cluster - desde] + 1] += g.advance;
@@ -89,6 +100,49 @@ std::size_t adelante(std::string_view texto, std::size_t at, std::size_t caracte
     at += d.length;
   }
   return at;
+}
+
+// The script of the first character at or after byte `at` of `texto` (the
+// last before it when `atras_de` is set) that has one of its own, looking
+// at most kContexto characters and never past an explicit control.
+std::optional<std::int32_t> escritura_cerca(std::string_view texto, std::size_t at, bool atras_de) {
+  for (std::size_t k = 0; k < kContexto && (atras_de ? at > 0 : at < texto.size()); ++k) {
+    const plat::base::Decoded d =
+        atras_de ? plat::base::decode_utf8_before(texto, at) : plat::base::decode_utf8(texto, at);
+    if (es_control(d.code_point)) break;
+    if (const auto propia = plat::unicode::own_script(d.code_point)) return propia;
+    at = atras_de ? at - d.length : at + d.length;
+  }
+  return std::nullopt;
+}
+
+// Where the text a piece starting at byte `at` is measured with starts:
+// kContexto characters before it, or none when the letter nearest before it
+// is of another script than its first letter. The blanks, digits and signs
+// between then take that letter's script, so shaping never puts them with
+// the piece, whose first character, a letter, takes its level whatever
+// precedes it.
+std::size_t contexto_antes(std::string_view texto, std::size_t at) {
+  const auto propia = escritura_cerca(texto, at, false);
+  const auto antes = escritura_cerca(texto, at, true);
+  if (propia && antes && *propia != *antes) return at;
+  return atras(texto, at, kContexto);
+}
+
+// Where the text a piece [desde, hasta) is measured with ends: kContexto
+// characters after it, or only the letter that starts the next piece when
+// its script is another than the piece's last one's. The piece's trailing
+// blanks, digits and signs then take the piece's script, so shaping never
+// puts them with that letter, and their level is set by it, the nearest
+// strong character after them.
+std::size_t contexto_despues(std::string_view texto, std::size_t desde, std::size_t hasta) {
+  if (hasta < texto.size()) {
+    const plat::base::Decoded siguiente = plat::base::decode_utf8(texto, hasta);
+    const auto suya = plat::unicode::own_script(siguiente.code_point);
+    const auto propia = escritura_cerca(texto.substr(desde, hasta - desde), hasta - desde, true);
+    if (suya && propia && *suya != *propia) return hasta + siguiente.length;
+  }
+  return adelante(texto, hasta, kContexto);
 }
 
 // The stack of open embeddings, overrides and isolates after control `c`.
@@ -196,6 +250,24 @@ std::u32string en_utf32(std::string_view s) {
   return out;
 }
 
+// Splits [0, n) into parts run at once on helper threads when there is
+// enough to share and no other map is using them; `parte(desde, hasta)` is
+// called once for each part. The helpers live as long as the process, each
+// with its own measuring typesetter and its cache.
+void en_partes(std::size_t n, const std::function<void(std::size_t, std::size_t)>& parte) {
+  // Fewer than this many items in a part cost more to hand over than they save.
+  constexpr std::size_t kPorParte = 64;
+  static auto* const crew = new plat::base::Crew;  // never destroyed: parked helpers end with the process
+  static std::mutex ocupada;
+  const std::size_t partes = std::min<std::size_t>(plat::base::usable_cores(), n / kPorParte);
+  const std::unique_lock<std::mutex> turno(ocupada, std::try_to_lock);
+  if (partes < 2 || !turno.owns_lock()) {
+    parte(0, n);
+    return;
+  }
+  crew->run(static_cast<std::uint32_t>(partes), [&](std::uint32_t p) { parte(n * p / partes, n * (p + 1) / partes); });
+}
+
 // The prefix widths of the map's pieces, each measured with the characters
 // around it once for each text and surroundings.
 class Medidor {
@@ -203,31 +275,85 @@ class Medidor {
   Medidor(std::string_view todo, bool a_la_izquierda, std::unordered_map<std::string, std::vector<float>>& anchos)
       : todo_(todo), marca_(marca(a_la_izquierda)), anchos_(anchos) {}
 
-  const std::vector<float>& prefijos(const Mapa& mapa, std::size_t k) {
-    const std::size_t b_desde = mapa.piezas[k].byte;
-    const std::size_t b_hasta = mapa.piezas[k + 1].byte;
-    const std::size_t desde = atras(todo_, b_desde, kContexto);
-    const std::size_t hasta = adelante(todo_, b_hasta, kContexto);
-    clave_.assign(marca_);
-    clave_ += mapa.pilas[k];
-    const std::size_t prefijo = clave_.size();
-    clave_.append(todo_, desde, hasta - desde);
-    const std::size_t b0 = prefijo + b_desde - desde;
-    const std::size_t b1 = b0 + b_hasta - b_desde;
-    clave_.push_back('\0');
-    clave_.append(std::to_string(b0)).push_back(',');
-    clave_.append(std::to_string(b1));
-    auto it = anchos_.find(clave_);
-    if (it == anchos_.end())
-      it = anchos_.emplace(clave_, medir(std::string_view(clave_).substr(0, hasta - desde + prefijo), b0, b1)).first;
-    return it->second;
+  const std::vector<float>& prefijos(const Mapa& mapa, std::size_t k) { return *prefijos(mapa, k, k + 1).front(); }
+
+  // Those of pieces [desde, hasta). The keys are made and looked up in parts
+  // at once (the cache is only read meanwhile); each one not found is
+  // measured once, also in parts at once, each thread with its own
+  // measuring typesetter.
+  std::vector<const std::vector<float>*> prefijos(const Mapa& mapa, std::size_t desde, std::size_t hasta) {
+    const std::size_t n = hasta - desde;
+    std::vector<const std::vector<float>*> out(n, nullptr);
+    std::vector<Clave> faltan(n);
+    en_partes(n, [&](std::size_t i0, std::size_t i1) {
+      Clave c;
+      for (std::size_t i = i0; i < i1; ++i) {
+        clave(mapa, desde + i, c);
+        if (const auto it = anchos_.find(c.texto); it != anchos_.end()) {
+          out[i] = &it->second;
+        } else {
+          faltan[i] = c;
+        }
+      }
+    });
+    std::vector<std::size_t> primera;  // the first piece with each key not found
+    std::vector<std::size_t> cual(n);  // which of those a piece not found shares
+    {
+      std::unordered_map<std::string_view, std::size_t> vistas;
+      for (std::size_t i = 0; i < n; ++i) {
+        if (out[i] != nullptr) continue;
+        const auto [it, nueva] = vistas.try_emplace(faltan[i].texto, primera.size());
+        if (nueva) primera.push_back(i);
+        cual[i] = it->second;
+      }
+    }
+    std::vector<std::vector<float>> medidas(primera.size());
+    en_partes(primera.size(), [&](std::size_t j0, std::size_t j1) {
+      for (std::size_t j = j0; j < j1; ++j) {
+        const Clave& c = faltan[primera[j]];
+        medidas[j] = medir(std::string_view(c.texto).substr(0, c.medido), c.b0, c.b1);
+      }
+    });
+    std::vector<const std::vector<float>*> puestas(primera.size());
+    for (std::size_t j = 0; j < primera.size(); ++j)
+      puestas[j] = &anchos_.emplace(std::move(faltan[primera[j]].texto), std::move(medidas[j])).first->second;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (out[i] == nullptr) out[i] = puestas[cual[i]];
+    }
+    return out;
   }
 
  private:
+  // A piece's key: the text measured (the line's mark, the embeddings open
+  // at the piece's start, the piece with the characters around it), then
+  // where the piece lies in it.
+  struct Clave {
+    std::string texto;
+    std::size_t medido = 0;  // the bytes of `texto` measured
+    std::size_t b0 = 0;      // the piece's bytes in them
+    std::size_t b1 = 0;
+  };
+
+  void clave(const Mapa& mapa, std::size_t k, Clave& c) const {
+    const std::size_t b_desde = mapa.piezas[k].byte;
+    const std::size_t b_hasta = mapa.piezas[k + 1].byte;
+    const std::size_t desde = contexto_antes(todo_, b_desde);
+    const std::size_t hasta = contexto_despues(todo_, b_desde, b_hasta);
+    c.texto.assign(marca_);
+    c.texto += mapa.pilas[k];
+    const std::size_t prefijo = c.texto.size();
+    c.texto.append(todo_, desde, hasta - desde);
+    c.medido = c.texto.size();
+    c.b0 = prefijo + b_desde - desde;
+    c.b1 = c.b0 + b_hasta - b_desde;
+    c.texto.push_back('\0');
+    c.texto.append(std::to_string(c.b0)).push_back(',');
+    c.texto.append(std::to_string(c.b1));
+  }
+
   std::string_view todo_;
   std::string_view marca_;
   std::unordered_map<std::string, std::vector<float>>& anchos_;
-  std::string clave_;
 };
 
 // The paragraph's level as the bidirectional algorithm finds it: that of its
@@ -424,7 +550,7 @@ Mapa construir_mapa(const Buffer& buffer, std::unordered_map<std::string, std::v
       }
       ++caracteres;
       at += d.length;
-      previo_c = c;
+      if (!es_embebido(c)) previo_c = c;
       ++i;
     }
     if (sigue == mapa.piezas.size()) nuevas.push_back(Pieza{n, 0, todo.size()});
@@ -458,12 +584,10 @@ Mapa construir_mapa(const Buffer& buffer, std::unordered_map<std::string, std::v
     p.byte = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(p.byte) + d_bytes);
   }
   Medidor medidor(todo, a_la_izquierda, anchos);
-  std::vector<const std::vector<float>*> medidas;
-  const std::size_t medidas_hasta = std::min(fin_nuevas, mapa.piezas.size() - 1);
-  for (std::size_t k = k0; k < medidas_hasta; ++k) {
-    medidas.push_back(&medidor.prefijos(mapa, k));
-    mapa.piezas[k + 1].antes = mapa.piezas[k].antes + medidas.back()->back();
-  }
+  const std::vector<const std::vector<float>*> medidas =
+      medidor.prefijos(mapa, k0, std::min(fin_nuevas, mapa.piezas.size() - 1));
+  for (std::size_t k = k0; k < k0 + medidas.size(); ++k)
+    mapa.piezas[k + 1].antes = mapa.piezas[k].antes + medidas[k - k0]->back();
   if (fin_nuevas < mapa.piezas.size()) {
     const double d_ancho = mapa.piezas[fin_nuevas].antes - antes_viejo;
     for (std::size_t k = fin_nuevas + 1; k < mapa.piezas.size(); ++k) mapa.piezas[k].antes += d_ancho;
