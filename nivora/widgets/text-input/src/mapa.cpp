@@ -250,22 +250,27 @@ std::u32string en_utf32(std::string_view s) {
   return out;
 }
 
-// Splits [0, n) into parts run at once on helper threads when there is
-// enough to share and no other map is using them; `parte(desde, hasta)` is
-// called once for each part. The helpers live as long as the process, each
-// with its own measuring typesetter and its cache.
-void en_partes(std::size_t n, const std::function<void(std::size_t, std::size_t)>& parte) {
-  // Fewer than this many items in a part cost more to hand over than they save.
+// How many parts work on n items is split into: one for each core, each of
+// at least so many items that handing it over costs less than it saves.
+std::size_t partes_de(std::size_t n) {
   constexpr std::size_t kPorParte = 64;
+  return std::max<std::size_t>(1, std::min<std::size_t>(plat::base::usable_cores(), n / kPorParte));
+}
+
+// Calls `parte(p, desde, hasta)` for each of the `partes` parts of [0, n),
+// at once on helper threads unless another map is using them. The helpers
+// live as long as the process, each with its own measuring typesetter.
+void en_partes(std::size_t n, std::size_t partes,
+               const std::function<void(std::size_t, std::size_t, std::size_t)>& parte) {
   static auto* const crew = new plat::base::Crew;  // never destroyed: parked helpers end with the process
   static std::mutex ocupada;
-  const std::size_t partes = std::min<std::size_t>(plat::base::usable_cores(), n / kPorParte);
+  const auto una = [&](std::size_t p) { parte(p, n * p / partes, n * (p + 1) / partes); };
   const std::unique_lock<std::mutex> turno(ocupada, std::try_to_lock);
   if (partes < 2 || !turno.owns_lock()) {
-    parte(0, n);
+    for (std::size_t p = 0; p < partes; ++p) una(p);
     return;
   }
-  crew->run(static_cast<std::uint32_t>(partes), [&](std::uint32_t p) { parte(n * p / partes, n * (p + 1) / partes); });
+  crew->run(static_cast<std::uint32_t>(partes), [&](std::uint32_t p) { una(p); });
 }
 
 // The prefix widths of the map's pieces, each measured with the characters
@@ -278,77 +283,86 @@ class Medidor {
   const std::vector<float>& prefijos(const Mapa& mapa, std::size_t k) { return *prefijos(mapa, k, k + 1).front(); }
 
   // Those of pieces [desde, hasta). The keys are made and looked up in parts
-  // at once (the cache is only read meanwhile); each one not found is
-  // measured once, also in parts at once, each thread with its own
-  // measuring typesetter.
+  // at once (the cache is only read meanwhile), each part keeping once each
+  // key it did not find; each of those is then measured once, also in parts
+  // at once.
   std::vector<const std::vector<float>*> prefijos(const Mapa& mapa, std::size_t desde, std::size_t hasta) {
     const std::size_t n = hasta - desde;
+    const std::size_t partes = partes_de(n);
     std::vector<const std::vector<float>*> out(n, nullptr);
-    std::vector<Clave> faltan(n);
-    en_partes(n, [&](std::size_t i0, std::size_t i1) {
-      Clave c;
+    std::vector<std::unordered_map<std::string, Nueva>> nuevas(partes);
+    std::vector<const Nueva*> nueva_de(n, nullptr);
+    en_partes(n, partes, [&](std::size_t p, std::size_t i0, std::size_t i1) {
+      std::string texto;
       for (std::size_t i = i0; i < i1; ++i) {
-        clave(mapa, desde + i, c);
-        if (const auto it = anchos_.find(c.texto); it != anchos_.end()) {
+        const Nueva medida = clave(mapa, desde + i, texto);
+        if (const auto it = anchos_.find(texto); it != anchos_.end()) {
           out[i] = &it->second;
         } else {
-          faltan[i] = c;
+          nueva_de[i] = &nuevas[p].try_emplace(texto, medida).first->second;
         }
       }
     });
-    std::vector<std::size_t> primera;  // the first piece with each key not found
-    std::vector<std::size_t> cual(n);  // which of those a piece not found shares
+    // One measurement for each key the parts share.
+    std::vector<const std::string*> claves;
     {
       std::unordered_map<std::string_view, std::size_t> vistas;
-      for (std::size_t i = 0; i < n; ++i) {
-        if (out[i] != nullptr) continue;
-        const auto [it, nueva] = vistas.try_emplace(faltan[i].texto, primera.size());
-        if (nueva) primera.push_back(i);
-        cual[i] = it->second;
+      for (auto& de_la_parte : nuevas) {
+        for (auto& [texto, medida] : de_la_parte) {
+          const auto [it, primera] = vistas.try_emplace(texto, claves.size());
+          if (primera) claves.push_back(&texto);
+          medida.cual = it->second;
+        }
       }
     }
-    std::vector<std::vector<float>> medidas(primera.size());
-    en_partes(primera.size(), [&](std::size_t j0, std::size_t j1) {
+    std::vector<std::vector<float>> medidas(claves.size());
+    std::vector<const Nueva*> medida_de(claves.size());
+    for (const auto& de_la_parte : nuevas) {
+      for (const auto& [texto, medida] : de_la_parte) medida_de[medida.cual] = &medida;
+    }
+    en_partes(claves.size(), partes_de(claves.size()), [&](std::size_t, std::size_t j0, std::size_t j1) {
       for (std::size_t j = j0; j < j1; ++j) {
-        const Clave& c = faltan[primera[j]];
-        medidas[j] = medir(std::string_view(c.texto).substr(0, c.medido), c.b0, c.b1);
+        const Nueva& m = *medida_de[j];
+        medidas[j] = medir(std::string_view(*claves[j]).substr(0, m.medido), m.b0, m.b1);
       }
     });
-    std::vector<const std::vector<float>*> puestas(primera.size());
-    for (std::size_t j = 0; j < primera.size(); ++j)
-      puestas[j] = &anchos_.emplace(std::move(faltan[primera[j]].texto), std::move(medidas[j])).first->second;
+    std::vector<const std::vector<float>*> puestas(claves.size());
+    for (std::size_t j = 0; j < claves.size(); ++j)
+      puestas[j] = &anchos_.emplace(*claves[j], std::move(medidas[j])).first->second;
     for (std::size_t i = 0; i < n; ++i) {
-      if (out[i] == nullptr) out[i] = puestas[cual[i]];
+      if (out[i] == nullptr) out[i] = puestas[nueva_de[i]->cual];
     }
     return out;
   }
 
  private:
-  // A piece's key: the text measured (the line's mark, the embeddings open
-  // at the piece's start, the piece with the characters around it), then
-  // where the piece lies in it.
-  struct Clave {
-    std::string texto;
-    std::size_t medido = 0;  // the bytes of `texto` measured
+  // Where a piece lies in the text its key measures, and which of the keys
+  // not found it has.
+  struct Nueva {
+    std::size_t medido = 0;  // the bytes of the key measured
     std::size_t b0 = 0;      // the piece's bytes in them
     std::size_t b1 = 0;
+    std::size_t cual = 0;
   };
 
-  void clave(const Mapa& mapa, std::size_t k, Clave& c) const {
+  // Piece k's key into `texto`: the text measured (the line's mark, the
+  // embeddings open at the piece's start, the piece with the characters
+  // around it that can change it), then where the piece lies in it.
+  Nueva clave(const Mapa& mapa, std::size_t k, std::string& texto) const {
     const std::size_t b_desde = mapa.piezas[k].byte;
     const std::size_t b_hasta = mapa.piezas[k + 1].byte;
     const std::size_t desde = contexto_antes(todo_, b_desde);
     const std::size_t hasta = contexto_despues(todo_, b_desde, b_hasta);
-    c.texto.assign(marca_);
-    c.texto += mapa.pilas[k];
-    const std::size_t prefijo = c.texto.size();
-    c.texto.append(todo_, desde, hasta - desde);
-    c.medido = c.texto.size();
-    c.b0 = prefijo + b_desde - desde;
-    c.b1 = c.b0 + b_hasta - b_desde;
-    c.texto.push_back('\0');
-    c.texto.append(std::to_string(c.b0)).push_back(',');
-    c.texto.append(std::to_string(c.b1));
+    texto.assign(marca_);
+    texto += mapa.pilas[k];
+    const std::size_t prefijo = texto.size();
+    texto.append(todo_, desde, hasta - desde);
+    Nueva out{.medido = texto.size(), .b0 = prefijo + b_desde - desde};
+    out.b1 = out.b0 + b_hasta - b_desde;
+    texto.push_back('\0');
+    texto.append(std::to_string(out.b0)).push_back(',');
+    texto.append(std::to_string(out.b1));
+    return out;
   }
 
   std::string_view todo_;
