@@ -611,7 +611,13 @@ Mapa construir_mapa(const Buffer& buffer, std::unordered_map<std::string, std::v
   // width before each run that started in them.
   mapa.niveles = std::move(niveles.levels);
   mapa.niveles.resize(n, static_cast<std::uint8_t>(niveles.paragraph));
+  // Counted first: a long line holds hundreds of thousands of them, and
+  // growing the vectors as they come would copy them into fresh memory.
+  std::size_t cuantas = n > 0 ? 1 : 0;
+  for (std::size_t i = 1; i < n; ++i) cuantas += mapa.niveles[i] != mapa.niveles[i - 1] ? 1 : 0;
   std::vector<Corrida> corridas;
+  corridas.reserve(cuantas);
+  mapa.inicios.reserve(cuantas);
   std::size_t kp = 0;
   std::size_t v = 0;
   for (std::size_t i = 0; i < n; ++i) {
