@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <future>
 #include <iterator>
 #include <mutex>
 
@@ -414,6 +415,10 @@ bool llega_lejos(std::string_view texto) {
   return false;
 }
 
+// A line from this many characters on has its levels resolved beside the
+// measuring of its pieces when its map is made anew.
+constexpr std::size_t kLineaLarga = 1 << 16;
+
 // How far from an edit the strong characters that bound what it changes
 // are looked for; past it the whole text is resolved again.
 constexpr std::size_t kVentana = 4096;
@@ -497,9 +502,15 @@ Mapa construir_mapa(const Buffer& buffer, std::unordered_map<std::string, std::v
                     std::optional<Mapa> previo, std::optional<Niveles> resueltos) {
   const std::size_t n = buffer.len_chars();
   std::string todo = buffer.slice(0, n);
-  if (!resueltos) resueltos = resolver_niveles(todo, previo ? &*previo : nullptr);
-  plat::unicode::BidiLevels& niveles = resueltos->bidi;
-  const bool a_la_izquierda = niveles.paragraph % 2 == 0;
+  // A long new line's levels are resolved on another thread while its
+  // pieces are found and measured, which need only its paragraph's level.
+  std::future<Niveles> por_resolver;
+  if (!resueltos && !previo && n >= kLineaLarga) {
+    por_resolver = std::async(std::launch::async, [&todo] { return niveles_de_todo(todo); });
+  } else if (!resueltos) {
+    resueltos = resolver_niveles(todo, previo ? &*previo : nullptr);
+  }
+  const bool a_la_izquierda = (resueltos ? resueltos->bidi.paragraph : nivel_de_parrafo(todo)) % 2 == 0;
   // Pieces edits left behind are dropped once they outnumber the text's.
   if (previo && anchos.size() > 2 * previo->piezas.size() + kPieza) anchos.clear();
 
@@ -609,6 +620,13 @@ Mapa construir_mapa(const Buffer& buffer, std::unordered_map<std::string, std::v
 
   // The level runs, each with the width before it: kept pieces keep the
   // width before each run that started in them.
+  if (por_resolver.valid()) {
+    resueltos = por_resolver.get();
+    // Measured in the other direction than ICU's: made again in its.
+    if (resueltos->bidi.paragraph % 2 != (a_la_izquierda ? 0 : 1))
+      return construir_mapa(buffer, anchos, std::nullopt, std::move(resueltos));
+  }
+  plat::unicode::BidiLevels& niveles = resueltos->bidi;
   mapa.niveles = std::move(niveles.levels);
   mapa.niveles.resize(n, static_cast<std::uint8_t>(niveles.paragraph));
   // Counted first: a long line holds hundreds of thousands of them, and
