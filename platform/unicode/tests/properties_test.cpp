@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
+#include <unicode/uscript.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -126,6 +129,37 @@ TEST(UnicodeProperties, OwnScript) {
   for (const char32_t c :
        {U' ', U'1', U'.', U'\u0301', U'\u064E', U'\u200F', U'\u202B', char32_t{0xD800}, char32_t{0x110000}})
     EXPECT_FALSE(u::own_script(c).has_value()) << static_cast<unsigned>(c);
+}
+
+// The answers for characters of the Basic Multilingual Plane are kept once
+// looked up: the first and every later answer are ICU's.
+TEST(UnicodeProperties, KeptAnswersAreIcus) {
+  for (int vez = 0; vez < 2; ++vez) {
+    for (char32_t c = 0x80; c < 0x10000; ++c) {
+      if (c >= 0xD800 && c <= 0xDFFF) continue;
+      const auto i = static_cast<UChar32>(c);
+      ASSERT_EQ(u::is_alphabetic(c), static_cast<bool>(u_hasBinaryProperty(i, UCHAR_ALPHABETIC))) << i;
+      ASSERT_EQ(u::is_white_space(c), static_cast<bool>(u_hasBinaryProperty(i, UCHAR_WHITE_SPACE))) << i;
+      const auto tipo_de_union = u_getIntPropertyValue(i, UCHAR_JOINING_TYPE);
+      ASSERT_EQ(u::joins_to_next(c), tipo_de_union == U_JT_DUAL_JOINING || tipo_de_union == U_JT_LEFT_JOINING ||
+                                         tipo_de_union == U_JT_JOIN_CAUSING)
+          << i;
+      ASSERT_EQ(u::is_joining_transparent(c), tipo_de_union == U_JT_TRANSPARENT) << i;
+      const UCharDirection direccion = u_charDirection(i);
+      ASSERT_EQ(u::bidi_reaches_far(c), direccion == U_BLOCK_SEPARATOR ||
+                                            u_getIntPropertyValue(i, UCHAR_BIDI_PAIRED_BRACKET_TYPE) != U_BPT_NONE)
+          << i;
+      ASSERT_EQ(u::bidi_category(c) == u::BidiCategory::Left, direccion == U_LEFT_TO_RIGHT) << i;
+      ASSERT_EQ(u::bidi_category(c) == u::BidiCategory::Right,
+                direccion == U_RIGHT_TO_LEFT || direccion == U_RIGHT_TO_LEFT_ARABIC)
+          << i;
+      ASSERT_EQ(u::bidi_category(c) == u::BidiCategory::ArabicNumber, direccion == U_ARABIC_NUMBER) << i;
+      UErrorCode status = U_ZERO_ERROR;
+      const UScriptCode script = uscript_getScript(i, &status);
+      const bool propia = script != USCRIPT_COMMON && script != USCRIPT_INHERITED && script != USCRIPT_UNKNOWN;
+      ASSERT_EQ(u::own_script(c), propia ? std::optional<std::int32_t>(script) : std::nullopt) << i;
+    }
+  }
 }
 
 struct CaseMapping {
