@@ -64,6 +64,7 @@ class RuntimeSubtree {
   }
   // Where the values of the children are kept (child_count of them).
   [[nodiscard]] const std::uint64_t* children() const {
+    if (stored_in_place()) return nullptr;
     return reinterpret_cast<const std::uint64_t*>(data()) - child_count();
   }
   // Asks the processor to fetch the data early, for a walk that is about to

@@ -72,9 +72,14 @@ class ListWalk {
     const std::uint64_t* slot = levels_.back().children + levels_.back().next;
     const RuntimeSubtree child(*slot);
     // Its children are read next, and some of them gone into: fetched
-    // together rather than one miss at a time.
+    // together rather than one miss at a time. So are the children of the
+    // child after it, fetched with this one when their parent was gone into:
+    // a walk down a deep tree's first children waits for one node at a time,
+    // and this keeps the nodes it meets next on their way.
     const std::uint64_t* children = child.children();
-    for (std::uint32_t i = 0; i < child.child_count() && i < 4; ++i) RuntimeSubtree(children[i]).prefetch();
+    prefetch_children(child);
+    const Level& parent = levels_.back();
+    if (parent.next + 1 < parent.count) prefetch_children(RuntimeSubtree(parent.children[parent.next + 1]));
     levels_.push_back({slot, children, child.child_count(), 0});
     return true;
   }
@@ -102,6 +107,11 @@ class ListWalk {
     std::uint32_t count;
     std::uint32_t next;  // the first child not passed (or the one gone into)
   };
+
+  static void prefetch_children(RuntimeSubtree node) {
+    const std::uint64_t* children = node.children();
+    for (std::uint32_t i = 0; i < node.child_count() && i < 4; ++i) RuntimeSubtree(children[i]).prefetch();
+  }
 
   // The deepest level where a child has been passed.
   [[nodiscard]] std::size_t last_level() const {
@@ -147,8 +157,12 @@ bool pass_shared_items(TSTreeCursor& old, std::uint32_t old_parent, TSTreeCursor
       a.pass();
       b.pass();
       passed = true;
-    } else if (!a.enter() && !b.enter()) {
-      break;
+    } else {
+      // Hidden nodes that differ are gone into on both sides at once, so
+      // that the two trees' nodes are fetched side by side.
+      const bool into_old = a.enter();
+      const bool into_fresh = b.enter();
+      if (!into_old && !into_fresh) break;
     }
   }
   if (!passed || !a.fits() || !b.fits()) return false;

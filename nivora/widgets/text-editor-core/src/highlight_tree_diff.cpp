@@ -1,5 +1,6 @@
 #include "highlight_tree_diff.hpp"
 
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -125,6 +126,17 @@ bool shared(const Stream& old, const Stream& fresh) {
          same_field(old.identifier_field(), fresh.identifier_field());
 }
 
+// Whether the runtime's data reads as highlight_runtime_data.hpp lays it out:
+// checked on the first trees compared until it holds, once for the process
+// (its runtime does not change under it).
+bool layout_confirmed(TSNode root) {
+  static std::atomic<bool> confirmed{false};
+  if (confirmed.load(std::memory_order_relaxed)) return true;
+  const bool holds = runtime_layout_holds(root);
+  if (holds) confirmed.store(true, std::memory_order_relaxed);
+  return holds;
+}
+
 // Steps both streams, which stand on one node in the same place, past it
 // and past the items after it that both trees share, when they stand in long
 // lists read from the runtime's data (highlight_shared_items.hpp).
@@ -152,7 +164,7 @@ void diff_tokens(TSNode old_root, TSNode new_root, bool rust,
                  const std::function<void(std::uint32_t, std::uint32_t)>& changed, bool read_lists) {
   Stream old(old_root, rust);
   Stream fresh(new_root, rust);
-  const bool lists_readable = read_lists && runtime_layout_holds(new_root);
+  const bool lists_readable = read_lists && layout_confirmed(new_root);
   // Whichever stream stands on the node that begins first (or, beginning
   // together, reaches further) moves on: past a token, which is reported, or
   // into a node, whose children are then met in their turn. Nodes that begin
