@@ -1,7 +1,6 @@
 #include "highlight_tree_diff.hpp"
 
 #include <atomic>
-#include <cstring>
 #include <vector>
 
 #include "highlight_runtime_data.hpp"
@@ -89,18 +88,12 @@ class Stream {
   bool done_ = false;
 };
 
-// What a node stands for in its tree. The runtime's node handle points at the
-// place where its parent keeps the subtree: a reference to shared data, or a
-// small leaf stored in place whole. A subtree the parse reused holds the same
+// What a node stands for in its tree: the value its parent keeps for it
+// (highlight_runtime_data.hpp). A subtree the parse reused holds the same
 // value in both trees; a rebuilt one, another (or, for a small leaf lexed
 // again, the same leaf: same symbol and extent over bytes that, outside the
 // edited stretch, did not change).
-std::uint64_t subtree_of(TSNode node) {
-  static_assert(sizeof(std::uint64_t) == sizeof(void*), "the runtime keeps a subtree in one pointer's width");
-  std::uint64_t value = 0;
-  std::memcpy(&value, node.id, sizeof value);
-  return value;
-}
+std::uint64_t subtree_of(TSNode node) { return RuntimeSubtree::at(node.id).value(); }
 
 bool same_field(const char* a, const char* b) {
   if (a == nullptr || b == nullptr) return a == b;

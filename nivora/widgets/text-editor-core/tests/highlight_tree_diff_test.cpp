@@ -4,6 +4,9 @@
 // any edit, in texts whose lists hold thousands of items.
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <random>
 #include <string>
@@ -90,32 +93,44 @@ TEST(TreeDiff, RuntimeDataReadsAsThePublicCalls) {
   }
 }
 
+// TREE_DIFF_SEEDS=n runs seeds 1 to n instead of the usual one: a long run,
+// on demand.
+unsigned seeds_to_run() {
+  const char* text = std::getenv("TREE_DIFF_SEEDS");
+  unsigned n = 0;
+  if (text == nullptr) return 1;
+  const auto [end, error] = std::from_chars(text, text + std::strlen(text), n);
+  return error == std::errc{} && *end == '\0' && n > 0 ? n : 1;
+}
+
 // Keys typed, pasted and deleted at random places, each reparsed with the
 // edited old tree: both ways of comparing the trees report the same tokens,
 // in the same order.
 TEST(TreeDiff, SharedItemsReadFromTheRuntimeReportAsSteppedThrough) {
   const char* const inserted[] = {"x", "1", " ", ";", "{", "}", "\"", "/*", "*/", "(", ",", "\n", "r#\"", "'"};
   for (const Text& t : texts()) {
-    std::optional<Parser> parser = make_ts_parser(t.language);
-    ASSERT_TRUE(parser);
-    std::mt19937 random(20261216);
-    std::string text = t.text;
-    SyntaxTree tree = parsed(*parser, text, nullptr);
-    for (int step = 0; step < 60; ++step) {
-      SCOPED_TRACE(std::string(t.name) + ", step " + std::to_string(step));
-      const std::size_t at = random() % (text.size() + 1);
-      const std::size_t removed = random() % 3 == 0 ? std::min<std::size_t>(text.size() - at, random() % 8) : 0;
-      const std::string added = removed > 0 && random() % 2 == 0 ? "" : inserted[random() % std::size(inserted)];
-      std::string after = text;
-      after.replace(at, removed, added);
-      tree.edit(InputEdit{static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(at + removed),
-                          static_cast<std::uint32_t>(at + added.size()), tree_point(text, at),
-                          tree_point(text, at + removed), tree_point(after, at + added.size())});
-      SyntaxTree fresh = parsed(*parser, after, &tree);
-      const bool rust = t.language == Language::Rust;
-      ASSERT_EQ(reports(tree, fresh, rust, true), reports(tree, fresh, rust, false));
-      text = std::move(after);
-      tree = std::move(fresh);
+    for (unsigned seed = 1; seed <= seeds_to_run(); ++seed) {
+      std::optional<Parser> parser = make_ts_parser(t.language);
+      ASSERT_TRUE(parser);
+      std::mt19937 random(seed);
+      std::string text = t.text;
+      SyntaxTree tree = parsed(*parser, text, nullptr);
+      for (int step = 0; step < 60; ++step) {
+        SCOPED_TRACE(std::string(t.name) + ", seed " + std::to_string(seed) + ", step " + std::to_string(step));
+        const std::size_t at = random() % (text.size() + 1);
+        const std::size_t removed = random() % 3 == 0 ? std::min<std::size_t>(text.size() - at, random() % 8) : 0;
+        const std::string added = removed > 0 && random() % 2 == 0 ? "" : inserted[random() % std::size(inserted)];
+        std::string after = text;
+        after.replace(at, removed, added);
+        tree.edit(InputEdit{static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(at + removed),
+                            static_cast<std::uint32_t>(at + added.size()), tree_point(text, at),
+                            tree_point(text, at + removed), tree_point(after, at + added.size())});
+        SyntaxTree fresh = parsed(*parser, after, &tree);
+        const bool rust = t.language == Language::Rust;
+        ASSERT_EQ(reports(tree, fresh, rust, true), reports(tree, fresh, rust, false));
+        text = std::move(after);
+        tree = std::move(fresh);
+      }
     }
   }
 }
