@@ -6,8 +6,9 @@
 // everything under it. The comparison walks both trees in text order and
 // steps over such shared subtrees whole, so that it costs what the parse
 // rebuilt, not the size of the text: a keystroke in a block that holds a
-// megabyte of statements compares the block's children one by one, never
-// their tokens.
+// megabyte of statements compares the block's children, never their tokens,
+// and reads the runs of them both trees share from the runtime's data rather
+// than a cursor step at a time (highlight_shared_items.hpp).
 #pragma once
 
 #include <tree_sitter/api.h>
