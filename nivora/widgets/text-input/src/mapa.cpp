@@ -26,8 +26,6 @@ constexpr std::size_t kContexto = 8;
 constexpr std::size_t kProfundidad = 125;
 
 bool es_aislante(char32_t c) { return c >= 0x2066 && c <= 0x2068; }
-// An embedding or override, or its end.
-bool es_embebido(char32_t c) { return c >= 0x202A && c <= 0x202E; }
 
 // Whether a piece may start at `c`, after `previo`, `caracteres` into the
 // current one: a letter after a blank, or after a letter that joins nothing
@@ -258,6 +256,7 @@ Niveles niveles_de_todo(std::string_view texto) {
     const plat::base::Decoded d = plat::base::decode_utf8(texto, at);
     at += d.length;
     out.lejos = out.lejos || plat::unicode::bidi_reaches_far(d.code_point);
+    out.clases |= plat::unicode::bidi_classes(d.code_point);
     const BidiCategory categoria = plat::unicode::bidi_category(d.code_point);
     if (categoria == BidiCategory::Left && out.izquierda == std::string::npos) out.izquierda = i;
     if (categoria == BidiCategory::Right && out.derecha == std::string::npos) out.derecha = i;
@@ -265,18 +264,42 @@ Niveles niveles_de_todo(std::string_view texto) {
   return out;
 }
 
-bool llega_lejos(std::string_view texto) {
-  for (std::size_t at = 0; at < texto.size();) {
-    const plat::base::Decoded d = plat::base::decode_utf8(texto, at);
-    if (plat::unicode::bidi_reaches_far(d.code_point)) return true;
-    at += d.length;
-  }
-  return false;
-}
-
 // How far from an edit the strong characters that bound what it changes
 // are looked for; past it the whole text is resolved again.
 constexpr std::size_t kVentana = 4096;
+
+bool cierra_aislado(char32_t c) { return c == 0x2069; }
+
+// The character the isolate initiator that the PDI at character `en` of
+// the map matches is at, or the PDI that the initiator there matches: none
+// when it matches none, or none within kVentana characters.
+std::optional<std::size_t> pareja(const std::vector<Control>& controles, std::size_t en) {
+  const auto it = std::lower_bound(controles.begin(), controles.end(), en,
+                                   [](const Control& c, std::size_t v) { return c.en < v; });
+  INVARIANT(it != controles.end() && it->en == en, "the map holds each explicit control");
+  const auto k = static_cast<std::size_t>(it - controles.begin());
+  std::size_t dentro = 0;  // isolates opened and closed between them
+  if (cierra_aislado(it->c)) {
+    for (std::size_t j = k; j-- > 0 && controles[j].en + kVentana >= en;) {
+      if (cierra_aislado(controles[j].c)) {
+        ++dentro;
+      } else if (es_aislante(controles[j].c)) {
+        if (dentro == 0) return controles[j].en;
+        --dentro;
+      }
+    }
+  } else {
+    for (std::size_t j = k + 1; j < controles.size() && controles[j].en <= en + kVentana; ++j) {
+      if (es_aislante(controles[j].c)) {
+        ++dentro;
+      } else if (cierra_aislado(controles[j].c)) {
+        if (dentro == 0) return controles[j].en;
+        --dentro;
+      }
+    }
+  }
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -284,45 +307,121 @@ Niveles resolver_niveles(std::string_view texto, const Mapa* previo) {
   const auto entero = [&] { return niveles_de_todo(texto); };
   if (previo == nullptr || previo->lejos) return entero();
   const std::optional<Cambio> hecho = cambio(previo->texto, texto);
-  if (!hecho || llega_lejos(texto.substr(hecho->desde, hecho->hasta_nuevo - hecho->desde))) return entero();
-  // ICU resolves a text with letters of one direction only otherwise (see
-  // below): the edit must leave one letter of each.
-  const auto tras_el_cambio = [&](std::size_t i) -> std::optional<std::size_t> {
-    if (i == std::string::npos || (i >= hecho->caracter && i < hecho->fin_viejo)) return std::nullopt;
+  if (!hecho) return entero();
+  const std::string_view puesto = texto.substr(hecho->desde, hecho->hasta_nuevo - hecho->desde);
+  // What the edit put in, and where its first letter of each direction lies.
+  Niveles out{.clases = previo->clases};
+  std::size_t puesta_izquierda = std::string::npos;
+  std::size_t puesta_derecha = std::string::npos;
+  for (std::size_t at = 0, i = hecho->caracter; at < puesto.size(); ++i) {
+    const plat::base::Decoded d = plat::base::decode_utf8(puesto, at);
+    at += d.length;
+    if (plat::unicode::bidi_reaches_far(d.code_point)) return entero();
+    out.clases |= plat::unicode::bidi_classes(d.code_point);
+    const BidiCategory categoria = plat::unicode::bidi_category(d.code_point);
+    if (categoria == BidiCategory::Left && puesta_izquierda == std::string::npos) puesta_izquierda = i;
+    if (categoria == BidiCategory::Right && puesta_derecha == std::string::npos) puesta_derecha = i;
+  }
+  // Where a letter of each direction lies after the edit, when one does.
+  const auto tras_el_cambio = [&](std::size_t i, std::size_t puesta) {
+    if (i == std::string::npos || (i >= hecho->caracter && i < hecho->fin_viejo)) return puesta;
     return i < hecho->caracter ? i : i - hecho->fin_viejo + hecho->fin_nuevo;
   };
-  const std::optional<std::size_t> izquierda = tras_el_cambio(previo->izquierda);
-  const std::optional<std::size_t> derecha = tras_el_cambio(previo->derecha);
-  if (!izquierda || !derecha) return entero();
+  out.izquierda = tras_el_cambio(previo->izquierda, puesta_izquierda);
+  out.derecha = tras_el_cambio(previo->derecha, puesta_derecha);
   const std::uint8_t parrafo = nivel_de_parrafo(texto);
+  out.bidi.paragraph = parrafo;
+  const std::size_t n =
+      previo->niveles.size() - (hecho->fin_viejo - hecho->caracter) + (hecho->fin_nuevo - hecho->caracter);
+  // A text of one direction takes its paragraph's level throughout.
+  if (plat::unicode::bidi_one_level(out.clases, parrafo)) {
+    out.bidi.levels.assign(n, parrafo);
+    return out;
+  }
+  // ICU resolves a text with letters of one direction only otherwise (see
+  // below): the earlier text held one letter of each, and so does this one.
+  const bool mixto = previo->izquierda != std::string::npos && previo->derecha != std::string::npos;
+  if (!mixto || out.izquierda == std::string::npos || out.derecha == std::string::npos) return entero();
   if (parrafo != (previo->a_la_izquierda ? 0 : 1)) return entero();
 
   // The strong character nearest before the edit, and the end of the one
   // nearest after it. Embeddings and overrides may open or close between
-  // them (the levels they give are found within the stretch); isolates may
-  // not: what lies before one resolves with what follows its end.
+  // them (the levels they give are found within the stretch). A closed
+  // isolate counts as one neutral there: it is taken whole, what it holds
+  // resolved with it. An isolate the edit lies in bounds the stretch: what
+  // it holds resolves apart from what lies around it.
   std::size_t a = hecho->desde;
   std::size_t a_char = hecho->caracter;
+  std::size_t saltar_hasta = std::string::npos;  // the initiator of the isolate passed over
   for (std::size_t k = 0;; ++k) {
     if (a == 0) break;
     if (k == kVentana) return entero();
     const plat::base::Decoded d = plat::base::decode_utf8_before(texto, a);
-    if (es_control(d.code_point) && !es_embebido(d.code_point)) return entero();
+    const std::size_t i = a_char - 1;
+    if (saltar_hasta != std::string::npos) {
+      if (i == saltar_hasta) saltar_hasta = std::string::npos;
+    } else if (es_aislante(d.code_point)) {
+      // Blanks before it resolve as the line's end when all after them is
+      // blank up to a tab or the end, which the edit may change: a strong
+      // character before it keeps them out.
+      const std::size_t antes = a - d.length;
+      if (antes > 0 && !es_fuerte(plat::base::decode_utf8_before(texto, antes).code_point)) return entero();
+      break;
+    } else if (cierra_aislado(d.code_point)) {
+      const std::optional<std::size_t> inicio = pareja(previo->controles, i);
+      if (!inicio) return entero();
+      saltar_hasta = *inicio;
+    } else if (es_fuerte(d.code_point)) {
+      a -= d.length;
+      --a_char;
+      break;
+    }
     a -= d.length;
     --a_char;
-    if (es_fuerte(d.code_point)) break;
   }
+  if (saltar_hasta != std::string::npos) return entero();
+  // The map's characters after the edit stand where the edit moved them.
+  const auto en_el_nuevo = [&](std::size_t viejo) { return viejo - hecho->fin_viejo + hecho->fin_nuevo; };
+  const auto en_el_viejo = [&](std::size_t nuevo) { return nuevo - hecho->fin_nuevo + hecho->fin_viejo; };
   std::size_t b = hecho->hasta_nuevo;
   std::size_t b_char = hecho->fin_nuevo;
+  // The end of the PDI that closes the isolate the edit lies in, and of what
+  // follows it up to a strong character: laid out after the stretch so that
+  // its trailing blanks resolve as in the whole line, its levels left out.
+  std::size_t cola = b;
+  std::size_t cola_chars = 0;
   for (std::size_t k = 0;; ++k) {
     if (b == texto.size()) break;
     if (k == kVentana) return entero();
     const plat::base::Decoded d = plat::base::decode_utf8(texto, b);
-    if (es_control(d.code_point) && !es_embebido(d.code_point)) return entero();
+    if (saltar_hasta != std::string::npos) {
+      if (b_char == saltar_hasta) saltar_hasta = std::string::npos;
+    } else if (es_aislante(d.code_point)) {
+      const std::optional<std::size_t> fin = pareja(previo->controles, en_el_viejo(b_char));
+      if (!fin) return entero();
+      saltar_hasta = en_el_nuevo(*fin);
+    } else if (cierra_aislado(d.code_point)) {
+      cola = b + d.length;
+      cola_chars = 1;
+      while (cola < texto.size()) {
+        if (cola_chars > kVentana) return entero();
+        const plat::base::Decoded e = plat::base::decode_utf8(texto, cola);
+        if (es_control(e.code_point)) return entero();
+        cola += e.length;
+        ++cola_chars;
+        if (es_fuerte(e.code_point)) break;
+      }
+      break;
+    } else if (es_fuerte(d.code_point)) {
+      b += d.length;
+      ++b_char;
+      break;
+    }
     b += d.length;
     ++b_char;
-    if (es_fuerte(d.code_point)) break;
   }
+  if (saltar_hasta != std::string::npos) return entero();
+  if (cola_chars == 0) cola = b;
   // Resolved with the embeddings, overrides and isolates open at its start
   // opened again; an isolate that takes its direction from what it holds
   // would find it in the stretch alone.
@@ -335,18 +434,17 @@ Niveles resolver_niveles(std::string_view texto, const Mapa* previo) {
   // where the paragraph's own direction did.
   std::string ventana = parrafo == 0 ? "\u200F\u200E" : "\u200E\u200F";
   ventana += en_utf8(pila);
-  ventana.append(texto, a, b - a);
+  ventana.append(texto, a, cola - a);
   const plat::unicode::BidiLevels local = plat::unicode::bidi_levels(ventana, parrafo);
-  INVARIANT(local.levels.size() == 2 + pila.size() + (b_char - a_char), "one level per character of the stretch");
+  INVARIANT(local.levels.size() == 2 + pila.size() + (b_char - a_char) + cola_chars,
+            "one level per character of the stretch");
 
-  Niveles out{.izquierda = *izquierda, .derecha = *derecha};
-  out.bidi.paragraph = parrafo;
   const std::vector<std::uint8_t>& viejos = previo->niveles;
   const std::size_t b_viejo = b_char - hecho->fin_nuevo + hecho->fin_viejo;
   out.bidi.levels.reserve(a_char + local.levels.size() + viejos.size() - b_viejo);
   out.bidi.levels.assign(viejos.begin(), viejos.begin() + static_cast<std::ptrdiff_t>(a_char));
   out.bidi.levels.insert(out.bidi.levels.end(), local.levels.begin() + static_cast<std::ptrdiff_t>(2 + pila.size()),
-                         local.levels.end());
+                         local.levels.end() - static_cast<std::ptrdiff_t>(cola_chars));
   out.bidi.levels.insert(out.bidi.levels.end(), viejos.begin() + static_cast<std::ptrdiff_t>(b_viejo), viejos.end());
   return out;
 }
@@ -509,6 +607,7 @@ Mapa construir_mapa(const Buffer& buffer, std::unordered_map<std::string, std::v
   mapa.lejos = resueltos->lejos;
   mapa.izquierda = resueltos->izquierda;
   mapa.derecha = resueltos->derecha;
+  mapa.clases = resueltos->clases;
   return mapa;
 }
 
@@ -551,11 +650,21 @@ std::size_t pieza_despues(const Mapa& mapa, double x) {
 }
 
 std::u32string abiertos_antes(const Mapa& mapa, std::size_t i) {
+  // From what is open at the start of the piece i lies in.
   std::u32string pila;
-  for (const Control& control : mapa.controles) {
-    if (control.en >= i) break;
-    aplicar(pila, control.c);
+  std::size_t desde = 0;
+  if (!mapa.pilas.empty()) {
+    const auto pieza = std::upper_bound(mapa.piezas.begin(), mapa.piezas.end() - 1, i,
+                                        [](std::size_t v, const Pieza& p) { return v < p.en; });
+    if (pieza != mapa.piezas.begin()) {
+      const auto k = static_cast<std::size_t>(pieza - mapa.piezas.begin()) - 1;
+      pila = en_utf32(mapa.pilas[k]);
+      desde = mapa.piezas[k].en;
+    }
   }
+  auto control = std::lower_bound(mapa.controles.begin(), mapa.controles.end(), desde,
+                                  [](const Control& c, std::size_t v) { return c.en < v; });
+  for (; control != mapa.controles.end() && control->en < i; ++control) aplicar(pila, control->c);
   return pila;
 }
 
