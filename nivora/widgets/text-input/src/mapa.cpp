@@ -1,6 +1,7 @@
 #include "nivora_widget_text_input/mapa.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 #include "nivora_text/measure.hpp"
@@ -163,22 +164,46 @@ bool tiene_control(std::string_view texto) {
   return false;
 }
 
-// What differs between the two texts: one stretch, the common start and end
-// left out, on character boundaries. None when the edit added or removed an
-// explicit control, which changes what is open around every piece after it.
-std::optional<Cambio> cambio(std::string_view viejo, std::string_view nuevo) {
-  const std::size_t corto = std::min(viejo.size(), nuevo.size());
-  std::size_t p = static_cast<std::size_t>(
-      std::mismatch(viejo.begin(), viejo.begin() + static_cast<std::ptrdiff_t>(corto), nuevo.begin()).first -
-      viejo.begin());
-  while (p > 0 && ((p < viejo.size() && continua(viejo[p])) || (p < nuevo.size() && continua(nuevo[p])))) --p;
+// How many bytes `a` and `b` share at their start, and at their end (at
+// most `tope`), compared a block at a time.
+constexpr std::size_t kBloqueComparado = 4096;
+std::size_t comun_al_inicio(std::string_view a, std::string_view b) {
+  const std::size_t corto = std::min(a.size(), b.size());
+  std::size_t p = 0;
+  while (p + kBloqueComparado <= corto && std::memcmp(a.data() + p, b.data() + p, kBloqueComparado) == 0)
+    p += kBloqueComparado;
+  while (p < corto && a[p] == b[p]) ++p;
+  return p;
+}
+std::size_t comun_al_final(std::string_view a, std::string_view b, std::size_t tope) {
   std::size_t s = 0;
-  while (s < corto - p && viejo[viejo.size() - 1 - s] == nuevo[nuevo.size() - 1 - s]) ++s;
+  while (s + kBloqueComparado <= tope && std::memcmp(a.data() + a.size() - s - kBloqueComparado,
+                                                     b.data() + b.size() - s - kBloqueComparado, kBloqueComparado) == 0)
+    s += kBloqueComparado;
+  while (s < tope && a[a.size() - 1 - s] == b[b.size() - 1 - s]) ++s;
+  return s;
+}
+
+// What differs between the map's text and `nuevo`: one stretch, the common
+// start and end left out, on character boundaries. None when the edit added
+// or removed an explicit control, which changes what is open around every
+// piece after it.
+std::optional<Cambio> cambio(const Mapa& previo, std::string_view nuevo) {
+  const std::string_view viejo = previo.texto;
+  const std::size_t corto = std::min(viejo.size(), nuevo.size());
+  std::size_t p = comun_al_inicio(viejo, nuevo);
+  while (p > 0 && ((p < viejo.size() && continua(viejo[p])) || (p < nuevo.size() && continua(nuevo[p])))) --p;
+  std::size_t s = comun_al_final(viejo, nuevo, corto - p);
   while (s > 0 && continua(nuevo[nuevo.size() - s])) --s;
   const std::string_view quitado = viejo.substr(p, viejo.size() - s - p);
   const std::string_view puesto = nuevo.substr(p, nuevo.size() - s - p);
   if (tiene_control(quitado) || tiene_control(puesto)) return std::nullopt;
-  Cambio c{p, viejo.size() - s, nuevo.size() - s, plat::base::count_utf8_chars(nuevo.substr(0, p))};
+  // The characters before it: those before the piece it starts in, and
+  // that piece's up to it.
+  const auto pieza = std::prev(std::upper_bound(previo.piezas.begin(), previo.piezas.end(), p,
+                                                [](std::size_t b, const Pieza& q) { return b < q.byte; }));
+  Cambio c{p, viejo.size() - s, nuevo.size() - s,
+           pieza->en + plat::base::count_utf8_chars(nuevo.substr(pieza->byte, p - pieza->byte))};
   c.fin_viejo = c.caracter + plat::base::count_utf8_chars(quitado);
   c.fin_nuevo = c.caracter + plat::base::count_utf8_chars(puesto);
   return c;
@@ -306,7 +331,7 @@ std::optional<std::size_t> pareja(const std::vector<Control>& controles, std::si
 Niveles resolver_niveles(std::string_view texto, const Mapa* previo) {
   const auto entero = [&] { return niveles_de_todo(texto); };
   if (previo == nullptr || previo->lejos) return entero();
-  const std::optional<Cambio> hecho = cambio(previo->texto, texto);
+  const std::optional<Cambio> hecho = cambio(*previo, texto);
   if (!hecho) return entero();
   const std::string_view puesto = texto.substr(hecho->desde, hecho->hasta_nuevo - hecho->desde);
   // What the edit put in, and where its first letter of each direction lies.
@@ -427,6 +452,8 @@ Niveles resolver_niveles(std::string_view texto, const Mapa* previo) {
   // would find it in the stretch alone.
   const std::u32string pila = abiertos_antes(*previo, a_char);
   if (pila.size() >= kProfundidad || pila.find(U'\u2068') != std::u32string::npos) return entero();
+  // The PDI after the stretch closes the isolate it lies in, or none.
+  if (cola_chars > 0 && std::none_of(pila.begin(), pila.end(), es_aislante)) return entero();
   // After a mark of each direction, outside them: ICU gives a text with no
   // left-to-right character the paragraph's level throughout, embeddings
   // and all, which the whole line, holding both, does not get. The mark
@@ -454,7 +481,7 @@ namespace {}  // namespace
 Mapa construir_mapa(const Buffer& buffer, std::unordered_map<std::string, std::vector<float>>& anchos,
                     std::optional<Mapa> previo, std::optional<Niveles> resueltos) {
   const std::size_t n = buffer.len_chars();
-  std::string todo = buffer.slice(0, n);
+  std::string todo = resueltos && resueltos->texto ? std::move(*resueltos->texto) : buffer.slice(0, n);
   if (!resueltos) resueltos = resolver_niveles(todo, previo ? &*previo : nullptr);
   plat::unicode::BidiLevels& niveles = resueltos->bidi;
   const bool a_la_izquierda = niveles.paragraph % 2 == 0;
@@ -464,7 +491,7 @@ Mapa construir_mapa(const Buffer& buffer, std::unordered_map<std::string, std::v
   // The pieces [0, k0] and, from `sigue` on, those of the earlier map are
   // kept; the ones between are found again, from the start of piece k0.
   std::optional<Cambio> hecho;
-  if (previo && previo->a_la_izquierda == a_la_izquierda) hecho = cambio(previo->texto, todo);
+  if (previo && previo->a_la_izquierda == a_la_izquierda) hecho = cambio(*previo, todo);
   Mapa mapa;
   std::size_t k0 = 0;
   if (hecho) {
@@ -571,7 +598,9 @@ Mapa construir_mapa(const Buffer& buffer, std::unordered_map<std::string, std::v
   // width before each run that started in them.
   mapa.niveles = std::move(niveles.levels);
   mapa.niveles.resize(n, static_cast<std::uint8_t>(niveles.paragraph));
-  std::vector<Corrida> corridas;
+  std::vector<Corrida> corridas = std::move(mapa.corridas);
+  corridas.clear();
+  mapa.inicios.reserve(inicios_viejos.size() + 1);
   std::size_t kp = 0;
   std::size_t v = 0;
   for (std::size_t i = 0; i < n; ++i) {

@@ -102,6 +102,18 @@ std::string TextInputState::display_text() const {
   return bullets;
 }
 
+std::shared_ptr<const std::string> TextInputState::texto_accesible() const {
+  const auto& buffer = editor.buffer;
+  if (accesible_ && accesible_->revision == editor.revision && accesible_->bytes == buffer.len_bytes() &&
+      accesible_->chars == buffer.len_chars())
+    return accesible_->texto;
+  std::string texto = text();
+  if (!plat::base::is_valid_utf8(texto)) texto = plat::base::sanitize_utf8(texto);
+  accesible_ = TextoAccesible{editor.revision, buffer.len_bytes(), buffer.len_chars(),
+                              std::make_shared<const std::string>(std::move(texto))};
+  return accesible_->texto;
+}
+
 DispatchResult TextInputState::dispatch_key(const nivora_entrada::KeyEvent& key, Clipboard& clipboard) {
   if (mask && copies_text(key)) return DispatchResult::NotHandled;
   return editor.apply_key_with_clipboard(key, clipboard);

@@ -105,6 +105,7 @@ TEST(TextInputMap, AnUpdatedMapIsTheMapOfTheEditedText) {
       {"Hebrew alone, with embeddings and isolates",
        veces(hebreo + " \u202B" + hebreo + "\u202C \u2067" + hebreo + "\u2069 ", 60)},
       {"Latin alone, with digits and signs", veces("semilla 12.5% (x) ", 40)},
+      {"PDIs that close nothing", "abc " + alternas(arabe, "semilla\u2069", 50)},
   };
   const std::vector<std::string> escritos{"e",      "\u0628", "\u05D0", " ",      "1",
                                           "\u0661", ".",      "(",      ")",      "\u0300",

@@ -82,6 +82,8 @@ struct Niveles {
   std::size_t izquierda = std::string::npos;
   std::size_t derecha = std::string::npos;
   plat::unicode::BidiClasses clases = 0;
+  // The text they were found for, when its caller hands it on to the map.
+  std::optional<std::string> texto;
 };
 [[nodiscard]] Niveles resolver_niveles(std::string_view texto, const Mapa* previo);
 
