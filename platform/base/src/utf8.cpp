@@ -45,6 +45,12 @@ std::size_t sequence_length(std::string_view text, std::size_t i, std::size_t& s
 std::size_t valid_utf8_prefix(std::string_view text) noexcept {
   std::size_t i = 0;
   while (i < text.size()) {
+    // ASCII eight bytes at a time: most of many long texts.
+    for (std::uint64_t w = 0; i + 8 <= text.size(); i += 8) {
+      std::memcpy(&w, text.data() + i, 8);
+      if ((w & 0x8080808080808080ULL) != 0) break;
+    }
+    if (i == text.size()) break;
     std::size_t subpart = 0;
     const std::size_t n = sequence_length(text, i, subpart);
     if (n == 0) return i;
