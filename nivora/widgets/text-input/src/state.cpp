@@ -107,10 +107,9 @@ std::shared_ptr<const std::string> TextInputState::texto_accesible() const {
   if (accesible_ && accesible_->revision == editor.revision && accesible_->bytes == buffer.len_bytes() &&
       accesible_->chars == buffer.len_chars())
     return accesible_->texto;
-  std::string texto = text();
-  if (!plat::base::is_valid_utf8(texto)) texto = plat::base::sanitize_utf8(texto);
+  // The buffer holds well-formed UTF-8 only.
   accesible_ = TextoAccesible{editor.revision, buffer.len_bytes(), buffer.len_chars(),
-                              std::make_shared<const std::string>(std::move(texto))};
+                              std::make_shared<const std::string>(text())};
   return accesible_->texto;
 }
 

@@ -105,8 +105,8 @@ class TextInputState {
   void select_all() { editor.select_all(); }
   // The text, or one "•" per character when masked.
   [[nodiscard]] std::string display_text() const;
-  // The text as the accessibility tree reads it (each byte that starts no
-  // well-formed character replaced), made once for each revision of it.
+  // The text as the accessibility tree reads it, made once for each
+  // revision of it.
   [[nodiscard]] std::shared_ptr<const std::string> texto_accesible() const;
 
   // --- events
