@@ -595,15 +595,32 @@ Mapa construir_mapa(const Buffer& buffer, std::unordered_map<std::string, std::v
   }
 
   // The level runs, each with the width before it: kept pieces keep the
-  // width before each run that started in them.
+  // width before each run that started in them. Where the edit left the
+  // levels and the pieces alone, at the start and the end, the runs are
+  // those of the earlier map; they are found again between.
+  std::size_t desde = 0;  // the first character whose run is found again
+  std::size_t hasta = n;  // the last one, when before the end
+  if (hecho && mapa.niveles.size() + hecho->fin_nuevo == n + hecho->fin_viejo && niveles.levels.size() == n) {
+    const auto como_texto = [](const std::vector<std::uint8_t>& v) {
+      return std::string_view(reinterpret_cast<const char*>(v.data()), v.size());
+    };
+    const std::string_view viejos = como_texto(mapa.niveles);
+    const std::string_view nuevos = como_texto(niveles.levels);
+    desde = std::min({comun_al_inicio(viejos, nuevos), hecho->caracter, mapa.piezas[k0].en});
+    const std::size_t iguales_al_final = comun_al_final(viejos, nuevos, n - hecho->fin_nuevo);
+    const std::size_t kept = fin_nuevas < mapa.piezas.size() ? mapa.piezas[fin_nuevas].en : n;
+    hasta = std::min(n, std::max({n - iguales_al_final, hecho->fin_nuevo, kept}));
+  }
   mapa.niveles = std::move(niveles.levels);
   mapa.niveles.resize(n, static_cast<std::uint8_t>(niveles.paragraph));
-  std::vector<Corrida> corridas = std::move(mapa.corridas);
-  corridas.clear();
   mapa.inicios.reserve(inicios_viejos.size() + 1);
-  std::size_t kp = 0;
   std::size_t v = 0;
-  for (std::size_t i = 0; i < n; ++i) {
+  for (; v < inicios_viejos.size() && inicios_viejos[v].en < desde; ++v) mapa.inicios.push_back(inicios_viejos[v]);
+  std::size_t kp =
+      static_cast<std::size_t>(std::prev(std::upper_bound(mapa.piezas.begin(), mapa.piezas.end() - 1, desde,
+                                                          [](std::size_t c, const Pieza& p) { return c < p.en; })) -
+                               mapa.piezas.begin());
+  for (std::size_t i = desde; i < n && i <= hasta; ++i) {
     if (i > 0 && mapa.niveles[i] == mapa.niveles[i - 1]) continue;
     while (mapa.piezas[kp + 1].en <= i) ++kp;
     const Pieza& pieza = mapa.piezas[kp];
@@ -624,7 +641,24 @@ Mapa construir_mapa(const Buffer& buffer, std::unordered_map<std::string, std::v
       }
     }
     mapa.inicios.push_back(InicioDeCorrida{i, dentro});
-    corridas.push_back(Corrida{i, i, mapa.niveles[i], 0, pieza.antes + dentro});
+  }
+  if (hasta < n) {
+    const auto hasta_viejo = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(hasta) - d_chars);
+    auto tras = std::upper_bound(inicios_viejos.begin(), inicios_viejos.end(), hasta_viejo,
+                                 [](std::size_t c, const InicioDeCorrida& r) { return c < r.en; });
+    for (; tras != inicios_viejos.end(); ++tras) {
+      mapa.inicios.push_back(
+          InicioDeCorrida{static_cast<std::size_t>(static_cast<std::ptrdiff_t>(tras->en) + d_chars), tras->dentro});
+    }
+  }
+  std::vector<Corrida> corridas = std::move(mapa.corridas);
+  corridas.clear();
+  corridas.reserve(mapa.inicios.size());
+  kp = 0;
+  for (const InicioDeCorrida& inicio : mapa.inicios) {
+    while (mapa.piezas[kp + 1].en <= inicio.en) ++kp;
+    corridas.push_back(
+        Corrida{inicio.en, inicio.en, mapa.niveles[inicio.en], 0, mapa.piezas[kp].antes + inicio.dentro});
   }
   for (std::size_t k = 0; k < corridas.size(); ++k) {
     corridas[k].hasta = k + 1 < corridas.size() ? corridas[k + 1].desde : n;
