@@ -373,8 +373,8 @@ Niveles resolver_niveles(std::string_view texto, const Mapa* previo) {
   // nearest after it. Embeddings and overrides may open or close between
   // them (the levels they give are found within the stretch). A closed
   // isolate counts as one neutral there: it is taken whole, what it holds
-  // resolved with it. An isolate the edit lies in bounds the stretch: what
-  // it holds resolves apart from what lies around it.
+  // resolved with it. The PDI that closes an isolate the edit lies in ends
+  // the stretch: what the isolate holds resolves apart from what follows.
   std::size_t a = hecho->desde;
   std::size_t a_char = hecho->caracter;
   std::size_t saltar_hasta = std::string::npos;  // the initiator of the isolate passed over
@@ -386,12 +386,11 @@ Niveles resolver_niveles(std::string_view texto, const Mapa* previo) {
     if (saltar_hasta != std::string::npos) {
       if (i == saltar_hasta) saltar_hasta = std::string::npos;
     } else if (es_aislante(d.code_point)) {
-      // Blanks before it resolve as the line's end when all after them is
-      // blank up to a tab or the end, which the edit may change: a strong
-      // character before it keeps them out.
-      const std::size_t antes = a - d.length;
-      if (antes > 0 && !es_fuerte(plat::base::decode_utf8_before(texto, antes).code_point)) return entero();
-      break;
+      // The edit lies in the isolate it opens. What it holds resolves apart
+      // from what lies before it, but the initiator and the blanks before it
+      // take the paragraph's level when nothing but blanks follows them up
+      // to a tab or the line's end, which the edit may change.
+      return entero();
     } else if (cierra_aislado(d.code_point)) {
       const std::optional<std::size_t> inicio = pareja(previo->controles, i);
       if (!inicio) return entero();

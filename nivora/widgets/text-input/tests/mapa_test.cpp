@@ -106,6 +106,8 @@ TEST(TextInputMap, AnUpdatedMapIsTheMapOfTheEditedText) {
        veces(hebreo + " \u202B" + hebreo + "\u202C \u2067" + hebreo + "\u2069 ", 60)},
       {"Latin alone, with digits and signs", veces("semilla 12.5% (x) ", 40)},
       {"PDIs that close nothing", "abc " + alternas(arabe, "semilla\u2069", 50)},
+      {"an isolate opened at the end, in an embedding",
+       "abc " + alternas(hebreo, "x", 40) + "\u202B" + arabe + "\u2067"},
   };
   const std::vector<std::string> escritos{"e",      "\u0628", "\u05D0", " ",      "1",
                                           "\u0661", ".",      "(",      ")",      "\u0300",
