@@ -2,21 +2,18 @@
 // conversion of Cairo's pixels to RGBA8.
 #include "plat/raster/rasterizer.hpp"
 
-#include <sched.h>
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
-
-#include <thread>
 #include <unordered_set>
 
 #include "argb.hpp"
 #include "band_choice.hpp"
 #include "bands.hpp"
-#include "crew.hpp"
 #include "damage.hpp"
 #include "internal.hpp"
+#include "plat/base/crew.hpp"
 #include "plat/base/numeric.hpp"
 #include "plat/base/try.hpp"
 
@@ -55,7 +52,7 @@ struct Rasterizer::Impl {
   // thread; the first band uses `caches`).
   std::vector<std::unique_ptr<FrameCaches>> band_caches;
   // Last, so that its helpers stop before the caches they draw with go.
-  BandCrew crew;
+  plat::base::Crew crew;
 
   // A whole frame of render_changed into `kept` and `target`, in the bands
   // of rows between `edges`, drawn at once.
@@ -139,13 +136,6 @@ std::uint32_t band_count(std::uint32_t max_bands, std::uint32_t height) {
 
 // The cores this process may run on (a process pinned to fewer cores than
 // the machine has gains nothing from more bands than that).
-std::uint32_t usable_cores() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<std::uint32_t>(std::max(1, CPU_COUNT(&set)));
-  return std::max(1u, std::thread::hardware_concurrency());
-}
-
 // Cairo's pixels of `box` into the same box of `target`.
 void convert(cairo_surface_t* surface, const TargetView& target, const PixelBox& box) {
   cairo_surface_flush(surface);
@@ -194,7 +184,7 @@ std::optional<RasterError> Rasterizer::Impl::draw_in_bands(std::span<const std::
 }
 
 Rasterizer::Rasterizer() : impl_(std::make_unique<Impl>()) {
-  impl_->max_bands = std::clamp(usable_cores(), 1u, kMostBands);
+  impl_->max_bands = std::clamp(plat::base::usable_cores(), 1u, kMostBands);
   impl_->choice = BandChoice(impl_->max_bands);
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
+#include <unicode/uscript.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -107,6 +110,55 @@ TEST(UnicodeProperties, CursiveJoining) {
   for (const Case& c : cases) {
     EXPECT_EQ(u::joins_to_next(c.c), c.joins_to_next) << static_cast<unsigned>(c.c);
     EXPECT_EQ(u::is_joining_transparent(c.c), c.transparent) << static_cast<unsigned>(c.c);
+  }
+}
+
+// Letters have a script of their own; blanks, digits, signs and marks take
+// that of the text around them.
+TEST(UnicodeProperties, OwnScript) {
+  const auto latin = u::own_script(U'a');
+  ASSERT_TRUE(latin.has_value());
+  EXPECT_EQ(u::own_script(U'Z'), latin);
+  EXPECT_EQ(u::own_script(U'\u00E9'), latin);
+  const auto arabic = u::own_script(U'\u0645');
+  ASSERT_TRUE(arabic.has_value());
+  EXPECT_NE(arabic, latin);
+  EXPECT_EQ(u::own_script(U'\u0627'), arabic);
+  EXPECT_EQ(u::own_script(U'\u0661'), arabic);  // Arabic-Indic digits are Arabic
+  EXPECT_NE(u::own_script(U'\u05D0'), arabic);
+  for (const char32_t c :
+       {U' ', U'1', U'.', U'\u0301', U'\u064E', U'\u200F', U'\u202B', char32_t{0xD800}, char32_t{0x110000}})
+    EXPECT_FALSE(u::own_script(c).has_value()) << static_cast<unsigned>(c);
+}
+
+// The answers for characters of the Basic Multilingual Plane are kept once
+// looked up: the first and every later answer are ICU's.
+TEST(UnicodeProperties, KeptAnswersAreIcus) {
+  for (int vez = 0; vez < 2; ++vez) {
+    for (char32_t c = 0x80; c < 0x10000; ++c) {
+      if (c >= 0xD800 && c <= 0xDFFF) continue;
+      const auto i = static_cast<UChar32>(c);
+      ASSERT_EQ(u::is_alphabetic(c), static_cast<bool>(u_hasBinaryProperty(i, UCHAR_ALPHABETIC))) << i;
+      ASSERT_EQ(u::is_white_space(c), static_cast<bool>(u_hasBinaryProperty(i, UCHAR_WHITE_SPACE))) << i;
+      const auto tipo_de_union = u_getIntPropertyValue(i, UCHAR_JOINING_TYPE);
+      ASSERT_EQ(u::joins_to_next(c), tipo_de_union == U_JT_DUAL_JOINING || tipo_de_union == U_JT_LEFT_JOINING ||
+                                         tipo_de_union == U_JT_JOIN_CAUSING)
+          << i;
+      ASSERT_EQ(u::is_joining_transparent(c), tipo_de_union == U_JT_TRANSPARENT) << i;
+      const UCharDirection direccion = u_charDirection(i);
+      ASSERT_EQ(u::bidi_reaches_far(c), direccion == U_BLOCK_SEPARATOR ||
+                                            u_getIntPropertyValue(i, UCHAR_BIDI_PAIRED_BRACKET_TYPE) != U_BPT_NONE)
+          << i;
+      ASSERT_EQ(u::bidi_category(c) == u::BidiCategory::Left, direccion == U_LEFT_TO_RIGHT) << i;
+      ASSERT_EQ(u::bidi_category(c) == u::BidiCategory::Right,
+                direccion == U_RIGHT_TO_LEFT || direccion == U_RIGHT_TO_LEFT_ARABIC)
+          << i;
+      ASSERT_EQ(u::bidi_category(c) == u::BidiCategory::ArabicNumber, direccion == U_ARABIC_NUMBER) << i;
+      UErrorCode status = U_ZERO_ERROR;
+      const UScriptCode script = uscript_getScript(i, &status);
+      const bool propia = script != USCRIPT_COMMON && script != USCRIPT_INHERITED && script != USCRIPT_UNKNOWN;
+      ASSERT_EQ(u::own_script(c), propia ? std::optional<std::int32_t>(script) : std::nullopt) << i;
+    }
   }
 }
 

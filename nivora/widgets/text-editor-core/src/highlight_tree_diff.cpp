@@ -1,7 +1,10 @@
 #include "highlight_tree_diff.hpp"
 
-#include <cstring>
+#include <atomic>
 #include <vector>
+
+#include "highlight_runtime_data.hpp"
+#include "highlight_shared_items.hpp"
 
 namespace nivora_widget_text_editor_core::highlight::detalle {
 
@@ -19,7 +22,7 @@ class Stream {
   [[nodiscard]] bool done() const { return done_; }
   [[nodiscard]] TSNode node() const { return node_; }
   [[nodiscard]] std::string_view kind() const { return kind_; }
-  [[nodiscard]] std::string_view parent() const { return parents_.back(); }
+  [[nodiscard]] std::string_view parent() const { return parents_.back().kind; }
   [[nodiscard]] bool token() const { return is_token(kind_, ts_node_child_count(node_), rust_); }
   // The field name of the node in its parent, for identifiers only (the
   // classifiers read no other token's field): nullptr otherwise or without one.
@@ -28,10 +31,26 @@ class Stream {
     return ts_tree_cursor_current_field_name(&cursor_);
   }
 
+  // Where the cursor's path holds the node's visible parent, and whether
+  // hidden nodes stand between the two.
+  [[nodiscard]] std::uint32_t parent_entry() const { return parents_.back().entry; }
+  [[nodiscard]] bool under_hidden() const { return parents_.size() > 1 && path_of(cursor_).size > parent_entry() + 2; }
+  // The field the runtime gives the outermost hidden node above the node
+  // (`under_hidden`), and so every node under it that has none nearer.
+  [[nodiscard]] TSFieldId hidden_field() const {
+    const std::uint32_t size = path_of(cursor_).size;
+    set_path_size(cursor_, parent_entry() + 2);
+    const TSFieldId field = ts_tree_cursor_current_field_id(&cursor_);
+    set_path_size(cursor_, size);
+    return field;
+  }
+  [[nodiscard]] TSTreeCursor& cursor() { return cursor_; }
+
   // Into the children of a node that has some.
   void open() {
+    const std::uint32_t entry = path_of(cursor_).size - 1;
     if (ts_tree_cursor_goto_first_child(&cursor_)) {
-      parents_.push_back(kind_);
+      parents_.push_back({kind_, entry});
       arrive();
     } else {
       skip();
@@ -59,23 +78,22 @@ class Stream {
   bool rust_;
   TSNode node_{};
   std::string_view kind_;
-  // The kinds of the nodes above the cursor; the root's parent kind is "".
-  std::vector<std::string_view> parents_{std::string_view()};
+  // The nodes above the cursor: their kinds (the root's parent kind is "")
+  // and their entries in the cursor's path.
+  struct Parent {
+    std::string_view kind;
+    std::uint32_t entry;
+  };
+  std::vector<Parent> parents_{Parent{std::string_view(), 0}};
   bool done_ = false;
 };
 
-// What a node stands for in its tree. The runtime's node handle points at the
-// place where its parent keeps the subtree: a reference to shared data, or a
-// small leaf stored in place whole. A subtree the parse reused holds the same
+// What a node stands for in its tree: the value its parent keeps for it
+// (highlight_runtime_data.hpp). A subtree the parse reused holds the same
 // value in both trees; a rebuilt one, another (or, for a small leaf lexed
 // again, the same leaf: same symbol and extent over bytes that, outside the
 // edited stretch, did not change).
-std::uint64_t subtree_of(TSNode node) {
-  static_assert(sizeof(std::uint64_t) == sizeof(void*), "the runtime keeps a subtree in one pointer's width");
-  std::uint64_t value = 0;
-  std::memcpy(&value, node.id, sizeof value);
-  return value;
-}
+std::uint64_t subtree_of(TSNode node) { return RuntimeSubtree::at(node.id).value(); }
 
 bool same_field(const char* a, const char* b) {
   if (a == nullptr || b == nullptr) return a == b;
@@ -101,6 +119,28 @@ bool shared(const Stream& old, const Stream& fresh) {
          same_field(old.identifier_field(), fresh.identifier_field());
 }
 
+// Whether the runtime's data reads as highlight_runtime_data.hpp lays it out:
+// checked on the first trees compared until it holds, once for the process
+// (its runtime does not change under it).
+bool layout_confirmed(TSNode root) {
+  static std::atomic<bool> confirmed{false};
+  if (confirmed.load(std::memory_order_relaxed)) return true;
+  const bool holds = runtime_layout_holds(root);
+  if (holds) confirmed.store(true, std::memory_order_relaxed);
+  return holds;
+}
+
+// Steps both streams, which stand on one node in the same place, past it
+// and past the items after it that both trees share, when they stand in long
+// lists read from the runtime's data (highlight_shared_items.hpp).
+void skip_shared(Stream& old, Stream& fresh, bool lists_readable) {
+  if (lists_readable && old.under_hidden() && fresh.under_hidden() && old.hidden_field() == fresh.hidden_field()) {
+    (void)pass_shared_items(old.cursor(), old.parent_entry(), fresh.cursor(), fresh.parent_entry());
+  }
+  old.skip();
+  fresh.skip();
+}
+
 }  // namespace
 
 bool is_token(std::string_view kind, std::uint32_t children, bool rust) {
@@ -114,9 +154,10 @@ bool is_token(std::string_view kind, std::uint32_t children, bool rust) {
 }
 
 void diff_tokens(TSNode old_root, TSNode new_root, bool rust,
-                 const std::function<void(std::uint32_t, std::uint32_t)>& changed) {
+                 const std::function<void(std::uint32_t, std::uint32_t)>& changed, bool read_lists) {
   Stream old(old_root, rust);
   Stream fresh(new_root, rust);
+  const bool lists_readable = read_lists && layout_confirmed(new_root);
   // Whichever stream stands on the node that begins first (or, beginning
   // together, reaches further) moves on: past a token, which is reported, or
   // into a node, whose children are then met in their turn. Nodes that begin
@@ -132,8 +173,7 @@ void diff_tokens(TSNode old_root, TSNode new_root, bool rust,
   };
   while (!old.done() && !fresh.done()) {
     if (shared(old, fresh)) {
-      old.skip();
-      fresh.skip();
+      skip_shared(old, fresh, lists_readable);
       continue;
     }
     const TSNode a = old.node();

@@ -6,8 +6,9 @@
 // everything under it. The comparison walks both trees in text order and
 // steps over such shared subtrees whole, so that it costs what the parse
 // rebuilt, not the size of the text: a keystroke in a block that holds a
-// megabyte of statements compares the block's children one by one, never
-// their tokens.
+// megabyte of statements compares the block's children, never their tokens,
+// and reads the runs of them both trees share from the runtime's data rather
+// than a cursor step at a time (highlight_shared_items.hpp).
 #pragma once
 
 #include <tree_sitter/api.h>
@@ -30,7 +31,11 @@ namespace nivora_widget_text_editor_core::highlight::detalle {
 // field name or extent. Tokens outside those bytes colour the text alike in
 // both trees. The edited bytes are the caller's to walk again: a token there
 // with the same kind and extent, whose text changed, goes unreported.
+//
+// Runs of items both trees share in a long list are read from the runtime's
+// data (highlight_shared_items.hpp); with `read_lists` false they are stepped
+// through with the public cursor instead, which reports the same.
 void diff_tokens(TSNode old_root, TSNode new_root, bool rust,
-                 const std::function<void(std::uint32_t, std::uint32_t)>& changed);
+                 const std::function<void(std::uint32_t, std::uint32_t)>& changed, bool read_lists = true);
 
 }  // namespace nivora_widget_text_editor_core::highlight::detalle

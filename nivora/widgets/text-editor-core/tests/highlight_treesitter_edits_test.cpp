@@ -547,7 +547,9 @@ TEST(IncrementalHighlight, ATextThatRanOutOfItsBudgetStaysPlainUntilItHalves) {
     std::mt19937 random(61 + language.kind());
     for (int step = 0; step < 120; ++step) {
       edit_at_random(e, random, inserted, 20);
-      if (random() % 2 == 0) ASSERT_EQ(e.highlight(), plain(e.text)) << "step " << step << ":\n" << e.text;
+      if (random() % 2 == 0) {
+        ASSERT_EQ(e.highlight(), plain(e.text)) << "step " << step << ":\n" << e.text;
+      }
     }
     // One byte over half the size that ran out, then half (the text is ASCII).
     const std::size_t half = start.size() / 2;

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <future>
 #include <iterator>
+#include <mutex>
 
 #include "nivora_text/measure.hpp"
 #include "nivora_widget_text_input/measure.hpp"
+#include "plat/base/crew.hpp"
 #include "plat/base/invariant.hpp"
 #include "plat/base/utf8.hpp"
 #include "plat/unicode/bidi.hpp"
@@ -27,10 +31,15 @@ constexpr std::size_t kContexto = 8;
 constexpr std::size_t kProfundidad = 125;
 
 bool es_aislante(char32_t c) { return c >= 0x2066 && c <= 0x2068; }
+// An embedding or override, or its end.
+bool es_embebido(char32_t c) { return c >= 0x202A && c <= 0x202E; }
 
 // Whether a piece may start at `c`, after `previo`, `caracteres` into the
 // current one: a letter after a blank, or after a letter that joins nothing
-// after it in a long stretch.
+// after it in a long stretch. `previo` is the last character before `c`
+// that opens or closes no embedding or override: one between them sets the
+// letter at another level, which shaping never joins to what precedes it.
+// (An isolate's ends are characters of the text around it, resolved with it.)
 bool es_inicio(char32_t previo, char32_t c, std::size_t caracteres) {
   const BidiCategory categoria = plat::unicode::bidi_category(c);
   if (categoria != BidiCategory::Left && categoria != BidiCategory::Right) return false;
@@ -53,7 +62,12 @@ std::vector<float> medir(std::string_view texto, std::size_t desde, std::size_t 
     at += largo;
   }
   std::vector<float> avance(caracteres + 1, 0.0F);
-  const nivora_text::Layout layout = disponer(texto);
+  // Laid out as `disponer` lays it out, past the typesetter's cache: the
+  // map keeps the widths of each piece itself.
+  const nivora_text::Layout layout = nivora_text::with_measure_ts([&](nivora_text::Typesetter& typesetter) {
+    return typesetter.layout_spans(texto, 13.0F, nivora_text::RunBrush{}, 400.0F, 1.2F, false, std::nullopt, false,
+                                   false, {}, std::nullopt, nivora_text::TextAlign::Start);
+  });
   for (const auto& run : layout.runs) {
     for (const auto& g : run.glyphs) {
       if (g.cluster >= desde && g.cluster < hasta) avance[caracter_de_byte[g.cluster - desde] + 1] += g.advance;
@@ -88,6 +102,49 @@ std::size_t adelante(std::string_view texto, std::size_t at, std::size_t caracte
     at += d.length;
   }
   return at;
+}
+
+// The script of the first character at or after byte `at` of `texto` (the
+// last before it when `atras_de` is set) that has one of its own, looking
+// at most kContexto characters and never past an explicit control.
+std::optional<std::int32_t> escritura_cerca(std::string_view texto, std::size_t at, bool atras_de) {
+  for (std::size_t k = 0; k < kContexto && (atras_de ? at > 0 : at < texto.size()); ++k) {
+    const plat::base::Decoded d =
+        atras_de ? plat::base::decode_utf8_before(texto, at) : plat::base::decode_utf8(texto, at);
+    if (es_control(d.code_point)) break;
+    if (const auto propia = plat::unicode::own_script(d.code_point)) return propia;
+    at = atras_de ? at - d.length : at + d.length;
+  }
+  return std::nullopt;
+}
+
+// Where the text a piece starting at byte `at` is measured with starts:
+// kContexto characters before it, or none when the letter nearest before it
+// is of another script than its first letter. The blanks, digits and signs
+// between then take that letter's script, so shaping never puts them with
+// the piece, whose first character, a letter, takes its level whatever
+// precedes it.
+std::size_t contexto_antes(std::string_view texto, std::size_t at) {
+  const auto propia = escritura_cerca(texto, at, false);
+  const auto antes = escritura_cerca(texto, at, true);
+  if (propia && antes && *propia != *antes) return at;
+  return atras(texto, at, kContexto);
+}
+
+// Where the text a piece [desde, hasta) is measured with ends: kContexto
+// characters after it, or only the letter that starts the next piece when
+// its script is another than the piece's last one's. The piece's trailing
+// blanks, digits and signs then take the piece's script, so shaping never
+// puts them with that letter, and their level is set by it, the nearest
+// strong character after them.
+std::size_t contexto_despues(std::string_view texto, std::size_t desde, std::size_t hasta) {
+  if (hasta < texto.size()) {
+    const plat::base::Decoded siguiente = plat::base::decode_utf8(texto, hasta);
+    const auto suya = plat::unicode::own_script(siguiente.code_point);
+    const auto propia = escritura_cerca(texto.substr(desde, hasta - desde), hasta - desde, true);
+    if (suya && propia && *suya != *propia) return hasta + siguiente.length;
+  }
+  return adelante(texto, hasta, kContexto);
 }
 
 // The stack of open embeddings, overrides and isolates after control `c`.
@@ -219,6 +276,29 @@ std::u32string en_utf32(std::string_view s) {
   return out;
 }
 
+// How many parts work on n items is split into: one for each core, each of
+// at least so many items that handing it over costs less than it saves.
+std::size_t partes_de(std::size_t n) {
+  constexpr std::size_t kPorParte = 64;
+  return std::max<std::size_t>(1, std::min<std::size_t>(plat::base::usable_cores(), n / kPorParte));
+}
+
+// Calls `parte(p, desde, hasta)` for each of the `partes` parts of [0, n),
+// at once on helper threads unless another map is using them. The helpers
+// live as long as the process, each with its own measuring typesetter.
+void en_partes(std::size_t n, std::size_t partes,
+               const std::function<void(std::size_t, std::size_t, std::size_t)>& parte) {
+  static auto* const crew = new plat::base::Crew;  // never destroyed: parked helpers end with the process
+  static std::mutex ocupada;
+  const auto una = [&](std::size_t p) { parte(p, n * p / partes, n * (p + 1) / partes); };
+  const std::unique_lock<std::mutex> turno(ocupada, std::try_to_lock);
+  if (partes < 2 || !turno.owns_lock()) {
+    for (std::size_t p = 0; p < partes; ++p) una(p);
+    return;
+  }
+  crew->run(static_cast<std::uint32_t>(partes), [&](std::uint32_t p) { una(p); });
+}
+
 // The prefix widths of the map's pieces, each measured with the characters
 // around it once for each text and surroundings.
 class Medidor {
@@ -226,31 +306,94 @@ class Medidor {
   Medidor(std::string_view todo, bool a_la_izquierda, std::unordered_map<std::string, std::vector<float>>& anchos)
       : todo_(todo), marca_(marca(a_la_izquierda)), anchos_(anchos) {}
 
-  const std::vector<float>& prefijos(const Mapa& mapa, std::size_t k) {
-    const std::size_t b_desde = mapa.piezas[k].byte;
-    const std::size_t b_hasta = mapa.piezas[k + 1].byte;
-    const std::size_t desde = atras(todo_, b_desde, kContexto);
-    const std::size_t hasta = adelante(todo_, b_hasta, kContexto);
-    clave_.assign(marca_);
-    clave_ += mapa.pilas[k];
-    const std::size_t prefijo = clave_.size();
-    clave_.append(todo_, desde, hasta - desde);
-    const std::size_t b0 = prefijo + b_desde - desde;
-    const std::size_t b1 = b0 + b_hasta - b_desde;
-    clave_.push_back('\0');
-    clave_.append(std::to_string(b0)).push_back(',');
-    clave_.append(std::to_string(b1));
-    auto it = anchos_.find(clave_);
-    if (it == anchos_.end())
-      it = anchos_.emplace(clave_, medir(std::string_view(clave_).substr(0, hasta - desde + prefijo), b0, b1)).first;
-    return it->second;
+  const std::vector<float>& prefijos(const Mapa& mapa, std::size_t k) { return *prefijos(mapa, k, k + 1).front(); }
+
+  // Those of pieces [desde, hasta). The keys are made and looked up in parts
+  // at once (the cache is only read meanwhile), each part keeping once each
+  // key it did not find; each of those is then measured once, also in parts
+  // at once.
+  std::vector<const std::vector<float>*> prefijos(const Mapa& mapa, std::size_t desde, std::size_t hasta) {
+    const std::size_t n = hasta - desde;
+    const std::size_t partes = partes_de(n);
+    std::vector<const std::vector<float>*> out(n, nullptr);
+    std::vector<std::unordered_map<std::string, Nueva>> nuevas(partes);
+    std::vector<const Nueva*> nueva_de(n, nullptr);
+    en_partes(n, partes, [&](std::size_t p, std::size_t i0, std::size_t i1) {
+      std::string texto;
+      for (std::size_t i = i0; i < i1; ++i) {
+        const Nueva medida = clave(mapa, desde + i, texto);
+        if (const auto it = anchos_.find(texto); it != anchos_.end()) {
+          out[i] = &it->second;
+        } else {
+          nueva_de[i] = &nuevas[p].try_emplace(texto, medida).first->second;
+        }
+      }
+    });
+    // One measurement for each key the parts share.
+    std::vector<const std::string*> claves;
+    {
+      std::unordered_map<std::string_view, std::size_t> vistas;
+      for (auto& de_la_parte : nuevas) {
+        for (auto& [texto, medida] : de_la_parte) {
+          const auto [it, primera] = vistas.try_emplace(texto, claves.size());
+          if (primera) claves.push_back(&texto);
+          medida.cual = it->second;
+        }
+      }
+    }
+    std::vector<std::vector<float>> medidas(claves.size());
+    std::vector<const Nueva*> medida_de(claves.size());
+    for (const auto& de_la_parte : nuevas) {
+      for (const auto& [texto, medida] : de_la_parte) medida_de[medida.cual] = &medida;
+    }
+    en_partes(claves.size(), partes_de(claves.size()), [&](std::size_t, std::size_t j0, std::size_t j1) {
+      for (std::size_t j = j0; j < j1; ++j) {
+        const Nueva& m = *medida_de[j];
+        medidas[j] = medir(std::string_view(*claves[j]).substr(0, m.medido), m.b0, m.b1);
+      }
+    });
+    std::vector<const std::vector<float>*> puestas(claves.size());
+    for (std::size_t j = 0; j < claves.size(); ++j)
+      puestas[j] = &anchos_.emplace(*claves[j], std::move(medidas[j])).first->second;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (out[i] == nullptr) out[i] = puestas[nueva_de[i]->cual];
+    }
+    return out;
   }
 
  private:
+  // Where a piece lies in the text its key measures, and which of the keys
+  // not found it has.
+  struct Nueva {
+    std::size_t medido = 0;  // the bytes of the key measured
+    std::size_t b0 = 0;      // the piece's bytes in them
+    std::size_t b1 = 0;
+    std::size_t cual = 0;
+  };
+
+  // Piece k's key into `texto`: the text measured (the line's mark, the
+  // embeddings open at the piece's start, the piece with the characters
+  // around it that can change it), then where the piece lies in it.
+  Nueva clave(const Mapa& mapa, std::size_t k, std::string& texto) const {
+    const std::size_t b_desde = mapa.piezas[k].byte;
+    const std::size_t b_hasta = mapa.piezas[k + 1].byte;
+    const std::size_t desde = contexto_antes(todo_, b_desde);
+    const std::size_t hasta = contexto_despues(todo_, b_desde, b_hasta);
+    texto.assign(marca_);
+    texto += mapa.pilas[k];
+    const std::size_t prefijo = texto.size();
+    texto.append(todo_, desde, hasta - desde);
+    Nueva out{.medido = texto.size(), .b0 = prefijo + b_desde - desde};
+    out.b1 = out.b0 + b_hasta - b_desde;
+    texto.push_back('\0');
+    texto.append(std::to_string(out.b0)).push_back(',');
+    texto.append(std::to_string(out.b1));
+    return out;
+  }
+
   std::string_view todo_;
   std::string_view marca_;
   std::unordered_map<std::string, std::vector<float>>& anchos_;
-  std::string clave_;
 };
 
 // The paragraph's level as the bidirectional algorithm finds it: that of its
@@ -288,6 +431,10 @@ Niveles niveles_de_todo(std::string_view texto) {
   }
   return out;
 }
+
+// A line from this many characters on has its levels resolved beside the
+// measuring of its pieces when its map is made anew.
+constexpr std::size_t kLineaLarga = 1 << 16;
 
 // How far from an edit the strong characters that bound what it changes
 // are looked for; past it the whole text is resolved again.
@@ -481,9 +628,15 @@ Mapa construir_mapa(const Buffer& buffer, std::unordered_map<std::string, std::v
                     std::optional<Mapa> previo, std::optional<Niveles> resueltos) {
   const std::size_t n = buffer.len_chars();
   std::string todo = resueltos && resueltos->texto ? std::move(*resueltos->texto) : buffer.slice(0, n);
-  if (!resueltos) resueltos = resolver_niveles(todo, previo ? &*previo : nullptr);
-  plat::unicode::BidiLevels& niveles = resueltos->bidi;
-  const bool a_la_izquierda = niveles.paragraph % 2 == 0;
+  // A long new line's levels are resolved on another thread while its
+  // pieces are found and measured, which need only its paragraph's level.
+  std::future<Niveles> por_resolver;
+  if (!resueltos && !previo && n >= kLineaLarga) {
+    por_resolver = std::async(std::launch::async, [&todo] { return niveles_de_todo(todo); });
+  } else if (!resueltos) {
+    resueltos = resolver_niveles(todo, previo ? &*previo : nullptr);
+  }
+  const bool a_la_izquierda = (resueltos ? resueltos->bidi.paragraph : nivel_de_parrafo(todo)) % 2 == 0;
   // Pieces edits left behind are dropped once they outnumber the text's.
   if (previo && anchos.size() > 2 * previo->piezas.size() + kPieza) anchos.clear();
 
@@ -548,7 +701,7 @@ Mapa construir_mapa(const Buffer& buffer, std::unordered_map<std::string, std::v
       }
       ++caracteres;
       at += d.length;
-      previo_c = c;
+      if (!es_embebido(c)) previo_c = c;
       ++i;
     }
     if (sigue == mapa.piezas.size()) nuevas.push_back(Pieza{n, 0, todo.size()});
@@ -582,12 +735,10 @@ Mapa construir_mapa(const Buffer& buffer, std::unordered_map<std::string, std::v
     p.byte = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(p.byte) + d_bytes);
   }
   Medidor medidor(todo, a_la_izquierda, anchos);
-  std::vector<const std::vector<float>*> medidas;
-  const std::size_t medidas_hasta = std::min(fin_nuevas, mapa.piezas.size() - 1);
-  for (std::size_t k = k0; k < medidas_hasta; ++k) {
-    medidas.push_back(&medidor.prefijos(mapa, k));
-    mapa.piezas[k + 1].antes = mapa.piezas[k].antes + medidas.back()->back();
-  }
+  const std::vector<const std::vector<float>*> medidas =
+      medidor.prefijos(mapa, k0, std::min(fin_nuevas, mapa.piezas.size() - 1));
+  for (std::size_t k = k0; k < k0 + medidas.size(); ++k)
+    mapa.piezas[k + 1].antes = mapa.piezas[k].antes + medidas[k - k0]->back();
   if (fin_nuevas < mapa.piezas.size()) {
     const double d_ancho = mapa.piezas[fin_nuevas].antes - antes_viejo;
     for (std::size_t k = fin_nuevas + 1; k < mapa.piezas.size(); ++k) mapa.piezas[k].antes += d_ancho;
@@ -597,6 +748,13 @@ Mapa construir_mapa(const Buffer& buffer, std::unordered_map<std::string, std::v
   // width before each run that started in them. Where the edit left the
   // levels and the pieces alone, at the start and the end, the runs are
   // those of the earlier map; they are found again between.
+  if (por_resolver.valid()) {
+    resueltos = por_resolver.get();
+    // Measured in the other direction than ICU's: made again in its.
+    if (resueltos->bidi.paragraph % 2 != (a_la_izquierda ? 0 : 1))
+      return construir_mapa(buffer, anchos, std::nullopt, std::move(resueltos));
+  }
+  plat::unicode::BidiLevels& niveles = resueltos->bidi;
   std::size_t desde = 0;  // the first character whose run is found again
   std::size_t hasta = n;  // the last one, when before the end
   if (hecho && mapa.niveles.size() + hecho->fin_nuevo == n + hecho->fin_viejo && niveles.levels.size() == n) {
@@ -612,7 +770,15 @@ Mapa construir_mapa(const Buffer& buffer, std::unordered_map<std::string, std::v
   }
   mapa.niveles = std::move(niveles.levels);
   mapa.niveles.resize(n, static_cast<std::uint8_t>(niveles.paragraph));
-  mapa.inicios.reserve(inicios_viejos.size() + 1);
+  if (hecho) {
+    mapa.inicios.reserve(inicios_viejos.size() + 1);
+  } else {
+    // Counted first: a long line holds hundreds of thousands of them, and
+    // growing the vector as they come would copy them into fresh memory.
+    std::size_t cuantas = n > 0 ? 1 : 0;
+    for (std::size_t i = 1; i < n; ++i) cuantas += mapa.niveles[i] != mapa.niveles[i - 1] ? 1 : 0;
+    mapa.inicios.reserve(cuantas);
+  }
   std::size_t v = 0;
   for (; v < inicios_viejos.size() && inicios_viejos[v].en < desde; ++v) mapa.inicios.push_back(inicios_viejos[v]);
   std::size_t kp =

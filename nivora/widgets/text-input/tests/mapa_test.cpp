@@ -144,4 +144,21 @@ TEST(TextInputMap, AnUpdatedMapIsTheMapOfTheEditedText) {
   }
 }
 
+// A long new line has its levels resolved on another thread while its
+// pieces are measured: its map is the one made with its levels given.
+TEST(TextInputMap, ALongLineResolvedBesideItsPiecesIsMappedAsWithItsLevelsGiven) {
+  const std::string arabe = "\u0645\u0631\u062D\u0628\u0627";
+  const std::string hebreo = "\u05E9\u05DC\u05D5\u05DD";
+  for (const std::string& texto : {alternas(arabe, "semilla", 5000), alternas("semilla", hebreo + " 2024", 5000),
+                                   "\u2067abc\u2069 " + alternas(hebreo, "x", 9000)}) {
+    const Buffer buffer = Buffer::from_str(texto);
+    ASSERT_GE(buffer.len_chars(), std::size_t{1} << 16);
+    Anchos anchos;
+    Anchos otros;
+    const Mapa dado =
+        construir_mapa(buffer, otros, std::nullopt, nivora_widget_text_input::detail::resolver_niveles(texto, nullptr));
+    expect_same(construir_mapa(buffer, anchos), dado);
+  }
+}
+
 }  // namespace

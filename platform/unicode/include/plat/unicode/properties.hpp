@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace plat::unicode {
@@ -46,6 +47,11 @@ enum class BidiCategory : std::uint8_t { Other, Left, Right, ArabicNumber, Expli
 // one however far they lie from it, past strong ones: a paragraph separator
 // or a paired bracket.
 [[nodiscard]] bool bidi_reaches_far(char32_t c) noexcept;
+
+// The character's own script (its Script property, by ICU's number), or
+// none for Common, Inherited and Unknown characters (blanks, most digits and
+// signs, marks), which take the script of the text around them.
+[[nodiscard]] std::optional<std::int32_t> own_script(char32_t c) noexcept;
 
 // Whether a character joins the one after it in cursive scripts (its
 // Joining_Type is dual joining, left joining or join causing), so that

@@ -1,10 +1,20 @@
-#include "crew.hpp"
+#include "plat/base/crew.hpp"
 
+#include <sched.h>
+
+#include <algorithm>
 #include <system_error>
 
-namespace plat::raster::detail {
+namespace plat::base {
 
-BandCrew::~BandCrew() {
+std::uint32_t usable_cores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<std::uint32_t>(std::max(1, CPU_COUNT(&set)));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+Crew::~Crew() {
   {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
@@ -13,7 +23,7 @@ BandCrew::~BandCrew() {
   for (std::thread& helper : helpers_) helper.join();
 }
 
-void BandCrew::run(std::uint32_t count, const std::function<void(std::uint32_t)>& job) {
+void Crew::run(std::uint32_t count, const std::function<void(std::uint32_t)>& job) {
   while (helpers_.size() + 1 < count) {
     try {
       helpers_.emplace_back([this, index = static_cast<std::uint32_t>(helpers_.size() + 1)] { serve(index); });
@@ -38,7 +48,7 @@ void BandCrew::run(std::uint32_t count, const std::function<void(std::uint32_t)>
   job_ = nullptr;
 }
 
-void BandCrew::serve(std::uint32_t index) {
+void Crew::serve(std::uint32_t index) {
   std::uint64_t seen = 0;
   std::unique_lock lock(mutex_);
   for (;;) {
@@ -54,4 +64,4 @@ void BandCrew::serve(std::uint32_t index) {
   }
 }
 
-}  // namespace plat::raster::detail
+}  // namespace plat::base

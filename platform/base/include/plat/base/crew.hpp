@@ -1,8 +1,10 @@
-// Long-lived helper threads for the bands of a whole frame.
+// Long-lived helper threads for work split into parts that run at once (the
+// bands of a frame, the pieces of a long line to measure).
 //
-// Starting a thread per band per frame costs more than the band saves (the
-// clone, its stack faulted in, the allocator's arenas set up anew): helpers
-// are started at the first frame that needs them and parked between frames.
+// Starting a thread per part costs more than a short part saves (the clone,
+// its stack faulted in, the allocator's arenas and any per-thread caches set
+// up anew): helpers are started at the first run that needs them and parked
+// between runs.
 #pragma once
 
 #include <condition_variable>
@@ -12,14 +14,17 @@
 #include <thread>
 #include <vector>
 
-namespace plat::raster::detail {
+namespace plat::base {
 
-class BandCrew {
+// The cores this process may run on (its affinity mask), at least one.
+[[nodiscard]] std::uint32_t usable_cores();
+
+class Crew {
  public:
-  BandCrew() = default;
-  ~BandCrew();
-  BandCrew(const BandCrew&) = delete;
-  BandCrew& operator=(const BandCrew&) = delete;
+  Crew() = default;
+  ~Crew();
+  Crew(const Crew&) = delete;
+  Crew& operator=(const Crew&) = delete;
 
   // Runs job(0) on the calling thread and job(1) … job(count - 1) on helpers,
   // all at once, and returns when every one has returned. A helper that
@@ -40,4 +45,4 @@ class BandCrew {
   bool stopping_ = false;
 };
 
-}  // namespace plat::raster::detail
+}  // namespace plat::base
