@@ -45,6 +45,26 @@ std::size_t sequence_length(std::string_view text, std::size_t i, std::size_t& s
 std::size_t valid_utf8_prefix(std::string_view text) noexcept {
   std::size_t i = 0;
   while (i < text.size()) {
+    // ASCII eight bytes at a time: most of many long texts.
+    for (std::uint64_t w = 0; i + 8 <= text.size(); i += 8) {
+      std::memcpy(&w, text.data() + i, 8);
+      if ((w & 0x8080808080808080ULL) != 0) break;
+    }
+    if (i == text.size()) break;
+    // Two- and three-byte forms with no bound to check past their first
+    // byte: the letters of most scripts.
+    const auto b0 = static_cast<std::uint8_t>(text[i]);
+    const auto continuation = [&](std::size_t k) {
+      return k < text.size() && (static_cast<std::uint8_t>(text[k]) & 0xC0) == 0x80;
+    };
+    if (b0 >= 0xC2 && b0 <= 0xDF && continuation(i + 1)) {
+      i += 2;
+      continue;
+    }
+    if (b0 >= 0xE1 && b0 <= 0xEF && b0 != 0xED && continuation(i + 1) && continuation(i + 2)) {
+      i += 3;
+      continue;
+    }
     std::size_t subpart = 0;
     const std::size_t n = sequence_length(text, i, subpart);
     if (n == 0) return i;

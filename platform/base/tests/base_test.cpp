@@ -155,13 +155,16 @@ TEST(Utf8, CountDecodeAllAndDecodeBeforeFollowTheWalk) {
   }
 }
 
-// The ASCII fast path and the character by character path agree wherever a
+// The ASCII fast paths and the character by character path agree wherever a
 // bad or multibyte character falls within or across the eight-byte words.
-TEST(Utf8, CountAgreesWithTheWalkAtEveryAlignment) {
-  for (const std::string_view odd : {"\xC3\xA9", "\xE2\x82", "\x80", "\xF0\x9F\x98\x80", "\xED\xA0\x80"}) {
+TEST(Utf8, CountAndValidationAgreeWithTheWalkAtEveryAlignment) {
+  for (const std::string_view odd : {"\xC3\xA9", "\xE2\x82", "\x80", "\xF0\x9F\x98\x80", "\xED\xA0\x80", "\xE2\x82\xAC",
+                                     "\xE0\x80\x80", "\xC1\xBF", "\xEF\xBF\xBF"}) {
+    const bool valid = sanitize_utf8(odd) == odd;  // by the walk that replaces bad bytes
     for (std::size_t before = 0; before < 17; ++before) {
       const std::string text = std::string(before, 'a') + std::string(odd) + std::string(9, 'b');
       EXPECT_EQ(plat::base::count_utf8_chars(text), plat::base::decode_utf8_all(text).size()) << before;
+      EXPECT_EQ(plat::base::valid_utf8_prefix(text), valid ? text.size() : before) << before;
     }
   }
 }

@@ -1,6 +1,7 @@
 #include "plat/unicode/bidi.hpp"
 
 #include <unicode/ubidi.h>
+#include <unicode/uchar.h>
 
 #include <memory>
 #include <string>
@@ -60,6 +61,37 @@ BidiLevels bidi_levels(std::string_view utf8, std::uint8_t paragraph) {
   BidiLevels out = resolve(utf8, paragraph);
   out.paragraph = paragraph;
   return out;
+}
+
+BidiClasses bidi_classes(char32_t c) noexcept {
+  const auto bit = [](UCharDirection d) { return BidiClasses{1} << d; };
+  if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return bit(U_OTHER_NEUTRAL) | bit(U_BOUNDARY_NEUTRAL);
+  // ICU gives the first unit of a surrogate pair no direction.
+  return bit(u_charDirection(static_cast<UChar32>(c))) | (c >= 0x10000 ? bit(U_BOUNDARY_NEUTRAL) : 0);
+}
+
+bool bidi_one_level(BidiClasses classes, std::uint8_t paragraph) noexcept {
+  const auto bit = [](UCharDirection d) { return BidiClasses{1} << d; };
+  // ICU counts the paragraph's own direction among the text's.
+  classes |= bit(paragraph % 2 == 0 ? U_LEFT_TO_RIGHT : U_RIGHT_TO_LEFT);
+  if ((classes & (bit(U_BLOCK_SEPARATOR) | bit(U_FIRST_STRONG_ISOLATE))) != 0) return false;
+  const BidiClasses izquierda = bit(U_LEFT_TO_RIGHT) | bit(U_EUROPEAN_NUMBER) | bit(U_ARABIC_NUMBER) |
+                                bit(U_LEFT_TO_RIGHT_EMBEDDING) | bit(U_LEFT_TO_RIGHT_OVERRIDE) |
+                                bit(U_LEFT_TO_RIGHT_ISOLATE);
+  const BidiClasses derecha = bit(U_RIGHT_TO_LEFT) | bit(U_RIGHT_TO_LEFT_ARABIC) | bit(U_RIGHT_TO_LEFT_EMBEDDING) |
+                              bit(U_RIGHT_TO_LEFT_OVERRIDE) | bit(U_RIGHT_TO_LEFT_ISOLATE);
+  // Neutrals, or what may become one, which an Arabic number may turn right
+  // to left.
+  const BidiClasses neutros =
+      bit(U_OTHER_NEUTRAL) | bit(U_COMMON_NUMBER_SEPARATOR) | bit(U_EUROPEAN_NUMBER_SEPARATOR) |
+      bit(U_EUROPEAN_NUMBER_TERMINATOR) | bit(U_SEGMENT_SEPARATOR) | bit(U_WHITE_SPACE_NEUTRAL) |
+      bit(U_BOUNDARY_NEUTRAL) | bit(U_LEFT_TO_RIGHT_EMBEDDING) | bit(U_LEFT_TO_RIGHT_OVERRIDE) |
+      bit(U_RIGHT_TO_LEFT_EMBEDDING) | bit(U_RIGHT_TO_LEFT_OVERRIDE) | bit(U_POP_DIRECTIONAL_FORMAT) |
+      bit(U_LEFT_TO_RIGHT_ISOLATE) | bit(U_RIGHT_TO_LEFT_ISOLATE) | bit(U_POP_DIRECTIONAL_ISOLATE);
+  const bool a_la_derecha =
+      (classes & derecha) != 0 || ((classes & bit(U_ARABIC_NUMBER)) != 0 && (classes & neutros) != 0);
+  const bool a_la_izquierda = (classes & izquierda) != 0;
+  return !(a_la_derecha && a_la_izquierda);
 }
 
 }  // namespace plat::unicode

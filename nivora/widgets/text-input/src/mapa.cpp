@@ -1,6 +1,7 @@
 #include "nivora_widget_text_input/mapa.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <future>
 #include <iterator>
@@ -220,22 +221,46 @@ bool tiene_control(std::string_view texto) {
   return false;
 }
 
-// What differs between the two texts: one stretch, the common start and end
-// left out, on character boundaries. None when the edit added or removed an
-// explicit control, which changes what is open around every piece after it.
-std::optional<Cambio> cambio(std::string_view viejo, std::string_view nuevo) {
-  const std::size_t corto = std::min(viejo.size(), nuevo.size());
-  std::size_t p = static_cast<std::size_t>(
-      std::mismatch(viejo.begin(), viejo.begin() + static_cast<std::ptrdiff_t>(corto), nuevo.begin()).first -
-      viejo.begin());
-  while (p > 0 && ((p < viejo.size() && continua(viejo[p])) || (p < nuevo.size() && continua(nuevo[p])))) --p;
+// How many bytes `a` and `b` share at their start, and at their end (at
+// most `tope`), compared a block at a time.
+constexpr std::size_t kBloqueComparado = 4096;
+std::size_t comun_al_inicio(std::string_view a, std::string_view b) {
+  const std::size_t corto = std::min(a.size(), b.size());
+  std::size_t p = 0;
+  while (p + kBloqueComparado <= corto && std::memcmp(a.data() + p, b.data() + p, kBloqueComparado) == 0)
+    p += kBloqueComparado;
+  while (p < corto && a[p] == b[p]) ++p;
+  return p;
+}
+std::size_t comun_al_final(std::string_view a, std::string_view b, std::size_t tope) {
   std::size_t s = 0;
-  while (s < corto - p && viejo[viejo.size() - 1 - s] == nuevo[nuevo.size() - 1 - s]) ++s;
+  while (s + kBloqueComparado <= tope && std::memcmp(a.data() + a.size() - s - kBloqueComparado,
+                                                     b.data() + b.size() - s - kBloqueComparado, kBloqueComparado) == 0)
+    s += kBloqueComparado;
+  while (s < tope && a[a.size() - 1 - s] == b[b.size() - 1 - s]) ++s;
+  return s;
+}
+
+// What differs between the map's text and `nuevo`: one stretch, the common
+// start and end left out, on character boundaries. None when the edit added
+// or removed an explicit control, which changes what is open around every
+// piece after it.
+std::optional<Cambio> cambio(const Mapa& previo, std::string_view nuevo) {
+  const std::string_view viejo = previo.texto;
+  const std::size_t corto = std::min(viejo.size(), nuevo.size());
+  std::size_t p = comun_al_inicio(viejo, nuevo);
+  while (p > 0 && ((p < viejo.size() && continua(viejo[p])) || (p < nuevo.size() && continua(nuevo[p])))) --p;
+  std::size_t s = comun_al_final(viejo, nuevo, corto - p);
   while (s > 0 && continua(nuevo[nuevo.size() - s])) --s;
   const std::string_view quitado = viejo.substr(p, viejo.size() - s - p);
   const std::string_view puesto = nuevo.substr(p, nuevo.size() - s - p);
   if (tiene_control(quitado) || tiene_control(puesto)) return std::nullopt;
-  Cambio c{p, viejo.size() - s, nuevo.size() - s, plat::base::count_utf8_chars(nuevo.substr(0, p))};
+  // The characters before it: those before the piece it starts in, and
+  // that piece's up to it.
+  const auto pieza = std::prev(std::upper_bound(previo.piezas.begin(), previo.piezas.end(), p,
+                                                [](std::size_t b, const Pieza& q) { return b < q.byte; }));
+  Cambio c{p, viejo.size() - s, nuevo.size() - s,
+           pieza->en + plat::base::count_utf8_chars(nuevo.substr(pieza->byte, p - pieza->byte))};
   c.fin_viejo = c.caracter + plat::base::count_utf8_chars(quitado);
   c.fin_nuevo = c.caracter + plat::base::count_utf8_chars(puesto);
   return c;
@@ -399,20 +424,12 @@ Niveles niveles_de_todo(std::string_view texto) {
     const plat::base::Decoded d = plat::base::decode_utf8(texto, at);
     at += d.length;
     out.lejos = out.lejos || plat::unicode::bidi_reaches_far(d.code_point);
+    out.clases |= plat::unicode::bidi_classes(d.code_point);
     const BidiCategory categoria = plat::unicode::bidi_category(d.code_point);
     if (categoria == BidiCategory::Left && out.izquierda == std::string::npos) out.izquierda = i;
     if (categoria == BidiCategory::Right && out.derecha == std::string::npos) out.derecha = i;
   }
   return out;
-}
-
-bool llega_lejos(std::string_view texto) {
-  for (std::size_t at = 0; at < texto.size();) {
-    const plat::base::Decoded d = plat::base::decode_utf8(texto, at);
-    if (plat::unicode::bidi_reaches_far(d.code_point)) return true;
-    at += d.length;
-  }
-  return false;
 }
 
 // A line from this many characters on has its levels resolved beside the
@@ -423,56 +440,166 @@ constexpr std::size_t kLineaLarga = 1 << 16;
 // are looked for; past it the whole text is resolved again.
 constexpr std::size_t kVentana = 4096;
 
+bool cierra_aislado(char32_t c) { return c == 0x2069; }
+
+// The character the isolate initiator that the PDI at character `en` of
+// the map matches is at, or the PDI that the initiator there matches: none
+// when it matches none, or none within kVentana characters.
+std::optional<std::size_t> pareja(const std::vector<Control>& controles, std::size_t en) {
+  const auto it = std::lower_bound(controles.begin(), controles.end(), en,
+                                   [](const Control& c, std::size_t v) { return c.en < v; });
+  INVARIANT(it != controles.end() && it->en == en, "the map holds each explicit control");
+  const auto k = static_cast<std::size_t>(it - controles.begin());
+  std::size_t dentro = 0;  // isolates opened and closed between them
+  if (cierra_aislado(it->c)) {
+    for (std::size_t j = k; j-- > 0 && controles[j].en + kVentana >= en;) {
+      if (cierra_aislado(controles[j].c)) {
+        ++dentro;
+      } else if (es_aislante(controles[j].c)) {
+        if (dentro == 0) return controles[j].en;
+        --dentro;
+      }
+    }
+  } else {
+    for (std::size_t j = k + 1; j < controles.size() && controles[j].en <= en + kVentana; ++j) {
+      if (es_aislante(controles[j].c)) {
+        ++dentro;
+      } else if (cierra_aislado(controles[j].c)) {
+        if (dentro == 0) return controles[j].en;
+        --dentro;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 Niveles resolver_niveles(std::string_view texto, const Mapa* previo) {
   const auto entero = [&] { return niveles_de_todo(texto); };
   if (previo == nullptr || previo->lejos) return entero();
-  const std::optional<Cambio> hecho = cambio(previo->texto, texto);
-  if (!hecho || llega_lejos(texto.substr(hecho->desde, hecho->hasta_nuevo - hecho->desde))) return entero();
-  // ICU resolves a text with letters of one direction only otherwise (see
-  // below): the edit must leave one letter of each.
-  const auto tras_el_cambio = [&](std::size_t i) -> std::optional<std::size_t> {
-    if (i == std::string::npos || (i >= hecho->caracter && i < hecho->fin_viejo)) return std::nullopt;
+  const std::optional<Cambio> hecho = cambio(*previo, texto);
+  if (!hecho) return entero();
+  const std::string_view puesto = texto.substr(hecho->desde, hecho->hasta_nuevo - hecho->desde);
+  // What the edit put in, and where its first letter of each direction lies.
+  Niveles out{.clases = previo->clases};
+  std::size_t puesta_izquierda = std::string::npos;
+  std::size_t puesta_derecha = std::string::npos;
+  for (std::size_t at = 0, i = hecho->caracter; at < puesto.size(); ++i) {
+    const plat::base::Decoded d = plat::base::decode_utf8(puesto, at);
+    at += d.length;
+    if (plat::unicode::bidi_reaches_far(d.code_point)) return entero();
+    out.clases |= plat::unicode::bidi_classes(d.code_point);
+    const BidiCategory categoria = plat::unicode::bidi_category(d.code_point);
+    if (categoria == BidiCategory::Left && puesta_izquierda == std::string::npos) puesta_izquierda = i;
+    if (categoria == BidiCategory::Right && puesta_derecha == std::string::npos) puesta_derecha = i;
+  }
+  // Where a letter of each direction lies after the edit, when one does.
+  const auto tras_el_cambio = [&](std::size_t i, std::size_t puesta) {
+    if (i == std::string::npos || (i >= hecho->caracter && i < hecho->fin_viejo)) return puesta;
     return i < hecho->caracter ? i : i - hecho->fin_viejo + hecho->fin_nuevo;
   };
-  const std::optional<std::size_t> izquierda = tras_el_cambio(previo->izquierda);
-  const std::optional<std::size_t> derecha = tras_el_cambio(previo->derecha);
-  if (!izquierda || !derecha) return entero();
+  out.izquierda = tras_el_cambio(previo->izquierda, puesta_izquierda);
+  out.derecha = tras_el_cambio(previo->derecha, puesta_derecha);
   const std::uint8_t parrafo = nivel_de_parrafo(texto);
+  out.bidi.paragraph = parrafo;
+  const std::size_t n =
+      previo->niveles.size() - (hecho->fin_viejo - hecho->caracter) + (hecho->fin_nuevo - hecho->caracter);
+  // A text of one direction takes its paragraph's level throughout.
+  if (plat::unicode::bidi_one_level(out.clases, parrafo)) {
+    out.bidi.levels.assign(n, parrafo);
+    return out;
+  }
+  // ICU resolves a text with letters of one direction only otherwise (see
+  // below): the earlier text held one letter of each, and so does this one.
+  const bool mixto = previo->izquierda != std::string::npos && previo->derecha != std::string::npos;
+  if (!mixto || out.izquierda == std::string::npos || out.derecha == std::string::npos) return entero();
   if (parrafo != (previo->a_la_izquierda ? 0 : 1)) return entero();
 
   // The strong character nearest before the edit, and the end of the one
   // nearest after it. Embeddings and overrides may open or close between
-  // them (the levels they give are found within the stretch); isolates may
-  // not: what lies before one resolves with what follows its end.
+  // them (the levels they give are found within the stretch). A closed
+  // isolate counts as one neutral there: it is taken whole, what it holds
+  // resolved with it. The PDI that closes an isolate the edit lies in ends
+  // the stretch: what the isolate holds resolves apart from what follows.
   std::size_t a = hecho->desde;
   std::size_t a_char = hecho->caracter;
+  std::size_t saltar_hasta = std::string::npos;  // the initiator of the isolate passed over
   for (std::size_t k = 0;; ++k) {
     if (a == 0) break;
     if (k == kVentana) return entero();
     const plat::base::Decoded d = plat::base::decode_utf8_before(texto, a);
-    if (es_control(d.code_point) && !es_embebido(d.code_point)) return entero();
+    const std::size_t i = a_char - 1;
+    if (saltar_hasta != std::string::npos) {
+      if (i == saltar_hasta) saltar_hasta = std::string::npos;
+    } else if (es_aislante(d.code_point)) {
+      // The edit lies in the isolate it opens. What it holds resolves apart
+      // from what lies before it, but the initiator and the blanks before it
+      // take the paragraph's level when nothing but blanks follows them up
+      // to a tab or the line's end, which the edit may change.
+      return entero();
+    } else if (cierra_aislado(d.code_point)) {
+      const std::optional<std::size_t> inicio = pareja(previo->controles, i);
+      if (!inicio) return entero();
+      saltar_hasta = *inicio;
+    } else if (es_fuerte(d.code_point)) {
+      a -= d.length;
+      --a_char;
+      break;
+    }
     a -= d.length;
     --a_char;
-    if (es_fuerte(d.code_point)) break;
   }
+  if (saltar_hasta != std::string::npos) return entero();
+  // The map's characters after the edit stand where the edit moved them.
+  const auto en_el_nuevo = [&](std::size_t viejo) { return viejo - hecho->fin_viejo + hecho->fin_nuevo; };
+  const auto en_el_viejo = [&](std::size_t nuevo) { return nuevo - hecho->fin_nuevo + hecho->fin_viejo; };
   std::size_t b = hecho->hasta_nuevo;
   std::size_t b_char = hecho->fin_nuevo;
+  // The end of the PDI that closes the isolate the edit lies in, and of what
+  // follows it up to a strong character: laid out after the stretch so that
+  // its trailing blanks resolve as in the whole line, its levels left out.
+  std::size_t cola = b;
+  std::size_t cola_chars = 0;
   for (std::size_t k = 0;; ++k) {
     if (b == texto.size()) break;
     if (k == kVentana) return entero();
     const plat::base::Decoded d = plat::base::decode_utf8(texto, b);
-    if (es_control(d.code_point) && !es_embebido(d.code_point)) return entero();
+    if (saltar_hasta != std::string::npos) {
+      if (b_char == saltar_hasta) saltar_hasta = std::string::npos;
+    } else if (es_aislante(d.code_point)) {
+      const std::optional<std::size_t> fin = pareja(previo->controles, en_el_viejo(b_char));
+      if (!fin) return entero();
+      saltar_hasta = en_el_nuevo(*fin);
+    } else if (cierra_aislado(d.code_point)) {
+      cola = b + d.length;
+      cola_chars = 1;
+      while (cola < texto.size()) {
+        if (cola_chars > kVentana) return entero();
+        const plat::base::Decoded e = plat::base::decode_utf8(texto, cola);
+        if (es_control(e.code_point)) return entero();
+        cola += e.length;
+        ++cola_chars;
+        if (es_fuerte(e.code_point)) break;
+      }
+      break;
+    } else if (es_fuerte(d.code_point)) {
+      b += d.length;
+      ++b_char;
+      break;
+    }
     b += d.length;
     ++b_char;
-    if (es_fuerte(d.code_point)) break;
   }
+  if (saltar_hasta != std::string::npos) return entero();
+  if (cola_chars == 0) cola = b;
   // Resolved with the embeddings, overrides and isolates open at its start
   // opened again; an isolate that takes its direction from what it holds
   // would find it in the stretch alone.
   const std::u32string pila = abiertos_antes(*previo, a_char);
   if (pila.size() >= kProfundidad || pila.find(U'\u2068') != std::u32string::npos) return entero();
+  // The PDI after the stretch closes the isolate it lies in, or none.
+  if (cola_chars > 0 && std::none_of(pila.begin(), pila.end(), es_aislante)) return entero();
   // After a mark of each direction, outside them: ICU gives a text with no
   // left-to-right character the paragraph's level throughout, embeddings
   // and all, which the whole line, holding both, does not get. The mark
@@ -480,18 +607,17 @@ Niveles resolver_niveles(std::string_view texto, const Mapa* previo) {
   // where the paragraph's own direction did.
   std::string ventana = parrafo == 0 ? "\u200F\u200E" : "\u200E\u200F";
   ventana += en_utf8(pila);
-  ventana.append(texto, a, b - a);
+  ventana.append(texto, a, cola - a);
   const plat::unicode::BidiLevels local = plat::unicode::bidi_levels(ventana, parrafo);
-  INVARIANT(local.levels.size() == 2 + pila.size() + (b_char - a_char), "one level per character of the stretch");
+  INVARIANT(local.levels.size() == 2 + pila.size() + (b_char - a_char) + cola_chars,
+            "one level per character of the stretch");
 
-  Niveles out{.izquierda = *izquierda, .derecha = *derecha};
-  out.bidi.paragraph = parrafo;
   const std::vector<std::uint8_t>& viejos = previo->niveles;
   const std::size_t b_viejo = b_char - hecho->fin_nuevo + hecho->fin_viejo;
   out.bidi.levels.reserve(a_char + local.levels.size() + viejos.size() - b_viejo);
   out.bidi.levels.assign(viejos.begin(), viejos.begin() + static_cast<std::ptrdiff_t>(a_char));
   out.bidi.levels.insert(out.bidi.levels.end(), local.levels.begin() + static_cast<std::ptrdiff_t>(2 + pila.size()),
-                         local.levels.end());
+                         local.levels.end() - static_cast<std::ptrdiff_t>(cola_chars));
   out.bidi.levels.insert(out.bidi.levels.end(), viejos.begin() + static_cast<std::ptrdiff_t>(b_viejo), viejos.end());
   return out;
 }
@@ -501,7 +627,7 @@ namespace {}  // namespace
 Mapa construir_mapa(const Buffer& buffer, std::unordered_map<std::string, std::vector<float>>& anchos,
                     std::optional<Mapa> previo, std::optional<Niveles> resueltos) {
   const std::size_t n = buffer.len_chars();
-  std::string todo = buffer.slice(0, n);
+  std::string todo = resueltos && resueltos->texto ? std::move(*resueltos->texto) : buffer.slice(0, n);
   // A long new line's levels are resolved on another thread while its
   // pieces are found and measured, which need only its paragraph's level.
   std::future<Niveles> por_resolver;
@@ -517,7 +643,7 @@ Mapa construir_mapa(const Buffer& buffer, std::unordered_map<std::string, std::v
   // The pieces [0, k0] and, from `sigue` on, those of the earlier map are
   // kept; the ones between are found again, from the start of piece k0.
   std::optional<Cambio> hecho;
-  if (previo && previo->a_la_izquierda == a_la_izquierda) hecho = cambio(previo->texto, todo);
+  if (previo && previo->a_la_izquierda == a_la_izquierda) hecho = cambio(*previo, todo);
   Mapa mapa;
   std::size_t k0 = 0;
   if (hecho) {
@@ -619,7 +745,9 @@ Mapa construir_mapa(const Buffer& buffer, std::unordered_map<std::string, std::v
   }
 
   // The level runs, each with the width before it: kept pieces keep the
-  // width before each run that started in them.
+  // width before each run that started in them. Where the edit left the
+  // levels and the pieces alone, at the start and the end, the runs are
+  // those of the earlier map; they are found again between.
   if (por_resolver.valid()) {
     resueltos = por_resolver.get();
     // Measured in the other direction than ICU's: made again in its.
@@ -627,18 +755,37 @@ Mapa construir_mapa(const Buffer& buffer, std::unordered_map<std::string, std::v
       return construir_mapa(buffer, anchos, std::nullopt, std::move(resueltos));
   }
   plat::unicode::BidiLevels& niveles = resueltos->bidi;
+  std::size_t desde = 0;  // the first character whose run is found again
+  std::size_t hasta = n;  // the last one, when before the end
+  if (hecho && mapa.niveles.size() + hecho->fin_nuevo == n + hecho->fin_viejo && niveles.levels.size() == n) {
+    const auto como_texto = [](const std::vector<std::uint8_t>& v) {
+      return std::string_view(reinterpret_cast<const char*>(v.data()), v.size());
+    };
+    const std::string_view viejos = como_texto(mapa.niveles);
+    const std::string_view nuevos = como_texto(niveles.levels);
+    desde = std::min({comun_al_inicio(viejos, nuevos), hecho->caracter, mapa.piezas[k0].en});
+    const std::size_t iguales_al_final = comun_al_final(viejos, nuevos, n - hecho->fin_nuevo);
+    const std::size_t kept = fin_nuevas < mapa.piezas.size() ? mapa.piezas[fin_nuevas].en : n;
+    hasta = std::min(n, std::max({n - iguales_al_final, hecho->fin_nuevo, kept}));
+  }
   mapa.niveles = std::move(niveles.levels);
   mapa.niveles.resize(n, static_cast<std::uint8_t>(niveles.paragraph));
-  // Counted first: a long line holds hundreds of thousands of them, and
-  // growing the vectors as they come would copy them into fresh memory.
-  std::size_t cuantas = n > 0 ? 1 : 0;
-  for (std::size_t i = 1; i < n; ++i) cuantas += mapa.niveles[i] != mapa.niveles[i - 1] ? 1 : 0;
-  std::vector<Corrida> corridas;
-  corridas.reserve(cuantas);
-  mapa.inicios.reserve(cuantas);
-  std::size_t kp = 0;
+  if (hecho) {
+    mapa.inicios.reserve(inicios_viejos.size() + 1);
+  } else {
+    // Counted first: a long line holds hundreds of thousands of them, and
+    // growing the vector as they come would copy them into fresh memory.
+    std::size_t cuantas = n > 0 ? 1 : 0;
+    for (std::size_t i = 1; i < n; ++i) cuantas += mapa.niveles[i] != mapa.niveles[i - 1] ? 1 : 0;
+    mapa.inicios.reserve(cuantas);
+  }
   std::size_t v = 0;
-  for (std::size_t i = 0; i < n; ++i) {
+  for (; v < inicios_viejos.size() && inicios_viejos[v].en < desde; ++v) mapa.inicios.push_back(inicios_viejos[v]);
+  std::size_t kp =
+      static_cast<std::size_t>(std::prev(std::upper_bound(mapa.piezas.begin(), mapa.piezas.end() - 1, desde,
+                                                          [](std::size_t c, const Pieza& p) { return c < p.en; })) -
+                               mapa.piezas.begin());
+  for (std::size_t i = desde; i < n && i <= hasta; ++i) {
     if (i > 0 && mapa.niveles[i] == mapa.niveles[i - 1]) continue;
     while (mapa.piezas[kp + 1].en <= i) ++kp;
     const Pieza& pieza = mapa.piezas[kp];
@@ -659,7 +806,24 @@ Mapa construir_mapa(const Buffer& buffer, std::unordered_map<std::string, std::v
       }
     }
     mapa.inicios.push_back(InicioDeCorrida{i, dentro});
-    corridas.push_back(Corrida{i, i, mapa.niveles[i], 0, pieza.antes + dentro});
+  }
+  if (hasta < n) {
+    const auto hasta_viejo = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(hasta) - d_chars);
+    auto tras = std::upper_bound(inicios_viejos.begin(), inicios_viejos.end(), hasta_viejo,
+                                 [](std::size_t c, const InicioDeCorrida& r) { return c < r.en; });
+    for (; tras != inicios_viejos.end(); ++tras) {
+      mapa.inicios.push_back(
+          InicioDeCorrida{static_cast<std::size_t>(static_cast<std::ptrdiff_t>(tras->en) + d_chars), tras->dentro});
+    }
+  }
+  std::vector<Corrida> corridas = std::move(mapa.corridas);
+  corridas.clear();
+  corridas.reserve(mapa.inicios.size());
+  kp = 0;
+  for (const InicioDeCorrida& inicio : mapa.inicios) {
+    while (mapa.piezas[kp + 1].en <= inicio.en) ++kp;
+    corridas.push_back(
+        Corrida{inicio.en, inicio.en, mapa.niveles[inicio.en], 0, mapa.piezas[kp].antes + inicio.dentro});
   }
   for (std::size_t k = 0; k < corridas.size(); ++k) {
     corridas[k].hasta = k + 1 < corridas.size() ? corridas[k + 1].desde : n;
@@ -671,6 +835,7 @@ Mapa construir_mapa(const Buffer& buffer, std::unordered_map<std::string, std::v
   mapa.lejos = resueltos->lejos;
   mapa.izquierda = resueltos->izquierda;
   mapa.derecha = resueltos->derecha;
+  mapa.clases = resueltos->clases;
   return mapa;
 }
 
@@ -713,11 +878,21 @@ std::size_t pieza_despues(const Mapa& mapa, double x) {
 }
 
 std::u32string abiertos_antes(const Mapa& mapa, std::size_t i) {
+  // From what is open at the start of the piece i lies in.
   std::u32string pila;
-  for (const Control& control : mapa.controles) {
-    if (control.en >= i) break;
-    aplicar(pila, control.c);
+  std::size_t desde = 0;
+  if (!mapa.pilas.empty()) {
+    const auto pieza = std::upper_bound(mapa.piezas.begin(), mapa.piezas.end() - 1, i,
+                                        [](std::size_t v, const Pieza& p) { return v < p.en; });
+    if (pieza != mapa.piezas.begin()) {
+      const auto k = static_cast<std::size_t>(pieza - mapa.piezas.begin()) - 1;
+      pila = en_utf32(mapa.pilas[k]);
+      desde = mapa.piezas[k].en;
+    }
   }
+  auto control = std::lower_bound(mapa.controles.begin(), mapa.controles.end(), desde,
+                                  [](const Control& c, std::size_t v) { return c.en < v; });
+  for (; control != mapa.controles.end() && control->en < i; ++control) aplicar(pila, control->c);
   return pila;
 }
 

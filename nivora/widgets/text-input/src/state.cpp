@@ -102,6 +102,17 @@ std::string TextInputState::display_text() const {
   return bullets;
 }
 
+std::shared_ptr<const std::string> TextInputState::texto_accesible() const {
+  const auto& buffer = editor.buffer;
+  if (accesible_ && accesible_->revision == editor.revision && accesible_->bytes == buffer.len_bytes() &&
+      accesible_->chars == buffer.len_chars())
+    return accesible_->texto;
+  // The buffer holds well-formed UTF-8 only.
+  accesible_ = TextoAccesible{editor.revision, buffer.len_bytes(), buffer.len_chars(),
+                              std::make_shared<const std::string>(text())};
+  return accesible_->texto;
+}
+
 DispatchResult TextInputState::dispatch_key(const nivora_entrada::KeyEvent& key, Clipboard& clipboard) {
   if (mask && copies_text(key)) return DispatchResult::NotHandled;
   return editor.apply_key_with_clipboard(key, clipboard);

@@ -542,7 +542,9 @@ const TextInputState::Cortes& TextInputState::cortes() const {
     // map is at hand.
     const detail::Mapa* previo = cortes_ && cortes_->mapa ? &*cortes_->mapa : nullptr;
     if (previo == nullptr && mapa_previo_) previo = &*mapa_previo_;
-    detail::Niveles niveles = detail::resolver_niveles(buffer.slice(0, c.chars), previo);
+    std::string texto = buffer.slice(0, c.chars);
+    detail::Niveles niveles = detail::resolver_niveles(texto, previo);
+    niveles.texto = std::move(texto);
     c.a_la_izquierda = niveles.bidi.paragraph == 0;
     c.niveles = niveles.bidi.levels;
     c.resueltos = std::move(niveles);

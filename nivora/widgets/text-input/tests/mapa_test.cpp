@@ -98,6 +98,16 @@ TEST(TextInputMap, AnUpdatedMapIsTheMapOfTheEditedText) {
       {"Hebrew with brackets and signs", alternas(hebreo + " (12.5%)", "v", 50)},
       {"Arabic digits", alternas(arabe + " \u0661\u0662\u0663", "de", 50)},
       {"digits alone", veces("1234 ", 100) + hebreo},
+      {"closed isolates between Latin words", alternas("semilla", "\u2067" + arabe + " 12\u2069", 60)},
+      {"nested isolates in a line that runs right to left",
+       alternas(hebreo, "\u2066abc \u2067" + arabe + "\u2069 d\u2069", 50)},
+      {"isolates ending in blanks", alternas("semilla", "\u2067" + arabe + "  \u2069", 60)},
+      {"Hebrew alone, with embeddings and isolates",
+       veces(hebreo + " \u202B" + hebreo + "\u202C \u2067" + hebreo + "\u2069 ", 60)},
+      {"Latin alone, with digits and signs", veces("semilla 12.5% (x) ", 40)},
+      {"PDIs that close nothing", "abc " + alternas(arabe, "semilla\u2069", 50)},
+      {"an isolate opened at the end, in an embedding",
+       "abc " + alternas(hebreo, "x", 40) + "\u202B" + arabe + "\u2067"},
   };
   const std::vector<std::string> escritos{"e",      "\u0628", "\u05D0", " ",      "1",
                                           "\u0661", ".",      "(",      ")",      "\u0300",
@@ -112,7 +122,12 @@ TEST(TextInputMap, AnUpdatedMapIsTheMapOfTheEditedText) {
       Mapa mapa = construir_mapa(buffer, anchos);
       for (int paso = 0; paso < 12; ++paso) {
         const std::size_t n = buffer.len_chars();
-        const std::size_t lugar = std::array<std::size_t, 4>{0, n, rng() % (n + 1), n / 2 + rng() % 20}[rng() % 4];
+        // Beside an explicit control too, where the stretch resolved again
+        // meets embeddings and isolates.
+        const std::size_t control =
+            mapa.controles.empty() ? 0 : mapa.controles[rng() % mapa.controles.size()].en + rng() % 2;
+        const std::size_t lugar =
+            std::array<std::size_t, 5>{0, n, rng() % (n + 1), n / 2 + rng() % 20, control}[rng() % 5];
         if (rng() % 3 == 0 && n > 0) {
           const std::size_t desde = std::min(lugar, n - 1);
           buffer.delete_range(desde, desde + 1 + rng() % 3);

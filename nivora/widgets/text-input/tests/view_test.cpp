@@ -90,6 +90,18 @@ TEST(TextInputView, TreeAccessibilityAndBorders) {
     EXPECT_EQ(static_cast<bool>(m.node(row).rare->paint_over), focused) << "caret only when focused";
   }
 
+  // The value follows each edit and each new text, however little it changes.
+  const auto value = [&] {
+    const Montaje m(framed(state, true), kWidth, kHeight);
+    return *m.node(m.with_role(SemanticRole::TextInput)[0]).semantics->value;
+  };
+  state.editor.set_caret_at(0, 4);
+  state.insertar("5");
+  EXPECT_EQ(value(), "12345");
+  state.set_text("abcde");
+  EXPECT_EQ(value(), "abcde");
+  state.set_text("1234");
+
   TextInputPalette flat;
   flat.raised = false;
   Montaje plain(framed(state, false, flat), kWidth, kHeight);

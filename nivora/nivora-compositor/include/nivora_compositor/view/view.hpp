@@ -194,6 +194,11 @@ class [[nodiscard]] View {
     detail::semantics_of(n()).value = detail::share_text(text);
     return std::move(*this);
   }
+  // A value already well-formed UTF-8, shared as it is.
+  View aria_value(SharedText text) && {
+    detail::semantics_of(n()).value = std::move(text);
+    return std::move(*this);
+  }
   View aria_pressed(bool b) && {
     detail::semantics_of(n()).pressed = b;
     return std::move(*this);

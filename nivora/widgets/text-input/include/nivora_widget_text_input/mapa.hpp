@@ -68,6 +68,9 @@ struct Mapa {
   // A left-to-right and a right-to-left letter of it, when it holds them.
   std::size_t izquierda = std::string::npos;
   std::size_t derecha = std::string::npos;
+  // The bidirectional classes of its characters, and of those edits took
+  // out since its levels were last resolved whole.
+  plat::unicode::BidiClasses clases = 0;
 };
 
 // The levels of `texto`'s characters. After an edit of the text of
@@ -78,6 +81,9 @@ struct Niveles {
   bool lejos = false;  // as the map's fields of these names say
   std::size_t izquierda = std::string::npos;
   std::size_t derecha = std::string::npos;
+  plat::unicode::BidiClasses clases = 0;
+  // The text they were found for, when its caller hands it on to the map.
+  std::optional<std::string> texto;
 };
 [[nodiscard]] Niveles resolver_niveles(std::string_view texto, const Mapa* previo);
 

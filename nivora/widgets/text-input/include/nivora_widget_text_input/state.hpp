@@ -105,6 +105,9 @@ class TextInputState {
   void select_all() { editor.select_all(); }
   // The text, or one "•" per character when masked.
   [[nodiscard]] std::string display_text() const;
+  // The text as the accessibility tree reads it, made once for each
+  // revision of it.
+  [[nodiscard]] std::shared_ptr<const std::string> texto_accesible() const;
 
   // --- events
   // True when the event changed the text, the caret or the selection.
@@ -203,6 +206,13 @@ class TextInputState {
 
   std::shared_ptr<MetricasCell> metricas_ = std::make_shared<MetricasCell>(Metricas{});
   mutable std::optional<Cortes> cortes_;
+  struct TextoAccesible {
+    std::uint64_t revision = 0;
+    std::size_t bytes = 0;
+    std::size_t chars = 0;
+    std::shared_ptr<const std::string> texto;
+  };
+  mutable std::optional<TextoAccesible> accesible_;
   // The map of the revision before `cortes_`'s, until the next map is made
   // from it.
   mutable std::optional<detail::Mapa> mapa_previo_;

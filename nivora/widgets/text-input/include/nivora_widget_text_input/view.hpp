@@ -120,7 +120,7 @@ template <class Msg>
                       .radius(palette.radius)
                       .background(focused ? palette.border_focus : palette.border)
                       .role(cv::SemanticRole::TextInput)
-                      .aria_value(state.mask ? std::string() : state.text())
+                      .aria_value(state.mask ? std::make_shared<const std::string>() : state.texto_accesible())
                       .aria_description(state.is_empty() ? std::string(placeholder) : std::string())
                       .cursor(cv::CursorKind::Text)
                       .on_click_at([emit](float x, float, float, float) -> std::optional<Msg> {

@@ -24,4 +24,15 @@ struct BidiLevels {
 // levels of a stretch of a longer line, resolved as in the whole line.
 [[nodiscard]] BidiLevels bidi_levels(std::string_view utf8, std::uint8_t paragraph);
 
+// The bidirectional classes of characters, one bit each, summed over a text
+// (or over more than it: a text that lost characters keeps their bits).
+using BidiClasses = std::uint32_t;
+[[nodiscard]] BidiClasses bidi_classes(char32_t c) noexcept;
+
+// Whether `bidi_levels` gives every character of a text whose classes are at
+// most `classes` its paragraph's level `paragraph`, resolving nothing: the
+// text runs one way only, embeddings and all. False when that takes
+// resolving (a paragraph separator or a first-strong isolate among them).
+[[nodiscard]] bool bidi_one_level(BidiClasses classes, std::uint8_t paragraph) noexcept;
+
 }  // namespace plat::unicode
