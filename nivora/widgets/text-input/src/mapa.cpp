@@ -670,6 +670,15 @@ Mapa construir_mapa(const Buffer& buffer, std::unordered_map<std::string, std::v
   std::vector<Pieza> nuevas;
   std::vector<std::string> pilas_nuevas;
   std::size_t sigue = mapa.piezas.size();  // the first earlier piece kept after them
+  // A map made anew takes its pieces where they are found, room for them
+  // set aside at once (the part never reached is never touched); an updated
+  // one gathers them apart and puts them in place of those the edit changed.
+  std::vector<Pieza>& halladas = hecho ? nuevas : mapa.piezas;
+  std::vector<std::string>& pilas_halladas = hecho ? pilas_nuevas : mapa.pilas;
+  if (!hecho) {
+    halladas.reserve(n / 4 + 2);
+    pilas_halladas.reserve(n / 4 + 1);
+  }
   {
     std::size_t i = mapa.piezas[k0].en;
     std::size_t at = mapa.piezas[k0].byte;
@@ -691,8 +700,8 @@ Mapa construir_mapa(const Buffer& buffer, std::unordered_map<std::string, std::v
             break;
           }
         }
-        nuevas.push_back(Pieza{i, 0, at});
-        pilas_nuevas.push_back(en_utf8(pila));
+        halladas.push_back(Pieza{i, 0, at});
+        pilas_halladas.push_back(en_utf8(pila));
         caracteres = 0;
       }
       if (es_control(c)) {
@@ -704,7 +713,7 @@ Mapa construir_mapa(const Buffer& buffer, std::unordered_map<std::string, std::v
       if (!es_embebido(c)) previo_c = c;
       ++i;
     }
-    if (sigue == mapa.piezas.size()) nuevas.push_back(Pieza{n, 0, todo.size()});
+    if (!hecho || sigue == mapa.piezas.size()) halladas.push_back(Pieza{n, 0, todo.size()});
   }
   if (hecho) {
     for (Control& control : mapa.controles) {
@@ -714,16 +723,19 @@ Mapa construir_mapa(const Buffer& buffer, std::unordered_map<std::string, std::v
   }
 
   // The kept pieces after the new ones, moved by the edit.
-  const double antes_viejo = sigue < mapa.piezas.size() ? mapa.piezas[sigue].antes : 0.0;
-  const std::size_t fin_nuevas = k0 + 1 + nuevas.size();  // the first kept piece after them
-  mapa.piezas.erase(mapa.piezas.begin() + static_cast<std::ptrdiff_t>(k0 + 1),
-                    mapa.piezas.begin() + static_cast<std::ptrdiff_t>(sigue));
-  mapa.piezas.insert(mapa.piezas.begin() + static_cast<std::ptrdiff_t>(k0 + 1), nuevas.begin(), nuevas.end());
-  const std::size_t pilas_fin = std::min(sigue, mapa.pilas.size());
-  mapa.pilas.erase(mapa.pilas.begin() + static_cast<std::ptrdiff_t>(std::min(k0 + 1, mapa.pilas.size())),
-                   mapa.pilas.begin() + static_cast<std::ptrdiff_t>(pilas_fin));
-  mapa.pilas.insert(mapa.pilas.begin() + static_cast<std::ptrdiff_t>(k0 + 1),
-                    std::make_move_iterator(pilas_nuevas.begin()), std::make_move_iterator(pilas_nuevas.end()));
+  const double antes_viejo = hecho && sigue < mapa.piezas.size() ? mapa.piezas[sigue].antes : 0.0;
+  // The first kept piece after the new ones.
+  const std::size_t fin_nuevas = hecho ? k0 + 1 + nuevas.size() : mapa.piezas.size();
+  if (hecho) {
+    mapa.piezas.erase(mapa.piezas.begin() + static_cast<std::ptrdiff_t>(k0 + 1),
+                      mapa.piezas.begin() + static_cast<std::ptrdiff_t>(sigue));
+    mapa.piezas.insert(mapa.piezas.begin() + static_cast<std::ptrdiff_t>(k0 + 1), nuevas.begin(), nuevas.end());
+    const std::size_t pilas_fin = std::min(sigue, mapa.pilas.size());
+    mapa.pilas.erase(mapa.pilas.begin() + static_cast<std::ptrdiff_t>(std::min(k0 + 1, mapa.pilas.size())),
+                     mapa.pilas.begin() + static_cast<std::ptrdiff_t>(pilas_fin));
+    mapa.pilas.insert(mapa.pilas.begin() + static_cast<std::ptrdiff_t>(k0 + 1),
+                      std::make_move_iterator(pilas_nuevas.begin()), std::make_move_iterator(pilas_nuevas.end()));
+  }
   mapa.pilas.resize(mapa.piezas.size() - 1);
 
   // The kept pieces after the new ones start where the edit moved them;
