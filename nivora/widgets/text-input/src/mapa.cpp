@@ -165,6 +165,11 @@ std::string en_utf8(const std::u32string& s) {
   return out;
 }
 
+// The opening characters open at the start of piece k.
+std::string_view pila_de(const Mapa& mapa, std::size_t k) {
+  return mapa.pilas.empty() ? std::string_view() : std::string_view(mapa.pilas[k]);
+}
+
 // The mark that keeps a measured stretch in the line's direction.
 std::string_view marca(bool a_la_izquierda) { return a_la_izquierda ? "\u200E" : "\u200F"; }
 
@@ -380,7 +385,7 @@ class Medidor {
     const std::size_t desde = contexto_antes(todo_, b_desde);
     const std::size_t hasta = contexto_despues(todo_, b_desde, b_hasta);
     texto.assign(marca_);
-    texto += mapa.pilas[k];
+    texto += pila_de(mapa, k);
     const std::size_t prefijo = texto.size();
     texto.append(todo_, desde, hasta - desde);
     Nueva out{.medido = texto.size(), .b0 = prefijo + b_desde - desde};
@@ -624,6 +629,16 @@ Niveles resolver_niveles(std::string_view texto, const Mapa* previo) {
 
 namespace {}  // namespace
 
+bool tiene_control_explicito(std::string_view texto) {
+  for (std::size_t i = texto.find('\xE2'); i != std::string_view::npos && i + 2 < texto.size();
+       i = texto.find('\xE2', i + 1)) {
+    const auto b1 = static_cast<unsigned char>(texto[i + 1]);
+    const auto b2 = static_cast<unsigned char>(texto[i + 2]);
+    if ((b1 == 0x80 && b2 >= 0xAA && b2 <= 0xAE) || (b1 == 0x81 && b2 >= 0xA6 && b2 <= 0xA9)) return true;
+  }
+  return false;
+}
+
 Mapa construir_mapa(const Buffer& buffer, std::unordered_map<std::string, std::vector<float>>& anchos,
                     std::optional<Mapa> previo, std::optional<Niveles> resueltos) {
   const std::size_t n = buffer.len_chars();
@@ -655,8 +670,11 @@ Mapa construir_mapa(const Buffer& buffer, std::unordered_map<std::string, std::v
     k0 = tras == mapa.piezas.begin() ? 0 : static_cast<std::size_t>(tras - mapa.piezas.begin()) - 1;
   } else {
     mapa.piezas.push_back(Pieza{});
-    mapa.pilas.emplace_back();
+    if (tiene_control_explicito(todo)) mapa.pilas.emplace_back();
   }
+  // A text without explicit controls keeps no stacks: every one is empty,
+  // and an edit that puts a control in or takes one out makes a new map.
+  const bool con_pilas = !mapa.pilas.empty();
   mapa.a_la_izquierda = a_la_izquierda;
   const std::vector<InicioDeCorrida> inicios_viejos = std::move(mapa.inicios);
   mapa.inicios.clear();
@@ -677,12 +695,12 @@ Mapa construir_mapa(const Buffer& buffer, std::unordered_map<std::string, std::v
   std::vector<std::string>& pilas_halladas = hecho ? pilas_nuevas : mapa.pilas;
   if (!hecho) {
     halladas.reserve(n / 4 + 2);
-    pilas_halladas.reserve(n / 4 + 1);
+    if (con_pilas) pilas_halladas.reserve(n / 4 + 1);
   }
   {
     std::size_t i = mapa.piezas[k0].en;
     std::size_t at = mapa.piezas[k0].byte;
-    std::u32string pila = en_utf32(mapa.pilas[k0]);
+    std::u32string pila = en_utf32(pila_de(mapa, k0));
     char32_t previo_c = at > 0 ? plat::base::decode_utf8_before(todo, at).code_point : 0;
     std::size_t caracteres = 0;
     std::size_t j = k0 + 1;
@@ -701,7 +719,7 @@ Mapa construir_mapa(const Buffer& buffer, std::unordered_map<std::string, std::v
           }
         }
         halladas.push_back(Pieza{i, 0, at});
-        pilas_halladas.push_back(en_utf8(pila));
+        if (con_pilas) pilas_halladas.push_back(en_utf8(pila));
         caracteres = 0;
       }
       if (es_control(c)) {
@@ -730,13 +748,15 @@ Mapa construir_mapa(const Buffer& buffer, std::unordered_map<std::string, std::v
     mapa.piezas.erase(mapa.piezas.begin() + static_cast<std::ptrdiff_t>(k0 + 1),
                       mapa.piezas.begin() + static_cast<std::ptrdiff_t>(sigue));
     mapa.piezas.insert(mapa.piezas.begin() + static_cast<std::ptrdiff_t>(k0 + 1), nuevas.begin(), nuevas.end());
-    const std::size_t pilas_fin = std::min(sigue, mapa.pilas.size());
-    mapa.pilas.erase(mapa.pilas.begin() + static_cast<std::ptrdiff_t>(std::min(k0 + 1, mapa.pilas.size())),
-                     mapa.pilas.begin() + static_cast<std::ptrdiff_t>(pilas_fin));
-    mapa.pilas.insert(mapa.pilas.begin() + static_cast<std::ptrdiff_t>(k0 + 1),
-                      std::make_move_iterator(pilas_nuevas.begin()), std::make_move_iterator(pilas_nuevas.end()));
+    if (con_pilas) {
+      const std::size_t pilas_fin = std::min(sigue, mapa.pilas.size());
+      mapa.pilas.erase(mapa.pilas.begin() + static_cast<std::ptrdiff_t>(std::min(k0 + 1, mapa.pilas.size())),
+                       mapa.pilas.begin() + static_cast<std::ptrdiff_t>(pilas_fin));
+      mapa.pilas.insert(mapa.pilas.begin() + static_cast<std::ptrdiff_t>(k0 + 1),
+                        std::make_move_iterator(pilas_nuevas.begin()), std::make_move_iterator(pilas_nuevas.end()));
+    }
   }
-  mapa.pilas.resize(mapa.piezas.size() - 1);
+  if (con_pilas) mapa.pilas.resize(mapa.piezas.size() - 1);
 
   // The kept pieces after the new ones start where the edit moved them;
   // the pieces found again are measured, and the kept ones after them move
@@ -870,7 +890,7 @@ double ancho_hasta(const Mapa& mapa, const Buffer& buffer, std::size_t i) {
   const std::size_t desde = pieza->en > kContexto ? pieza->en - kContexto : 0;
   const std::string antes = buffer.slice(desde, pieza->en);
   std::string texto(marca(mapa.a_la_izquierda));
-  texto += mapa.pilas[static_cast<std::size_t>(pieza - mapa.piezas.begin())];
+  texto += pila_de(mapa, static_cast<std::size_t>(pieza - mapa.piezas.begin()));
   texto += std::string_view(antes).substr(atras(antes, antes.size(), kContexto));
   const std::size_t b0 = texto.size();
   texto += buffer.slice(pieza->en, i);
