@@ -11,6 +11,7 @@
 #include "nivora_widget_text_input/measure.hpp"
 #include "plat/base/crew.hpp"
 #include "plat/base/invariant.hpp"
+#include "plat/base/prefault.hpp"
 #include "plat/base/utf8.hpp"
 #include "plat/unicode/bidi.hpp"
 #include "plat/unicode/properties.hpp"
@@ -320,9 +321,17 @@ class Medidor {
   std::vector<const std::vector<float>*> prefijos(const Mapa& mapa, std::size_t desde, std::size_t hasta) {
     const std::size_t n = hasta - desde;
     const std::size_t partes = partes_de(n);
-    std::vector<const std::vector<float>*> out(n, nullptr);
+    // n null pointers, their memory backed at once.
+    const auto nulos = [n](auto& v) {
+      v.reserve(n);
+      plat::base::prefault(v.data(), n * sizeof(v.front()));
+      v.resize(n, nullptr);
+    };
+    std::vector<const std::vector<float>*> out;
+    std::vector<const Nueva*> nueva_de;
+    nulos(out);
+    nulos(nueva_de);
     std::vector<std::unordered_map<std::string, Nueva>> nuevas(partes);
-    std::vector<const Nueva*> nueva_de(n, nullptr);
     en_partes(n, partes, [&](std::size_t p, std::size_t i0, std::size_t i1) {
       std::string texto;
       for (std::size_t i = i0; i < i1; ++i) {
@@ -810,6 +819,7 @@ Mapa construir_mapa(const Buffer& buffer, std::unordered_map<std::string, std::v
     std::size_t cuantas = n > 0 ? 1 : 0;
     for (std::size_t i = 1; i < n; ++i) cuantas += mapa.niveles[i] != mapa.niveles[i - 1] ? 1 : 0;
     mapa.inicios.reserve(cuantas);
+    plat::base::prefault(mapa.inicios.data(), cuantas * sizeof(InicioDeCorrida));
   }
   std::size_t v = 0;
   for (; v < inicios_viejos.size() && inicios_viejos[v].en < desde; ++v) mapa.inicios.push_back(inicios_viejos[v]);
@@ -851,6 +861,7 @@ Mapa construir_mapa(const Buffer& buffer, std::unordered_map<std::string, std::v
   std::vector<Corrida> corridas = std::move(mapa.corridas);
   corridas.clear();
   corridas.reserve(mapa.inicios.size());
+  plat::base::prefault(corridas.data(), mapa.inicios.size() * sizeof(Corrida));
   kp = 0;
   for (const InicioDeCorrida& inicio : mapa.inicios) {
     while (mapa.piezas[kp + 1].en <= inicio.en) ++kp;
