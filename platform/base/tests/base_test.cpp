@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -244,6 +248,29 @@ TEST(StderrLine, WritesTheTextAndOneNewline) {
   EXPECT_EQ(plat::base::write_stderr_line("aviso: uno"), 0);
   EXPECT_EQ(plat::base::write_stderr_line(""), 0);
   EXPECT_EQ(cap.finish(), "aviso: uno\n\n");
+}
+
+// A buffer backed ahead keeps what it holds, and writing it then takes
+// (almost) none of the page faults it would have taken page by page.
+TEST(Prefault, BacksABufferAheadKeepingWhatItHolds) {
+  std::vector<unsigned char> lleno(std::size_t{1} << 20);
+  for (std::size_t i = 0; i < lleno.size(); ++i) lleno[i] = static_cast<unsigned char>(i * 7);
+  (void)plat::base::prefault(lleno.data(), lleno.size());
+  for (std::size_t i = 0; i < lleno.size(); ++i) ASSERT_EQ(lleno[i], static_cast<unsigned char>(i * 7)) << i;
+  EXPECT_FALSE(plat::base::prefault(lleno.data(), 100)) << "no whole page in the range";
+
+  constexpr std::size_t kBytes = std::size_t{8} << 20;
+  void* nuevo = mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(nuevo, MAP_FAILED);
+  const bool respaldado = plat::base::prefault(nuevo, kBytes);
+  rusage antes{};
+  getrusage(RUSAGE_THREAD, &antes);
+  std::memset(nuevo, 1, kBytes);
+  rusage despues{};
+  getrusage(RUSAGE_THREAD, &despues);
+  munmap(nuevo, kBytes);
+  const long paginas = static_cast<long>(kBytes / static_cast<std::size_t>(sysconf(_SC_PAGESIZE)));
+  if (respaldado) EXPECT_LT(despues.ru_minflt - antes.ru_minflt, paginas / 4);
 }
 
 }  // namespace

@@ -93,7 +93,15 @@ void primer_cuadro(benchmark::State& bench, Texto cual) {
     state.editor.set_caret_at(0, state.editor.buffer.len_chars() / 2);
     *state.box_width = *medido.box_width;
     bench.ResumeTiming();
+    rusage u0{};
+    getrusage(RUSAGE_SELF, &u0);
+    const auto t0 = std::chrono::steady_clock::now();
     pintar(state);
+    rusage u1{};
+    getrusage(RUSAGE_SELF, &u1);
+    fprintf(stderr, "pintar %.1f ms, %ld faults\n",
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count(),
+            u1.ru_minflt - u0.ru_minflt);
   }
   pico_de_memoria(bench);
 }

@@ -11,6 +11,7 @@
 #include "nivora_widget_text_input/measure.hpp"
 #include "plat/base/crew.hpp"
 #include "plat/base/invariant.hpp"
+#include "plat/base/prefault.hpp"
 #include "plat/base/utf8.hpp"
 #include "plat/unicode/bidi.hpp"
 #include "plat/unicode/properties.hpp"
@@ -165,6 +166,11 @@ std::string en_utf8(const std::u32string& s) {
   return out;
 }
 
+// The opening characters open at the start of piece k.
+std::string_view pila_de(const Mapa& mapa, std::size_t k) {
+  return mapa.pilas.empty() ? std::string_view() : std::string_view(mapa.pilas[k]);
+}
+
 // The mark that keeps a measured stretch in the line's direction.
 std::string_view marca(bool a_la_izquierda) { return a_la_izquierda ? "\u200E" : "\u200F"; }
 
@@ -315,9 +321,17 @@ class Medidor {
   std::vector<const std::vector<float>*> prefijos(const Mapa& mapa, std::size_t desde, std::size_t hasta) {
     const std::size_t n = hasta - desde;
     const std::size_t partes = partes_de(n);
-    std::vector<const std::vector<float>*> out(n, nullptr);
+    // n null pointers, their memory backed at once.
+    const auto nulos = [n](auto& v) {
+      v.reserve(n);
+      plat::base::prefault(v.data(), n * sizeof(v.front()));
+      v.resize(n, nullptr);
+    };
+    std::vector<const std::vector<float>*> out;
+    std::vector<const Nueva*> nueva_de;
+    nulos(out);
+    nulos(nueva_de);
     std::vector<std::unordered_map<std::string, Nueva>> nuevas(partes);
-    std::vector<const Nueva*> nueva_de(n, nullptr);
     en_partes(n, partes, [&](std::size_t p, std::size_t i0, std::size_t i1) {
       std::string texto;
       for (std::size_t i = i0; i < i1; ++i) {
@@ -380,7 +394,7 @@ class Medidor {
     const std::size_t desde = contexto_antes(todo_, b_desde);
     const std::size_t hasta = contexto_despues(todo_, b_desde, b_hasta);
     texto.assign(marca_);
-    texto += mapa.pilas[k];
+    texto += pila_de(mapa, k);
     const std::size_t prefijo = texto.size();
     texto.append(todo_, desde, hasta - desde);
     Nueva out{.medido = texto.size(), .b0 = prefijo + b_desde - desde};
@@ -624,6 +638,16 @@ Niveles resolver_niveles(std::string_view texto, const Mapa* previo) {
 
 namespace {}  // namespace
 
+bool tiene_control_explicito(std::string_view texto) {
+  for (std::size_t i = texto.find('\xE2'); i != std::string_view::npos && i + 2 < texto.size();
+       i = texto.find('\xE2', i + 1)) {
+    const auto b1 = static_cast<unsigned char>(texto[i + 1]);
+    const auto b2 = static_cast<unsigned char>(texto[i + 2]);
+    if ((b1 == 0x80 && b2 >= 0xAA && b2 <= 0xAE) || (b1 == 0x81 && b2 >= 0xA6 && b2 <= 0xA9)) return true;
+  }
+  return false;
+}
+
 Mapa construir_mapa(const Buffer& buffer, std::unordered_map<std::string, std::vector<float>>& anchos,
                     std::optional<Mapa> previo, std::optional<Niveles> resueltos) {
   const std::size_t n = buffer.len_chars();
@@ -655,8 +679,11 @@ Mapa construir_mapa(const Buffer& buffer, std::unordered_map<std::string, std::v
     k0 = tras == mapa.piezas.begin() ? 0 : static_cast<std::size_t>(tras - mapa.piezas.begin()) - 1;
   } else {
     mapa.piezas.push_back(Pieza{});
-    mapa.pilas.emplace_back();
+    if (tiene_control_explicito(todo)) mapa.pilas.emplace_back();
   }
+  // A text without explicit controls keeps no stacks: every one is empty,
+  // and an edit that puts a control in or takes one out makes a new map.
+  const bool con_pilas = !mapa.pilas.empty();
   mapa.a_la_izquierda = a_la_izquierda;
   const std::vector<InicioDeCorrida> inicios_viejos = std::move(mapa.inicios);
   mapa.inicios.clear();
@@ -677,12 +704,12 @@ Mapa construir_mapa(const Buffer& buffer, std::unordered_map<std::string, std::v
   std::vector<std::string>& pilas_halladas = hecho ? pilas_nuevas : mapa.pilas;
   if (!hecho) {
     halladas.reserve(n / 4 + 2);
-    pilas_halladas.reserve(n / 4 + 1);
+    if (con_pilas) pilas_halladas.reserve(n / 4 + 1);
   }
   {
     std::size_t i = mapa.piezas[k0].en;
     std::size_t at = mapa.piezas[k0].byte;
-    std::u32string pila = en_utf32(mapa.pilas[k0]);
+    std::u32string pila = en_utf32(pila_de(mapa, k0));
     char32_t previo_c = at > 0 ? plat::base::decode_utf8_before(todo, at).code_point : 0;
     std::size_t caracteres = 0;
     std::size_t j = k0 + 1;
@@ -701,7 +728,7 @@ Mapa construir_mapa(const Buffer& buffer, std::unordered_map<std::string, std::v
           }
         }
         halladas.push_back(Pieza{i, 0, at});
-        pilas_halladas.push_back(en_utf8(pila));
+        if (con_pilas) pilas_halladas.push_back(en_utf8(pila));
         caracteres = 0;
       }
       if (es_control(c)) {
@@ -730,13 +757,15 @@ Mapa construir_mapa(const Buffer& buffer, std::unordered_map<std::string, std::v
     mapa.piezas.erase(mapa.piezas.begin() + static_cast<std::ptrdiff_t>(k0 + 1),
                       mapa.piezas.begin() + static_cast<std::ptrdiff_t>(sigue));
     mapa.piezas.insert(mapa.piezas.begin() + static_cast<std::ptrdiff_t>(k0 + 1), nuevas.begin(), nuevas.end());
-    const std::size_t pilas_fin = std::min(sigue, mapa.pilas.size());
-    mapa.pilas.erase(mapa.pilas.begin() + static_cast<std::ptrdiff_t>(std::min(k0 + 1, mapa.pilas.size())),
-                     mapa.pilas.begin() + static_cast<std::ptrdiff_t>(pilas_fin));
-    mapa.pilas.insert(mapa.pilas.begin() + static_cast<std::ptrdiff_t>(k0 + 1),
-                      std::make_move_iterator(pilas_nuevas.begin()), std::make_move_iterator(pilas_nuevas.end()));
+    if (con_pilas) {
+      const std::size_t pilas_fin = std::min(sigue, mapa.pilas.size());
+      mapa.pilas.erase(mapa.pilas.begin() + static_cast<std::ptrdiff_t>(std::min(k0 + 1, mapa.pilas.size())),
+                       mapa.pilas.begin() + static_cast<std::ptrdiff_t>(pilas_fin));
+      mapa.pilas.insert(mapa.pilas.begin() + static_cast<std::ptrdiff_t>(k0 + 1),
+                        std::make_move_iterator(pilas_nuevas.begin()), std::make_move_iterator(pilas_nuevas.end()));
+    }
   }
-  mapa.pilas.resize(mapa.piezas.size() - 1);
+  if (con_pilas) mapa.pilas.resize(mapa.piezas.size() - 1);
 
   // The kept pieces after the new ones start where the edit moved them;
   // the pieces found again are measured, and the kept ones after them move
@@ -790,6 +819,7 @@ Mapa construir_mapa(const Buffer& buffer, std::unordered_map<std::string, std::v
     std::size_t cuantas = n > 0 ? 1 : 0;
     for (std::size_t i = 1; i < n; ++i) cuantas += mapa.niveles[i] != mapa.niveles[i - 1] ? 1 : 0;
     mapa.inicios.reserve(cuantas);
+    plat::base::prefault(mapa.inicios.data(), cuantas * sizeof(InicioDeCorrida));
   }
   std::size_t v = 0;
   for (; v < inicios_viejos.size() && inicios_viejos[v].en < desde; ++v) mapa.inicios.push_back(inicios_viejos[v]);
@@ -831,6 +861,7 @@ Mapa construir_mapa(const Buffer& buffer, std::unordered_map<std::string, std::v
   std::vector<Corrida> corridas = std::move(mapa.corridas);
   corridas.clear();
   corridas.reserve(mapa.inicios.size());
+  plat::base::prefault(corridas.data(), mapa.inicios.size() * sizeof(Corrida));
   kp = 0;
   for (const InicioDeCorrida& inicio : mapa.inicios) {
     while (mapa.piezas[kp + 1].en <= inicio.en) ++kp;
@@ -870,7 +901,7 @@ double ancho_hasta(const Mapa& mapa, const Buffer& buffer, std::size_t i) {
   const std::size_t desde = pieza->en > kContexto ? pieza->en - kContexto : 0;
   const std::string antes = buffer.slice(desde, pieza->en);
   std::string texto(marca(mapa.a_la_izquierda));
-  texto += mapa.pilas[static_cast<std::size_t>(pieza - mapa.piezas.begin())];
+  texto += pila_de(mapa, static_cast<std::size_t>(pieza - mapa.piezas.begin()));
   texto += std::string_view(antes).substr(atras(antes, antes.size(), kContexto));
   const std::size_t b0 = texto.size();
   texto += buffer.slice(pieza->en, i);

@@ -83,18 +83,6 @@ std::size_t siguiente_paso(std::size_t paso, float ancho, float alcance) {
   return bloque_arriba(static_cast<std::size_t>(static_cast<double>(paso) * factor));
 }
 
-// Whether `s` holds an explicit embedding, override or isolate, or the end
-// of one: LRE, RLE, PDF, LRO, RLO (U+202A to U+202E) and LRI, RLI, FSI, PDI
-// (U+2066 to U+2069), that is E2 80 AA..AE and E2 81 A6..A9.
-bool tiene_control_explicito(std::string_view s) {
-  for (std::size_t i = s.find('\xE2'); i != std::string_view::npos && i + 2 < s.size(); i = s.find('\xE2', i + 1)) {
-    const auto b1 = static_cast<unsigned char>(s[i + 1]);
-    const auto b2 = static_cast<unsigned char>(s[i + 2]);
-    if ((b1 == 0x80 && b2 >= 0xAA && b2 <= 0xAE) || (b1 == 0x81 && b2 >= 0xA6 && b2 <= 0xA9)) return true;
-  }
-  return false;
-}
-
 // Calls `sigue(character)` for the characters of the buffer from byte
 // `desde` on, read where they lie, in order (or from the one before byte
 // `hasta`, backwards) until it returns false.
@@ -532,7 +520,7 @@ const TextInputState::Cortes& TextInputState::cortes() const {
   bool controles = false;
   for (const std::string_view trozo : buffer.chunks()) {
     // A character lies whole in one piece.
-    if (tiene_control_explicito(trozo)) {
+    if (detail::tiene_control_explicito(trozo)) {
       controles = true;
       break;
     }

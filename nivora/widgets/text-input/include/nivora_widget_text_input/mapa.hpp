@@ -58,7 +58,8 @@ struct Mapa {
   std::vector<Corrida> corridas;      // left to right
   std::vector<Control> controles;     // in the text's order
   // The opening characters of the embeddings, overrides and isolates open
-  // at the start of each piece, outermost first.
+  // at the start of each piece, outermost first; none at all for a text
+  // that holds no explicit control.
   std::vector<std::string> pilas;
   std::vector<InicioDeCorrida> inicios;  // in the text's order
   std::string texto;                     // the text it was made for
@@ -86,6 +87,11 @@ struct Niveles {
   std::optional<std::string> texto;
 };
 [[nodiscard]] Niveles resolver_niveles(std::string_view texto, const Mapa* previo);
+
+// Whether `texto` holds an explicit embedding, override or isolate, or the
+// end of one: LRE, RLE, PDF, LRO, RLO (U+202A to U+202E) and LRI, RLI, FSI,
+// PDI (U+2066 to U+2069), that is E2 80 AA..AE and E2 81 A6..A9.
+[[nodiscard]] bool tiene_control_explicito(std::string_view texto);
 
 // The map of the buffer's text. `anchos` keeps the width of each piece by its
 // text and surroundings. With the map of an earlier revision, only the pieces

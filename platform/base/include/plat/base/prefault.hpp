@@ -1,0 +1,16 @@
+// Backing for a buffer about to be written whole, asked of the system in one
+// call. Otherwise each page is backed when it is first written: a trap that
+// costs microseconds (tens of them on some virtual machines), which a buffer
+// of megabytes pays thousands of times.
+#pragma once
+
+#include <cstddef>
+
+namespace plat::base {
+
+// Backs the whole pages of [data, data + bytes) with memory now, keeping
+// what they hold. Only a hint: false where the system lacks the call or the
+// range holds no whole page, and nothing changes then.
+bool prefault(void* data, std::size_t bytes) noexcept;
+
+}  // namespace plat::base
