@@ -13,7 +13,10 @@ bool prefault(void* data, std::size_t bytes) noexcept {
   const auto start = reinterpret_cast<std::uintptr_t>(data);
   const std::uintptr_t first = (start + page - 1) / page * page;
   const std::uintptr_t end = (start + bytes) / page * page;
-  if (end <= first) return false;
+  // Fewer pages are left to be backed as they are written: the call would
+  // cost about what it saves.
+  constexpr std::uintptr_t kFewestPages = 16;
+  if (end <= first || end - first < kFewestPages * page) return false;
   // Writes nothing: the pages are made present and writable, as a write
   // would make them, with what they held.
   return madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE) == 0;

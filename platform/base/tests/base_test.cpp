@@ -258,6 +258,7 @@ TEST(Prefault, BacksABufferAheadKeepingWhatItHolds) {
   (void)plat::base::prefault(lleno.data(), lleno.size());
   for (std::size_t i = 0; i < lleno.size(); ++i) ASSERT_EQ(lleno[i], static_cast<unsigned char>(i * 7)) << i;
   EXPECT_FALSE(plat::base::prefault(lleno.data(), 100)) << "no whole page in the range";
+  EXPECT_FALSE(plat::base::prefault(lleno.data(), 8 * 4096)) << "a few pages are backed as written";
 
   constexpr std::size_t kBytes = std::size_t{8} << 20;
   void* nuevo = mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

@@ -2,6 +2,7 @@
 
 #include "node.hpp"
 #include "plat/base/invariant.hpp"
+#include "plat/base/prefault.hpp"
 #include "plat/base/utf8.hpp"
 #include "tree.hpp"
 
@@ -81,6 +82,8 @@ std::string Rope::slice_bytes(std::size_t from, std::size_t to) const {
   INVARIANT(from <= to && to <= len_bytes(), "rope: byte slice inside the text");
   std::string out;
   out.reserve(to - from);
+  // A long slice is written whole: its memory is backed at once.
+  plat::base::prefault(out.data(), to - from);
   if (from < to) append_bytes(*root_, from, to, out);
   return out;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "plat/base/invariant.hpp"
+#include "plat/base/prefault.hpp"
 #include "plat/base/utf8.hpp"
 
 namespace plat::unicode {
@@ -15,7 +16,10 @@ namespace {
 
 BidiLevels resolve(std::string_view utf8, UBiDiLevel paragraph) {
   // UTF-16 for ICU; ASCII, most of many texts, goes byte for unit.
-  std::u16string units(utf8.size(), u'\0');
+  std::u16string units;
+  units.reserve(utf8.size());
+  base::prefault(units.data(), utf8.size() * sizeof(char16_t));  // a long text's units are written whole
+  units.resize(utf8.size());
   std::size_t count = 0;
   std::size_t characters = 0;
   for (std::size_t at = 0; at < utf8.size(); ++characters) {
@@ -35,6 +39,8 @@ BidiLevels resolve(std::string_view utf8, UBiDiLevel paragraph) {
     }
   }
   BidiLevels out;
+  out.levels.reserve(characters);
+  base::prefault(out.levels.data(), characters);
   out.levels.resize(characters);
   if (count == 0) return out;
 

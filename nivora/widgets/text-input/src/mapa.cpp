@@ -705,6 +705,10 @@ Mapa construir_mapa(const Buffer& buffer, std::unordered_map<std::string, std::v
   if (!hecho) {
     halladas.reserve(n / 4 + 2);
     if (con_pilas) pilas_halladas.reserve(n / 4 + 1);
+    // Words of most languages run under eight letters with their blank:
+    // the room that many pieces take is backed at once.
+    plat::base::prefault(halladas.data(), n / 8 * sizeof(Pieza));
+    if (con_pilas) plat::base::prefault(pilas_halladas.data(), n / 8 * sizeof(std::string));
   }
   {
     std::size_t i = mapa.piezas[k0].en;

@@ -10,7 +10,7 @@ namespace plat::base {
 
 // Backs the whole pages of [data, data + bytes) with memory now, keeping
 // what they hold. Only a hint: false where the system lacks the call or the
-// range holds no whole page, and nothing changes then.
+// range holds fewer than 16 whole pages, and nothing changes then.
 bool prefault(void* data, std::size_t bytes) noexcept;
 
 }  // namespace plat::base
