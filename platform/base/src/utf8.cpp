@@ -174,6 +174,13 @@ std::size_t count_utf8_chars(std::string_view text) noexcept {
   return chars;
 }
 
+std::string encode_utf8_all(std::u32string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char32_t c : text) append_utf8(out, c);
+  return out;
+}
+
 std::u32string decode_utf8_all(std::string_view text) {
   std::u32string out;
   out.reserve(text.size());

@@ -109,6 +109,10 @@ TEST(Utf8, DecodeAndAppendRoundTripEveryLength) {
   std::string replaced;
   plat::base::append_utf8(replaced, char32_t{0xD800});
   EXPECT_EQ(replaced, "\xEF\xBF\xBD");
+  // A whole text encodes as its characters appended one by one.
+  const std::u32string whole = U"a\u00E9\u2028\U0001F600\U0010FFFF";
+  EXPECT_EQ(plat::base::decode_utf8_all(plat::base::encode_utf8_all(whole)), whole);
+  EXPECT_EQ(plat::base::encode_utf8_all(std::u32string_view(U"x\xD800y", 3)), "x\xEF\xBF\xBDy");
   // A truncated sequence decodes as U+FFFD of one byte, so a walk advances.
   const auto truncated = plat::base::decode_utf8("\xF0\x9F\x98", 0);
   EXPECT_EQ(truncated.code_point, U'\uFFFD');
@@ -271,7 +275,9 @@ TEST(Prefault, BacksABufferAheadKeepingWhatItHolds) {
   getrusage(RUSAGE_THREAD, &despues);
   munmap(nuevo, kBytes);
   const long paginas = static_cast<long>(kBytes / static_cast<std::size_t>(sysconf(_SC_PAGESIZE)));
-  if (respaldado) EXPECT_LT(despues.ru_minflt - antes.ru_minflt, paginas / 4);
+  if (respaldado) {
+    EXPECT_LT(despues.ru_minflt - antes.ru_minflt, paginas / 4);
+  }
 }
 
 }  // namespace

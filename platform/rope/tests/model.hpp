@@ -11,11 +11,7 @@
 
 namespace rope_test {
 
-inline std::string to_utf8(const std::u32string& s) {
-  std::string out;
-  for (char32_t c : s) plat::base::append_utf8(out, c);
-  return out;
-}
+inline std::string to_utf8(const std::u32string& s) { return plat::base::encode_utf8_all(s); }
 
 inline bool is_single_break(char32_t c) {
   return c == U'\n' || c == U'\v' || c == U'\f' || c == U'\u0085' || c == U'\u2028' || c == U'\u2029';

@@ -17,12 +17,7 @@ namespace nivora_widget_text_editor_core::chars {
 
 [[nodiscard]] inline std::u32string decode(std::string_view text) { return plat::base::decode_utf8_all(text); }
 
-[[nodiscard]] inline std::string encode(std::u32string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char32_t c : text) plat::base::append_utf8(out, c);
-  return out;
-}
+[[nodiscard]] inline std::string encode(std::u32string_view text) { return plat::base::encode_utf8_all(text); }
 
 // Number of characters `decode` gives: each byte that does not begin a
 // well-formed sequence counts as one.

@@ -16,11 +16,7 @@ namespace {
 using nivora_widget_text_editor_core::buffer::Buffer;
 using nivora_widget_text_editor_core::buffer::Position;
 
-std::string utf8(const std::u32string& s) {
-  std::string out;
-  for (char32_t c : s) plat::base::append_utf8(out, c);
-  return out;
-}
+std::string utf8(const std::u32string& s) { return plat::base::encode_utf8_all(s); }
 
 // The lines of a text, each with the break that ends it.
 std::vector<std::u32string> split_lines(const std::u32string& text) {

@@ -160,12 +160,6 @@ void aplicar(std::u32string& pila, char32_t c) {
   }
 }
 
-std::string en_utf8(const std::u32string& s) {
-  std::string out;
-  for (const char32_t c : s) plat::base::append_utf8(out, c);
-  return out;
-}
-
 // The opening characters open at the start of piece k.
 std::string_view pila_de(const Mapa& mapa, std::size_t k) {
   return mapa.pilas.empty() ? std::string_view() : std::string_view(mapa.pilas[k]);
@@ -270,16 +264,6 @@ std::optional<Cambio> cambio(const Mapa& previo, std::string_view nuevo) {
   c.fin_viejo = c.caracter + plat::base::count_utf8_chars(quitado);
   c.fin_nuevo = c.caracter + plat::base::count_utf8_chars(puesto);
   return c;
-}
-
-std::u32string en_utf32(std::string_view s) {
-  std::u32string out;
-  for (std::size_t at = 0; at < s.size();) {
-    const plat::base::Decoded d = plat::base::decode_utf8(s, at);
-    out.push_back(d.code_point);
-    at += d.length;
-  }
-  return out;
 }
 
 // How many parts work on n items is split into: one for each core, each of
@@ -620,7 +604,7 @@ Niveles resolver_niveles(std::string_view texto, const Mapa* previo) {
   // of the paragraph's direction comes last: at the text's start it stands
   // where the paragraph's own direction did.
   std::string ventana = parrafo == 0 ? "\u200F\u200E" : "\u200E\u200F";
-  ventana += en_utf8(pila);
+  ventana += plat::base::encode_utf8_all(pila);
   ventana.append(texto, a, cola - a);
   const plat::unicode::BidiLevels local = plat::unicode::bidi_levels(ventana, parrafo);
   INVARIANT(local.levels.size() == 2 + pila.size() + (b_char - a_char) + cola_chars,
@@ -636,7 +620,6 @@ Niveles resolver_niveles(std::string_view texto, const Mapa* previo) {
   return out;
 }
 
-namespace {}  // namespace
 
 bool tiene_control_explicito(std::string_view texto) {
   for (std::size_t i = texto.find('\xE2'); i != std::string_view::npos && i + 2 < texto.size();
@@ -713,7 +696,7 @@ Mapa construir_mapa(const Buffer& buffer, std::unordered_map<std::string, std::v
   {
     std::size_t i = mapa.piezas[k0].en;
     std::size_t at = mapa.piezas[k0].byte;
-    std::u32string pila = en_utf32(pila_de(mapa, k0));
+    std::u32string pila = plat::base::decode_utf8_all(pila_de(mapa, k0));
     char32_t previo_c = at > 0 ? plat::base::decode_utf8_before(todo, at).code_point : 0;
     std::size_t caracteres = 0;
     std::size_t j = k0 + 1;
@@ -732,7 +715,7 @@ Mapa construir_mapa(const Buffer& buffer, std::unordered_map<std::string, std::v
           }
         }
         halladas.push_back(Pieza{i, 0, at});
-        if (con_pilas) pilas_halladas.push_back(en_utf8(pila));
+        if (con_pilas) pilas_halladas.push_back(plat::base::encode_utf8_all(pila));
         caracteres = 0;
       }
       if (es_control(c)) {
@@ -933,7 +916,7 @@ std::u32string abiertos_antes(const Mapa& mapa, std::size_t i) {
                                         [](std::size_t v, const Pieza& p) { return v < p.en; });
     if (pieza != mapa.piezas.begin()) {
       const auto k = static_cast<std::size_t>(pieza - mapa.piezas.begin()) - 1;
-      pila = en_utf32(mapa.pilas[k]);
+      pila = plat::base::decode_utf8_all(mapa.pilas[k]);
       desde = mapa.piezas[k].en;
     }
   }

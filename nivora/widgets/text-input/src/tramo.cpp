@@ -252,12 +252,6 @@ double scroll_por_mapa(const Mapa& mapa, double caret_x, double avail) {
   return total > avail ? std::clamp(caret_x - avail + 8.0, 0.0, total - avail) : 0.0;
 }
 
-std::string en_utf8(const std::u32string& s) {
-  std::string out;
-  for (const char32_t c : s) plat::base::append_utf8(out, c);
-  return out;
-}
-
 // `texto` after a mark of the line's direction when it would run the other
 // way alone.
 std::string con_direccion(std::string texto, bool a_la_izquierda) {
@@ -357,7 +351,7 @@ TextInputState::Partes TextInputState::partes_por_mapa(bool desde_el_inicio) con
   const detail::Pieza& l1 = m.piezas[detail::pieza_despues(m, caret_x + visible + kHolgura)];
   // Laid out with the embeddings open at its start (overrides reverse the
   // order letters are shaped in), which take no width.
-  const std::string abiertos_l0 = en_utf8(detail::abiertos_antes(m, l0.en));
+  const std::string abiertos_l0 = plat::base::encode_utf8_all(detail::abiertos_antes(m, l0.en));
   std::string texto_logico = abiertos_l0 + lectura.texto(l0.en, l1.en);
   if (l0.en > 0) texto_logico = con_direccion(std::move(texto_logico), m.a_la_izquierda);
   const std::size_t delante = detail::char_count(texto_logico) - (l1.en - l0.en);

@@ -48,6 +48,9 @@ struct Decoded {
 // The characters a walk by `decode_utf8` finds, one code point each.
 [[nodiscard]] std::u32string decode_utf8_all(std::string_view text);
 
+// The UTF-8 form of `text`, each character as `append_utf8` writes it.
+[[nodiscard]] std::string encode_utf8_all(std::u32string_view text);
+
 // Appends the UTF-8 form of a scalar value; surrogates and values above
 // U+10FFFF are written as U+FFFD.
 void append_utf8(std::string& out, char32_t code_point);
