@@ -15,6 +15,7 @@
 
 #include "plat/base/invariant.hpp"
 #include "plat/fonts/segment.hpp"
+#include "plat/unicode/bidi.hpp"
 
 namespace plat::fonts {
 
@@ -662,25 +663,7 @@ void Builder::emit_line(const Paragraph& p, std::uint32_t first, std::uint32_t l
       spans.push_back({i, i + 1, level});
     }
   }
-  // Visual order (UAX #9 rule L2): reverse every maximal sequence at or above
-  // each odd level, from the highest level down.
-  std::uint8_t highest = 0, lowest_odd = 255;
-  for (const Span& s : spans) {
-    highest = std::max(highest, s.level);
-    if (s.level % 2 == 1) lowest_odd = std::min(lowest_odd, s.level);
-  }
-  for (int level = highest; level >= lowest_odd && level > 0; --level) {
-    for (std::size_t i = 0; i < spans.size();) {
-      if (spans[i].level < level) {
-        ++i;
-        continue;
-      }
-      std::size_t j = i;
-      while (j < spans.size() && spans[j].level >= level) ++j;
-      std::reverse(spans.begin() + static_cast<std::ptrdiff_t>(i), spans.begin() + static_cast<std::ptrdiff_t>(j));
-      i = j;
-    }
-  }
+  plat::unicode::reorder_visually(std::span<Span>(spans), [](const Span& s) { return s.level; });
 
   line.first_run = static_cast<std::uint32_t>(layout_.runs.size());
   float x = 0, above = 0, below = 0, trailing = 0;

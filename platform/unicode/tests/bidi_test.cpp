@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,34 @@ TEST(BidiLevels, PerCharacterWithTheParagraphOfTheFirstStrongCharacter) {
     const plat::unicode::BidiLevels got = plat::unicode::bidi_levels(c.text);
     EXPECT_EQ(got.paragraph, c.paragraph);
     EXPECT_EQ(got.levels, c.levels);
+  }
+}
+
+// Runs in the text's order, named by letter, come out in visual order: each
+// maximal sequence at or above a level is reversed, from the highest level
+// down to the lowest odd one.
+TEST(BidiReorder, RunsInVisualOrder) {
+  struct Run {
+    char name;
+    std::uint8_t level;
+  };
+  struct Case {
+    std::vector<Run> runs;
+    std::string visual;
+  };
+  const std::vector<Case> cases{
+      {{{'a', 0}, {'b', 0}}, "ab"},
+      {{{'a', 1}, {'b', 1}, {'c', 1}}, "cba"},
+      {{{'a', 0}, {'b', 1}, {'c', 2}, {'d', 2}, {'e', 1}, {'f', 0}}, "aecdbf"},
+      {{{'a', 2}, {'b', 2}, {'c', 0}}, "abc"},  // no odd level: nothing turns
+      {{{'a', 1}, {'b', 2}, {'c', 3}, {'d', 2}}, "bcda"},
+      {{}, ""},
+  };
+  for (Case c : cases) {
+    plat::unicode::reorder_visually(std::span<Run>(c.runs), [](const Run& r) { return r.level; });
+    std::string visual;
+    for (const Run& r : c.runs) visual += r.name;
+    EXPECT_EQ(visual, c.visual);
   }
 }
 

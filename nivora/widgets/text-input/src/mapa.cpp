@@ -171,25 +171,7 @@ std::string_view marca(bool a_la_izquierda) { return a_la_izquierda ? "\u200E" :
 // The level runs in the order the layout places them (the reordering of
 // lines, rule L2), each with its left edge.
 std::vector<Corrida> ordenar(std::vector<Corrida> corridas) {
-  std::uint8_t alto = 0;
-  std::uint8_t impar = 255;
-  for (const Corrida& c : corridas) {
-    alto = std::max(alto, c.nivel);
-    if (c.nivel % 2 == 1) impar = std::min(impar, c.nivel);
-  }
-  for (int nivel = alto; impar != 255 && nivel >= impar; --nivel) {
-    for (std::size_t k = 0; k < corridas.size();) {
-      if (corridas[k].nivel < nivel) {
-        ++k;
-        continue;
-      }
-      std::size_t fin = k;
-      while (fin < corridas.size() && corridas[fin].nivel >= nivel) ++fin;
-      std::reverse(corridas.begin() + static_cast<std::ptrdiff_t>(k),
-                   corridas.begin() + static_cast<std::ptrdiff_t>(fin));
-      k = fin;
-    }
-  }
+  plat::unicode::reorder_visually(std::span<Corrida>(corridas), [](const Corrida& c) { return c.nivel; });
   double x = 0;
   for (Corrida& c : corridas) {
     c.x = x;

@@ -4,7 +4,10 @@
 // layout gives the same text. Thread-safe.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -34,5 +37,30 @@ using BidiClasses = std::uint32_t;
 // text runs one way only, embeddings and all. False when that takes
 // resolving (a paragraph separator or a first-strong isolate among them).
 [[nodiscard]] bool bidi_one_level(BidiClasses classes, std::uint8_t paragraph) noexcept;
+
+// Puts the runs of one line, in the text's order, in visual order (rule L2):
+// from the highest level down to the lowest odd one, every maximal sequence
+// of runs at that level or above is reversed. `level(run)` is a run's level.
+template <class Run, class Level>
+void reorder_visually(std::span<Run> runs, Level level) {
+  std::uint8_t highest = 0;
+  std::uint8_t lowest_odd = 255;
+  for (const Run& run : runs) {
+    highest = std::max<std::uint8_t>(highest, level(run));
+    if (level(run) % 2 == 1) lowest_odd = std::min<std::uint8_t>(lowest_odd, level(run));
+  }
+  for (int at = highest; at >= lowest_odd; --at) {
+    for (std::size_t i = 0; i < runs.size();) {
+      if (level(runs[i]) < at) {
+        ++i;
+        continue;
+      }
+      std::size_t j = i;
+      while (j < runs.size() && level(runs[j]) >= at) ++j;
+      std::reverse(runs.begin() + static_cast<std::ptrdiff_t>(i), runs.begin() + static_cast<std::ptrdiff_t>(j));
+      i = j;
+    }
+  }
+}
 
 }  // namespace plat::unicode
