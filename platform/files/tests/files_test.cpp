@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -22,6 +21,7 @@
 #include "plat/files/files.hpp"
 #include "plat/testing/testing.hpp"
 
+using plat::testing::file_contents;
 using plat::testing::TempDir;
 
 namespace {
@@ -29,13 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 using plat::files::Mode;
 using plat::files::Special;
-
-std::string read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 unsigned mode_of(const fs::path& p) {
   struct stat st{};
@@ -67,11 +60,11 @@ class ReplaceFile : public ::testing::Test {
 TEST_F(ReplaceFile, CreatesAndReplacesWithoutLeftovers) {
   const auto target = dir() / "a.obj";
   ASSERT_TRUE(plat::files::replace_file(target, std::string_view{"first"}));
-  EXPECT_EQ(read(target), "first");
+  EXPECT_EQ(file_contents(target), "first");
   ASSERT_TRUE(plat::files::replace_file(target, std::string_view{"second, longer"}));
-  EXPECT_EQ(read(target), "second, longer");
+  EXPECT_EQ(file_contents(target), "second, longer");
   ASSERT_TRUE(plat::files::replace_file(target, std::string_view{""}));
-  EXPECT_EQ(read(target), "");
+  EXPECT_EQ(file_contents(target), "");
   expect_only({"a.obj"});
 }
 
@@ -99,13 +92,13 @@ TEST_F(ReplaceFile, SymlinkStaysAndItsTargetIsReplaced) {
   fs::create_symlink("real/file", link);
   ASSERT_TRUE(plat::files::replace_file(link, std::string_view{"new"}));
   EXPECT_TRUE(fs::is_symlink(link));
-  EXPECT_EQ(read(real), "new");
+  EXPECT_EQ(file_contents(real), "new");
 
   // A dangling link names where the file is to be.
   const auto dangling = dir() / "dangling";
   fs::create_symlink("real/later", dangling);
   ASSERT_TRUE(plat::files::replace_file(dangling, std::string_view{"made"}));
-  EXPECT_EQ(read(dir() / "real" / "later"), "made");
+  EXPECT_EQ(file_contents(dir() / "real" / "later"), "made");
 }
 
 // The kernel's rule for links in shared folders, applied to every link a
@@ -158,7 +151,7 @@ TEST_F(ReplaceFile, ForeignSymlinkInASharedStickyFolderIsNotFollowed) {
       // A match file's save, which writes devices in place, keeping the
       // file it would replace, and a publication.
       auto saved = plat::files::replace_file(target, std::string_view{"new"}, {.special = Special::WriteInPlace});
-      EXPECT_EQ(read(victim), c.followed ? "new" : "untouched");
+      EXPECT_EQ(file_contents(victim), c.followed ? "new" : "untouched");
       fs::remove(victim);
       std::ofstream(victim) << "kept";
       auto aside = plat::files::set_aside(target);
@@ -166,7 +159,7 @@ TEST_F(ReplaceFile, ForeignSymlinkInASharedStickyFolderIsNotFollowed) {
       if (c.followed) {
         ASSERT_TRUE(aside) << aside.error().message();
         EXPECT_EQ(*aside, victim_dir / "m.1.obj");
-        EXPECT_EQ(read(victim_dir / "m.1.obj"), "kept");
+        EXPECT_EQ(file_contents(victim_dir / "m.1.obj"), "kept");
         fs::remove(victim_dir / "m.1.obj");
       } else {
         ASSERT_FALSE(aside);
@@ -177,7 +170,7 @@ TEST_F(ReplaceFile, ForeignSymlinkInASharedStickyFolderIsNotFollowed) {
       if (c.followed) {
         EXPECT_TRUE(saved) << saved.error().message();
         ASSERT_TRUE(published) << published.error().message();
-        EXPECT_EQ(read(victim), "seed");
+        EXPECT_EQ(file_contents(victim), "seed");
       } else {
         ASSERT_FALSE(saved);
         EXPECT_EQ(saved.error().message(), "symlink planted by another user in a shared folder, not followed");
@@ -268,7 +261,7 @@ TEST_F(ReplaceFile, AFolderExchangedForALinkDuringSavesIsNeverFollowed) {
   std::vector<std::string> in_victim;
   for (const auto& e : fs::directory_iterator(victim_dir)) in_victim.push_back(e.path().filename().string());
   EXPECT_EQ(in_victim, std::vector<std::string>{"m.obj"});
-  EXPECT_EQ(read(victim_dir / "m.obj"), "victim");
+  EXPECT_EQ(file_contents(victim_dir / "m.obj"), "victim");
   // The link was there about half the time: some saves got through.
   EXPECT_GT(succeeded, 0);
 }
@@ -296,7 +289,7 @@ TEST_F(ReplaceFile, LinksAsFoldersOfThePathAreFollowedAsTheKernelDoes) {
     SCOPED_TRACE(c.requested.string());
     auto r = plat::files::replace_file(c.requested, std::string_view{"x"});
     ASSERT_TRUE(r) << r.error().message();
-    EXPECT_EQ(read(c.written), "x");
+    EXPECT_EQ(file_contents(c.written), "x");
   }
 
   // A loop of links ends the walk instead of looping.
@@ -314,11 +307,11 @@ TEST_F(ReplaceFile, NamesOfNameMaxBytesSave) {
     ASSERT_TRUE(plat::files::replace_file(target, std::string_view{"one"}));
     auto r = plat::files::replace_file(target, std::string_view{"two"}, {Mode::Secret});
     ASSERT_TRUE(r) << r.error().message();
-    EXPECT_EQ(read(target), "two");
+    EXPECT_EQ(file_contents(target), "two");
     expect_only({name});
     fs::remove(target);
     ASSERT_TRUE(plat::files::publish_file(target, bytes("seed")));
-    EXPECT_EQ(read(target), "seed");
+    EXPECT_EQ(file_contents(target), "seed");
     expect_only({name});
     fs::remove(target);
   }
@@ -370,7 +363,7 @@ TEST_F(ReplaceFile, ReadOnlyFolderFailsAndKeepsTheOldFile) {
     return !r && r.error().step == "create temporary" && r.error().code == EACCES ? 0 : 1;
   });
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(read(folder / "data"), "old content that is longer");
+  EXPECT_EQ(file_contents(folder / "data"), "old content that is longer");
   EXPECT_TRUE(plat::crash_testing::temporaries_in(folder).empty());
   ::chmod(folder.c_str(), 0755);
 }
@@ -381,10 +374,10 @@ TEST_F(ReplaceFile, RenameWithoutReplacingNeverTakesAnExistingName) {
   const auto taken = plat::files::rename_without_replacing(dir() / "a", dir() / "b");
   ASSERT_FALSE(taken);
   EXPECT_EQ(taken.error().code, EEXIST);
-  EXPECT_EQ(read(dir() / "a"), "a");
-  EXPECT_EQ(read(dir() / "b"), "b");
+  EXPECT_EQ(file_contents(dir() / "a"), "a");
+  EXPECT_EQ(file_contents(dir() / "b"), "b");
   ASSERT_TRUE(plat::files::rename_without_replacing(dir() / "a", dir() / "c"));
-  EXPECT_EQ(read(dir() / "c"), "a");
+  EXPECT_EQ(file_contents(dir() / "c"), "a");
   expect_only({"b", "c"});
 }
 
@@ -414,7 +407,7 @@ TEST_F(ReplaceFile, SetAsideKeepsTheFileASaveWouldReplace) {
     if (c.kept_as) {
       ASSERT_TRUE(*aside);
       EXPECT_EQ(**aside, dir() / *c.kept_as);
-      EXPECT_EQ(read(dir() / *c.kept_as), c.target);
+      EXPECT_EQ(file_contents(dir() / *c.kept_as), c.target);
     } else {
       EXPECT_FALSE(*aside);
     }
@@ -428,10 +421,10 @@ TEST_F(ReplaceFile, SetAsideKeepsTheFileASaveWouldReplace) {
   const auto linked = plat::files::set_aside(dir() / "link.obj");
   ASSERT_TRUE(linked && *linked);
   EXPECT_EQ(**linked, dir() / "real" / "file.1.obj");
-  EXPECT_EQ(read(dir() / "real" / "file.1.obj"), "old");
+  EXPECT_EQ(file_contents(dir() / "real" / "file.1.obj"), "old");
   EXPECT_TRUE(fs::is_symlink(dir() / "link.obj"));
   ASSERT_TRUE(plat::files::replace_file(dir() / "link.obj", std::string_view{"new"}));
-  EXPECT_EQ(read(dir() / "real" / "file.obj"), "new");
+  EXPECT_EQ(file_contents(dir() / "real" / "file.obj"), "new");
 }
 
 // What is not a regular file is not moved: a save writes it in place or
@@ -463,7 +456,7 @@ TEST_F(ReplaceFile, SetAsideInAReadOnlyFolderFailsAndMovesNothing) {
     return !r && r.error().code == EACCES ? 0 : 1;
   });
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(read(folder / "m.obj"), "old");
+  EXPECT_EQ(file_contents(folder / "m.obj"), "old");
   EXPECT_FALSE(fs::exists(folder / "m.1.obj"));
   ::chmod(folder.c_str(), 0755);
 }
@@ -504,7 +497,7 @@ TEST_F(ReplaceFile, NamedTemporariesFitAndNeverStay) {
       ASSERT_TRUE(temporary->fill(bytes("named"), 0640));
       ASSERT_TRUE(temporary->rename_over(name));
     }
-    EXPECT_EQ(read(target), "named");
+    EXPECT_EQ(file_contents(target), "named");
     EXPECT_EQ(mode_of(target), 0640u);
     {
       auto temporary = Temporary::create(folder.get(), name, 0600, Temporary::Kind::Named);
@@ -512,7 +505,7 @@ TEST_F(ReplaceFile, NamedTemporariesFitAndNeverStay) {
       ASSERT_TRUE(temporary->fill(bytes("other"), std::nullopt));
       EXPECT_EQ(temporary->link_to(name).error().code, EEXIST);
     }
-    EXPECT_EQ(read(target), "named");
+    EXPECT_EQ(file_contents(target), "named");
     expect_only({name});
     fs::remove(target);
   }
@@ -525,7 +518,7 @@ TEST_F(ReplaceFile, PublishCreatesOnceAndNeverReplaces) {
   auto again = plat::files::publish_file(target, bytes("second"), {Mode::Secret});
   ASSERT_FALSE(again);
   EXPECT_EQ(again.error().code, EEXIST);
-  EXPECT_EQ(read(target), "first");
+  EXPECT_EQ(file_contents(target), "first");
   expect_only({"garuna.id"});
 }
 

@@ -18,7 +18,6 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,13 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using plat::files::OwnFile;
-
-std::string content_of(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using plat::testing::file_contents;
 
 std::span<const std::uint8_t> as_bytes(const std::string& s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
@@ -169,18 +162,18 @@ TEST_P(OwnFileSaves, AWriterAloneSavesAndKeepsTheEarlierFileOnce) {
     const std::string content = "save " + std::to_string(save);
     auto r = plat::files::replace_own_file(target(), as_bytes(content), own);
     ASSERT_TRUE(r) << r.error().message();
-    EXPECT_EQ(content_of(target()), content);
+    EXPECT_EQ(file_contents(target()), content);
     EXPECT_FALSE(own.elsewhere);
     ASSERT_TRUE(own.kept);
     EXPECT_EQ(*own.kept, dir() / "m.1.obj");
   }
-  EXPECT_EQ(content_of(dir() / "m.1.obj"), "earlier");
+  EXPECT_EQ(file_contents(dir() / "m.1.obj"), "earlier");
   EXPECT_EQ(names_in(dir()), (std::vector<std::string>{"m.1.obj", "m.obj"}));
 
   auto published = plat::files::publish_file(dir() / "id", as_bytes("seed"), {plat::files::Mode::Secret});
   ASSERT_TRUE(published) << published.error().message();
   EXPECT_EQ(plat::files::publish_file(dir() / "id", as_bytes("other")).error().code, EEXIST);
-  EXPECT_EQ(content_of(dir() / "id"), "seed");
+  EXPECT_EQ(file_contents(dir() / "id"), "seed");
   auto renamed = plat::files::rename_without_replacing(dir() / "id", dir() / "m.obj");
   ASSERT_FALSE(renamed);
   EXPECT_EQ(renamed.error().code, EEXIST);
@@ -210,7 +203,7 @@ struct Writer {
     last = content;
     ++saves;
     // No other writer touches this writer's file: it holds what was reported.
-    if (const std::string there = content_of(file_of(own, target)); there != content && problem.empty())
+    if (const std::string there = file_contents(file_of(own, target)); there != content && problem.empty())
       problem = "after save " + content + " its file holds " + there;
   }
 };
@@ -232,7 +225,7 @@ TEST_P(OwnFileSaves, TwoWritersAtOnceLoseNoSaveTheyReported) {
   for (const Writer& w : writers) {
     EXPECT_EQ(w.problem, "");
     EXPECT_EQ(w.saves, kSaves);
-    EXPECT_EQ(content_of(file_of(w.own, target())), w.last);
+    EXPECT_EQ(file_contents(file_of(w.own, target())), w.last);
     EXPECT_FALSE(w.own.kept);
   }
   EXPECT_NE(writers[0].own.elsewhere.has_value(), writers[1].own.elsewhere.has_value());
@@ -269,7 +262,7 @@ TEST_P(OwnFileSaves, AWriterHeldInsideItsSaveLosesNothingOfTheOther) {
     EXPECT_GT(holds.exchange(0), 6);
     for (const Writer* w : {&held, &other}) {
       EXPECT_EQ(w->problem, "");
-      EXPECT_EQ(content_of(file_of(w->own, target())), w->last);
+      EXPECT_EQ(file_contents(file_of(w->own, target())), w->last);
     }
     EXPECT_EQ(held.own.elsewhere.has_value(), held_first ? false : true);
     EXPECT_NE(held.own.elsewhere.has_value(), other.own.elsewhere.has_value());
@@ -312,7 +305,7 @@ TEST_P(OwnFileSaves, AHoldLastsAsLongAsItsProcess) {
       const std::string content = "parent " + std::to_string(save);
       auto r = plat::files::replace_own_file(target(), as_bytes(content), own);
       ASSERT_TRUE(r) << r.error().message();
-      EXPECT_EQ(content_of(file_of(own, target())), content);
+      EXPECT_EQ(file_contents(file_of(own, target())), content);
     }
     if (killed) {
       EXPECT_FALSE(own.elsewhere);
@@ -321,7 +314,7 @@ TEST_P(OwnFileSaves, AHoldLastsAsLongAsItsProcess) {
       EXPECT_EQ(own.elsewhere, dir() / "m.1.obj");
       EXPECT_FALSE(own.kept);
     }
-    EXPECT_EQ(content_of(killed ? dir() / "m.1.obj" : target()), "child");
+    EXPECT_EQ(file_contents(killed ? dir() / "m.1.obj" : target()), "child");
     EXPECT_EQ(names_in(dir()), (std::vector<std::string>{"m.1.obj", "m.obj"}));
   }
 }
@@ -335,9 +328,9 @@ TEST_P(OwnFileSaves, AFilePutAtTheNameByHandIsKept) {
   std::ofstream(target()) << "by hand";
   auto r = plat::files::replace_own_file(target(), as_bytes("two"), own);
   ASSERT_TRUE(r) << r.error().message();
-  EXPECT_EQ(content_of(target()), "two");
+  EXPECT_EQ(file_contents(target()), "two");
   EXPECT_EQ(own.kept, dir() / "m.1.obj");
-  EXPECT_EQ(content_of(dir() / "m.1.obj"), "by hand");
+  EXPECT_EQ(file_contents(dir() / "m.1.obj"), "by hand");
   EXPECT_EQ(names_in(dir()), (std::vector<std::string>{"m.1.obj", "m.obj"}));
 }
 

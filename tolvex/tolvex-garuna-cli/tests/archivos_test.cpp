@@ -6,13 +6,13 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "../src/identidad_local.hpp"
 #include "plat/crash_testing/crash_testing.hpp"
 #include "tolvex_garuna_cli/tolvex_garuna_cli.hpp"
 #include "plat/testing/testing.hpp"
 
+using plat::testing::file_contents;
 using plat::testing::TempDir;
 
 namespace tolvex_garuna_cli {
@@ -23,13 +23,6 @@ using historial::Historial;
 using historial::Intento;
 using plat::crash_testing::Hostility;
 using plat::crash_testing::Oddity;
-
-std::string leer(const fs::path& archivo) {
-  std::ifstream in(archivo, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 mode_t modo(const fs::path& p) {
   struct stat st{};
@@ -101,7 +94,7 @@ TEST(ArchivoIdentidad, ASymlinkIsFollowedToWhereItPoints) {
   (void)testing::internal::GetCapturedStderr();
   ASSERT_TRUE(semilla.has_value());
   EXPECT_TRUE(fs::is_symlink(carpeta / "garuna.id"));
-  EXPECT_EQ(leer(temp.path() / "dotfiles" / "garuna.id"), hex(semilla_fija().bytes()));
+  EXPECT_EQ(file_contents(temp.path() / "dotfiles" / "garuna.id"), hex(semilla_fija().bytes()));
   EXPECT_EQ(modo(temp.path() / "dotfiles" / "garuna.id"), 0600u);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace plat::testing {
@@ -29,5 +30,8 @@ class TempDir {
   std::filesystem::path path_;
   bool keep_ = false;
 };
+
+// The bytes of the file at `path`, read whole (empty when it cannot be read).
+[[nodiscard]] std::string file_contents(const std::filesystem::path& path);
 
 }  // namespace plat::testing
