@@ -194,15 +194,6 @@ struct Cambio {
 
 bool continua(unsigned char b) { return (b & 0xC0) == 0x80; }
 
-bool tiene_control(std::string_view texto) {
-  for (std::size_t at = 0; at < texto.size();) {
-    const plat::base::Decoded d = plat::base::decode_utf8(texto, at);
-    if (es_control(d.code_point)) return true;
-    at += d.length;
-  }
-  return false;
-}
-
 // How many bytes `a` and `b` share at their start, and at their end (at
 // most `tope`), compared a block at a time.
 constexpr std::size_t kBloqueComparado = 4096;
@@ -236,7 +227,7 @@ std::optional<Cambio> cambio(const Mapa& previo, std::string_view nuevo) {
   while (s > 0 && continua(nuevo[nuevo.size() - s])) --s;
   const std::string_view quitado = viejo.substr(p, viejo.size() - s - p);
   const std::string_view puesto = nuevo.substr(p, nuevo.size() - s - p);
-  if (tiene_control(quitado) || tiene_control(puesto)) return std::nullopt;
+  if (tiene_control_explicito(quitado) || tiene_control_explicito(puesto)) return std::nullopt;
   // The characters before it: those before the piece it starts in, and
   // that piece's up to it.
   const auto pieza = std::prev(std::upper_bound(previo.piezas.begin(), previo.piezas.end(), p,
