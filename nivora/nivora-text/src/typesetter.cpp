@@ -227,10 +227,9 @@ Layout Typesetter::layout_clamped(ShapeKey key, std::optional<std::uint32_t> max
   }
 }
 
-Layout Typesetter::layout_spans(std::string_view text, float size, RunBrush default_brush, float weight,
-                                float line_height, bool italic, std::optional<std::string_view> family, bool underline,
-                                bool strikethrough, std::span<const TextSpan> spans, std::optional<float> max_width,
-                                TextAlign align) {
+RangedBuilder Typesetter::spans_builder(std::string_view text, float size, RunBrush default_brush, float weight,
+                                        float line_height, bool italic, std::optional<std::string_view> family,
+                                        bool underline, bool strikethrough, std::span<const TextSpan> spans) const {
   RangedBuilder builder(text);
   builder.push_default(prop::FontSize{size});
   builder.push_default(prop::LineHeight{line_height});
@@ -252,7 +251,23 @@ Layout Typesetter::layout_spans(std::string_view text, float size, RunBrush defa
     if (span.strikethrough) builder.push(prop::Strikethrough{*span.strikethrough}, range);
   }
   empujar_familia_emoji(builder, text);
+  return builder;
+}
+
+Layout Typesetter::layout_spans(std::string_view text, float size, RunBrush default_brush, float weight,
+                                float line_height, bool italic, std::optional<std::string_view> family, bool underline,
+                                bool strikethrough, std::span<const TextSpan> spans, std::optional<float> max_width,
+                                TextAlign align) {
+  const RangedBuilder builder =
+      spans_builder(text, size, default_brush, weight, line_height, italic, family, underline, strikethrough, spans);
   return rich_->build(fonts_, builder, max_width, to_alignment(align));
+}
+
+std::vector<plat::fonts::GlyphAdvance> Typesetter::advances_spans(std::string_view text, float size, float weight,
+                                                                  float line_height, ByteSpan range) {
+  const RangedBuilder builder = spans_builder(text, size, RunBrush{}, weight, line_height, false, std::nullopt, false,
+                                              false, {});
+  return rich_->advances(fonts_, builder, {clip(range.start), clip(range.end)});
 }
 
 Layout Typesetter::layout_runs(std::string_view text, float size, RunBrush default_brush,

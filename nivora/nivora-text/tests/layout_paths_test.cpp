@@ -1,9 +1,12 @@
 // The layout's shortcuts (one item for a single-style, single-script,
 // left-to-right paragraph that one face covers; break opportunities looked up
 // only once a line overflows) must give the layouts of the general path, to
-// the byte, on labels and on everything that is not a label.
+// the byte, on labels and on everything that is not a label; and measuring a
+// stretch of a text, which shapes only what reaches into it, must give the
+// advances its layout has there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -120,6 +123,38 @@ TEST_F(LayoutPaths, ShortcutsGiveTheGeneralPathsLayoutOnRandomLabels) {
     for (int w = 0; w < count; ++w) text += words[random() % std::size(words)];
     const std::optional<float> width = random() % 3 == 0 ? std::nullopt : std::optional<float>(random() % 240);
     compare(text, kStyles[random() % std::size(kStyles)], width, kAlignments[random() % std::size(kAlignments)]);
+  }
+}
+
+TEST_F(LayoutPaths, MeasuringAStretchGivesTheAdvancesOfTheLayoutThere) {
+  std::vector<std::string> texts(std::begin(kLabels), std::end(kLabels));
+  texts.insert(texts.end(), {"semilla12 \u202B\u0645\u0631\u062D\u0628\u0627\u202C fin",
+                             "\u200F\u2067\u05E9\u05DC\u05D5\u05DD\u2069 abc \u0628\u0627",
+                             "\u0645\u0631\u062D\u0628\u0627 \u0645\u0631 12 \u0661\u0662"});
+  const auto by_cluster = [](std::vector<plat::fonts::GlyphAdvance> v) {
+    std::sort(v.begin(), v.end(), [](const auto& a, const auto& b) {
+      return a.cluster != b.cluster ? a.cluster < b.cluster : a.advance < b.advance;
+    });
+    return v;
+  };
+  for (const std::string& text : texts) {
+    const auto n = static_cast<std::uint32_t>(text.size());
+    for (const Style& style : kStyles) {
+      RangedBuilder builder(text);
+      style.apply(builder, text.size());
+      const Layout layout = quick_.build(fonts_, builder, std::nullopt, Alignment::Start);
+      for (const plat::fonts::ByteRange range :
+           {plat::fonts::ByteRange{0, n}, {n / 3, 2 * n / 3}, {1, n > 0 ? n - 1 : 0}, {n / 2, n / 2 + 4}}) {
+        std::vector<plat::fonts::GlyphAdvance> expected;
+        for (const auto& run : layout.runs) {
+          for (const auto& g : run.glyphs) {
+            if (g.cluster >= range.start && g.cluster < range.end) expected.push_back({g.cluster, g.advance});
+          }
+        }
+        EXPECT_EQ(by_cluster(quick_.advances(fonts_, builder, range)), by_cluster(expected))
+            << "\"" << text << "\" " << style.name << " [" << range.start << ", " << range.end << ")";
+      }
+    }
   }
 }
 

@@ -257,8 +257,15 @@ class Builder {
   }
 
   Layout run(Alignment alignment);
+  std::vector<GlyphAdvance> advances(ByteRange range);
 
  private:
+  // Calls `each(p)` for each paragraph of the text: they end at hard breaks,
+  // and CR LF is one break.
+  template <class F>
+  void for_each_paragraph(F&& each);
+  // The paragraph's items, unshaped; returns its base level.
+  std::uint8_t items_of(const Paragraph& p);
   void paragraph(const Paragraph& p);
   [[nodiscard]] bool one_item(const Paragraph& p);
   void itemise(const Paragraph& p, const std::vector<std::uint8_t>& levels);
@@ -475,9 +482,8 @@ void Builder::mark_breaks(const Paragraph& p) {
   }
 }
 
-void Builder::paragraph(const Paragraph& p) {
+std::uint8_t Builder::items_of(const Paragraph& p) {
   items_.clear();
-  units_.clear();
   const std::string_view content = text_.substr(p.start, p.content_end - p.start);
 
   // Bidi levels per byte, only where right-to-left text may occur.
@@ -518,6 +524,12 @@ void Builder::paragraph(const Paragraph& p) {
   }
 
   if (!(shortcuts_ && levels.empty() && one_item(p))) itemise(p, levels);
+  return base_level;
+}
+
+void Builder::paragraph(const Paragraph& p) {
+  units_.clear();
+  const std::uint8_t base_level = items_of(p);
   for (Item& item : items_) shape(item, p);
 
   // Break units: shaping clusters in logical order.
@@ -738,8 +750,8 @@ void Builder::emit_line(const Paragraph& p, std::uint32_t first, std::uint32_t l
   content_end_.push_back(content_end > first ? units_[content_end - 1].end : units_[first].start);
 }
 
-Layout Builder::run(Alignment alignment) {
-  // Paragraphs end at hard breaks; CR LF is one break.
+template <class F>
+void Builder::for_each_paragraph(F&& each) {
   std::uint32_t start = 0;
   bool any = false;
   for (std::uint32_t at = 0; at < text_.size();) {
@@ -747,7 +759,7 @@ Layout Builder::run(Alignment alignment) {
     if (is_hard_break(d.code_point)) {
       std::uint32_t end = at + d.length;
       if (d.code_point == '\r' && end < text_.size() && text_[end] == '\n') ++end;
-      paragraph({start, at, end});
+      each(Paragraph{start, at, end});
       any = true;
       start = end;
       at = end;
@@ -755,8 +767,29 @@ Layout Builder::run(Alignment alignment) {
       at += d.length;
     }
   }
-  if (start < text_.size() || !any) paragraph({start, static_cast<std::uint32_t>(text_.size()), static_cast<std::uint32_t>(text_.size())});
-  else paragraph({start, start, start});  // the empty line after a final break
+  const auto size = static_cast<std::uint32_t>(text_.size());
+  if (start < text_.size() || !any) each(Paragraph{start, size, size});
+  else each(Paragraph{start, start, start});  // the empty line after a final break
+}
+
+std::vector<GlyphAdvance> Builder::advances(ByteRange range) {
+  std::vector<GlyphAdvance> out;
+  for_each_paragraph([&](const Paragraph& p) {
+    if (p.content_end <= range.start || p.start >= range.end) return;
+    items_of(p);
+    for (Item& item : items_) {
+      if (item.end <= range.start || item.start >= range.end) continue;
+      shape(item, p);
+      for (const Glyph& g : item.glyphs) {
+        if (g.cluster >= range.start && g.cluster < range.end) out.push_back({g.cluster, g.advance});
+      }
+    }
+  });
+  return out;
+}
+
+Layout Builder::run(Alignment alignment) {
+  for_each_paragraph([this](const Paragraph& p) { paragraph(p); });
 
   for (const Line& line : layout_.lines) {
     layout_.width = std::max(layout_.width, line.width);
@@ -824,10 +857,24 @@ Layout Builder::run(Alignment alignment) {
 
 }  // namespace
 
-Layout LayoutContext::build(FontContext& fonts, const RangedBuilder& builder, std::optional<float> max_width,
-                            Alignment alignment) {
+namespace {
+
+std::vector<SegmentInfo> segments_of(FontContext& fonts, const RangedBuilder& builder) {
   std::vector<SegmentInfo> segments;
   for (const RangedBuilder::Segment& segment : builder.resolve()) segments.push_back(describe(fonts, segment));
+  return segments;
+}
+
+}  // namespace
+
+std::vector<GlyphAdvance> LayoutContext::advances(FontContext& fonts, const RangedBuilder& builder, ByteRange range) {
+  Builder b(fonts, *scratch_, builder.text(), segments_of(fonts, builder), std::nullopt, options_.shortcuts);
+  return b.advances(range);
+}
+
+Layout LayoutContext::build(FontContext& fonts, const RangedBuilder& builder, std::optional<float> max_width,
+                            Alignment alignment) {
+  std::vector<SegmentInfo> segments = segments_of(fonts, builder);
   if (max_width && !std::isfinite(*max_width)) max_width.reset();
   if (max_width) max_width = std::max(0.0f, *max_width);
   Builder b(fonts, *scratch_, builder.text(), std::move(segments), max_width, options_.shortcuts);

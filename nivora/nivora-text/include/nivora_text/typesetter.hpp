@@ -95,6 +95,13 @@ class Typesetter {
                                     bool underline, bool strikethrough, std::span<const TextSpan> spans,
                                     std::optional<float> max_width, TextAlign align);
 
+  // The advances of the glyphs of `range` of `text` as layout_spans lays it
+  // out unwrapped in the default family, the first byte each shows; never
+  // cached. Only the text that reaches into the range is shaped, which makes
+  // this far cheaper than a layout for measuring a stretch in its context.
+  [[nodiscard]] std::vector<plat::fonts::GlyphAdvance> advances_spans(std::string_view text, float size, float weight,
+                                                                      float line_height, ByteSpan range);
+
   // Text with per-range colours, unwrapped; never cached. Runs with an empty,
   // reversed or out-of-range byte range are ignored.
   [[nodiscard]] Layout layout_runs(std::string_view text, float size, RunBrush default_brush,
@@ -125,6 +132,11 @@ class Typesetter {
 
  private:
   [[nodiscard]] std::string stack_for(std::string_view family) const;
+  // The builder behind layout_spans and advances_spans.
+  [[nodiscard]] plat::fonts::RangedBuilder spans_builder(std::string_view text, float size, RunBrush default_brush,
+                                                         float weight, float line_height, bool italic,
+                                                         std::optional<std::string_view> family, bool underline,
+                                                         bool strikethrough, std::span<const TextSpan> spans) const;
   // The cached layout of `key` (moved into `current` when found in
   // `previous`), counting a hit; null on a miss, which is not counted.
   [[nodiscard]] const Layout* cached(const ShapeKey& key);

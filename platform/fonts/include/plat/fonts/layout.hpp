@@ -98,6 +98,13 @@ struct Layout {
   friend bool operator==(const Layout&, const Layout&) = default;
 };
 
+// The advance of one glyph and the first byte of the characters it shows.
+struct GlyphAdvance {
+  std::uint32_t cluster = 0;
+  float advance = 0;
+  friend bool operator==(const GlyphAdvance&, const GlyphAdvance&) = default;
+};
+
 // Reusable scratch state for building layouts: the line-break iterator and
 // shaping buffer survive between calls. One context per thread.
 // `shortcuts` off sends every text through the general itemisation and looks
@@ -119,6 +126,12 @@ class LayoutContext {
   // within the layout's own width. Never fails.
   [[nodiscard]] Layout build(FontContext& fonts, const RangedBuilder& builder, std::optional<float> max_width,
                              Alignment alignment);
+
+  // The advances of the glyphs whose clusters start in `range`, as `build`
+  // gives them unless it justifies, in no set order. Only the text that
+  // reaches into the range is shaped: what lies around it is there for its
+  // levels and its neighbours' forms.
+  [[nodiscard]] std::vector<GlyphAdvance> advances(FontContext& fonts, const RangedBuilder& builder, ByteRange range);
 
  struct Scratch;  // defined by the implementation
 
