@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -82,26 +83,22 @@ TextInputEvent tecla(nivora_entrada::TeclaNombrada t) {
 }
 
 // The first frame of a new input holding the text, its box's width known
-// (as when its view is built again): no piece of it measured before.
+// (as when its view is built again): no piece of it measured before. The
+// input before it goes away while the clock is stopped: that is not the
+// new one's frame.
 void primer_cuadro(benchmark::State& bench, Texto cual) {
   const TextInputState medido = preparado(cual);
   const std::string a = texto(cual);
+  std::optional<TextInputState> state;
   for (auto _ : bench) {
     bench.PauseTiming();
-    TextInputState state;
-    state.set_text(a);
-    state.editor.set_caret_at(0, state.editor.buffer.len_chars() / 2);
-    *state.box_width = *medido.box_width;
+    state.reset();
+    state.emplace();
+    state->set_text(a);
+    state->editor.set_caret_at(0, state->editor.buffer.len_chars() / 2);
+    *state->box_width = *medido.box_width;
     bench.ResumeTiming();
-    rusage u0{};
-    getrusage(RUSAGE_SELF, &u0);
-    const auto t0 = std::chrono::steady_clock::now();
-    pintar(state);
-    rusage u1{};
-    getrusage(RUSAGE_SELF, &u1);
-    fprintf(stderr, "pintar %.1f ms, %ld faults\n",
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count(),
-            u1.ru_minflt - u0.ru_minflt);
+    pintar(*state);
   }
   pico_de_memoria(bench);
 }

@@ -6,6 +6,7 @@
 #include <future>
 #include <iterator>
 #include <mutex>
+#include <utility>
 
 #include "nivora_text/measure.hpp"
 #include "nivora_widget_text_input/measure.hpp"
@@ -63,17 +64,13 @@ std::vector<float> medir(std::string_view texto, std::size_t desde, std::size_t 
     at += largo;
   }
   std::vector<float> avance(caracteres + 1, 0.0F);
-  // Laid out as `disponer` lays it out, past the typesetter's cache: the
-  // map keeps the widths of each piece itself.
-  const nivora_text::Layout layout = nivora_text::with_measure_ts([&](nivora_text::Typesetter& typesetter) {
-    return typesetter.layout_spans(texto, 13.0F, nivora_text::RunBrush{}, 400.0F, 1.2F, false, std::nullopt, false,
-                                   false, {}, std::nullopt, nivora_text::TextAlign::Start);
-  });
-  for (const auto& run : layout.runs) {
-    for (const auto& g : run.glyphs) {
-      if (g.cluster >= desde && g.cluster < hasta) avance[caracter_de_byte[g.cluster - desde] + 1] += g.advance;
-    }
-  }
+  // Shaped as `disponer` lays it out, past the typesetter's cache: the map
+  // keeps the widths of each piece itself.
+  const std::vector<plat::fonts::GlyphAdvance> glifos =
+      nivora_text::with_measure_ts([&](nivora_text::Typesetter& typesetter) {
+        return typesetter.advances_spans(texto, 13.0F, 400.0F, 1.2F, {desde, hasta});
+      });
+  for (const plat::fonts::GlyphAdvance& g : glifos) avance[caracter_de_byte[g.cluster - desde] + 1] += g.advance;
   for (std::size_t k = 1; k <= caracteres; ++k) avance[k] += avance[k - 1];
   return avance;
 }
@@ -162,7 +159,17 @@ void aplicar(std::u32string& pila, char32_t c) {
 
 // The opening characters open at the start of piece k.
 std::string_view pila_de(const Mapa& mapa, std::size_t k) {
-  return mapa.pilas.empty() ? std::string_view() : std::string_view(mapa.pilas[k]);
+  return mapa.pila_de_pieza.empty() ? std::string_view() : std::string_view(mapa.pilas[mapa.pila_de_pieza[k]]);
+}
+
+// The place of the stack `pila` in the map's stacks, which take it when it
+// is not among them yet.
+std::uint32_t indice_de_pila(Mapa& mapa, std::string_view pila) {
+  const auto it = std::find(mapa.pilas.begin(), mapa.pilas.end(), pila);
+  if (it != mapa.pilas.end()) return static_cast<std::uint32_t>(it - mapa.pilas.begin());
+  INVARIANT(mapa.pilas.size() < UINT32_MAX, "a map's stacks are counted in 32 bits");
+  mapa.pilas.emplace_back(pila);
+  return static_cast<std::uint32_t>(mapa.pilas.size() - 1);
 }
 
 // The mark that keeps a measured stretch in the line's direction.
@@ -367,10 +374,9 @@ class Medidor {
   std::unordered_map<std::string, std::vector<float>>& anchos_;
 };
 
-// The paragraph's level as the bidirectional algorithm finds it: that of its
-// first strong character outside isolates, left to right when none.
-std::uint8_t nivel_de_parrafo(std::string_view texto) {
-  std::size_t aislados = 0;
+// The level of the first strong character of `texto` outside isolates,
+// `aislados` of them open at its start (and as many at its end when none).
+std::optional<std::uint8_t> primer_fuerte(std::string_view texto, std::size_t& aislados) {
   for (std::size_t at = 0; at < texto.size();) {
     const plat::base::Decoded d = plat::base::decode_utf8(texto, at);
     at += d.length;
@@ -384,7 +390,12 @@ std::uint8_t nivel_de_parrafo(std::string_view texto) {
       if (categoria == BidiCategory::Right) return 1;
     }
   }
-  return 0;
+  return std::nullopt;
+}
+
+std::uint8_t nivel_de_parrafo(std::string_view texto) {
+  std::size_t aislados = 0;
+  return primer_fuerte(texto, aislados).value_or(0);
 }
 
 // The levels of the whole text, and what an edit of it asks of it later.
@@ -406,6 +417,174 @@ Niveles niveles_de_todo(std::string_view texto) {
 // A line from this many characters on has its levels resolved beside the
 // measuring of its pieces when its map is made anew.
 constexpr std::size_t kLineaLarga = 1 << 16;
+
+// A character of the text and the byte it starts at.
+struct Lugar {
+  std::size_t i = 0;
+  std::size_t at = 0;
+};
+
+// Finds where pieces start in the text from `desde`, where one starts with
+// `pila` open, up to byte `hasta`: calls `pieza(i, at, pila)` for each later
+// one, `pila` then open, until it returns false, and `control(i, c)` for
+// each explicit control.
+template <class EnPieza, class EnControl>
+void hallar_piezas(std::string_view todo, Lugar desde, std::size_t hasta, std::u32string& pila, EnPieza&& pieza,
+                   EnControl&& control) {
+  char32_t previo_c = 0;
+  std::size_t caracteres = 0;
+  std::size_t i = desde.i;
+  for (std::size_t at = desde.at; at < hasta; ++i) {
+    const plat::base::Decoded d = plat::base::decode_utf8(todo, at);
+    const char32_t c = d.code_point;
+    if (i > desde.i && es_inicio(previo_c, c, caracteres)) {
+      if (!pieza(i, at, std::as_const(pila))) return;
+      caracteres = 0;
+    }
+    if (es_control(c)) {
+      control(i, c);
+      aplicar(pila, c);
+    }
+    ++caracteres;
+    at += d.length;
+    if (!es_embebido(c)) previo_c = c;
+  }
+}
+
+// The first byte at or after `at` where a piece starts whatever came before:
+// a letter after a blank. The text's end when none does before `hasta`.
+std::size_t inicio_seguro(std::string_view todo, std::size_t at, std::size_t hasta) {
+  while (at < todo.size() && continua(static_cast<unsigned char>(todo[at]))) ++at;
+  char32_t previo_c = 0;
+  for (std::size_t atras_de = at; atras_de > 0;) {
+    const plat::base::Decoded d = plat::base::decode_utf8_before(todo, atras_de);
+    atras_de -= d.length;
+    if (!es_embebido(d.code_point)) {
+      previo_c = d.code_point;
+      break;
+    }
+  }
+  while (at < hasta) {
+    const plat::base::Decoded d = plat::base::decode_utf8(todo, at);
+    if (plat::unicode::is_white_space(previo_c) && es_inicio(previo_c, d.code_point, 0)) return at;
+    if (!es_embebido(d.code_point)) previo_c = d.code_point;
+    at += d.length;
+  }
+  return todo.size();
+}
+
+// The pieces and explicit controls of a map made anew, found in parts at
+// once for a long text: each part starts where a piece starts whatever came
+// before, found first with what is open there. The parts count what they
+// find, then put it in place, so that it is held once.
+void hallar_todas(std::string_view todo, bool con_pilas, Mapa& mapa) {
+  const std::size_t partes = todo.size() >= kLineaLarga ? partes_de(todo.size() / 1024) : 1;
+  std::vector<Lugar> desde{Lugar{}};
+  std::vector<std::u32string> pilas{std::u32string()};
+  for (std::size_t p = 1; p < partes; ++p) {
+    const std::size_t at = inicio_seguro(todo, std::max(desde.back().at + 1, todo.size() * p / partes), todo.size());
+    if (at >= todo.size()) break;
+    const std::string_view entre = todo.substr(desde.back().at, at - desde.back().at);
+    desde.push_back(Lugar{desde.back().i + plat::base::count_utf8_chars(entre), at});
+    std::u32string pila = pilas.back();
+    if (con_pilas) {
+      for (std::size_t k = entre.find('\xE2'); k != std::string_view::npos; k = entre.find('\xE2', k + 1)) {
+        if (tiene_control_explicito(entre.substr(k, 3))) aplicar(pila, plat::base::decode_utf8(entre, k).code_point);
+      }
+    }
+    pilas.push_back(std::move(pila));
+  }
+  // What each part finds: how many pieces and controls, and which stack of
+  // its own each of its pieces starts with, each stack once.
+  struct Parte {
+    std::size_t piezas = 0;
+    std::size_t controles = 0;
+    std::vector<std::uint32_t> pila_de_pieza;
+    std::vector<std::u32string> pilas;
+    std::vector<std::uint32_t> en_el_mapa;  // the place of each of them in the map's stacks
+  };
+  std::vector<Parte> halladas(desde.size());
+  const auto fin = [&](std::size_t p) { return p + 1 < desde.size() ? desde[p + 1].at : todo.size(); };
+  en_partes(desde.size(), desde.size(), [&](std::size_t p, std::size_t, std::size_t) {
+    Parte& h = halladas[p];
+    std::unordered_map<std::u32string, std::uint32_t> vistas;
+    const std::u32string* ultima = nullptr;
+    std::uint32_t cual = 0;
+    const auto con = [&](const std::u32string& abiertos) {
+      ++h.piezas;
+      if (!con_pilas) return;
+      if (ultima == nullptr || *ultima != abiertos) {
+        const auto [it, nueva] = vistas.try_emplace(abiertos, static_cast<std::uint32_t>(h.pilas.size()));
+        if (nueva) h.pilas.push_back(abiertos);
+        ultima = &it->first;
+        cual = it->second;
+      }
+      h.pila_de_pieza.push_back(cual);
+    };
+    std::u32string pila = pilas[p];
+    con(pila);  // the part's first piece
+    hallar_piezas(
+        todo, desde[p], fin(p), pila,
+        [&](std::size_t, std::size_t, const std::u32string& abiertos) {
+          con(abiertos);
+          return true;
+        },
+        [&](std::size_t, char32_t) { ++h.controles; });
+  });
+  // The stacks of all parts, each once, the empty one first; then where
+  // each part puts what it found.
+  std::unordered_map<std::u32string, std::uint32_t> todas;
+  if (con_pilas) {
+    mapa.pilas.assign(1, std::string());
+    todas.emplace(std::u32string(), 0);
+  }
+  std::vector<std::size_t> primera_pieza;
+  std::vector<std::size_t> primer_control;
+  std::size_t piezas = 0;
+  std::size_t controles = 0;
+  for (Parte& h : halladas) {
+    primera_pieza.push_back(piezas);
+    primer_control.push_back(controles);
+    piezas += h.piezas;
+    controles += h.controles;
+    for (const std::u32string& pila : h.pilas) {
+      const auto [it, nueva] = todas.try_emplace(pila, static_cast<std::uint32_t>(mapa.pilas.size()));
+      if (nueva) mapa.pilas.push_back(plat::base::encode_utf8_all(pila));
+      h.en_el_mapa.push_back(it->second);
+    }
+  }
+  INVARIANT(mapa.pilas.size() <= UINT32_MAX, "a map's stacks are counted in 32 bits");
+  // Backed at once: touched a page at a time, fresh memory costs far more.
+  mapa.piezas.reserve(piezas + 1);
+  plat::base::prefault(mapa.piezas.data(), (piezas + 1) * sizeof(Pieza));
+  mapa.piezas.resize(piezas);
+  if (con_pilas) {
+    mapa.pila_de_pieza.reserve(piezas);
+    plat::base::prefault(mapa.pila_de_pieza.data(), piezas * sizeof(std::uint32_t));
+    mapa.pila_de_pieza.resize(piezas);
+  }
+  mapa.controles.reserve(controles);
+  plat::base::prefault(mapa.controles.data(), controles * sizeof(Control));
+  mapa.controles.resize(controles);
+  en_partes(desde.size(), desde.size(), [&](std::size_t p, std::size_t, std::size_t) {
+    const Parte& h = halladas[p];
+    std::size_t k = primera_pieza[p];
+    std::size_t c = primer_control[p];
+    const auto poner = [&](std::size_t i, std::size_t at) {
+      if (con_pilas) mapa.pila_de_pieza[k] = h.en_el_mapa[h.pila_de_pieza[k - primera_pieza[p]]];
+      mapa.piezas[k++] = Pieza{i, 0, at};
+    };
+    poner(desde[p].i, desde[p].at);
+    std::u32string pila = pilas[p];
+    hallar_piezas(
+        todo, desde[p], fin(p), pila,
+        [&](std::size_t i, std::size_t at, const std::u32string&) {
+          poner(i, at);
+          return true;
+        },
+        [&](std::size_t i, char32_t ch) { mapa.controles[c++] = Control{i, ch}; });
+  });
+}
 
 // How far from an edit the strong characters that bound what it changes
 // are looked for; past it the whole text is resolved again.
@@ -445,6 +624,71 @@ std::optional<std::size_t> pareja(const std::vector<Control>& controles, std::si
 }
 
 }  // namespace
+
+std::uint8_t nivel_de_parrafo(const Buffer& buffer) {
+  std::size_t aislados = 0;
+  for (const std::string_view trozo : buffer.chunks()) {
+    // A character lies whole in one piece.
+    if (const auto nivel = primer_fuerte(trozo, aislados)) return *nivel;
+  }
+  return 0;
+}
+
+std::optional<std::vector<std::size_t>> bordes_de_lo_abierto(const Buffer& buffer) {
+  // Nested this deep at most, no embedding reaches the deepest level the
+  // algorithm allows, beyond which it ignores them.
+  constexpr std::size_t kHondo = 60;
+  std::vector<std::size_t> bordes;
+  std::u32string pila;
+  bool a_la_derecha = false;  // an embedding, override or isolate opens right to left
+  std::size_t caracter = 0;   // the characters before `trozo`'s byte `contado`
+  for (const std::string_view trozo : buffer.chunks()) {
+    // Paragraph separators: LF, CR, U+001C to U+001E, U+0085 and U+2029
+    // (E2 80 A9, found below); the lowest byte first finds the text holds
+    // none of the first five in one pass.
+    unsigned char menor = 0xFF;
+    for (const char b : trozo) menor = std::min(menor, static_cast<unsigned char>(b));
+    if (menor < 0x1F && std::any_of(trozo.begin(), trozo.end(), [](char b) {
+          return b == '\n' || b == '\r' || (b >= '\x1C' && b <= '\x1E');
+        }))
+      return std::nullopt;
+    if (trozo.find("\xC2\x85") != std::string_view::npos) return std::nullopt;
+    std::size_t contado = 0;
+    for (std::size_t i = trozo.find('\xE2'); i != std::string_view::npos && i + 2 < trozo.size();
+         i = trozo.find('\xE2', i + 1)) {
+      const auto b1 = static_cast<unsigned char>(trozo[i + 1]);
+      const auto b2 = static_cast<unsigned char>(trozo[i + 2]);
+      if (b1 == 0x80 && b2 == 0xA9) return std::nullopt;
+      if (!tiene_control_explicito(trozo.substr(i, 3))) continue;
+      caracter += plat::base::count_utf8_chars(trozo.substr(contado, i - contado));
+      contado = i;
+      const bool fuera = pila.empty();
+      const char32_t c = 0x2000 + ((b1 & 0x3FU) << 6U) + (b2 & 0x3FU);
+      a_la_derecha = a_la_derecha || c == 0x202B || c == 0x202E || c == 0x2067;
+      aplicar(pila, c);
+      if (pila.size() > kHondo) return std::nullopt;
+      if (fuera != pila.empty()) bordes.push_back(caracter);
+    }
+    caracter += plat::base::count_utf8_chars(trozo.substr(contado));
+  }
+  // With nothing that runs right to left, not even an Arabic digit, the
+  // levels are all the paragraph's: the algorithm's result shows the same
+  // as the levels the embeddings would give, so it gives no others.
+  if (!a_la_derecha) {
+    bool derecha = false;
+    for (const std::string_view trozo : buffer.chunks()) {
+      for (std::size_t at = 0; at < trozo.size() && !derecha;) {
+        const plat::base::Decoded d = plat::base::decode_utf8(trozo, at);
+        at += d.length;
+        const BidiCategory categoria = plat::unicode::bidi_category(d.code_point);
+        derecha = categoria == BidiCategory::Right || categoria == BidiCategory::ArabicNumber;
+      }
+      if (derecha) break;
+    }
+    if (!derecha) bordes.clear();
+  }
+  return bordes;
+}
 
 Niveles resolver_niveles(std::string_view texto, const Mapa* previo) {
   const auto entero = [&] { return niveles_de_todo(texto); };
@@ -616,7 +860,7 @@ Mapa construir_mapa(const Buffer& buffer, std::unordered_map<std::string, std::v
   } else if (!resueltos) {
     resueltos = resolver_niveles(todo, previo ? &*previo : nullptr);
   }
-  const bool a_la_izquierda = (resueltos ? resueltos->bidi.paragraph : nivel_de_parrafo(todo)) % 2 == 0;
+  const bool a_la_izquierda = (resueltos ? resueltos->bidi.paragraph : nivel_de_parrafo(buffer)) % 2 == 0;
   // Pieces edits left behind are dropped once they outnumber the text's.
   if (previo && anchos.size() > 2 * previo->piezas.size() + kPieza) anchos.clear();
 
@@ -635,11 +879,10 @@ Mapa construir_mapa(const Buffer& buffer, std::unordered_map<std::string, std::v
     k0 = tras == mapa.piezas.begin() ? 0 : static_cast<std::size_t>(tras - mapa.piezas.begin()) - 1;
   } else {
     mapa.piezas.push_back(Pieza{});
-    if (tiene_control_explicito(todo)) mapa.pilas.emplace_back();
   }
   // A text without explicit controls keeps no stacks: every one is empty,
   // and an edit that puts a control in or takes one out makes a new map.
-  const bool con_pilas = !mapa.pilas.empty();
+  const bool con_pilas = hecho ? !mapa.pila_de_pieza.empty() : tiene_control_explicito(todo);
   mapa.a_la_izquierda = a_la_izquierda;
   const std::vector<InicioDeCorrida> inicios_viejos = std::move(mapa.inicios);
   mapa.inicios.clear();
@@ -651,56 +894,41 @@ Mapa construir_mapa(const Buffer& buffer, std::unordered_map<std::string, std::v
   // Where pieces start after piece k0, up to one that starts where one of
   // the earlier map started, the edit and its surroundings behind.
   std::vector<Pieza> nuevas;
-  std::vector<std::string> pilas_nuevas;
+  std::vector<std::uint32_t> pilas_nuevas;
   std::size_t sigue = mapa.piezas.size();  // the first earlier piece kept after them
-  // A map made anew takes its pieces where they are found, room for them
-  // set aside at once (the part never reached is never touched); an updated
-  // one gathers them apart and puts them in place of those the edit changed.
-  std::vector<Pieza>& halladas = hecho ? nuevas : mapa.piezas;
-  std::vector<std::string>& pilas_halladas = hecho ? pilas_nuevas : mapa.pilas;
-  if (!hecho) {
-    halladas.reserve(n / 4 + 2);
-    if (con_pilas) pilas_halladas.reserve(n / 4 + 1);
-    // Words of most languages run under eight letters with their blank:
-    // the room that many pieces take is backed at once.
-    plat::base::prefault(halladas.data(), n / 8 * sizeof(Pieza));
-    if (con_pilas) plat::base::prefault(pilas_halladas.data(), n / 8 * sizeof(std::string));
-  }
-  {
-    std::size_t i = mapa.piezas[k0].en;
-    std::size_t at = mapa.piezas[k0].byte;
+  // An updated map gathers them apart and puts them in place of those the
+  // edit changed.
+  if (hecho) {
     std::u32string pila = plat::base::decode_utf8_all(pila_de(mapa, k0));
-    char32_t previo_c = at > 0 ? plat::base::decode_utf8_before(todo, at).code_point : 0;
-    std::size_t caracteres = 0;
     std::size_t j = k0 + 1;
-    if (!hecho) mapa.controles.clear();
-    const std::size_t primero = i;
-    while (at < todo.size()) {
-      const plat::base::Decoded d = plat::base::decode_utf8(todo, at);
-      const char32_t c = d.code_point;
-      if (i > primero && es_inicio(previo_c, c, caracteres)) {
-        if (hecho && at >= hecho->hasta_nuevo && i > hecho->fin_nuevo + kContexto) {
-          const auto viejo_byte = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(at) - d_bytes);
-          while (j + 1 < mapa.piezas.size() && mapa.piezas[j].byte < viejo_byte) ++j;
-          if (j + 1 < mapa.piezas.size() && mapa.piezas[j].byte == viejo_byte) {
-            sigue = j;
-            break;
+    std::u32string ultima = pila;
+    std::uint32_t cual = con_pilas ? mapa.pila_de_pieza[k0] : 0;
+    hallar_piezas(
+        todo, {mapa.piezas[k0].en, mapa.piezas[k0].byte}, todo.size(), pila,
+        [&](std::size_t i, std::size_t at, const std::u32string& abiertos) {
+          if (at >= hecho->hasta_nuevo && i > hecho->fin_nuevo + kContexto) {
+            const auto viejo_byte = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(at) - d_bytes);
+            while (j + 1 < mapa.piezas.size() && mapa.piezas[j].byte < viejo_byte) ++j;
+            if (j + 1 < mapa.piezas.size() && mapa.piezas[j].byte == viejo_byte) {
+              sigue = j;
+              return false;
+            }
           }
-        }
-        halladas.push_back(Pieza{i, 0, at});
-        if (con_pilas) pilas_halladas.push_back(plat::base::encode_utf8_all(pila));
-        caracteres = 0;
-      }
-      if (es_control(c)) {
-        if (!hecho) mapa.controles.push_back(Control{i, c});
-        aplicar(pila, c);
-      }
-      ++caracteres;
-      at += d.length;
-      if (!es_embebido(c)) previo_c = c;
-      ++i;
-    }
-    if (!hecho || sigue == mapa.piezas.size()) halladas.push_back(Pieza{n, 0, todo.size()});
+          nuevas.push_back(Pieza{i, 0, at});
+          if (con_pilas) {
+            if (abiertos != ultima) {
+              ultima = abiertos;
+              cual = indice_de_pila(mapa, plat::base::encode_utf8_all(abiertos));
+            }
+            pilas_nuevas.push_back(cual);
+          }
+          return true;
+        },
+        [](std::size_t, char32_t) {});
+    if (sigue == mapa.piezas.size()) nuevas.push_back(Pieza{n, 0, todo.size()});
+  } else {
+    hallar_todas(todo, con_pilas, mapa);
+    mapa.piezas.push_back(Pieza{n, 0, todo.size()});
   }
   if (hecho) {
     for (Control& control : mapa.controles) {
@@ -718,14 +946,14 @@ Mapa construir_mapa(const Buffer& buffer, std::unordered_map<std::string, std::v
                       mapa.piezas.begin() + static_cast<std::ptrdiff_t>(sigue));
     mapa.piezas.insert(mapa.piezas.begin() + static_cast<std::ptrdiff_t>(k0 + 1), nuevas.begin(), nuevas.end());
     if (con_pilas) {
-      const std::size_t pilas_fin = std::min(sigue, mapa.pilas.size());
-      mapa.pilas.erase(mapa.pilas.begin() + static_cast<std::ptrdiff_t>(std::min(k0 + 1, mapa.pilas.size())),
-                       mapa.pilas.begin() + static_cast<std::ptrdiff_t>(pilas_fin));
-      mapa.pilas.insert(mapa.pilas.begin() + static_cast<std::ptrdiff_t>(k0 + 1),
-                        std::make_move_iterator(pilas_nuevas.begin()), std::make_move_iterator(pilas_nuevas.end()));
+      std::vector<std::uint32_t>& de = mapa.pila_de_pieza;
+      const std::size_t pilas_fin = std::min(sigue, de.size());
+      de.erase(de.begin() + static_cast<std::ptrdiff_t>(std::min(k0 + 1, de.size())),
+               de.begin() + static_cast<std::ptrdiff_t>(pilas_fin));
+      de.insert(de.begin() + static_cast<std::ptrdiff_t>(k0 + 1), pilas_nuevas.begin(), pilas_nuevas.end());
     }
   }
-  if (con_pilas) mapa.pilas.resize(mapa.piezas.size() - 1);
+  if (con_pilas) mapa.pila_de_pieza.resize(mapa.piezas.size() - 1);
 
   // The kept pieces after the new ones start where the edit moved them;
   // the pieces found again are measured, and the kept ones after them move
@@ -884,12 +1112,12 @@ std::u32string abiertos_antes(const Mapa& mapa, std::size_t i) {
   // From what is open at the start of the piece i lies in.
   std::u32string pila;
   std::size_t desde = 0;
-  if (!mapa.pilas.empty()) {
+  if (!mapa.pila_de_pieza.empty()) {
     const auto pieza = std::upper_bound(mapa.piezas.begin(), mapa.piezas.end() - 1, i,
                                         [](std::size_t v, const Pieza& p) { return v < p.en; });
     if (pieza != mapa.piezas.begin()) {
       const auto k = static_cast<std::size_t>(pieza - mapa.piezas.begin()) - 1;
-      pila = plat::base::decode_utf8_all(mapa.pilas[k]);
+      pila = plat::base::decode_utf8_all(pila_de(mapa, k));
       desde = mapa.piezas[k].en;
     }
   }

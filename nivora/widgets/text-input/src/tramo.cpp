@@ -115,11 +115,13 @@ void hacia_atras(const Buffer& buffer, std::size_t hasta, F&& sigue) {
 }
 
 // Where a part of a text may end, as far as its direction goes: its line
-// runs left to right, and the level of each character when the text holds
-// explicit controls (empty otherwise).
+// runs left to right, and, when the text holds explicit controls, the
+// characters where it goes from lying at level 0 to not, or back, from its
+// start at level 0.
 struct Direcciones {
   bool a_la_izquierda = true;
-  std::span<const std::uint8_t> niveles;
+  bool controles = false;
+  std::span<const std::size_t> bordes;
 };
 
 // Reads the shown text of one input: the buffer's, or one bullet per
@@ -189,7 +191,8 @@ class Lectura {
   // Whether the start of character `at`, which is `c`, is a cut.
   static bool es_corte(char32_t c, std::size_t at, const Direcciones& dir) {
     if (plat::unicode::bidi_category(c) != BidiCategory::Left) return false;
-    return dir.niveles.empty() || (at < dir.niveles.size() && dir.niveles[at] == 0);
+    if (!dir.controles) return true;
+    return (std::upper_bound(dir.bordes.begin(), dir.bordes.end(), at) - dir.bordes.begin()) % 2 == 0;
   }
 
   const Buffer& buffer_;
@@ -487,7 +490,7 @@ std::optional<TextInputState::Tramo> TextInputState::tramo_por_cortes(bool desde
   }
   if (!mask && (desde > 0 || hasta < n)) {
     const Cortes& c = cortes();
-    const Direcciones dir{c.a_la_izquierda, c.niveles};
+    const Direcciones dir{c.a_la_izquierda, c.controles, c.bordes};
     // A cut farther than this from the reach is no cut near: a bidirectional
     // line is then shown by its map.
     const std::size_t lejos = kLejos + (hasta - desde);
@@ -520,17 +523,29 @@ const TextInputState::Cortes& TextInputState::cortes() const {
     }
   }
   if (controles) {
-    // Resolved again only around the last edit when the earlier revision's
-    // map is at hand.
-    const detail::Mapa* previo = cortes_ && cortes_->mapa ? &*cortes_->mapa : nullptr;
-    if (previo == nullptr && mapa_previo_) previo = &*mapa_previo_;
-    std::string texto = buffer.slice(0, c.chars);
-    detail::Niveles niveles = detail::resolver_niveles(texto, previo);
-    niveles.texto = std::move(texto);
-    c.a_la_izquierda = niveles.bidi.paragraph == 0;
-    c.niveles = niveles.bidi.levels;
-    c.resueltos = std::move(niveles);
+    c.controles = true;
     c.bidireccional = true;
+    // A strong left-to-right character lies at level 0 where no embedding,
+    // override or isolate is open around it. The levels themselves are left
+    // to the map, which resolves them beside measuring its pieces.
+    if (auto bordes = detail::bordes_de_lo_abierto(buffer)) {
+      c.a_la_izquierda = detail::nivel_de_parrafo(buffer) == 0;
+      c.bordes = std::move(*bordes);
+    } else {
+      // Resolved again only around the last edit when the earlier
+      // revision's map is at hand.
+      const detail::Mapa* previo = cortes_ && cortes_->mapa ? &*cortes_->mapa : nullptr;
+      if (previo == nullptr && mapa_previo_) previo = &*mapa_previo_;
+      std::string texto = buffer.slice(0, c.chars);
+      detail::Niveles niveles = detail::resolver_niveles(texto, previo);
+      niveles.texto = std::move(texto);
+      c.a_la_izquierda = niveles.bidi.paragraph == 0;
+      const std::vector<std::uint8_t>& v = niveles.bidi.levels;
+      for (std::size_t i = 0; i < v.size(); ++i) {
+        if ((v[i] == 0) != (i == 0 || v[i - 1] == 0)) c.bordes.push_back(i);
+      }
+      c.resueltos = std::move(niveles);
+    }
   } else {
     // The paragraph's direction is that of its first strong character.
     bool primero = true;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -12,6 +13,8 @@
 
 #include "nivora_widget_text_editor_core/buffer.hpp"
 #include "nivora_widget_text_input/mapa.hpp"
+#include "plat/base/utf8.hpp"
+#include "plat/unicode/bidi.hpp"
 
 namespace {
 
@@ -47,7 +50,10 @@ void expect_same(const Mapa& actualizado, const Mapa& fresco) {
     ASSERT_EQ(actualizado.piezas[k].byte, fresco.piezas[k].byte) << "piece " << k;
     ASSERT_NEAR(actualizado.piezas[k].antes, fresco.piezas[k].antes, 1e-3) << "piece " << k;
   }
-  EXPECT_EQ(actualizado.pilas, fresco.pilas);
+  ASSERT_EQ(actualizado.pila_de_pieza.size(), fresco.pila_de_pieza.size());
+  for (std::size_t k = 0; k < fresco.pila_de_pieza.size(); ++k) {
+    ASSERT_EQ(actualizado.pilas[actualizado.pila_de_pieza[k]], fresco.pilas[fresco.pila_de_pieza[k]]) << "piece " << k;
+  }
   ASSERT_EQ(actualizado.controles.size(), fresco.controles.size());
   for (std::size_t k = 0; k < fresco.controles.size(); ++k) {
     EXPECT_EQ(actualizado.controles[k].en, fresco.controles[k].en);
@@ -158,6 +164,87 @@ TEST(TextInputMap, ALongLineResolvedBesideItsPiecesIsMappedAsWithItsLevelsGiven)
     const Mapa dado =
         construir_mapa(buffer, otros, std::nullopt, nivora_widget_text_input::detail::resolver_niveles(texto, nullptr));
     expect_same(construir_mapa(buffer, anchos), dado);
+  }
+}
+
+// A long new line's pieces are found in parts at once, each part starting
+// with what is open there: they are those an update finds one after the
+// other when its edit reaches over nearly the whole line.
+TEST(TextInputMap, ALongLineFoundInPartsHasThePiecesFoundInOneGo) {
+  const std::string arabe = "\u0645\u0631\u062D\u0628\u0627";
+  const std::string cuerpo = alternas("semilla", arabe, 9000);
+  std::string sin_blancos = cuerpo;
+  std::replace(sin_blancos.begin(), sin_blancos.end(), ' ', '_');
+  const std::string abre = "\u2067\u202Bab\u202C";
+  const std::string cierra = "\u2069z";
+  const Buffer buffer = Buffer::from_str(abre + cuerpo + cierra);
+  ASSERT_GE(buffer.len_bytes(), std::size_t{1} << 16);
+  Anchos anchos;
+  Mapa actualizado = construir_mapa(Buffer::from_str(abre + sin_blancos + cierra), anchos);
+  actualizado = construir_mapa(buffer, anchos, std::move(actualizado));
+  Anchos otros;
+  expect_same(actualizado, construir_mapa(buffer, otros));
+}
+
+// Where the bordes say a strong left-to-right character lies outside every
+// embedding, override and isolate, in a line that runs left to right, the
+// bidirectional algorithm puts it at level 0, and nowhere else; the texts
+// that need the levels to tell give none.
+TEST(TextInputMap, TheEdgesOfWhatIsOpenTellWhereLeftToRightLettersLieAtLevelZero) {
+  struct Caso {
+    const char* texto;
+    std::optional<std::vector<std::size_t>> bordes;
+  };
+  const Caso casos[] = {
+      {"abc", std::vector<std::size_t>{}},
+      {"a\u202Bb\u202Cc", std::vector<std::size_t>{1, 3}},
+      {"a\u202Ab\u202C\u05D0", std::vector<std::size_t>{1, 3}},
+      {"a\u2067b", std::vector<std::size_t>{1}},
+      {"a\u202C b\u2069", std::vector<std::size_t>{}},
+      {"a\u2067b\u202Cc\u2069d", std::vector<std::size_t>{1, 5}},
+      {"a\u2029b\u202Bc", std::nullopt},
+      {"a\u202Bb\u0085c", std::nullopt},
+      {"a\u202Bb\x1D" "c", std::nullopt},
+      {"a\u202Ab\u2068c", std::vector<std::size_t>{}},
+  };
+  for (const Caso& caso : casos) {
+    EXPECT_EQ(nivora_widget_text_input::detail::bordes_de_lo_abierto(Buffer::from_str(caso.texto)), caso.bordes)
+        << caso.texto;
+  }
+  EXPECT_EQ(nivora_widget_text_input::detail::bordes_de_lo_abierto(Buffer::from_str(veces("\u202A", 61) + "a")),
+            std::nullopt);
+
+  const std::vector<std::string> letras{"a",      "b ",     " ",      "1",      "\u05D0", "\u0628", "(",
+                                        "\u202A", "\u202B", "\u202C", "\u202D", "\u202E", "\u2066", "\u2067",
+                                        "\u2068", "\u2069", "\u0661", "."};
+  std::mt19937 rng(71);
+  for (int caso = 0; caso < 3000; ++caso) {
+    std::string texto;
+    for (std::size_t k = rng() % 24; k > 0; --k) texto += letras[rng() % letras.size()];
+    const Buffer buffer = Buffer::from_str(texto);
+    const auto bordes = nivora_widget_text_input::detail::bordes_de_lo_abierto(buffer);
+    ASSERT_TRUE(bordes.has_value()) << texto;
+    const plat::unicode::BidiLevels resueltos = plat::unicode::bidi_levels(texto);
+    EXPECT_EQ(nivora_widget_text_input::detail::nivel_de_parrafo(buffer), resueltos.paragraph) << texto;
+    if (resueltos.paragraph != 0) continue;
+    const bool exoticos = (texto.find("\u05D0") == std::string::npos && texto.find("\u0628") == std::string::npos) ||
+                          texto.find("\u202D") != std::string::npos || texto.find("\u202E") != std::string::npos;
+    for (std::size_t i = 0, at = 0; at < texto.size(); ++i) {
+      const char32_t c = plat::base::decode_utf8(texto, at).code_point;
+      at += plat::base::decode_utf8(texto, at).length;
+      if (c != U'a' && c != U'b') continue;
+      const bool fuera = (std::upper_bound(bordes->begin(), bordes->end(), i) - bordes->begin()) % 2 == 0;
+      if (fuera) {
+        EXPECT_EQ(resueltos.levels[i], 0) << texto << " character " << i;
+      }
+      // Where no letter runs right to left (none is in the text, or
+      // overrides may turn them), the algorithm may find that nothing does
+      // and give every character level 0, embeddings and all; the bordes,
+      // which resolve nothing, see the embeddings there.
+      if (!fuera && !exoticos) {
+        EXPECT_NE(resueltos.levels[i], 0) << texto << " character " << i;
+      }
+    }
   }
 }
 

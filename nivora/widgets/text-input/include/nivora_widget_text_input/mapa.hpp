@@ -57,9 +57,12 @@ struct Mapa {
   std::vector<Pieza> piezas;          // from {0, 0} to {n, the line's width}
   std::vector<Corrida> corridas;      // left to right
   std::vector<Control> controles;     // in the text's order
-  // The opening characters of the embeddings, overrides and isolates open
-  // at the start of each piece, outermost first; none at all for a text
-  // that holds no explicit control.
+  // The embeddings, overrides and isolates open at the start of each piece,
+  // as its stack's place in `pilas`; none at all for a text that holds no
+  // explicit control.
+  std::vector<std::uint32_t> pila_de_pieza;
+  // Each stack some piece starts with, once, as the opening characters of
+  // what is open, outermost first.
   std::vector<std::string> pilas;
   std::vector<InicioDeCorrida> inicios;  // in the text's order
   std::string texto;                     // the text it was made for
@@ -87,6 +90,21 @@ struct Niveles {
   std::optional<std::string> texto;
 };
 [[nodiscard]] Niveles resolver_niveles(std::string_view texto, const Mapa* previo);
+
+// The paragraph's level as the bidirectional algorithm finds it for the
+// buffer's text when it holds no paragraph separator: that of its first
+// strong character outside isolates, left to right when none.
+[[nodiscard]] std::uint8_t nivel_de_parrafo(const nivora_widget_text_editor_core::buffer::Buffer& buffer);
+
+// The characters where the buffer's text goes from lying outside every
+// explicit embedding, override and isolate to lying inside one, or back, in
+// order from its start, where it lies outside. In a line that runs left to
+// right a strong left-to-right character lies at level 0 exactly where it
+// lies outside them. None when that takes resolving the levels: the text
+// holds a paragraph separator, after which the algorithm starts again, or
+// nests them so deep that some of them may be ignored.
+[[nodiscard]] std::optional<std::vector<std::size_t>> bordes_de_lo_abierto(
+    const nivora_widget_text_editor_core::buffer::Buffer& buffer);
 
 // Whether `texto` holds an explicit embedding, override or isolate, or the
 // end of one: LRE, RLE, PDF, LRO, RLO (U+202A to U+202E) and LRI, RLI, FSI,

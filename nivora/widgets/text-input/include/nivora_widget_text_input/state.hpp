@@ -178,18 +178,19 @@ class TextInputState {
  private:
   // What the bidirectional algorithm makes of the whole text, as far as
   // `tramo_visible` asks: whether its line runs left to right, whether it
-  // holds any right-to-left character or explicit control, and the level of
-  // each character when it holds an explicit embedding, override or isolate
-  // (empty otherwise); the line's map (mapa.hpp) once a frame needs it.
-  // Found once for each revision of the text.
+  // holds any right-to-left character or explicit control, and, when it
+  // holds an explicit embedding, override or isolate, the characters where
+  // it goes from lying at level 0 to not, or back; the line's map (mapa.hpp)
+  // once a frame needs it. Found once for each revision of the text.
   struct Cortes {
     std::uint64_t revision = 0;
     std::size_t bytes = 0;
     std::size_t chars = 0;
     bool a_la_izquierda = true;
     bool bidireccional = false;
-    std::vector<std::uint8_t> niveles;
-    // The same with what the map needs, until the map takes them.
+    bool controles = false;
+    std::vector<std::size_t> bordes;
+    // The levels, when finding `bordes` took them, until the map takes them.
     mutable std::optional<detail::Niveles> resueltos;
     mutable std::optional<detail::Mapa> mapa;
   };
