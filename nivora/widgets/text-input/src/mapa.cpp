@@ -1,10 +1,12 @@
 #include "nivora_widget_text_input/mapa.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <future>
 #include <iterator>
+#include <limits>
 #include <mutex>
 #include <utility>
 
@@ -273,86 +275,90 @@ void en_partes(std::size_t n, std::size_t partes,
 // around it once for each text and surroundings.
 class Medidor {
  public:
-  Medidor(std::string_view todo, bool a_la_izquierda, std::unordered_map<std::string, std::vector<float>>& anchos)
-      : todo_(todo), marca_(marca(a_la_izquierda)), anchos_(anchos) {}
+  Medidor(std::string_view todo, bool a_la_izquierda, Anchos& anchos)
+      : todo_(todo), marca_(marca(a_la_izquierda)), anchos_(anchos) {
+    anchos_.preparar();
+  }
 
   const std::vector<float>& prefijos(const Mapa& mapa, std::size_t k) { return *prefijos(mapa, k, k + 1).front(); }
 
   // Those of pieces [desde, hasta). The keys are made and looked up in parts
-  // at once (the cache is only read meanwhile), each part keeping once each
-  // key it did not find; each of those is then measured once, also in parts
-  // at once.
+  // at once (the widths are only read meanwhile), each part setting aside
+  // the keys it did not find by the shard of the widths they go to; then
+  // the shards are filled at once, each key measured the first time a shard
+  // meets it.
   std::vector<const std::vector<float>*> prefijos(const Mapa& mapa, std::size_t desde, std::size_t hasta) {
     const std::size_t n = hasta - desde;
     const std::size_t partes = partes_de(n);
-    // n null pointers, their memory backed at once.
-    const auto nulos = [n](auto& v) {
-      v.reserve(n);
-      plat::base::prefault(v.data(), n * sizeof(v.front()));
-      v.resize(n, nullptr);
-    };
     std::vector<const std::vector<float>*> out;
-    std::vector<const Nueva*> nueva_de;
-    nulos(out);
-    nulos(nueva_de);
-    std::vector<std::unordered_map<std::string, Nueva>> nuevas(partes);
+    out.reserve(n);
+    plat::base::prefault(out.data(), n * sizeof(out.front()));
+    out.resize(n, nullptr);
+    std::vector<Faltan> faltan(partes);
     en_partes(n, partes, [&](std::size_t p, std::size_t i0, std::size_t i1) {
+      Faltan& f = faltan[p];
+      f.por_parte.resize(Anchos::kPartes);
       std::string texto;
       for (std::size_t i = i0; i < i1; ++i) {
-        const Nueva medida = clave(mapa, desde + i, texto);
-        if (const auto it = anchos_.find(texto); it != anchos_.end()) {
+        const Medida medida = clave(mapa, desde + i, texto);
+        const std::size_t parte = Anchos::parte_de(texto);
+        const Anchos::Parte& anchos = anchos_.parte(parte);
+        if (const auto it = anchos.find(texto); it != anchos.end()) {
           out[i] = &it->second;
         } else {
-          nueva_de[i] = &nuevas[p].try_emplace(texto, medida).first->second;
+          f.por_parte[parte].push_back(Falta{i, f.claves.size(), texto.size(), medida});
+          f.claves += texto;
         }
       }
     });
-    // One measurement for each key the parts share.
-    std::vector<const std::string*> claves;
-    {
-      std::unordered_map<std::string_view, std::size_t> vistas;
-      for (auto& de_la_parte : nuevas) {
-        for (auto& [texto, medida] : de_la_parte) {
-          const auto [it, primera] = vistas.try_emplace(texto, claves.size());
-          if (primera) claves.push_back(&texto);
-          medida.cual = it->second;
+    std::size_t nuevas = 0;
+    for (const Faltan& f : faltan) nuevas += f.claves.size();
+    std::atomic<std::size_t> siguiente{0};
+    en_partes(Anchos::kPartes, nuevas > 0 ? partes : 1, [&](std::size_t, std::size_t, std::size_t) {
+      std::string texto;
+      for (std::size_t parte; (parte = siguiente++) < Anchos::kPartes;) {
+        Anchos::Parte& anchos = anchos_.parte(parte);
+        for (const Faltan& f : faltan) {
+          for (const Falta& falta : f.por_parte[parte]) {
+            texto.assign(f.claves, falta.en, falta.largo);
+            const auto [it, primera] = anchos.try_emplace(texto);
+            if (primera) {
+              const Medida& m = falta.medida;
+              it->second = medir(std::string_view(texto).substr(0, m.medido), m.b0, m.b1);
+            }
+            out[falta.i] = &it->second;
+          }
         }
       }
-    }
-    std::vector<std::vector<float>> medidas(claves.size());
-    std::vector<const Nueva*> medida_de(claves.size());
-    for (const auto& de_la_parte : nuevas) {
-      for (const auto& [texto, medida] : de_la_parte) medida_de[medida.cual] = &medida;
-    }
-    en_partes(claves.size(), partes_de(claves.size()), [&](std::size_t, std::size_t j0, std::size_t j1) {
-      for (std::size_t j = j0; j < j1; ++j) {
-        const Nueva& m = *medida_de[j];
-        medidas[j] = medir(std::string_view(*claves[j]).substr(0, m.medido), m.b0, m.b1);
-      }
     });
-    std::vector<const std::vector<float>*> puestas(claves.size());
-    for (std::size_t j = 0; j < claves.size(); ++j)
-      puestas[j] = &anchos_.emplace(*claves[j], std::move(medidas[j])).first->second;
-    for (std::size_t i = 0; i < n; ++i) {
-      if (out[i] == nullptr) out[i] = puestas[nueva_de[i]->cual];
-    }
     return out;
   }
 
  private:
-  // Where a piece lies in the text its key measures, and which of the keys
-  // not found it has.
-  struct Nueva {
+  // Where a piece lies in the text its key measures.
+  struct Medida {
     std::size_t medido = 0;  // the bytes of the key measured
     std::size_t b0 = 0;      // the piece's bytes in them
     std::size_t b1 = 0;
-    std::size_t cual = 0;
+  };
+  // A piece whose key was not found, its key at `en` in its part's keys.
+  struct Falta {
+    std::size_t i = 0;
+    std::size_t en = 0;
+    std::size_t largo = 0;
+    Medida medida;
+  };
+  // The keys one part did not find, one after the other, and their pieces
+  // by the shard of the widths they go to.
+  struct Faltan {
+    std::string claves;
+    std::vector<std::vector<Falta>> por_parte;
   };
 
   // Piece k's key into `texto`: the text measured (the line's mark, the
   // embeddings open at the piece's start, the piece with the characters
   // around it that can change it), then where the piece lies in it.
-  Nueva clave(const Mapa& mapa, std::size_t k, std::string& texto) const {
+  Medida clave(const Mapa& mapa, std::size_t k, std::string& texto) const {
     const std::size_t b_desde = mapa.piezas[k].byte;
     const std::size_t b_hasta = mapa.piezas[k + 1].byte;
     const std::size_t desde = contexto_antes(todo_, b_desde);
@@ -361,7 +367,7 @@ class Medidor {
     texto += pila_de(mapa, k);
     const std::size_t prefijo = texto.size();
     texto.append(todo_, desde, hasta - desde);
-    Nueva out{.medido = texto.size(), .b0 = prefijo + b_desde - desde};
+    Medida out{.medido = texto.size(), .b0 = prefijo + b_desde - desde};
     out.b1 = out.b0 + b_hasta - b_desde;
     texto.push_back('\0');
     texto.append(std::to_string(out.b0)).push_back(',');
@@ -371,7 +377,7 @@ class Medidor {
 
   std::string_view todo_;
   std::string_view marca_;
-  std::unordered_map<std::string, std::vector<float>>& anchos_;
+  Anchos& anchos_;
 };
 
 // The level of the first strong character of `texto` outside isolates,
@@ -838,6 +844,21 @@ Niveles resolver_niveles(std::string_view texto, const Mapa* previo) {
 }
 
 
+std::size_t Anchos::parte_de(std::string_view clave) {
+  // The hash's top bits: the shards' own tables take its bottom ones.
+  return std::hash<std::string_view>{}(clave) >> (std::numeric_limits<std::size_t>::digits - 6);
+}
+
+void Anchos::preparar() {
+  if (partes_.empty()) partes_.resize(kPartes);
+}
+
+std::size_t Anchos::size() const {
+  std::size_t n = 0;
+  for (const Parte& parte : partes_) n += parte.size();
+  return n;
+}
+
 bool tiene_control_explicito(std::string_view texto) {
   for (std::size_t i = texto.find('\xE2'); i != std::string_view::npos && i + 2 < texto.size();
        i = texto.find('\xE2', i + 1)) {
@@ -848,7 +869,7 @@ bool tiene_control_explicito(std::string_view texto) {
   return false;
 }
 
-Mapa construir_mapa(const Buffer& buffer, std::unordered_map<std::string, std::vector<float>>& anchos,
+Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
                     std::optional<Mapa> previo, std::optional<Niveles> resueltos) {
   const std::size_t n = buffer.len_chars();
   std::string todo = resueltos && resueltos->texto ? std::move(*resueltos->texto) : buffer.slice(0, n);

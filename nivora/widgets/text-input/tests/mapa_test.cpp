@@ -21,7 +21,7 @@ namespace {
 using nivora_widget_text_editor_core::buffer::Buffer;
 using nivora_widget_text_input::detail::construir_mapa;
 using nivora_widget_text_input::detail::Mapa;
-using Anchos = std::unordered_map<std::string, std::vector<float>>;
+using nivora_widget_text_input::detail::Anchos;
 
 std::string veces(const std::string& s, std::size_t n) {
   std::string out;

@@ -111,13 +111,34 @@ struct Niveles {
 // PDI (U+2066 to U+2069), that is E2 80 AA..AE and E2 81 A6..A9.
 [[nodiscard]] bool tiene_control_explicito(std::string_view texto);
 
+// The prefix widths of measured pieces by their key (the text measured and
+// where the piece lies in it), in shards by the key's hash, which helper
+// threads fill at once, each its own.
+class Anchos {
+ public:
+  using Parte = std::unordered_map<std::string, std::vector<float>>;
+  static constexpr std::size_t kPartes = 64;
+
+  [[nodiscard]] static std::size_t parte_de(std::string_view clave);
+  // Makes the shards, when they are not made yet.
+  void preparar();
+  // Shard k of those made. One thread may change a shard while others read
+  // or change others.
+  [[nodiscard]] Parte& parte(std::size_t k) { return partes_[k]; }
+  [[nodiscard]] std::size_t size() const;
+  void clear() { partes_.clear(); }
+
+ private:
+  std::vector<Parte> partes_;
+};
+
 // The map of the buffer's text. `anchos` keeps the width of each piece by its
 // text and surroundings. With the map of an earlier revision, only the pieces
 // around the stretch the edit changed are found and measured again; the rest
 // keep their widths, moved by what the edit added or took away.
 // `niveles`, when given, are those `resolver_niveles` found for the text.
 [[nodiscard]] Mapa construir_mapa(const nivora_widget_text_editor_core::buffer::Buffer& buffer,
-                                  std::unordered_map<std::string, std::vector<float>>& anchos,
+                                  Anchos& anchos,
                                   std::optional<Mapa> previo = std::nullopt,
                                   std::optional<Niveles> niveles = std::nullopt);
 

@@ -218,7 +218,7 @@ class TextInputState {
   // from it.
   mutable std::optional<detail::Mapa> mapa_previo_;
   // The widths of the map's pieces by their text, kept across revisions.
-  mutable std::unordered_map<std::string, std::vector<float>> anchos_;
+  mutable detail::Anchos anchos_;
 };
 
 // 1 when the input is focused or holds text, else 0.
