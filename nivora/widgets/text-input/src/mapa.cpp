@@ -79,6 +79,12 @@ std::vector<float> medir(std::string_view texto, std::size_t desde, std::size_t 
 
 bool es_control(char32_t c) { return plat::unicode::bidi_category(c) == BidiCategory::Explicit; }
 
+// Whether E2 followed by `b1` and `b2` encodes an explicit control (U+202A
+// to U+202E, U+2066 to U+2069).
+bool es_control_en_utf8(unsigned char b1, unsigned char b2) {
+  return (b1 == 0x80 && b2 >= 0xAA && b2 <= 0xAE) || (b1 == 0x81 && b2 >= 0xA6 && b2 <= 0xA9);
+}
+
 bool es_fuerte(char32_t c) {
   const BidiCategory categoria = plat::unicode::bidi_category(c);
   return categoria == BidiCategory::Left || categoria == BidiCategory::Right;
@@ -647,7 +653,7 @@ std::optional<std::vector<std::size_t>> bordes_de_lo_abierto(const Buffer& buffe
   std::vector<std::size_t> bordes;
   std::u32string pila;
   bool a_la_derecha = false;  // an embedding, override or isolate opens right to left
-  std::size_t caracter = 0;   // the characters before `trozo`'s byte `contado`
+  std::size_t caracter = 0;   // the characters before the chunk's byte `contado`
   for (const std::string_view trozo : buffer.chunks()) {
     // Paragraph separators: LF, CR, U+001C to U+001E, U+0085 and U+2029
     // (E2 80 A9, found below); the lowest byte first finds the text holds
@@ -665,15 +671,18 @@ std::optional<std::vector<std::size_t>> bordes_de_lo_abierto(const Buffer& buffe
       const auto b1 = static_cast<unsigned char>(trozo[i + 1]);
       const auto b2 = static_cast<unsigned char>(trozo[i + 2]);
       if (b1 == 0x80 && b2 == 0xA9) return std::nullopt;
-      if (!tiene_control_explicito(trozo.substr(i, 3))) continue;
-      caracter += plat::base::count_utf8_chars(trozo.substr(contado, i - contado));
-      contado = i;
+      if (!es_control_en_utf8(b1, b2)) continue;
       const bool fuera = pila.empty();
       const char32_t c = 0x2000 + ((b1 & 0x3FU) << 6U) + (b2 & 0x3FU);
       a_la_derecha = a_la_derecha || c == 0x202B || c == 0x202E || c == 0x2067;
       aplicar(pila, c);
       if (pila.size() > kHondo) return std::nullopt;
-      if (fuera != pila.empty()) bordes.push_back(caracter);
+      if (fuera != pila.empty()) {
+        // Characters are counted only as far as the edges reach.
+        caracter += plat::base::count_utf8_chars(trozo.substr(contado, i - contado));
+        contado = i;
+        bordes.push_back(caracter);
+      }
     }
     caracter += plat::base::count_utf8_chars(trozo.substr(contado));
   }
@@ -862,9 +871,8 @@ std::size_t Anchos::size() const {
 bool tiene_control_explicito(std::string_view texto) {
   for (std::size_t i = texto.find('\xE2'); i != std::string_view::npos && i + 2 < texto.size();
        i = texto.find('\xE2', i + 1)) {
-    const auto b1 = static_cast<unsigned char>(texto[i + 1]);
-    const auto b2 = static_cast<unsigned char>(texto[i + 2]);
-    if ((b1 == 0x80 && b2 >= 0xAA && b2 <= 0xAE) || (b1 == 0x81 && b2 >= 0xA6 && b2 <= 0xA9)) return true;
+    if (es_control_en_utf8(static_cast<unsigned char>(texto[i + 1]), static_cast<unsigned char>(texto[i + 2])))
+      return true;
   }
   return false;
 }
