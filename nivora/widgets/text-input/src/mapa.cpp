@@ -79,6 +79,19 @@ std::vector<float> medir(std::string_view texto, std::size_t desde, std::size_t 
 
 bool es_control(char32_t c) { return plat::unicode::bidi_category(c) == BidiCategory::Explicit; }
 
+// Whether `texto` holds a paragraph separator: LF, CR, U+001C to U+001E,
+// U+0085 or U+2029. Its lowest byte first tells in one pass it holds none of
+// the first five.
+bool tiene_separador(std::string_view texto) {
+  unsigned char menor = 0xFF;
+  for (const char b : texto) menor = std::min(menor, static_cast<unsigned char>(b));
+  if (menor < 0x1F && std::any_of(texto.begin(), texto.end(), [](char b) {
+        return b == '\n' || b == '\r' || (b >= '\x1C' && b <= '\x1E');
+      }))
+    return true;
+  return texto.find("\xC2\x85") != std::string_view::npos || texto.find("\xE2\x80\xA9") != std::string_view::npos;
+}
+
 // Whether E2 followed by `b1` and `b2` encodes an explicit control (U+202A
 // to U+202E, U+2066 to U+2069).
 bool es_control_en_utf8(unsigned char b1, unsigned char b2) {
@@ -646,31 +659,22 @@ std::uint8_t nivel_de_parrafo(const Buffer& buffer) {
   return 0;
 }
 
-std::optional<std::vector<std::size_t>> bordes_de_lo_abierto(const Buffer& buffer) {
+std::optional<std::vector<Borde>> bordes_de_lo_abierto(const Buffer& buffer) {
   // Nested this deep at most, no embedding reaches the deepest level the
   // algorithm allows, beyond which it ignores them.
   constexpr std::size_t kHondo = 60;
-  std::vector<std::size_t> bordes;
+  std::vector<Borde> bordes;
   std::u32string pila;
   bool a_la_derecha = false;  // an embedding, override or isolate opens right to left
   std::size_t caracter = 0;   // the characters before the chunk's byte `contado`
+  std::size_t inicio = 0;     // the chunk's first byte
   for (const std::string_view trozo : buffer.chunks()) {
-    // Paragraph separators: LF, CR, U+001C to U+001E, U+0085 and U+2029
-    // (E2 80 A9, found below); the lowest byte first finds the text holds
-    // none of the first five in one pass.
-    unsigned char menor = 0xFF;
-    for (const char b : trozo) menor = std::min(menor, static_cast<unsigned char>(b));
-    if (menor < 0x1F && std::any_of(trozo.begin(), trozo.end(), [](char b) {
-          return b == '\n' || b == '\r' || (b >= '\x1C' && b <= '\x1E');
-        }))
-      return std::nullopt;
-    if (trozo.find("\xC2\x85") != std::string_view::npos) return std::nullopt;
+    if (tiene_separador(trozo)) return std::nullopt;
     std::size_t contado = 0;
     for (std::size_t i = trozo.find('\xE2'); i != std::string_view::npos && i + 2 < trozo.size();
          i = trozo.find('\xE2', i + 1)) {
       const auto b1 = static_cast<unsigned char>(trozo[i + 1]);
       const auto b2 = static_cast<unsigned char>(trozo[i + 2]);
-      if (b1 == 0x80 && b2 == 0xA9) return std::nullopt;
       if (!es_control_en_utf8(b1, b2)) continue;
       const bool fuera = pila.empty();
       const char32_t c = 0x2000 + ((b1 & 0x3FU) << 6U) + (b2 & 0x3FU);
@@ -681,10 +685,11 @@ std::optional<std::vector<std::size_t>> bordes_de_lo_abierto(const Buffer& buffe
         // Characters are counted only as far as the edges reach.
         caracter += plat::base::count_utf8_chars(trozo.substr(contado, i - contado));
         contado = i;
-        bordes.push_back(caracter);
+        bordes.push_back(Borde{caracter, inicio + i});
       }
     }
     caracter += plat::base::count_utf8_chars(trozo.substr(contado));
+    inicio += trozo.size();
   }
   // With nothing that runs right to left, not even an Arabic digit, the
   // levels are all the paragraph's: the algorithm's result shows the same
@@ -866,6 +871,59 @@ std::size_t Anchos::size() const {
   std::size_t n = 0;
   for (const Parte& parte : partes_) n += parte.size();
   return n;
+}
+
+std::optional<std::vector<Borde>> bordes_tras_editar(std::string_view previo, const std::vector<Borde>& bordes,
+                                                     const Buffer& buffer) {
+  if (bordes.empty()) return std::nullopt;
+  const std::size_t n = buffer.len_bytes();
+  const std::size_t corto = std::min(previo.size(), n);
+  // The bytes the two texts share at their start, then at their end.
+  std::size_t p = 0;
+  for (const std::string_view trozo : buffer.chunks()) {
+    const std::size_t k = comun_al_inicio(previo.substr(p), trozo);
+    p += k;
+    if (k < trozo.size()) break;
+  }
+  p = std::min(p, corto);
+  std::size_t s = 0;
+  for (std::size_t fin = n; fin > 0 && s < corto - p;) {
+    const auto trozo = buffer.chunk_at_byte(fin - 1);
+    const std::string_view t = trozo.text.substr(0, fin - trozo.start);
+    const std::size_t tope = std::min(t.size(), corto - p - s);
+    const std::size_t k = comun_al_final(previo.substr(0, previo.size() - s), t, tope);
+    s += k;
+    if (k < t.size()) break;
+    fin = trozo.start;
+  }
+  // On character boundaries.
+  const auto byte_nuevo = [&](std::size_t b) {
+    const auto trozo = buffer.chunk_at_byte(b);
+    return static_cast<unsigned char>(trozo.text[b - trozo.start]);
+  };
+  while (p > 0 && ((p < previo.size() && continua(previo[p])) || (p < n && continua(byte_nuevo(p))))) --p;
+  while (s > 0 && continua(byte_nuevo(n - s))) --s;
+  const std::string_view quitado = previo.substr(p, previo.size() - s - p);
+  std::string puesto;
+  for (std::size_t b = p; b < n - s;) {
+    const auto trozo = buffer.chunk_at_byte(b);
+    const std::size_t hasta = std::min(trozo.start + trozo.text.size(), n - s);
+    puesto.append(trozo.text, b - trozo.start, hasta - b);
+    b = hasta;
+  }
+  for (const std::string_view cambio : {quitado, std::string_view(puesto)}) {
+    if (tiene_control_explicito(cambio) || tiene_separador(cambio)) return std::nullopt;
+  }
+  const auto d_chars = static_cast<std::ptrdiff_t>(plat::base::count_utf8_chars(puesto)) -
+                       static_cast<std::ptrdiff_t>(plat::base::count_utf8_chars(quitado));
+  const auto d_bytes = static_cast<std::ptrdiff_t>(puesto.size()) - static_cast<std::ptrdiff_t>(quitado.size());
+  std::vector<Borde> movidos = bordes;
+  for (Borde& borde : movidos) {
+    if (borde.byte < p) continue;
+    borde.en = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(borde.en) + d_chars);
+    borde.byte = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(borde.byte) + d_bytes);
+  }
+  return movidos;
 }
 
 bool tiene_control_explicito(std::string_view texto) {

@@ -121,7 +121,7 @@ void hacia_atras(const Buffer& buffer, std::size_t hasta, F&& sigue) {
 struct Direcciones {
   bool a_la_izquierda = true;
   bool controles = false;
-  std::span<const std::size_t> bordes;
+  std::span<const detail::Borde> bordes;
 };
 
 // Reads the shown text of one input: the buffer's, or one bullet per
@@ -192,7 +192,9 @@ class Lectura {
   static bool es_corte(char32_t c, std::size_t at, const Direcciones& dir) {
     if (plat::unicode::bidi_category(c) != BidiCategory::Left) return false;
     if (!dir.controles) return true;
-    return (std::upper_bound(dir.bordes.begin(), dir.bordes.end(), at) - dir.bordes.begin()) % 2 == 0;
+    const auto tras = std::upper_bound(dir.bordes.begin(), dir.bordes.end(), at,
+                                       [](std::size_t i, const detail::Borde& b) { return i < b.en; });
+    return (tras - dir.bordes.begin()) % 2 == 0;
   }
 
   const Buffer& buffer_;
@@ -528,9 +530,18 @@ const TextInputState::Cortes& TextInputState::cortes() const {
     // A strong left-to-right character lies at level 0 where no embedding,
     // override or isolate is open around it. The levels themselves are left
     // to the map, which resolves them beside measuring its pieces.
-    if (auto bordes = detail::bordes_de_lo_abierto(buffer)) {
+    // After an edit that put in or took out no control, the earlier
+    // revision's edges are moved by it, found by comparing its text, which
+    // its map holds, with this one.
+    std::optional<std::vector<detail::Borde>> bordes;
+    if (cortes_ && cortes_->bordes_de_pilas && cortes_->mapa) {
+      bordes = detail::bordes_tras_editar(cortes_->mapa->texto, cortes_->bordes, buffer);
+    }
+    if (!bordes) bordes = detail::bordes_de_lo_abierto(buffer);
+    if (bordes) {
       c.a_la_izquierda = detail::nivel_de_parrafo(buffer) == 0;
       c.bordes = std::move(*bordes);
+      c.bordes_de_pilas = true;
     } else {
       // Resolved again only around the last edit when the earlier
       // revision's map is at hand.
@@ -542,7 +553,7 @@ const TextInputState::Cortes& TextInputState::cortes() const {
       c.a_la_izquierda = niveles.bidi.paragraph == 0;
       const std::vector<std::uint8_t>& v = niveles.bidi.levels;
       for (std::size_t i = 0; i < v.size(); ++i) {
-        if ((v[i] == 0) != (i == 0 || v[i - 1] == 0)) c.bordes.push_back(i);
+        if ((v[i] == 0) != (i == 0 || v[i - 1] == 0)) c.bordes.push_back(detail::Borde{i, buffer.char_to_byte(i)});
       }
       c.resueltos = std::move(niveles);
     }

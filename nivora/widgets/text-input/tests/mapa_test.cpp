@@ -22,6 +22,10 @@ using nivora_widget_text_editor_core::buffer::Buffer;
 using nivora_widget_text_input::detail::construir_mapa;
 using nivora_widget_text_input::detail::Mapa;
 using nivora_widget_text_input::detail::Anchos;
+using nivora_widget_text_input::detail::Borde;
+using nivora_widget_text_input::detail::bordes_de_lo_abierto;
+using nivora_widget_text_input::detail::bordes_tras_editar;
+using nivora_widget_text_input::detail::tiene_control_explicito;
 
 std::string veces(const std::string& s, std::size_t n) {
   std::string out;
@@ -190,6 +194,18 @@ TEST(TextInputMap, ALongLineFoundInPartsHasThePiecesFoundInOneGo) {
 // embedding, override and isolate, in a line that runs left to right, the
 // bidirectional algorithm puts it at level 0, and nowhere else; the texts
 // that need the levels to tell give none.
+// The characters of the edges of what is open, each at its first byte.
+std::optional<std::vector<std::size_t>> caracteres_de(const std::optional<std::vector<Borde>>& bordes,
+                                                      const Buffer& buffer) {
+  if (!bordes) return std::nullopt;
+  std::vector<std::size_t> out;
+  for (const Borde& borde : *bordes) {
+    EXPECT_EQ(buffer.char_to_byte(borde.en), borde.byte);
+    out.push_back(borde.en);
+  }
+  return out;
+}
+
 TEST(TextInputMap, TheEdgesOfWhatIsOpenTellWhereLeftToRightLettersLieAtLevelZero) {
   struct Caso {
     const char* texto;
@@ -208,11 +224,10 @@ TEST(TextInputMap, TheEdgesOfWhatIsOpenTellWhereLeftToRightLettersLieAtLevelZero
       {"a\u202Ab\u2068c", std::vector<std::size_t>{}},
   };
   for (const Caso& caso : casos) {
-    EXPECT_EQ(nivora_widget_text_input::detail::bordes_de_lo_abierto(Buffer::from_str(caso.texto)), caso.bordes)
-        << caso.texto;
+    const Buffer buffer = Buffer::from_str(caso.texto);
+    EXPECT_EQ(caracteres_de(bordes_de_lo_abierto(buffer), buffer), caso.bordes) << caso.texto;
   }
-  EXPECT_EQ(nivora_widget_text_input::detail::bordes_de_lo_abierto(Buffer::from_str(veces("\u202A", 61) + "a")),
-            std::nullopt);
+  EXPECT_EQ(bordes_de_lo_abierto(Buffer::from_str(veces("\u202A", 61) + "a")), std::nullopt);
 
   const std::vector<std::string> letras{"a",      "b ",     " ",      "1",      "\u05D0", "\u0628", "(",
                                         "\u202A", "\u202B", "\u202C", "\u202D", "\u202E", "\u2066", "\u2067",
@@ -222,7 +237,7 @@ TEST(TextInputMap, TheEdgesOfWhatIsOpenTellWhereLeftToRightLettersLieAtLevelZero
     std::string texto;
     for (std::size_t k = rng() % 24; k > 0; --k) texto += letras[rng() % letras.size()];
     const Buffer buffer = Buffer::from_str(texto);
-    const auto bordes = nivora_widget_text_input::detail::bordes_de_lo_abierto(buffer);
+    const auto bordes = caracteres_de(bordes_de_lo_abierto(buffer), buffer);
     ASSERT_TRUE(bordes.has_value()) << texto;
     const plat::unicode::BidiLevels resueltos = plat::unicode::bidi_levels(texto);
     EXPECT_EQ(nivora_widget_text_input::detail::nivel_de_parrafo(buffer), resueltos.paragraph) << texto;
@@ -244,6 +259,57 @@ TEST(TextInputMap, TheEdgesOfWhatIsOpenTellWhereLeftToRightLettersLieAtLevelZero
       if (!fuera && !exoticos) {
         EXPECT_NE(resueltos.levels[i], 0) << texto << " character " << i;
       }
+    }
+  }
+}
+
+// After an edit that puts in and takes out no control, the edges moved by
+// it are those found in the edited text; any other edit finds them again.
+TEST(TextInputMap, AnEditMovesTheEdgesOfWhatIsOpen) {
+  const std::vector<std::string> letras{"a",      "b ",     " ",      "1",      "\u05D0", "\u0628",
+                                        "\u202B", "\u202C", "\u2067", "\u2069", "\u202A", "."};
+  const std::vector<std::string> escritos{"e", "\u0628", " ", "12", "\u05D0\u05D1", "\u202B", "\u2069", "\u2029"};
+  std::mt19937 rng(72);
+  // Short texts, and long ones that the buffer holds in many chunks, with
+  // embeddings (no isolates) open at most a few deep.
+  for (int caso = 0; caso < 3100; ++caso) {
+    std::string texto = "\u05D0";
+    std::size_t abiertos = 0;
+    for (std::size_t k = caso < 3000 ? rng() % 40 : 20000 + rng() % 20000; k > 0; --k) {
+      const std::string& letra = letras[rng() % letras.size()];
+      if (caso >= 3000 && tiene_control_explicito(letra)) {
+        if (letra == "\u2067" || letra == "\u2069") continue;
+        const bool abre = letra == "\u202B" || letra == "\u202A";
+        if (abre && abiertos >= 8) continue;
+        abiertos = abre ? abiertos + 1 : (abiertos > 0 ? abiertos - 1 : 0);
+      }
+      texto += letra;
+    }
+    Buffer buffer = Buffer::from_str(texto);
+    const auto antes = bordes_de_lo_abierto(buffer);
+    ASSERT_TRUE(antes.has_value()) << texto;
+    const std::size_t n = buffer.len_chars();
+    const std::size_t lugar = rng() % (n + 1);
+    // The first letter, right to left, stays: a text with nothing that runs
+    // right to left has no edges (see above), which moved ones would keep.
+    const bool borrar = rng() % 3 == 0 && lugar > 0 && lugar < n;
+    std::string quitado;
+    if (borrar) {
+      const std::size_t hasta = std::min(n, lugar + 1 + rng() % 3);
+      quitado = buffer.slice(lugar, hasta);
+      buffer.delete_range(lugar, hasta);
+    }
+    const std::string puesto = borrar ? std::string() : escritos[rng() % escritos.size()];
+    if (!borrar) buffer.insert(lugar, puesto);
+    SCOPED_TRACE(testing::Message() << texto << (borrar ? " less " : " with ") << quitado << puesto << " at "
+                                    << lugar);
+    const auto movidos = bordes_tras_editar(texto, *antes, buffer);
+    const bool sin_controles = !tiene_control_explicito(quitado + puesto) && (quitado + puesto).find("\u2029") ==
+                                                                                std::string::npos;
+    if (antes->empty() || !sin_controles) {
+      EXPECT_EQ(movidos, std::nullopt);
+    } else {
+      EXPECT_EQ(movidos, bordes_de_lo_abierto(buffer));
     }
   }
 }

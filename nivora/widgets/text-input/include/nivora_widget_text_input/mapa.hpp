@@ -96,14 +96,31 @@ struct Niveles {
 // strong character outside isolates, left to right when none.
 [[nodiscard]] std::uint8_t nivel_de_parrafo(const nivora_widget_text_editor_core::buffer::Buffer& buffer);
 
-// The characters where the buffer's text goes from lying outside every
-// explicit embedding, override and isolate to lying inside one, or back, in
-// order from its start, where it lies outside. In a line that runs left to
-// right a strong left-to-right character lies at level 0 exactly where it
-// lies outside them. None when that takes resolving the levels: the text
-// holds a paragraph separator, after which the algorithm starts again, or
-// nests them so deep that some of them may be ignored.
-[[nodiscard]] std::optional<std::vector<std::size_t>> bordes_de_lo_abierto(
+// A character where the text goes from lying outside every explicit
+// embedding, override and isolate to lying inside one, or back, and its
+// first byte.
+struct Borde {
+  std::size_t en = 0;
+  std::size_t byte = 0;
+  friend bool operator==(const Borde&, const Borde&) = default;
+};
+
+// The edges of what is open in the buffer's text, in order from its start,
+// where it lies outside. In a line that runs left to right a strong
+// left-to-right character lies at level 0 exactly where it lies outside
+// them. None when that takes resolving the levels: the text holds a
+// paragraph separator, after which the algorithm starts again, or nests
+// them so deep that some of them may be ignored.
+[[nodiscard]] std::optional<std::vector<Borde>> bordes_de_lo_abierto(
+    const nivora_widget_text_editor_core::buffer::Buffer& buffer);
+
+// The same after an edit of the text `previo`, whose edges `bordes_de_lo_abierto`
+// found to be `bordes` (not none): those edges moved by the edit, when it
+// put in and took out no explicit control and no paragraph separator. None
+// otherwise, and for `bordes` empty (a text with nothing that runs right to
+// left has none, which a letter typed may change).
+[[nodiscard]] std::optional<std::vector<Borde>> bordes_tras_editar(
+    std::string_view previo, const std::vector<Borde>& bordes,
     const nivora_widget_text_editor_core::buffer::Buffer& buffer);
 
 // Whether `texto` holds an explicit embedding, override or isolate, or the

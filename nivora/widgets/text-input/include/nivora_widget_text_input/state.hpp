@@ -189,7 +189,10 @@ class TextInputState {
     bool a_la_izquierda = true;
     bool bidireccional = false;
     bool controles = false;
-    std::vector<std::size_t> bordes;
+    std::vector<detail::Borde> bordes;
+    // `bordes` came from what is open, not from the levels: an edit that
+    // puts in and takes out no control moves them.
+    bool bordes_de_pilas = false;
     // The levels, when finding `bordes` took them, until the map takes them.
     mutable std::optional<detail::Niveles> resueltos;
     mutable std::optional<detail::Mapa> mapa;
