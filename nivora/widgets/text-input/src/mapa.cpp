@@ -506,9 +506,13 @@ void hallar_todas(std::string_view todo, bool con_pilas, Mapa& mapa) {
   const std::size_t partes = todo.size() >= kLineaLarga ? partes_de(todo.size() / 1024) : 1;
   std::vector<Lugar> desde{Lugar{}};
   std::vector<std::u32string> pilas{std::u32string()};
+  // A part's start is looked for this many bytes on at most: a text with no
+  // blank near there (one long word) is left to the part before.
+  constexpr std::size_t kBusqueda = 4096;
   for (std::size_t p = 1; p < partes; ++p) {
-    const std::size_t at = inicio_seguro(todo, std::max(desde.back().at + 1, todo.size() * p / partes), todo.size());
-    if (at >= todo.size()) break;
+    const std::size_t nominal = std::max(desde.back().at + 1, todo.size() * p / partes);
+    const std::size_t at = inicio_seguro(todo, nominal, std::min(todo.size(), nominal + kBusqueda));
+    if (at >= todo.size()) continue;
     const std::string_view entre = todo.substr(desde.back().at, at - desde.back().at);
     desde.push_back(Lugar{desde.back().i + plat::base::count_utf8_chars(entre), at});
     std::u32string pila = pilas.back();
