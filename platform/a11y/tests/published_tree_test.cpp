@@ -316,7 +316,9 @@ class Client {
     for (const auto& [id, o] : objects_) {
       SCOPED_TRACE(id);
       if (id == kApplicationObject) {
-        if (o.children) EXPECT_EQ(*o.children, tree.root() == 0 ? std::vector<NodeId>{} : std::vector{tree.root()});
+        if (o.children) {
+          EXPECT_EQ(*o.children, tree.root() == 0 ? std::vector<NodeId>{} : std::vector{tree.root()});
+        }
         continue;
       }
       const PublishedNode* n = tree.find(id);
@@ -329,8 +331,11 @@ class Client {
       }
       if (o.children) {
         ASSERT_EQ(o.children->size(), n->node.children.size());
-        for (std::size_t i = 0; i < o.children->size(); ++i)
-          if ((*o.children)[i] != kUnknown) EXPECT_EQ((*o.children)[i], n->node.children[i]) << "child " << i;
+        for (std::size_t i = 0; i < o.children->size(); ++i) {
+          if ((*o.children)[i] != kUnknown) {
+            EXPECT_EQ((*o.children)[i], n->node.children[i]) << "child " << i;
+          }
+        }
       }
     }
   }
