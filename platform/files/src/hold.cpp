@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 
 #include "temporary.hpp"
 
@@ -23,6 +24,22 @@ std::expected<Descriptor, Error> hold_file(int fd) {
   if (copy.get() < 0) return fail_errno("hold");
   (void)lock(copy.get());  // a new file: nobody else can hold it
   return copy;
+}
+
+std::expected<std::optional<Descriptor>, Error> hold_unless_held(int fd) {
+  Descriptor copy(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+  if (copy.get() < 0) return fail_errno("hold");
+  if (!lock(copy.get())) return std::nullopt;
+  return copy;
+}
+
+bool reserved_by_another(const struct stat& seen) {
+  // Long enough for a writer stopped between reserving and renaming.
+  constexpr time_t kNew = 10;
+  if (!S_ISREG(seen.st_mode) || seen.st_size != 0 || (seen.st_mode & 07777) != 0) return false;
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return now.tv_sec - seen.st_ctim.tv_sec < kNew;
 }
 
 std::expected<Taken, Error> take_hold(int dir, const char* name, const struct stat& seen) {

@@ -2,13 +2,15 @@
 // file it put at a name (an exclusive flock on a descriptor it keeps open,
 // which the system drops when the process ends), and no writer renames over
 // or away a file another one holds. A file nobody holds was left by a writer
-// that is gone, or put there by someone else: it may be kept aside.
+// that is gone, or put there by someone else: it may be kept aside, unless
+// it is a writer's reservation of the name made moments ago, not held yet.
 #pragma once
 
 #include <sys/stat.h>
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 
 #include "plat/files/files.hpp"
 
@@ -23,6 +25,16 @@ namespace plat::files::detail {
 // system gives no locks the descriptor is still made and holds nothing: two
 // writers then keep each other's files aside instead.
 [[nodiscard]] std::expected<Descriptor, Error> hold_file(int fd);
+
+// The same for a file others may already see at a name: none when another
+// writer holds it.
+[[nodiscard]] std::expected<std::optional<Descriptor>, Error> hold_unless_held(int fd);
+
+// Whether a file seen at a name is the reservation another writer made
+// moments ago for the file it is about to rename there: empty, with no
+// permission bits (which is how writers make them), and new. An old one was
+// left by a writer that is gone.
+[[nodiscard]] bool reserved_by_another(const struct stat& seen);
 
 // What trying to hold the file at a name found.
 struct Taken {

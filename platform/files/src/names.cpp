@@ -15,20 +15,26 @@
 namespace plat::files::detail {
 namespace {
 
-// Renamed over an empty file made at `to` for it, held meanwhile.
+// Renamed over an empty file made at `to` for it, held meanwhile. The
+// reservation has no permission bits, which tells other writers what it is
+// (`reserved_by_another`). It is renamed over only while this writer holds
+// it and the name still has it: a writer that saw it before it was held may
+// have taken it for a file left behind and set it aside.
 std::expected<void, Error> rename_over_reserved(int from_dir, const std::string& from, int to_dir,
                                                 const std::string& to) {
-  Descriptor reserved(disk_create(to_dir, to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  Descriptor reserved(disk_create(to_dir, to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0));
   if (reserved.get() < 0) return fail_errno("create");
-  auto held = hold_file(reserved.get());
+  auto held = hold_unless_held(reserved.get());
   if (!held) return std::unexpected(held.error());
+  struct stat mine {};
+  struct stat there {};
+  if (::fstat(reserved.get(), &mine) != 0) return fail_errno("stat");
+  if (!*held || ::fstatat(to_dir, to.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 || !same_file(mine, there))
+    return fail("rename", EEXIST);
   if (disk_rename(from_dir, from.c_str(), to_dir, to.c_str(), 0) == 0) return {};
   const int code = errno;
   // Still the reservation: taken back.
-  struct stat mine {};
-  struct stat there {};
-  if (::fstat(reserved.get(), &mine) == 0 && ::fstatat(to_dir, to.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
-      same_file(mine, there))
+  if (::fstatat(to_dir, to.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && same_file(mine, there))
     (void)::unlinkat(to_dir, to.c_str(), 0);
   return fail("rename", code);
 }

@@ -88,7 +88,8 @@ std::expected<std::string, Error> put_own_file(const Place& place, const std::st
       if (*replaced == Replaced::Done) return name;
       continue;
     }
-    auto taken = take_hold(fd, name.c_str(), st);
+    // Another writer's reservation: its file is about to be there.
+    auto taken = reserved_by_another(st) ? Taken{.kind = Taken::Kind::Another} : take_hold(fd, name.c_str(), st);
     if (!taken) return std::unexpected(taken.error());
     switch (taken->kind) {
       case Taken::Kind::Changed: continue;

@@ -270,6 +270,45 @@ TEST_P(OwnFileSaves, AWriterHeldInsideItsSaveLosesNothingOfTheOther) {
   }
 }
 
+// Two writers' first saves, one held at each step of it (reserving the free
+// path, where the file system needs that, before it holds the reservation)
+// while the other saves: the first to reserve or rename takes the path, the
+// other the first numbered name, and neither loses a save or keeps a file.
+TEST_P(OwnFileSaves, TwoFirstSavesOneHeldWhileReservingThePath) {
+  Writer held;
+  Writer other;
+  std::atomic<bool> done{false};
+  std::jthread holding([&] {
+    held_writer.store(std::this_thread::get_id());
+    for (int i = 0; i < 3; ++i) held.save(target(), "held:" + std::to_string(i));
+    held_writer.store({});
+    done.store(true);
+  });
+  // The other writer starts once the held one waits inside its first save.
+  while (holds.load() == 0 && !done.load()) std::this_thread::sleep_for(1ms);
+  const auto give_up = std::chrono::steady_clock::now() + 30s;
+  for (int i = 0; !done.load() && std::chrono::steady_clock::now() < give_up; ++i) {
+    other.save(target(), "other:" + std::to_string(i));
+    other_writer_saved();
+    std::this_thread::sleep_for(1ms);
+  }
+  other_stopped.store(true);
+  holding.join();
+  other_stopped.store(false);
+  holds.store(0);
+  for (const Writer* w : {&held, &other}) {
+    EXPECT_EQ(w->problem, "");
+    EXPECT_EQ(file_contents(file_of(w->own, target())), w->last);
+    EXPECT_FALSE(w->own.kept);
+  }
+  EXPECT_NE(held.own.elsewhere.has_value(), other.own.elsewhere.has_value());
+  // Without hard links the held writer reserved the path first, and keeps it.
+  if (!playing.links) {
+    EXPECT_EQ(other.own.elsewhere, dir() / "m.1.obj");
+  }
+  EXPECT_EQ(names_in(dir()), (std::vector<std::string>{"m.1.obj", "m.obj"}));
+}
+
 // A writer's hold ends with its process, killed or not: the next writer
 // keeps that file aside once and takes the path. While the other process
 // lives, the next writer saves beside it, and stays there.
