@@ -208,6 +208,32 @@ struct Writer {
   }
 };
 
+// `held` saves `saves` times on a thread of its own, held at each step of
+// its saves, while `other` saves on this thread until `held` is done (bounded,
+// should it never finish: each hold then ends after a while). `other` starts
+// at once, or once `held` waits inside its first save. Gives how many times
+// `held` was held.
+int save_with_one_held(const fs::path& target, Writer& held, int saves, Writer& other, bool after_first_hold) {
+  std::atomic<bool> done{false};
+  std::jthread holding([&] {
+    held_writer.store(std::this_thread::get_id());
+    for (int i = 0; i < saves; ++i) held.save(target, "held:" + std::to_string(i));
+    held_writer.store({});
+    done.store(true);
+  });
+  while (after_first_hold && holds.load() == 0 && !done.load()) std::this_thread::sleep_for(1ms);
+  const auto give_up = std::chrono::steady_clock::now() + 30s;
+  for (int i = 0; !done.load() && std::chrono::steady_clock::now() < give_up; ++i) {
+    other.save(target, "other:" + std::to_string(i));
+    other_writer_saved();
+    std::this_thread::sleep_for(1ms);
+  }
+  other_stopped.store(true);
+  holding.join();
+  other_stopped.store(false);
+  return holds.exchange(0);
+}
+
 // Two writers at once, as fast as they go: each save reported done is in
 // the writer's own file right after it and at the end; the first writer to
 // save takes the path, the other the first numbered name, and they keep
@@ -242,24 +268,7 @@ TEST_P(OwnFileSaves, AWriterHeldInsideItsSaveLosesNothingOfTheOther) {
     Writer held;
     Writer other;
     (held_first ? held : other).save(target(), "first");
-    std::atomic<bool> done{false};
-    std::jthread holding([&] {
-      held_writer.store(std::this_thread::get_id());
-      for (int i = 0; i < 6; ++i) held.save(target(), "held:" + std::to_string(i));
-      held_writer.store({});
-      done.store(true);
-    });
-    // Bounded, should the held writer never finish (each hold then ends after a while).
-    const auto give_up = std::chrono::steady_clock::now() + 30s;
-    for (int i = 0; !done.load() && std::chrono::steady_clock::now() < give_up; ++i) {
-      other.save(target(), "other:" + std::to_string(i));
-      other_writer_saved();
-      std::this_thread::sleep_for(1ms);
-    }
-    other_stopped.store(true);
-    holding.join();
-    other_stopped.store(false);
-    EXPECT_GT(holds.exchange(0), 6);
+    EXPECT_GT(save_with_one_held(target(), held, 6, other, false), 6);
     for (const Writer* w : {&held, &other}) {
       EXPECT_EQ(w->problem, "");
       EXPECT_EQ(file_contents(file_of(w->own, target())), w->last);
@@ -277,25 +286,7 @@ TEST_P(OwnFileSaves, AWriterHeldInsideItsSaveLosesNothingOfTheOther) {
 TEST_P(OwnFileSaves, TwoFirstSavesOneHeldWhileReservingThePath) {
   Writer held;
   Writer other;
-  std::atomic<bool> done{false};
-  std::jthread holding([&] {
-    held_writer.store(std::this_thread::get_id());
-    for (int i = 0; i < 3; ++i) held.save(target(), "held:" + std::to_string(i));
-    held_writer.store({});
-    done.store(true);
-  });
-  // The other writer starts once the held one waits inside its first save.
-  while (holds.load() == 0 && !done.load()) std::this_thread::sleep_for(1ms);
-  const auto give_up = std::chrono::steady_clock::now() + 30s;
-  for (int i = 0; !done.load() && std::chrono::steady_clock::now() < give_up; ++i) {
-    other.save(target(), "other:" + std::to_string(i));
-    other_writer_saved();
-    std::this_thread::sleep_for(1ms);
-  }
-  other_stopped.store(true);
-  holding.join();
-  other_stopped.store(false);
-  holds.store(0);
+  (void)save_with_one_held(target(), held, 3, other, true);
   for (const Writer* w : {&held, &other}) {
     EXPECT_EQ(w->problem, "");
     EXPECT_EQ(file_contents(file_of(w->own, target())), w->last);
