@@ -92,10 +92,18 @@ bool tiene_separador(std::string_view texto) {
   return texto.find("\xC2\x85") != std::string_view::npos || texto.find("\xE2\x80\xA9") != std::string_view::npos;
 }
 
-// Whether E2 followed by `b1` and `b2` encodes an explicit control (U+202A
-// to U+202E, U+2066 to U+2069).
-bool es_control_en_utf8(unsigned char b1, unsigned char b2) {
-  return (b1 == 0x80 && b2 >= 0xAA && b2 <= 0xAE) || (b1 == 0x81 && b2 >= 0xA6 && b2 <= 0xA9);
+// Calls `cada(at, c)` for each explicit control `c` of `texto`, at its byte
+// `at`, in order, until it returns false. They are found by their bytes:
+// U+202A to U+202E are E2 80 AA..AE, U+2066 to U+2069 are E2 81 A6..A9.
+template <class F>
+void por_cada_control(std::string_view texto, F&& cada) {
+  for (std::size_t i = texto.find('\xE2'); i != std::string_view::npos && i + 2 < texto.size();
+       i = texto.find('\xE2', i + 1)) {
+    const auto b1 = static_cast<unsigned char>(texto[i + 1]);
+    const auto b2 = static_cast<unsigned char>(texto[i + 2]);
+    if (!((b1 == 0x80 && b2 >= 0xAA && b2 <= 0xAE) || (b1 == 0x81 && b2 >= 0xA6 && b2 <= 0xA9))) continue;
+    if (!cada(i, static_cast<char32_t>(0x2000 + ((b1 & 0x3FU) << 6U) + (b2 & 0x3FU)))) return;
+  }
 }
 
 bool es_fuerte(char32_t c) {
@@ -517,9 +525,10 @@ void hallar_todas(std::string_view todo, bool con_pilas, Mapa& mapa) {
     desde.push_back(Lugar{desde.back().i + plat::base::count_utf8_chars(entre), at});
     std::u32string pila = pilas.back();
     if (con_pilas) {
-      for (std::size_t k = entre.find('\xE2'); k != std::string_view::npos; k = entre.find('\xE2', k + 1)) {
-        if (tiene_control_explicito(entre.substr(k, 3))) aplicar(pila, plat::base::decode_utf8(entre, k).code_point);
-      }
+      por_cada_control(entre, [&](std::size_t, char32_t c) {
+        aplicar(pila, c);
+        return true;
+      });
     }
     pilas.push_back(std::move(pila));
   }
@@ -675,23 +684,21 @@ std::optional<std::vector<Borde>> bordes_de_lo_abierto(const Buffer& buffer) {
   for (const std::string_view trozo : buffer.chunks()) {
     if (tiene_separador(trozo)) return std::nullopt;
     std::size_t contado = 0;
-    for (std::size_t i = trozo.find('\xE2'); i != std::string_view::npos && i + 2 < trozo.size();
-         i = trozo.find('\xE2', i + 1)) {
-      const auto b1 = static_cast<unsigned char>(trozo[i + 1]);
-      const auto b2 = static_cast<unsigned char>(trozo[i + 2]);
-      if (!es_control_en_utf8(b1, b2)) continue;
+    bool hondo = false;
+    por_cada_control(trozo, [&](std::size_t i, char32_t c) {
       const bool fuera = pila.empty();
-      const char32_t c = 0x2000 + ((b1 & 0x3FU) << 6U) + (b2 & 0x3FU);
       a_la_derecha = a_la_derecha || c == 0x202B || c == 0x202E || c == 0x2067;
       aplicar(pila, c);
-      if (pila.size() > kHondo) return std::nullopt;
+      hondo = pila.size() > kHondo;
       if (fuera != pila.empty()) {
         // Characters are counted only as far as the edges reach.
         caracter += plat::base::count_utf8_chars(trozo.substr(contado, i - contado));
         contado = i;
         bordes.push_back(Borde{caracter, inicio + i});
       }
-    }
+      return !hondo;
+    });
+    if (hondo) return std::nullopt;
     caracter += plat::base::count_utf8_chars(trozo.substr(contado));
     inicio += trozo.size();
   }
@@ -931,12 +938,12 @@ std::optional<std::vector<Borde>> bordes_tras_editar(std::string_view previo, co
 }
 
 bool tiene_control_explicito(std::string_view texto) {
-  for (std::size_t i = texto.find('\xE2'); i != std::string_view::npos && i + 2 < texto.size();
-       i = texto.find('\xE2', i + 1)) {
-    if (es_control_en_utf8(static_cast<unsigned char>(texto[i + 1]), static_cast<unsigned char>(texto[i + 2])))
-      return true;
-  }
-  return false;
+  bool hay = false;
+  por_cada_control(texto, [&hay](std::size_t, char32_t) {
+    hay = true;
+    return false;
+  });
+  return hay;
 }
 
 Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,

@@ -115,12 +115,11 @@ void hacia_atras(const Buffer& buffer, std::size_t hasta, F&& sigue) {
 }
 
 // Where a part of a text may end, as far as its direction goes: its line
-// runs left to right, and, when the text holds explicit controls, the
-// characters where it goes from lying at level 0 to not, or back, from its
-// start at level 0.
+// runs left to right, and the characters where it goes from lying at level
+// 0 to not, or back, from its start at level 0 (none for a text without
+// explicit controls).
 struct Direcciones {
   bool a_la_izquierda = true;
-  bool controles = false;
   std::span<const detail::Borde> bordes;
 };
 
@@ -191,7 +190,6 @@ class Lectura {
   // Whether the start of character `at`, which is `c`, is a cut.
   static bool es_corte(char32_t c, std::size_t at, const Direcciones& dir) {
     if (plat::unicode::bidi_category(c) != BidiCategory::Left) return false;
-    if (!dir.controles) return true;
     const auto tras = std::upper_bound(dir.bordes.begin(), dir.bordes.end(), at,
                                        [](std::size_t i, const detail::Borde& b) { return i < b.en; });
     return (tras - dir.bordes.begin()) % 2 == 0;
@@ -492,7 +490,7 @@ std::optional<TextInputState::Tramo> TextInputState::tramo_por_cortes(bool desde
   }
   if (!mask && (desde > 0 || hasta < n)) {
     const Cortes& c = cortes();
-    const Direcciones dir{c.a_la_izquierda, c.controles, c.bordes};
+    const Direcciones dir{c.a_la_izquierda, c.bordes};
     // A cut farther than this from the reach is no cut near: a bidirectional
     // line is then shown by its map.
     const std::size_t lejos = kLejos + (hasta - desde);
@@ -525,7 +523,6 @@ const TextInputState::Cortes& TextInputState::cortes() const {
     }
   }
   if (controles) {
-    c.controles = true;
     c.bidireccional = true;
     // A strong left-to-right character lies at level 0 where no embedding,
     // override or isolate is open around it. The levels themselves are left

@@ -188,7 +188,6 @@ class TextInputState {
     std::size_t chars = 0;
     bool a_la_izquierda = true;
     bool bidireccional = false;
-    bool controles = false;
     std::vector<detail::Borde> bordes;
     // `bordes` came from what is open, not from the levels: an edit that
     // puts in and takes out no control moves them.
