@@ -1,3 +1,5 @@
+#if HIGHLIGHT_READS_RUNTIME_DATA
+
 #include "highlight_runtime_data.hpp"
 
 #include <optional>
@@ -73,3 +75,5 @@ bool runtime_layout_holds(TSNode root) {
 }
 
 }  // namespace nivora_widget_text_editor_core::highlight::detalle
+
+#endif

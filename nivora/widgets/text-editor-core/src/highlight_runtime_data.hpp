@@ -1,10 +1,18 @@
 // What the tree comparison reads of the tree-sitter runtime's own data, which
 // its public calls do not hand out: the fields of a subtree and the path a
-// tree cursor keeps. The layout is that of the runtime we build on, 0.20.7,
-// pinned with its system package (a later runtime lays both out otherwise);
-// `runtime_layout_holds` checks it against the public calls on a real tree
-// before anything relies on it.
+// tree cursor keeps. The layout is that of the runtime 0.20.7 (a later
+// runtime lays both out otherwise). This is compiled only where the build
+// found that version of the runtime when it was configured
+// (HIGHLIGHT_READS_RUNTIME_DATA, set by this library's CMakeLists.txt);
+// elsewhere the comparison uses the public calls alone. Even so, the library
+// loaded at run time may be another one: `runtime_layout_holds` checks the
+// layout against the public calls on a real tree before anything relies on
+// it.
 #pragma once
+
+#if !HIGHLIGHT_READS_RUNTIME_DATA
+#error "the runtime's own data is read only where the build found the runtime laid out as below"
+#endif
 
 #include <tree_sitter/api.h>
 
