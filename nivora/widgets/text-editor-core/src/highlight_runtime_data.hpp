@@ -149,7 +149,17 @@ inline void set_path_size(TSTreeCursor& cursor, std::uint32_t size) {
 }
 
 // Whether the runtime's data reads as laid out above in the tree of `root`:
-// the subtree fields and the cursor's path agree with the public calls.
+// the cursor's path, the children subtrees keep and their fields agree with
+// the public calls. Nothing is read through a pointer of the runtime's data
+// before the public calls have vouched for it: the cursor's words before its
+// path, a slot before the subtree in it, a subtree's children before a slot
+// among them.
 [[nodiscard]] bool runtime_layout_holds(TSNode root);
+
+// Whether `subtree` keeps its children right before its data and `slot` is
+// its child number `index` there. The pointers are compared first, and the
+// count of children is read from the data only when the slot lies below it
+// whole slots apart, no further than a count can reach.
+[[nodiscard]] bool keeps_child_at(RuntimeSubtree subtree, const std::uint64_t* slot, std::uint32_t index);
 
 }  // namespace nivora_widget_text_editor_core::highlight::detalle

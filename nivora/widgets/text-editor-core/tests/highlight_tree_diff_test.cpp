@@ -4,10 +4,13 @@
 // public calls reports, after any edit, in texts whose lists hold thousands
 // of items; a build that does not read that data reads none of it.
 #include <gtest/gtest.h>
+#include <sanitizer/asan_interface.h>
 
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -100,6 +103,37 @@ TEST(TreeDiff, RuntimeDataReadsAsThePublicCalls) {
     const SyntaxTree tree = parsed(*parser, t.text, nullptr);
     EXPECT_TRUE(detalle::runtime_layout_holds(tree.root())) << t.name;
   }
+}
+
+// A subtree's children are read from below its data only once the slot
+// asked for lies there: any other slot is refused before the data is read
+// (poisoned here, so that a read stops the test under AddressSanitizer).
+TEST(TreeDiff, AChildSlotIsCheckedBeforeTheDataIsRead) {
+  struct Kept {
+    std::uint64_t children[3];
+    unsigned char data[80];
+  };
+  const auto kept = std::make_unique<Kept>();
+  const std::uint16_t count = 3;
+  std::memcpy(kept->data + 36, &count, sizeof count);  // where the runtime keeps the count
+  const auto data = reinterpret_cast<std::uintptr_t>(kept->data);
+  const detalle::RuntimeSubtree subtree(data);
+  EXPECT_TRUE(detalle::keeps_child_at(subtree, &kept->children[1], 1));
+  EXPECT_FALSE(detalle::keeps_child_at(subtree, &kept->children[1], 0));
+
+  ASAN_POISON_MEMORY_REGION(kept->data, sizeof kept->data);
+  const struct {
+    const char* name;
+    std::uintptr_t slot;
+  } refused[] = {{"the data", data},
+                 {"past the data", data + 8},
+                 {"between two slots", data - 4},
+                 {"further below than a count reaches", data - 8 * 70'000}};
+  for (const auto& c : refused) {
+    EXPECT_FALSE(detalle::keeps_child_at(subtree, reinterpret_cast<const std::uint64_t*>(c.slot), 0)) << c.name;
+  }
+  EXPECT_FALSE(detalle::keeps_child_at(detalle::RuntimeSubtree(data | 1U), &kept->children[1], 1)) << "a leaf in place";
+  ASAN_UNPOISON_MEMORY_REGION(kept->data, sizeof kept->data);
 }
 #endif
 
