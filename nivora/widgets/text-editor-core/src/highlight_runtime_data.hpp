@@ -1,10 +1,18 @@
 // What the tree comparison reads of the tree-sitter runtime's own data, which
 // its public calls do not hand out: the fields of a subtree and the path a
-// tree cursor keeps. The layout is that of the runtime we build on, 0.20.7,
-// pinned with its system package (a later runtime lays both out otherwise);
-// `runtime_layout_holds` checks it against the public calls on a real tree
-// before anything relies on it.
+// tree cursor keeps. The layout is that of the runtime 0.20.7 (a later
+// runtime lays both out otherwise). This is compiled only where the build
+// found that version of the runtime when it was configured
+// (HIGHLIGHT_READS_RUNTIME_DATA, set by this library's CMakeLists.txt);
+// elsewhere the comparison uses the public calls alone. Even so, the library
+// loaded at run time may be another one: `runtime_layout_holds` checks the
+// layout against the public calls on a real tree before anything relies on
+// it.
 #pragma once
+
+#if !HIGHLIGHT_READS_RUNTIME_DATA
+#error "the runtime's own data is read only where the build found the runtime laid out as below"
+#endif
 
 #include <tree_sitter/api.h>
 
@@ -141,7 +149,17 @@ inline void set_path_size(TSTreeCursor& cursor, std::uint32_t size) {
 }
 
 // Whether the runtime's data reads as laid out above in the tree of `root`:
-// the subtree fields and the cursor's path agree with the public calls.
+// the cursor's path, the children subtrees keep and their fields agree with
+// the public calls. Nothing is read through a pointer of the runtime's data
+// before the public calls have vouched for it: the cursor's words before its
+// path, a slot before the subtree in it, a subtree's children before a slot
+// among them.
 [[nodiscard]] bool runtime_layout_holds(TSNode root);
+
+// Whether `subtree` keeps its children right before its data and `slot` is
+// its child number `index` there. The pointers are compared first, and the
+// count of children is read from the data only when the slot lies below it
+// whole slots apart, no further than a count can reach.
+[[nodiscard]] bool keeps_child_at(RuntimeSubtree subtree, const std::uint64_t* slot, std::uint32_t index);
 
 }  // namespace nivora_widget_text_editor_core::highlight::detalle

@@ -1,3 +1,5 @@
+#if HIGHLIGHT_READS_RUNTIME_DATA
+
 #include "highlight_shared_items.hpp"
 
 #include <algorithm>
@@ -172,3 +174,5 @@ bool pass_shared_items(TSTreeCursor& old, std::uint32_t old_parent, TSTreeCursor
 }
 
 }  // namespace nivora_widget_text_editor_core::highlight::detalle
+
+#endif

@@ -5,11 +5,15 @@
 // items outside an edit are the same subtrees in both trees, but the hidden
 // nodes above them are not, so a public cursor steps through such a run an
 // item at a time, reading every item and hidden node of both trees. Here the
-// run is read from the runtime's data instead (highlight_runtime_data.hpp):
-// both lists in step, a subtree the two hold in the same place passed whole
-// without reading it, a hidden node they do not share gone into, until the
-// first place where they differ.
+// run is read from the runtime's data instead (highlight_runtime_data.hpp,
+// and compiled only where that is): both lists in step, a subtree the two
+// hold in the same place passed whole without reading it, a hidden node they
+// do not share gone into, until the first place where they differ.
 #pragma once
+
+#if !HIGHLIGHT_READS_RUNTIME_DATA
+#error "the shared items are read from the runtime's own data, which this build does not read"
+#endif
 
 #include <tree_sitter/api.h>
 

@@ -3,8 +3,10 @@
 #include <atomic>
 #include <vector>
 
+#if HIGHLIGHT_READS_RUNTIME_DATA
 #include "highlight_runtime_data.hpp"
 #include "highlight_shared_items.hpp"
+#endif
 
 namespace nivora_widget_text_editor_core::highlight::detalle {
 
@@ -31,6 +33,7 @@ class Stream {
     return ts_tree_cursor_current_field_name(&cursor_);
   }
 
+#if HIGHLIGHT_READS_RUNTIME_DATA
   // Where the cursor's path holds the node's visible parent, and whether
   // hidden nodes stand between the two.
   [[nodiscard]] std::uint32_t parent_entry() const { return parents_.back().entry; }
@@ -45,12 +48,17 @@ class Stream {
     return field;
   }
   [[nodiscard]] TSTreeCursor& cursor() { return cursor_; }
+#endif
 
   // Into the children of a node that has some.
   void open() {
-    const std::uint32_t entry = path_of(cursor_).size - 1;
+#if HIGHLIGHT_READS_RUNTIME_DATA
+    const Parent parent{kind_, path_of(cursor_).size - 1};
+#else
+    const Parent parent{kind_};
+#endif
     if (ts_tree_cursor_goto_first_child(&cursor_)) {
-      parents_.push_back({kind_, entry});
+      parents_.push_back(parent);
       arrive();
     } else {
       skip();
@@ -79,21 +87,17 @@ class Stream {
   TSNode node_{};
   std::string_view kind_;
   // The nodes above the cursor: their kinds (the root's parent kind is "")
-  // and their entries in the cursor's path.
+  // and, where the runtime's data is read, their entries in the cursor's
+  // path.
   struct Parent {
     std::string_view kind;
-    std::uint32_t entry;
+#if HIGHLIGHT_READS_RUNTIME_DATA
+    std::uint32_t entry = 0;
+#endif
   };
-  std::vector<Parent> parents_{Parent{std::string_view(), 0}};
+  std::vector<Parent> parents_{Parent{std::string_view()}};
   bool done_ = false;
 };
-
-// What a node stands for in its tree: the value its parent keeps for it
-// (highlight_runtime_data.hpp). A subtree the parse reused holds the same
-// value in both trees; a rebuilt one, another (or, for a small leaf lexed
-// again, the same leaf: same symbol and extent over bytes that, outside the
-// edited stretch, did not change).
-std::uint64_t subtree_of(TSNode node) { return RuntimeSubtree::at(node.id).value(); }
 
 bool same_field(const char* a, const char* b) {
   if (a == nullptr || b == nullptr) return a == b;
@@ -108,6 +112,14 @@ bool same_token(const Stream& old, const Stream& fresh) {
   return old.kind() == fresh.kind() && old.parent() == fresh.parent() &&
          same_field(old.identifier_field(), fresh.identifier_field());
 }
+
+#if HIGHLIGHT_READS_RUNTIME_DATA
+// What a node stands for in its tree: the value its parent keeps for it
+// (highlight_runtime_data.hpp). A subtree the parse reused holds the same
+// value in both trees; a rebuilt one, another (or, for a small leaf lexed
+// again, the same leaf: same symbol and extent over bytes that, outside the
+// edited stretch, did not change).
+std::uint64_t subtree_of(TSNode node) { return RuntimeSubtree::at(node.id).value(); }
 
 // Whether the two nodes the streams stand on are one node in the same place,
 // met as the same child of parents of the same kind.
@@ -130,16 +142,21 @@ bool layout_confirmed(TSNode root) {
   return holds;
 }
 
-// Steps both streams, which stand on one node in the same place, past it
-// and past the items after it that both trees share, when they stand in long
-// lists read from the runtime's data (highlight_shared_items.hpp).
-void skip_shared(Stream& old, Stream& fresh, bool lists_readable) {
-  if (lists_readable && old.under_hidden() && fresh.under_hidden() && old.hidden_field() == fresh.hidden_field()) {
-    (void)pass_shared_items(old.cursor(), old.parent_entry(), fresh.cursor(), fresh.parent_entry());
+// Whether the two streams stand on one subtree of both trees, which is then
+// passed with the items after it that both trees share, when they stand in
+// long lists.
+bool pass_shared(Stream& old, Stream& fresh, RuntimeDataUse& use) {
+  if (!shared(old, fresh)) return false;
+  ++use.shared_subtrees;
+  if (old.under_hidden() && fresh.under_hidden() && old.hidden_field() == fresh.hidden_field() &&
+      pass_shared_items(old.cursor(), old.parent_entry(), fresh.cursor(), fresh.parent_entry())) {
+    ++use.shared_runs;
   }
   old.skip();
   fresh.skip();
+  return true;
 }
+#endif
 
 }  // namespace
 
@@ -153,11 +170,15 @@ bool is_token(std::string_view kind, std::uint32_t children, bool rust) {
   return false;
 }
 
-void diff_tokens(TSNode old_root, TSNode new_root, bool rust,
-                 const std::function<void(std::uint32_t, std::uint32_t)>& changed, bool read_lists) {
+RuntimeDataUse diff_tokens(TSNode old_root, TSNode new_root, bool rust,
+                           const std::function<void(std::uint32_t, std::uint32_t)>& changed,
+                           [[maybe_unused]] bool read_runtime_data) {
   Stream old(old_root, rust);
   Stream fresh(new_root, rust);
-  const bool lists_readable = read_lists && layout_confirmed(new_root);
+  RuntimeDataUse use;
+#if HIGHLIGHT_READS_RUNTIME_DATA
+  const bool readable = read_runtime_data && layout_confirmed(new_root);
+#endif
   // Whichever stream stands on the node that begins first (or, beginning
   // together, reaches further) moves on: past a token, which is reported, or
   // into a node, whose children are then met in their turn. Nodes that begin
@@ -172,10 +193,9 @@ void diff_tokens(TSNode old_root, TSNode new_root, bool rust,
     }
   };
   while (!old.done() && !fresh.done()) {
-    if (shared(old, fresh)) {
-      skip_shared(old, fresh, lists_readable);
-      continue;
-    }
+#if HIGHLIGHT_READS_RUNTIME_DATA
+    if (readable && pass_shared(old, fresh, use)) continue;
+#endif
     const TSNode a = old.node();
     const TSNode b = fresh.node();
     const std::uint32_t a_start = ts_node_start_byte(a);
@@ -204,6 +224,7 @@ void diff_tokens(TSNode old_root, TSNode new_root, bool rust,
   for (Stream* rest : {&old, &fresh}) {
     while (!rest->done()) step(*rest);
   }
+  return use;
 }
 
 }  // namespace nivora_widget_text_editor_core::highlight::detalle

@@ -8,11 +8,15 @@
 // rebuilt, not the size of the text: a keystroke in a block that holds a
 // megabyte of statements compares the block's children, never their tokens,
 // and reads the runs of them both trees share from the runtime's data rather
-// than a cursor step at a time (highlight_shared_items.hpp).
+// than a cursor step at a time (highlight_shared_items.hpp). Which subtree
+// the parse reused shows only in the runtime's own data, read where the
+// build found the runtime whose layout it reads (highlight_runtime_data.hpp);
+// without it every node of both trees is compared.
 #pragma once
 
 #include <tree_sitter/api.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -25,6 +29,17 @@ namespace nivora_widget_text_editor_core::highlight::detalle {
 // its content), coloured whole.
 [[nodiscard]] bool is_token(std::string_view kind, std::uint32_t children, bool rust);
 
+// Whether this build reads the runtime's own data at all.
+inline constexpr bool kReadsRuntimeData = HIGHLIGHT_READS_RUNTIME_DATA != 0;
+
+// What a comparison took from the runtime's own data: the nodes it passed
+// whole because both trees hold the same subtree there, and the runs of
+// items both share in a long list that it passed (highlight_shared_items.hpp).
+struct RuntimeDataUse {
+  std::size_t shared_subtrees = 0;
+  std::size_t shared_runs = 0;
+};
+
 // Calls `changed` with the bytes [start, end) of every token of either tree
 // whose span may differ from the other tree's at the same place: a token of
 // one tree that the other lacks, or one that differs in kind, parent kind,
@@ -32,10 +47,13 @@ namespace nivora_widget_text_editor_core::highlight::detalle {
 // both trees. The edited bytes are the caller's to walk again: a token there
 // with the same kind and extent, whose text changed, goes unreported.
 //
-// Runs of items both trees share in a long list are read from the runtime's
-// data (highlight_shared_items.hpp); with `read_lists` false they are stepped
-// through with the public cursor instead, which reports the same.
-void diff_tokens(TSNode old_root, TSNode new_root, bool rust,
-                 const std::function<void(std::uint32_t, std::uint32_t)>& changed, bool read_lists = true);
+// Shared subtrees and runs of items are passed by reading the runtime's data
+// where this build reads it and its layout holds at run time; otherwise, or
+// with `read_runtime_data` false, every node of both trees is compared
+// through the public calls, which reports the same at the cost of the whole
+// text. The result says what was read.
+RuntimeDataUse diff_tokens(TSNode old_root, TSNode new_root, bool rust,
+                           const std::function<void(std::uint32_t, std::uint32_t)>& changed,
+                           bool read_runtime_data = true);
 
 }  // namespace nivora_widget_text_editor_core::highlight::detalle

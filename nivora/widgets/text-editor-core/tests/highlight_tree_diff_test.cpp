@@ -1,19 +1,25 @@
 // The comparison of an old tree, edited, with the tree reparsed from it:
-// reading the runs of shared items in long lists from the runtime's data
-// reports what stepping through them with the public cursor reports, after
-// any edit, in texts whose lists hold thousands of items.
+// passing shared subtrees and the runs of shared items in long lists by
+// reading the runtime's data reports what comparing every node through the
+// public calls reports, after any edit, in texts whose lists hold thousands
+// of items; a build that does not read that data reads none of it.
 #include <gtest/gtest.h>
+#include <sanitizer/asan_interface.h>
 
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#if HIGHLIGHT_READS_RUNTIME_DATA
 #include "../src/highlight_runtime_data.hpp"
+#endif
 #include "../src/highlight_syntax_tree.hpp"
 #include "../src/highlight_tree_diff.hpp"
 #include "tree_point.hpp"
@@ -76,14 +82,20 @@ SyntaxTree parsed(Parser& parser, const std::string& text, const SyntaxTree* old
 
 using Reports = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
 
-Reports reports(const SyntaxTree& old, const SyntaxTree& fresh, bool rust, bool read_lists) {
-  Reports out;
-  detalle::diff_tokens(
-      old.root(), fresh.root(), rust, [&](std::uint32_t start, std::uint32_t end) { out.emplace_back(start, end); },
-      read_lists);
+struct Compared {
+  Reports reports;
+  detalle::RuntimeDataUse use;
+};
+
+Compared compared(const SyntaxTree& old, const SyntaxTree& fresh, bool rust, bool read_runtime_data) {
+  Compared out;
+  out.use = detalle::diff_tokens(
+      old.root(), fresh.root(), rust,
+      [&](std::uint32_t start, std::uint32_t end) { out.reports.emplace_back(start, end); }, read_runtime_data);
   return out;
 }
 
+#if HIGHLIGHT_READS_RUNTIME_DATA
 TEST(TreeDiff, RuntimeDataReadsAsThePublicCalls) {
   for (const Text& t : texts()) {
     std::optional<Parser> parser = make_ts_parser(t.language);
@@ -92,6 +104,38 @@ TEST(TreeDiff, RuntimeDataReadsAsThePublicCalls) {
     EXPECT_TRUE(detalle::runtime_layout_holds(tree.root())) << t.name;
   }
 }
+
+// A subtree's children are read from below its data only once the slot
+// asked for lies there: any other slot is refused before the data is read
+// (poisoned here, so that a read stops the test under AddressSanitizer).
+TEST(TreeDiff, AChildSlotIsCheckedBeforeTheDataIsRead) {
+  struct Kept {
+    std::uint64_t children[3];
+    unsigned char data[80];
+  };
+  const auto kept = std::make_unique<Kept>();
+  const std::uint16_t count = 3;
+  std::memcpy(kept->data + 36, &count, sizeof count);  // where the runtime keeps the count
+  const auto data = reinterpret_cast<std::uintptr_t>(kept->data);
+  const detalle::RuntimeSubtree subtree(data);
+  EXPECT_TRUE(detalle::keeps_child_at(subtree, &kept->children[1], 1));
+  EXPECT_FALSE(detalle::keeps_child_at(subtree, &kept->children[1], 0));
+
+  ASAN_POISON_MEMORY_REGION(kept->data, sizeof kept->data);
+  const struct {
+    const char* name;
+    std::uintptr_t slot;
+  } refused[] = {{"the data", data},
+                 {"past the data", data + 8},
+                 {"between two slots", data - 4},
+                 {"further below than a count reaches", data - 8 * 70'000}};
+  for (const auto& c : refused) {
+    EXPECT_FALSE(detalle::keeps_child_at(subtree, reinterpret_cast<const std::uint64_t*>(c.slot), 0)) << c.name;
+  }
+  EXPECT_FALSE(detalle::keeps_child_at(detalle::RuntimeSubtree(data | 1U), &kept->children[1], 1)) << "a leaf in place";
+  ASAN_UNPOISON_MEMORY_REGION(kept->data, sizeof kept->data);
+}
+#endif
 
 // TREE_DIFF_SEEDS=n runs seeds 1 to n instead of the usual one: a long run,
 // on demand.
@@ -104,11 +148,14 @@ unsigned seeds_to_run() {
 }
 
 // Keys typed, pasted and deleted at random places, each reparsed with the
-// edited old tree: both ways of comparing the trees report the same tokens,
-// in the same order.
+// edited old tree: reading the runtime's data and comparing every node
+// through the public calls report the same tokens, in the same order. Where
+// the build reads that data, each text's lists are passed by reading it;
+// where it does not, nothing is read.
 TEST(TreeDiff, SharedItemsReadFromTheRuntimeReportAsSteppedThrough) {
   const char* const inserted[] = {"x", "1", " ", ";", "{", "}", "\"", "/*", "*/", "(", ",", "\n", "r#\"", "'"};
   for (const Text& t : texts()) {
+    detalle::RuntimeDataUse read;
     for (unsigned seed = 1; seed <= seeds_to_run(); ++seed) {
       std::optional<Parser> parser = make_ts_parser(t.language);
       ASSERT_TRUE(parser);
@@ -127,10 +174,21 @@ TEST(TreeDiff, SharedItemsReadFromTheRuntimeReportAsSteppedThrough) {
                             tree_point(text, at + removed), tree_point(after, at + added.size())});
         SyntaxTree fresh = parsed(*parser, after, &tree);
         const bool rust = t.language == Language::Rust;
-        ASSERT_EQ(reports(tree, fresh, rust, true), reports(tree, fresh, rust, false));
+        const Compared reading = compared(tree, fresh, rust, true);
+        const Compared public_calls = compared(tree, fresh, rust, false);
+        ASSERT_EQ(reading.reports, public_calls.reports);
+        ASSERT_EQ(public_calls.use.shared_subtrees + public_calls.use.shared_runs, 0U);
+        read.shared_subtrees += reading.use.shared_subtrees;
+        read.shared_runs += reading.use.shared_runs;
         text = std::move(after);
         tree = std::move(fresh);
       }
+    }
+    if (detalle::kReadsRuntimeData) {
+      EXPECT_GT(read.shared_subtrees, 0U) << t.name;
+      EXPECT_GT(read.shared_runs, 0U) << t.name;
+    } else {
+      EXPECT_EQ(read.shared_subtrees + read.shared_runs, 0U) << t.name;
     }
   }
 }
