@@ -836,6 +836,9 @@ class GridRun {
     // Stretched in the block axis alone, of `normal` alignment in the
     // other: its row is sized by the height the filled width gives.
     bool row_by_width = false;
+    // Of `normal` or stretch alignment in the block axis, filling one side:
+    // its column is sized by the width its area's height gives.
+    bool column_by_height = false;
     friend bool operator==(Filling f, RatioFill side) { return f.side == side; }
   };
   [[nodiscard]] Filling ratio_fill(const GridItem& it) const {
@@ -848,10 +851,12 @@ class GridRun {
     const bool free_x = !it.margin.is_auto.left && !it.margin.is_auto.right;
     const bool free_y = !it.margin.is_auto.top && !it.margin.is_auto.bottom;
     const bool stretch_x = free_x && x == AlignItems::Stretch;
-    if (free_y && y == AlignItems::Stretch) return {stretch_x ? RatioFill::Both : RatioFill::Height, false, free_x && !x};
-    if (stretch_x) return {RatioFill::Width, false};
-    if (free_x && !x) return {RatioFill::Width, true};
-    if (free_y && !y) return {RatioFill::Height, true};
+    const bool column_by_height = free_y && (!y || y == AlignItems::Stretch);
+    if (free_y && y == AlignItems::Stretch)
+      return {stretch_x ? RatioFill::Both : RatioFill::Height, false, free_x && !x, !stretch_x};
+    if (stretch_x) return {RatioFill::Width, false, false, column_by_height};
+    if (free_x && !x) return {RatioFill::Width, true, false, column_by_height};
+    if (free_y && !y) return {RatioFill::Height, true, false, true};
     return {};
   }
 
@@ -874,10 +879,10 @@ class GridRun {
     Size<AvailableSpace> probe{};
     if (horizontal) {
       probe.height = area.height ? AvailableSpace::definite(*area.height) : AvailableSpace::max_content();
-      // A ratio box that takes its size from its area's height (see
-      // ratio_fill) is as wide as that height makes it.
-      if (const Filling fill = ratio_fill(it); area.height && fill == RatioFill::Height)
-        known.height = ratio_filled(*area.height - it.margin.vertical(), false, fill, cs, area);
+      // A ratio box whose column its area's height sizes (see ratio_fill).
+      if (const Filling fill = ratio_fill(it); area.height && fill.column_by_height)
+        known.height = ratio_filled(*area.height - it.margin.vertical(), false,
+                                    fill == RatioFill::Height ? fill : Filling{RatioFill::Height, true}, cs, area);
     } else if (!area.width) {
       // Rows estimated before the columns are known: the items at their
       // max-content widths.
@@ -970,15 +975,16 @@ class GridRun {
                     return contributions(it, false, {area_width(it), std::nullopt}, spanned);
                   });
     };
-    // A ratio box filling its area's height is as wide as that height makes
-    // it: the columns take it from the rows as they come out before the
-    // columns are known (with the items at their max-content widths).
+    // A ratio box of `normal` or stretch alignment in the block axis is as
+    // wide as its area's height makes it: the columns take it from the rows
+    // as they come out before the columns are known (with the items at
+    // their max-content widths).
     std::vector<OptF> estimated_height(items_.size());
-    if (std::any_of(items_.begin(), items_.end(), [&](const GridItem& it) { return ratio_fill(it) == RatioFill::Height; })) {
+    if (std::any_of(items_.begin(), items_.end(), [&](const GridItem& it) { return ratio_fill(it).column_by_height; })) {
       std::vector<Track> rows = rows_;
       size_rows(rows, [](const GridItem&) { return OptF(); });
       for (std::size_t i = 0; i < items_.size(); ++i) {
-        if (ratio_fill(items_[i]) != RatioFill::Height) continue;
+        if (!ratio_fill(items_[i]).column_by_height) continue;
         const Span s = items_[i].row;
         float h = row_gap_ * static_cast<float>(s.count - 1);
         for (int k = s.start; k < s.start + s.count; ++k) h += rows[static_cast<std::size_t>(k)].base;
