@@ -284,9 +284,9 @@ class FlexRun {
     it.align_self = normalize(cs.align_self.value_or(container_align), cross_reversed_);
     it.grow = resolve::grow(cs);
     it.shrink = resolve::shrink(cs);
-    // A maximum the ratio carries over from the cross axis bounds the size
-    // the ratio gives, not a basis.
-    it.max_main = it.set_main || !cs.flex_basis.is_auto() ? own_max_main : axis.main(it.max_size);
+    // A maximum the ratio carries over from the cross axis bounds the main
+    // size the ratio gives, not a basis the style sets.
+    it.max_main = cs.flex_basis.is_auto() ? axis.main(it.max_size) : own_max_main;
     // Only a cross size as set is known before the line is laid out: one the
     // ratio gives from the main size follows the flexed main size instead.
     if (OptF c = axis.cross(set) ? axis.cross(it.size) : std::nullopt) {
