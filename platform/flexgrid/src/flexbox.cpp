@@ -274,6 +274,7 @@ class FlexRun {
     it.max_size = resolve::size(cs.max_size, o_.percent_basis);
     it.cross_min = axis.cross(it.min_size);
     it.cross_max = axis.cross(it.max_size);
+    const OptF own_max_main = axis.main(it.max_size);
     it.pb = resolve::box(cs, o_.inner_known.width).sum();
     const Size<OptF> set = resolve::size(cs.size, o_.percent_basis);
     it.size = resolve::with_aspect(set, it.min_size, it.max_size, it.aspect, it.pb);
@@ -283,7 +284,9 @@ class FlexRun {
     it.align_self = normalize(cs.align_self.value_or(container_align), cross_reversed_);
     it.grow = resolve::grow(cs);
     it.shrink = resolve::shrink(cs);
-    it.max_main = axis.main(it.max_size);
+    // A maximum the ratio carries over from the cross axis bounds the main
+    // size the ratio gives, not a basis the style sets.
+    it.max_main = cs.flex_basis.is_auto() ? axis.main(it.max_size) : own_max_main;
     // Only a cross size as set is known before the line is laid out: one the
     // ratio gives from the main size follows the flexed main size instead.
     if (OptF c = axis.cross(set) ? axis.cross(it.size) : std::nullopt) {
@@ -605,6 +608,16 @@ class FlexRun {
         if (stretch) {
           it.target_cross = std::max(
               resolve::clamp(line.cross - it.outer_cross(axis, 0.0f), it.cross_min, it.cross_max), axis.cross(it.pb));
+        } else if (!axis.row && wrap_ && !it.cross_known) {
+          // An item of a wrapping column fits its content to its line's
+          // width, which the widest item sets, not to the container's.
+          const float margins = it.outer_cross(axis, 0.0f);
+          const Size<float> measured = engine_.compute(
+              it.slot, {RunMode::ComputeSize, SizingMode::InherentSize, {std::nullopt, it.target_main}, o_.percent_basis,
+                        {AvailableSpace::definite(std::max(0.0f, line.cross - margins)),
+                         AvailableSpace::definite(it.target_main)},
+                        it.main_definite});
+          it.target_cross = std::max(resolve::clamp(measured.width, it.cross_min, it.cross_max), it.pb.width);
         } else {
           it.target_cross = it.hypothetical_cross;
         }

@@ -184,6 +184,25 @@ bool crosses_flexible(const std::vector<Track>& tracks, Span s) {
   return false;
 }
 
+// What an item's automatic minimum depends on among the tracks it spans.
+struct SpannedTracks {
+  bool flexible_span = false;  // several tracks, one of them flexible
+  OptF fixed_max;  // the sum of their maximums and gutters, when every maximum is fixed
+};
+
+SpannedTracks spanned_tracks(const std::vector<Track>& tracks, Span s, OptF inner, float gap) {
+  SpannedTracks out;
+  out.flexible_span = s.count > 1 && crosses_flexible(tracks, s);
+  float sum = gap * static_cast<float>(s.count - 1);
+  for (int i = s.start; i < s.start + s.count; ++i) {
+    const OptF max = fixed(tracks[static_cast<std::size_t>(i)].sizing.max, inner);
+    if (!max) return out;
+    sum += *max;
+  }
+  out.fixed_max = sum;
+  return out;
+}
+
 // An item in one track sizes that track by its contributions.
 void size_by_single_item(Track& t, const Contributions& c) {
   switch (t.sizing.min.kind) {
@@ -478,7 +497,7 @@ void size_tracks(std::vector<Track>& tracks, const std::vector<GridItem>& items,
   for (const GridItem& it : items) axis_items.spans.push_back(columns ? it.column : it.row);
   for (std::size_t i = 0; i < items.size(); ++i) {
     const Span s = axis_items.spans[i];
-    axis_items.contributions.push_back(contribute(items[i], s.count > 1 && crosses_flexible(tracks, s)));
+    axis_items.contributions.push_back(contribute(items[i], spanned_tracks(tracks, s, inner, gap)));
   }
   size_intrinsic_tracks(tracks, axis_items, gap);
   const OptF space = inner ? inner : available.as_definite();
@@ -804,24 +823,82 @@ class GridRun {
     rows_ = make_tracks(grid_.grid_template_rows, grid_.grid_auto_rows, rows_before_, row_count);
   }
 
+  // Which side of its area a box with an aspect ratio and no set size
+  // fills, the other following through the ratio. Of `normal` alignment it
+  // is sized as a block box: it fills the width or, aligned in the inline
+  // axis alone, the height, within the limits the ratio carries over too.
+  // Stretched in one axis it fills that side within its own limits, and
+  // stretched in both axes both (the ratio then plays no part).
+  enum class RatioFill { None, Width, Height, Both };
+  struct Filling {
+    RatioFill side = RatioFill::None;
+    bool normal = false;  // by `normal` alignment
+    // Stretched in the block axis alone, of `normal` alignment in the
+    // other: its row is sized by the height the filled width gives.
+    bool row_by_width = false;
+    // Of `normal` or stretch alignment in the block axis, filling one side:
+    // its column is sized by the width its area's height gives.
+    bool column_by_height = false;
+    friend bool operator==(Filling f, RatioFill side) { return f.side == side; }
+  };
+  [[nodiscard]] Filling ratio_fill(const GridItem& it) const {
+    const Style& cs = engine_.node(it.slot).style;
+    if (!resolve::aspect_ratio(cs) || !resolve::computes_to_auto(cs.size.width) ||
+        !resolve::computes_to_auto(cs.size.height))
+      return {};
+    const std::optional<AlignItems> x = cs.justify_self ? cs.justify_self : style_.justify_items;
+    const std::optional<AlignItems> y = cs.align_self ? cs.align_self : style_.align_items;
+    const bool free_x = !it.margin.is_auto.left && !it.margin.is_auto.right;
+    const bool free_y = !it.margin.is_auto.top && !it.margin.is_auto.bottom;
+    const bool stretch_x = free_x && x == AlignItems::Stretch;
+    const bool column_by_height = free_y && (!y || y == AlignItems::Stretch);
+    if (free_y && y == AlignItems::Stretch)
+      return {stretch_x ? RatioFill::Both : RatioFill::Height, false, free_x && !x, !stretch_x};
+    if (stretch_x) return {RatioFill::Width, false, false, column_by_height};
+    if (free_x && !x) return {RatioFill::Width, true, false, column_by_height};
+    if (free_y && !y) return {RatioFill::Height, true, false, true};
+    return {};
+  }
+
+  // The size of the side a ratio box fills, from the space it fills (see
+  // ratio_fill).
+  [[nodiscard]] static float ratio_filled(float space, bool width, Filling fill, const Style& cs, Size<OptF> area) {
+    Size<OptF> min = resolve::size(cs.min_size, area), max = resolve::size(cs.max_size, area);
+    const Size<float> pb = resolve::box(cs, area.width).sum();
+    if (fill.normal) (void)resolve::with_aspect(Size<OptF>{}, min, max, resolve::aspect_ratio(cs), pb);
+    const float v = resolve::clamp(std::max(0.0f, space), width ? min.width : min.height, width ? max.width : max.height);
+    return std::max(v, width ? pb.width : pb.height);
+  }
+
   // An item's size contributions along one axis, in an area whose other
-  // axis may be known; `flexible_span` when it spans several tracks there,
-  // one of them flexible.
-  Contributions contributions(const GridItem& it, bool horizontal, Size<OptF> area, bool flexible_span) {
+  // axis may be known, over the tracks it spans there.
+  Contributions contributions(const GridItem& it, bool horizontal, Size<OptF> area, SpannedTracks spanned) {
     const Style& cs = engine_.node(it.slot).style;
     const float margins = horizontal ? it.margin.horizontal() : it.margin.vertical();
     Size<OptF> known{};
     Size<AvailableSpace> probe{};
     if (horizontal) {
       probe.height = area.height ? AvailableSpace::definite(*area.height) : AvailableSpace::max_content();
+      // A ratio box whose column its area's height sizes (see ratio_fill).
+      if (const Filling fill = ratio_fill(it); area.height && fill.column_by_height)
+        known.height = ratio_filled(*area.height - it.margin.vertical(), false,
+                                    fill == RatioFill::Height ? fill : Filling{RatioFill::Height, true}, cs, area);
+    } else if (!area.width) {
+      // Rows estimated before the columns are known: the items at their
+      // max-content widths.
+      probe.width = AvailableSpace::max_content();
     } else {
-      const float w = area.width.value_or(0.0f) - it.margin.horizontal();
+      const float w = *area.width - it.margin.horizontal();
       probe.width = AvailableSpace::definite(std::max(0.0f, w));
       if (cs.size.width.is_auto()) {
         const bool has_ratio = resolve::aspect_ratio(cs).has_value();
-        const bool stretched = fit_of(cs.justify_self, style_.justify_items, has_ratio) == Fit::Stretch &&
-                               !it.margin.is_auto.left && !it.margin.is_auto.right;
-        if (stretched)
+        const Filling fill = ratio_fill(it);
+        const bool stretched = has_ratio ? fill == RatioFill::Width || fill.row_by_width
+                                         : fit_of(cs.justify_self, style_.justify_items, false) == Fit::Stretch &&
+                                               !it.margin.is_auto.left && !it.margin.is_auto.right;
+        if (stretched && has_ratio)
+          known.width = ratio_filled(w, true, fill == RatioFill::Width ? fill : Filling{RatioFill::Width, true}, cs, area);
+        else if (stretched)
           // Stretched as it will be laid out: within its own limits.
           known.width = resolve::clamp(std::max(0.0f, w), resolve::size(cs.min_size, area).width,
                                        resolve::size(cs.max_size, area).width);
@@ -855,11 +932,16 @@ class GridRun {
         !resolve::computes_to_auto(horizontal ? cs.min_size.width : cs.min_size.height)) {
       c.minimum = std::max((horizontal ? min.width : min.height).value_or(0.0f), own_pb) + margins;
     } else if (!(horizontal ? preferred.width : preferred.height) &&
-               (resolve::scrolls(cs, horizontal) || flexible_span)) {
+               (resolve::scrolls(cs, horizontal) || spanned.flexible_span)) {
       // No automatic minimum from the content: a scroll container's of auto
       // size, or an item's of auto size across several tracks one of which
       // is flexible.
       c.minimum = own_pb + margins;
+    } else if (!(horizontal ? preferred.width : preferred.height) && spanned.fixed_max) {
+      // An automatic minimum from the content never asks for more than the
+      // fixed tracks it spans can hold (the border box no less than its
+      // padding and border).
+      c.minimum = std::min(c.min_content, std::max(*spanned.fixed_max, own_pb + margins));
     } else {
       c.minimum = c.min_content;
     }
@@ -881,11 +963,40 @@ class GridRun {
   void size_columns_and_rows() {
     auto stretches = [](std::optional<AlignContent> a) { return !a || *a == AlignContent::Stretch; };
     set_margins(std::nullopt);
+    // Rows of a grid whose height is not known are sized to their content:
+    // the available height is no free space to fill. Its min-content height
+    // is that height too (a height comes from laying the content out), so
+    // flexible rows take their content's share of an fr then as well.
+    const AvailableSpace row_space = o_.inner_known.height ? o_.inner_available.height : AvailableSpace::max_content();
+    auto size_rows = [&](std::vector<Track>& rows, auto&& area_width) {
+      size_tracks(rows, items_, false, o_.inner_known.height, row_space, row_gap_, stretches(style_.align_content),
+                  least_inner(style_.min_size.height, in_.parent.height, o_.pb.height),
+                  [&](const GridItem& it, SpannedTracks spanned) {
+                    return contributions(it, false, {area_width(it), std::nullopt}, spanned);
+                  });
+    };
+    // A ratio box of `normal` or stretch alignment in the block axis is as
+    // wide as its area's height makes it: the columns take it from the rows
+    // as they come out before the columns are known (with the items at
+    // their max-content widths).
+    std::vector<OptF> estimated_height(items_.size());
+    if (std::any_of(items_.begin(), items_.end(), [&](const GridItem& it) { return ratio_fill(it).column_by_height; })) {
+      std::vector<Track> rows = rows_;
+      size_rows(rows, [](const GridItem&) { return OptF(); });
+      for (std::size_t i = 0; i < items_.size(); ++i) {
+        if (!ratio_fill(items_[i]).column_by_height) continue;
+        const Span s = items_[i].row;
+        float h = row_gap_ * static_cast<float>(s.count - 1);
+        for (int k = s.start; k < s.start + s.count; ++k) h += rows[static_cast<std::size_t>(k)].base;
+        estimated_height[i] = h;
+      }
+    }
     auto size_columns = [&](AvailableSpace space) {
       size_tracks(columns_, items_, true, o_.inner_known.width, space, column_gap_, stretches(style_.justify_content),
                   least_inner(style_.min_size.width, in_.parent.width, o_.pb.width),
-                  [&](const GridItem& it, bool flexible_span) {
-                    return contributions(it, true, {std::nullopt, std::nullopt}, flexible_span);
+                  [&](const GridItem& it, SpannedTracks spanned) {
+                    return contributions(it, true, {std::nullopt, estimated_height[static_cast<std::size_t>(&it - items_.data())]},
+                                         spanned);
                   });
     };
     // An auto width shrinks to fit the space: the max-content width where it
@@ -910,16 +1021,7 @@ class GridRun {
       return last.offset + last.base - first.offset;
     };
     for (GridItem& it : items_) it.margin = resolve::margins(engine_.node(it.slot).style, area_width(it));
-    // Rows of a grid whose height is not known are sized to their content:
-    // the available height is no free space to fill. Its min-content height
-    // is that height too (a height comes from laying the content out), so
-    // flexible rows take their content's share of an fr then as well.
-    const AvailableSpace row_space = o_.inner_known.height ? o_.inner_available.height : AvailableSpace::max_content();
-    size_tracks(rows_, items_, false, o_.inner_known.height, row_space, row_gap_, stretches(style_.align_content),
-                least_inner(style_.min_size.height, in_.parent.height, o_.pb.height),
-                [&](const GridItem& it, bool flexible_span) {
-                  return contributions(it, false, {area_width(it), std::nullopt}, flexible_span);
-                });
+    size_rows(rows_, [&](const GridItem& it) { return OptF(area_width(it)); });
   }
 
   // The containing block of an absolutely positioned child: its grid area,
@@ -962,10 +1064,15 @@ class GridRun {
     const Size<float> pb = resolve::box(cs, area.width).sum();
 
     Size<OptF> size = resolve::size(cs.size, area_opt);
-    if (!size.width && fit_x == Fit::Stretch && !m.is_auto.left && !m.is_auto.right)
-      size.width = area.width - m.horizontal();
-    if (!size.height && fit_y == Fit::Stretch && !m.is_auto.top && !m.is_auto.bottom)
-      size.height = area.height - m.vertical();
+    const Size<float> fill{area.width - m.horizontal(), area.height - m.vertical()};
+    const Filling filling = ratio_fill(it);
+    switch (filling.side) {
+      case RatioFill::Width: size.width = ratio_filled(fill.width, true, filling, cs, area_opt); break;
+      case RatioFill::Height: size.height = ratio_filled(fill.height, false, filling, cs, area_opt); break;
+      default:
+        if (!size.width && fit_x == Fit::Stretch && !m.is_auto.left && !m.is_auto.right) size.width = fill.width;
+        if (!size.height && fit_y == Fit::Stretch && !m.is_auto.top && !m.is_auto.bottom) size.height = fill.height;
+    }
     size = resolve::with_aspect(size, min, max, ratio, pb);
     if (size.width) size.width = std::max(*size.width, pb.width);
     if (size.height) size.height = std::max(*size.height, pb.height);

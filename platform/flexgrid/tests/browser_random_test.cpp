@@ -54,15 +54,28 @@ class TreeMaker {
   }
   Dimension small(int most) { return one_in(4) ? percent(static_cast<float>(below(11))) : px(static_cast<float>(below(most + 1))); }
 
+  TrackBreadth breadth_px(int most) { return {TrackBreadth::Kind::Px, static_cast<float>(below(most + 1))}; }
+  TrackBreadth breadth_percent() { return {TrackBreadth::Kind::Percent, static_cast<float>(5 * below(11))}; }
   TrackSize track() {
-    switch (below(7)) {
+    using B = TrackBreadth::Kind;
+    switch (below(10)) {
       case 0: return track_px(static_cast<float>(below(121)));
       case 1: return track_percent(static_cast<float>(5 * below(11)));
       case 2: return track_fr(static_cast<float>(1 + below(3)));
       case 3: return track_auto();
       case 4: return track_min_content();
       case 5: return track_max_content();
-      default: return minmax({TrackBreadth::Kind::Px, static_cast<float>(below(81))}, {TrackBreadth::Kind::Fr, 1});
+      case 6: return minmax(breadth_px(80), {B::Fr, 1});
+      case 7: {
+        // An automatic minimum under a fixed or content maximum.
+        const TrackBreadth max = one_in(3) ? TrackBreadth{B::MaxContent, 0} : one_in(2) ? breadth_percent() : breadth_px(80);
+        return minmax({B::Auto, 0}, max);
+      }
+      case 8: {
+        const TrackBreadth min = one_in(3) ? TrackBreadth{B::MinContent, 0} : one_in(2) ? breadth_percent() : breadth_px(80);
+        return minmax(min, {B::Fr, static_cast<float>(1 + below(2))});
+      }
+      default: return minmax(breadth_px(60), {B::MaxContent, 0});
     }
   }
   std::vector<TrackSize> tracks(int most, int least = 0) {
@@ -184,6 +197,11 @@ class TreeMaker {
     // Aspect ratios only on empty boxes: one whose content sizes it is laid
     // out otherwise (see the README).
     if (fx.chunks) fx.style.aspect_ratio.reset();
+    // Nor percentage sizes on a grid item's ratio box (see the README).
+    if (in_grid && fx.style.aspect_ratio) {
+      for (Dimension* side : {&fx.style.size.width, &fx.style.size.height})
+        if (side->unit == Dimension::Unit::Percent) *side = auto_length;
+    }
     const bool grid = fx.style.display == Display::Grid;
     for (int i = 0; i < kids && left_ > 0; ++i) fx.children.push_back(make(false, grid));
     return fx;
@@ -197,13 +215,23 @@ constexpr int usual_trees = 400;
 constexpr int most_nodes = 6;
 constexpr float tolerance = 0.5f;
 
-// FLEXGRID_BROWSER_TREES=n compares n trees (seeds 1 to n) instead: a long run.
-int tree_count() {
-  const char* text = std::getenv("FLEXGRID_BROWSER_TREES");
-  if (text == nullptr) return usual_trees;
-  int n = 0;
-  const auto [end, error] = std::from_chars(text, text + std::strlen(text), n);
-  return error == std::errc{} && *end == '\0' && n > 0 ? n : usual_trees;
+// FLEXGRID_BROWSER_TREES=n compares n trees (seeds 1 to n) instead: a long
+// run; FLEXGRID_BROWSER_SEEDS="a b c" the trees of those seeds alone.
+std::vector<std::uint32_t> tree_seeds() {
+  std::vector<std::uint32_t> seeds;
+  if (const char* listed = std::getenv("FLEXGRID_BROWSER_SEEDS")) {
+    std::istringstream in(listed);
+    for (std::uint32_t seed = 0; in >> seed;) seeds.push_back(seed);
+    if (!seeds.empty()) return seeds;
+  }
+  int n = usual_trees;
+  if (const char* text = std::getenv("FLEXGRID_BROWSER_TREES")) {
+    int asked = 0;
+    const auto [end, error] = std::from_chars(text, text + std::strlen(text), asked);
+    if (error == std::errc{} && *end == '\0' && asked > 0) n = asked;
+  }
+  for (int i = 1; i <= n; ++i) seeds.push_back(static_cast<std::uint32_t>(i));
+  return seeds;
 }
 
 struct Sample {
@@ -413,7 +441,8 @@ void minimise(std::vector<Sample> samples, const std::string& chromium) {
 TEST(FlexgridBrowserRandom, RandomTreesMatchChromium) {
   const std::string chromium = chromium_binary();
   REQUIRE_OR_SKIP(!chromium.empty(), "chromium is not installed: the browser reference layouts cannot be made");
-  const int count = tree_count();
+  const std::vector<std::uint32_t> seeds_to_run = tree_seeds();
+  const int count = static_cast<int>(seeds_to_run.size());
   // One browser for a page of trees; a long run takes several pages.
   constexpr int per_page = 2000;
   int differing = 0, reported = 0;
@@ -424,7 +453,7 @@ TEST(FlexgridBrowserRandom, RandomTreesMatchChromium) {
   for (int first = 0; first < count; first += per_page) {
     std::vector<Sample> samples;
     for (int i = first; i < std::min(count, first + per_page); ++i) {
-      const auto seed = static_cast<std::uint32_t>(i + 1);
+      const std::uint32_t seed = seeds_to_run[static_cast<std::size_t>(i)];
       TreeMaker maker(seed);
       Fx fx = maker.tree(1 + static_cast<int>(seed % most_nodes));
       samples.push_back({seed, std::move(fx), maker.space()});

@@ -323,6 +323,13 @@ std::vector<Case> flexbox_cases() {
   c.push_back({"an absolute box between two insets takes its width from its height through the ratio",
                node(S().size(px(200), px(100)),
                     {node(S().absolute().inset(percent(10), percent(65), px(0), auto_length).h(px(23)).ratio(2))})});
+  c.push_back({"a maximum the ratio carries over from the cross axis does not bound a basis",
+               node(S().w(px(154)), {node(S().basis(percent(60)).max_h(px(18)).ratio(3))}), Size<float>{200, 100}});
+  // An item of a wrapping column that is not stretched fits its content to
+  // its line's width, which the widest item sets, not to the container's.
+  for (const S& aligned : {S().self(K::Start), S().self(K::Center), S().margin(px(0), auto_length, px(0), px(0))})
+    c.push_back({"an unstretched item of a wrapping column fits its line's width",
+                 node(S().size(px(20), px(100)).column().wrap(), {text(aligned, 2, 22, 10), node(S().size(px(30), px(10)))})});
   return c;
 }
 
@@ -594,6 +601,51 @@ std::vector<Case> grid_cases() {
   c.push_back({"a scrolling grid item's set width is its minimum contribution",
                node(S().grid(), {node(S().w(px(150)).overflow(Overflow::Scroll, Overflow::Visible))}),
                Size<float>{142, 294}});
+  // An item's automatic minimum asks no more than the fixed maximums of the
+  // tracks it spans (and the gutters between them) hold, its padding and
+  // border no less.
+  const auto capped = [](TrackBreadth max) { return minmax({TrackBreadth::Kind::Auto, 0}, max); };
+  const TrackBreadth px_max{TrackBreadth::Kind::Px, 30};
+  c.push_back({"an automatic minimum held to a fixed maximum row",
+               node(S().grid().rows({capped({TrackBreadth::Kind::Px, 11})}),
+                    {node(S().border(0, 0, 3, 0), {node(S().size(px(10), px(11)))})}),
+               Size<float>{200, 200}});
+  c.push_back({"an automatic minimum held to a fixed maximum column",
+               node(S().grid().w(px(300)).columns({capped(px_max), track_auto()}), {node(S(), {node(S().size(px(50), px(10)))})})});
+  c.push_back({"an automatic minimum held to a percentage maximum column",
+               node(S().grid().w(px(200)).columns({capped({TrackBreadth::Kind::Percent, 10}), track_auto()}),
+                    {node(S(), {node(S().size(px(50), px(10)))}), node(S().h(px(10)))})});
+  c.push_back({"an automatic minimum held to fixed maximum columns spanned with a gutter",
+               node(S().grid().w(px(300)).gap(5, 0).columns({capped(px_max), capped({TrackBreadth::Kind::Px, 15}), track_auto()}),
+                    {node(S().col(no_line, span(2)), {node(S().size(px(100), px(10)))}), node(S().col(line(1)).h(px(10)))})});
+  c.push_back({"an automatic minimum held to a fixed maximum column keeps its margin, padding and border",
+               node(S().grid().w(px(300)).columns({capped(px_max), track_auto()}),
+                    {node(S().margin(px(10), px(0), px(0), px(0)).border(25, 0, 0, 0), {node(S().size(px(50), px(10)))}),
+                     node(S().col(line(1)).h(px(10)))})});
+  c.push_back({"an automatic minimum held to a max-content row is not",
+               node(S().grid().h(px(5)).rows({capped({TrackBreadth::Kind::MaxContent, 0})}), {node(S(), {node(S().size(px(10), px(40)))})}),
+               Size<float>{200, 200}});
+  // A ratio box of auto size fills its area's width and follows it through
+  // the ratio; aligned in the inline axis, or stretched in the block axis
+  // alone, it fills the height. Auto columns take its width from the rows
+  // first estimated.
+  c.push_back({"an empty ratio item fills the height of a fixed-height grid's auto row",
+               node(S().grid().h(px(334)), {node(S().ratio(0.75f))}), Size<float>{400, 400}});
+  c.push_back({"an empty ratio item takes its auto column's width from a fixed row",
+               node(S().grid().h(px(334)).rows({track_px(100)}), {node(S().ratio(0.75f))}), Size<float>{400, 400}});
+  c.push_back({"an empty ratio item fills a fixed column's width",
+               node(S().grid().columns({track_px(100)}).rows({track_px(50)}), {node(S().ratio(1))}), Size<float>{300, 300}});
+  c.push_back({"an empty ratio item filling its column within the maximum its height carries over",
+               node(S().grid().columns({track_px(100)}), {node(S().ratio(1).max_h(px(20)))}), Size<float>{300, 300}});
+  c.push_back({"an empty ratio item aligned in the inline axis fills the row's height",
+               node(S().grid().h(px(200)).justify_items(K::Start), {node(S().ratio(2))}), Size<float>{500, 300}});
+  c.push_back({"an empty ratio item stretched in the block axis fills a fixed row's height",
+               node(S().grid().columns({track_px(100)}).rows({track_px(40)}), {node(S().ratio(1).self(K::Stretch))}),
+               Size<float>{300, 300}});
+  c.push_back({"an empty ratio item stretched in the block axis sizes its auto row by the width it fills",
+               node(S().grid().w(px(157)), {node(S().ratio(1.5f).self(K::Stretch).pad(6, 20, 11, 9))}), Size<float>{300, 300}});
+  c.push_back({"an empty ratio item aligned in both axes stays empty",
+               node(S().grid().h(px(200)).items(K::Center).justify_items(K::Start), {node(S().ratio(2))}), Size<float>{500, 300}});
   return c;
 }
 
