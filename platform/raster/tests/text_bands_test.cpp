@@ -30,8 +30,8 @@ using plat::raster::Rasterizer;
 using plat::raster::RgbaImage;
 using namespace plat::scene;
 
-// Tall enough for 4 bands of text-sized rows; with nothing in it that a band
-// must not cut, bands meet at equal shares of the height.
+// Tall enough for 4 bands of text-sized rows, which meet at equal shares of
+// the height unless a stroked run (which no band may cut) moves them.
 constexpr std::uint32_t kW = 240, kH = 192;
 constexpr std::uint32_t kEdges[] = {48, 64, 96, 128, 144};  // of 2, 3 and 4 bands
 
