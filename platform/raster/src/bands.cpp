@@ -34,7 +34,7 @@ std::vector<RowSpan> uncut_spans(const std::vector<scene::Command>& commands, st
       }
       continue;
     }
-    if (!sampled_through_transform(commands[i])) continue;
+    if (!changed_by_cuts(commands[i])) continue;
     geom::Rect box = stamps[i].bounds;
     if (isolated > 0) {
       // The outermost layer with a surface of its own: cutting its clip moves

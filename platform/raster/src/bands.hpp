@@ -2,10 +2,10 @@
 // frame, or the rows redrawn around a changed box.
 //
 // Most drawing comes out the same whatever surface edge cuts it, beyond a few
-// rows of margin. A command that Cairo samples through a rounded transform
-// (sampled_through_transform) does not: it must lie wholly inside the surface
-// it is drawn on, so no cut may cross it. Inside a layer drawn on a surface of
-// its own, the layer's clip is what must not be cut.
+// rows of margin. A command that Cairo samples through a rounded transform, or
+// a stroked glyph run (changed_by_cuts), does not: it must lie wholly inside
+// the surface it is drawn on, so no cut may cross it. Inside a layer drawn on
+// a surface of its own, the layer's clip is what must not be cut.
 #pragma once
 
 #include <cstdint>

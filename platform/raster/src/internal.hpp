@@ -189,10 +189,11 @@ void replay_commands(cairo_t* cr, FrameCaches& caches, const scene::Resources& r
 // an intermediate surface.
 [[nodiscard]] std::vector<bool> flat_layers(const std::vector<scene::Command>& commands);
 
-// Whether Cairo samples the command's paint or mask through a transform that
-// it rounds around the centre of the area being drawn (see DeviceGradient):
-// such a command comes out pixel for pixel alike only when no edge of the
-// surface it is drawn on cuts it.
-[[nodiscard]] bool sampled_through_transform(const scene::Command& command);
+// Whether the command comes out pixel for pixel alike only when no edge of
+// the surface it is drawn on cuts it: Cairo samples its paint or mask through
+// a transform that it rounds around the centre of the area being drawn (see
+// DeviceGradient), or it strokes glyph outlines, which Cairo strokes a little
+// differently near the edge of an area drawn that cuts them.
+[[nodiscard]] bool changed_by_cuts(const scene::Command& command);
 
 }  // namespace plat::raster::detail

@@ -15,6 +15,14 @@ FrameCaches::FrameCaches() {
     cairo_font_options_set_antialias(o, CAIRO_ANTIALIAS_GRAY);
   }
   cairo_font_options_set_hint_style(hinted, CAIRO_HINT_STYLE_SLIGHT);
+  // The positions still come from the layout: what hinted metrics change is
+  // the box Cairo keeps of each glyph. Without them Cairo measures a hinted
+  // glyph unhinted, at its em size, and the hinted image reaches past that box
+  // (a top snapped a row up). Cairo clips a run to its glyphs' boxes only when
+  // the area drawn cuts the run or the boxes overlap, so that ink came and went
+  // with band edges and redrawn rows, and with the order in which bands filled
+  // Cairo's glyph cache, which is one for the process.
+  cairo_font_options_set_hint_metrics(hinted, CAIRO_HINT_METRICS_ON);
   cairo_font_options_set_hint_style(unhinted, CAIRO_HINT_STYLE_NONE);
 }
 
@@ -517,7 +525,7 @@ std::vector<bool> flat_layers(const std::vector<Command>& commands) {
   return flat;
 }
 
-bool sampled_through_transform(const Command& command) {
+bool changed_by_cuts(const Command& command) {
   if (const auto* b = std::get_if<scene::BlurredRoundedRectCommand>(&command)) {
     // The cached mask is drawn through its own scale and the command's transform.
     const geom::Rect r = b->rect.normalized();
@@ -526,6 +534,9 @@ bool sampled_through_transform(const Command& command) {
   }
   const auto* d = std::get_if<scene::DrawCommand>(&command);
   if (d == nullptr) return false;
+  if (std::holds_alternative<const scene::GlyphRunResource*>(d->geometry) &&
+      std::holds_alternative<scene::Stroke>(d->style))
+    return true;
   if (const auto* g = std::get_if<scene::GradientRef>(&d->paint))
     return g->stops.size() > 1 && !std::holds_alternative<scene::SweepGradient>(g->kind) &&
            !device_gradient(g->kind, d->brush_transform);

@@ -123,18 +123,22 @@ int rounds() {
 // Two threads, each making rasterisers in 2, 3 and 4 bands and in the bands
 // it chooses, drawing frames with them and dropping them, while faces leave
 // the bands' caches between frames: nothing may stop the process, and every
-// frame is drawn. (Pixels of banded frames against one thread's are the
-// business of the tests in bands_test.cpp.)
+// frame is drawn, byte for byte the frame one thread draws (whatever the
+// order in which bands and threads fill the glyph caches of the process).
 TEST(RasterBands, TextInBandsOnTwoThreadsWithFacesComingAndGoing) {
   REQUIRE_OR_SKIP(std::filesystem::exists(kFontFile), "fonts-dejavu-core is not installed (scripts/setup)");
   const SceneFont font = load_font();
   const std::vector<plat::scene::FontData> fonts = many_fonts(font);
   std::vector<plat::scene::Scene> scenes;
-  for (std::size_t v = 0; v < kVariants; ++v) scenes.push_back(text_scene(font, fonts, v));
+  std::vector<RgbaImage> want;
+  for (std::size_t v = 0; v < kVariants; ++v) {
+    scenes.push_back(text_scene(font, fonts, v));
+    want.push_back(Rasterizer(1).render_image(scenes.back(), kW, kH, plat::scene::Color::kBlack).value());
+  }
 
   constexpr int kRasterisersPerKind = 4, kFramesPerRasteriser = 32;
   const int repeat = rounds();
-  std::atomic<int> frames{0}, failed{0};
+  std::atomic<int> frames{0}, failed{0}, differing{0};
   auto draw_many = [&](std::size_t first_kind) {
     const std::uint32_t kinds[] = {2, 3, 4, 0};  // 0: the bands the rasteriser chooses
     for (int r = 0; r < repeat * kRasterisersPerKind; ++r) {
@@ -146,6 +150,7 @@ TEST(RasterBands, TextInBandsOnTwoThreadsWithFacesComingAndGoing) {
           const std::size_t v = (static_cast<std::size_t>(r + f) * 7 + first_kind) % kVariants;
           raster.forget_changes();
           if (!raster.render_changed(scenes[v], got.view(), plat::scene::Color::kBlack)) ++failed;
+          if (got.pixels != want[v].pixels) ++differing;
           ++frames;
         }
       }
@@ -156,6 +161,7 @@ TEST(RasterBands, TextInBandsOnTwoThreadsWithFacesComingAndGoing) {
   other.join();
   EXPECT_EQ(frames.load(), 2 * repeat * kRasterisersPerKind * 4 * kFramesPerRasteriser);
   EXPECT_EQ(failed.load(), 0);
+  EXPECT_EQ(differing.load(), 0);
 }
 
 }  // namespace text_threads_test

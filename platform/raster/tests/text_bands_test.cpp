@@ -1,0 +1,163 @@
+// Random text drawn in whole frames of bands: glyph runs of several faces at
+// random sizes, hinted and not, placed by fractional translations on and
+// around the rows where bands meet. Every banded frame must be, byte for
+// byte, the frame one thread draws, and two rasterisers must draw alike.
+#include <gtest/gtest.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "plat/raster/raster.hpp"
+#include "plat/scene/scene.hpp"
+#include "plat/testing/testing.hpp"
+#include "support.hpp"
+
+// Named, not anonymous: the test sources are built together.
+namespace text_bands_test {
+
+using plat::geom::Affine;
+using plat::geom::Rect;
+using plat::raster::PixelBox;
+using plat::raster::Rasterizer;
+using plat::raster::RgbaImage;
+using namespace plat::scene;
+
+// Tall enough for 4 bands of text-sized rows, which meet at equal shares of
+// the height unless a stroked run (which no band may cut) moves them.
+constexpr std::uint32_t kW = 240, kH = 192;
+constexpr std::uint32_t kEdges[] = {48, 64, 96, 128, 144};  // of 2, 3 and 4 bands
+
+// Outline faces of several designs, and the colour bitmap emoji.
+const char* const kFaceFiles[] = {
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",  "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
+    "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf",
+};
+
+struct Face {
+  FontData font;
+  std::uint32_t glyphs = 0;  // how many the face holds
+  bool bitmaps = false;      // colour bitmaps, costly to scale: a few glyphs at a few sizes
+};
+
+std::vector<Face> load_faces() {
+  std::vector<Face> faces;
+  FT_Library library;
+  if (FT_Init_FreeType(&library) != 0) return faces;
+  for (const char* file : kFaceFiles) {
+    Face face{{Blob(raster_test::read_file(file)), 0}};
+    const auto bytes = face.font.data.data();
+    FT_Face ft;
+    if (FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &ft) != 0) continue;
+    face.glyphs = static_cast<std::uint32_t>(ft->num_glyphs);
+    face.bitmaps = !FT_IS_SCALABLE(ft);
+    FT_Done_Face(ft);
+    faces.push_back(std::move(face));
+  }
+  FT_Done_FreeType(library);
+  return faces;
+}
+
+// Runs of a few random glyphs (any of the face's, accents and tall ones
+// among them), some packed so tightly that their boxes overlap, each with
+// its baseline a little above or below a band edge or anywhere, at a
+// fractional position; opaque or translucent, filled or now and then
+// stroked.
+Scene random_text(const std::vector<Face>& faces, std::uint32_t seed) {
+  std::mt19937 random(seed);
+  const auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+  const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  Scene s;
+  s.fill(FillRule::NonZero, Affine::identity(), Color::from_rgba8(246, 244, 238), std::nullopt, Rect{0, 0, kW, kH});
+  for (int run = 0; run < 40; ++run) {
+    const Face& face = faces[pick(faces.size())];
+    const float bitmap_sizes[] = {11, 17.5f, 30};
+    const auto size = face.bitmaps ? bitmap_sizes[pick(3)] : static_cast<float>(uniform(5, 40));
+    const std::uint32_t choice = face.bitmaps ? 24 : face.glyphs - 1;
+    const double edge = pick(4) == 0 ? uniform(0, kH) : kEdges[pick(std::size(kEdges))];
+    std::vector<Glyph> glyphs;
+    const double advance = size * uniform(0.3, 0.8);
+    for (std::size_t g = 0, n = 1 + pick(6); g < n; ++g)
+      glyphs.push_back({static_cast<std::uint32_t>(1 + pick(choice)), static_cast<float>(g * advance), 0});
+    const Color colour{static_cast<float>(uniform(0, 0.5)), static_cast<float>(uniform(0, 0.5)),
+                       static_cast<float>(uniform(0, 0.5)), pick(4) == 0 ? 0.6f : 1.0f};
+    auto drawn = s.draw_glyphs(face.font);
+    drawn.font_size(size)
+        .hint(pick(2) == 0)
+        .transform(Affine::translate(uniform(-size, kW - size), edge + uniform(-size, size)))
+        .brush(colour);
+    if (pick(8) == 0)
+      drawn.draw(Stroke{0.6}, glyphs);
+    else
+      drawn.draw(FillRule::NonZero, glyphs);
+  }
+  return s;
+}
+
+// RASTER_TEXT_BANDS_SEEDS=n draws seeds 1 to n instead of the listed ones:
+// a long run, on demand.
+std::vector<std::uint32_t> seeds() {
+  const char* text = std::getenv("RASTER_TEXT_BANDS_SEEDS");
+  std::uint32_t n = 0;
+  if (text == nullptr || std::from_chars(text, text + std::strlen(text), n).ec != std::errc{} || n == 0)
+    return {1, 2, 3, 4, 5, 6, 7, 8};
+  std::vector<std::uint32_t> all(n);
+  for (std::uint32_t i = 0; i < n; ++i) all[i] = i + 1;
+  return all;
+}
+
+// A whole frame of render_changed.
+RgbaImage whole_frame(Rasterizer& raster, const Scene& scene) {
+  RgbaImage got{kW, kH, std::vector<std::uint8_t>(std::size_t{kW} * kH * 4, 7)};
+  raster.forget_changes();
+  EXPECT_EQ(raster.render_changed(scene, got.view(), Color::kBlack).value(), (PixelBox{0, 0, kW, kH}));
+  return got;
+}
+
+std::size_t differing_pixels(const RgbaImage& a, const RgbaImage& b) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < a.pixels.size(); i += 4) n += std::memcmp(&a.pixels[i], &b.pixels[i], 4) != 0 ? 1 : 0;
+  return n;
+}
+
+// Each kind of bands is drawn by two rasterisers, frame after frame as a
+// window draws them, so that each keeps faces and glyphs from the frames
+// before and makes new ones.
+TEST(RasterBands, RandomTextMatchesOneThreadByteForByte) {
+  for (const char* file : kFaceFiles)
+    REQUIRE_OR_SKIP(std::filesystem::exists(file),
+                    file << " is missing: fonts-dejavu-core or fonts-noto-color-emoji (scripts/setup)");
+  const std::vector<Face> faces = load_faces();
+  ASSERT_EQ(faces.size(), std::size(kFaceFiles));
+  Rasterizer one(1);
+  const std::uint32_t kinds[] = {2, 3, 4, 0};  // 0: the bands the rasteriser chooses
+  std::vector<std::pair<Rasterizer, Rasterizer>> banded;
+  for (const std::uint32_t bands : kinds) {
+    if (bands == 0)
+      banded.emplace_back(Rasterizer(), Rasterizer());
+    else
+      banded.emplace_back(Rasterizer(bands), Rasterizer(bands));
+  }
+  for (const std::uint32_t seed : seeds()) {
+    const Scene scene = random_text(faces, seed);
+    const RgbaImage want = one.render_image(scene, kW, kH, Color::kBlack).value();
+    for (std::size_t k = 0; k < std::size(kinds); ++k) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + ", " + (kinds[k] ? std::to_string(kinds[k]) : "chosen") + " bands");
+      const RgbaImage a = whole_frame(banded[k].first, scene);
+      const RgbaImage b = whole_frame(banded[k].second, scene);
+      EXPECT_EQ(differing_pixels(a, want), 0u);
+      EXPECT_EQ(differing_pixels(b, want), 0u);
+      EXPECT_EQ(differing_pixels(a, b), 0u);
+    }
+  }
+}
+
+}  // namespace text_bands_test
