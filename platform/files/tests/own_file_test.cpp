@@ -564,7 +564,7 @@ TEST_P(OwnFileSaves, WhatTheWriterMayNotTouchAtThePathIsLeftAndItSavesBeside) {
     const std::string content_before = S_ISREG(before.st_mode) ? file_contents(target) : "";
     const int reader = r.read ? ::open(target.c_str(), O_RDONLY | O_NONBLOCK) : -1;
     {
-      plat::crash_testing::HangGuard guard;
+      plat::crash_testing::HangGuard guard(30);
       Player player(target, kPlayerUser);
       for (int i = 0; i < 3; ++i) EXPECT_EQ(player.save("save " + std::to_string(i)), "ok m.1.obj in use");
     }
@@ -664,6 +664,36 @@ TEST_P(OwnFileSaves, AHoldLastsAsLongAsItsProcess) {
     EXPECT_EQ(file_contents(killed ? dir() / "m.1.obj" : target()), "child");
     EXPECT_EQ(names_in(dir()), (std::vector<std::string>{"m.1.obj", "m.obj"}));
   }
+}
+
+// A special file the writer names for itself is written as it is: what
+// --out /dev/stdout names when standard output is a pipe, and a FIFO of the
+// writer's own in a sticky shared folder, read meanwhile.
+TEST_P(OwnFileSaves, ASpecialFileOfTheWritersOwnIsWrittenInPlace) {
+  plat::crash_testing::HangGuard guard(30);
+  const plat::files::Options in_place{.special = plat::files::Special::WriteInPlace};
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe(pipe_ends), 0);
+  OwnFile own;
+  const fs::path standard_output = "/proc/self/fd/" + std::to_string(pipe_ends[1]);
+  ASSERT_TRUE(plat::files::replace_own_file(standard_output, as_bytes("to the pipe"), own, in_place));
+  ::close(pipe_ends[1]);
+  char got[32] = {};
+  EXPECT_EQ(::read(pipe_ends[0], got, sizeof got), 11);
+  EXPECT_EQ(std::string_view(got), "to the pipe");
+  ::close(pipe_ends[0]);
+
+  const fs::path fifo = shared_folder(dir(), "shared", true) / "m.obj";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ASSERT_TRUE(plat::files::replace_own_file(fifo, as_bytes("to the fifo"), own, in_place));
+  std::fill(std::begin(got), std::end(got), '\0');
+  EXPECT_EQ(::read(reader, got, sizeof got), 11);
+  EXPECT_EQ(std::string_view(got), "to the fifo");
+  ::close(reader);
+  EXPECT_FALSE(own.written);
+  EXPECT_EQ(names_in(fifo.parent_path()), (std::vector<std::string>{"m.obj"}));
 }
 
 // A reservation of the path left by a writer that was killed (an empty file
