@@ -1310,19 +1310,23 @@ TEST_F(JuegoE2E, TwoGamesOnOnePathTakingTurnsLeaveOneFileEachOnEveryFileSystem) 
   }
 }
 
-// Two games started together on one path, twenty times over: however their
-// saves meet, each quit line names a file of the folder that holds every
-// move that game signed (its summary's count, by its author), the two games
-// leave two files, and every match file there verifies.
+// Two games started together on one path, twenty times over, and three
+// more on a file system whose locks fail (where neither can tell whether the
+// other's file is held, so neither touches it, and the one beside the other
+// says the path is in use to the end): however their saves meet, each quit
+// line names a file of the folder that holds every move that game signed
+// (its summary's count, by its author), the two games leave two files, and
+// every match file there verifies.
 TEST_F(JuegoE2E, TwoGamesStartedTogetherOnOnePathLoseNoMove) {
   requerir_pantalla();
   const std::vector<std::string> argumentos{"--date", "20250101", "--out", "m.obj"};
-  for (int ronda = 0; ronda < 20; ++ronda) {
-    SCOPED_TRACE("ronda " + std::to_string(ronda));
+  for (int ronda = 0; ronda < 23; ++ronda) {
+    const char* sin = ronda < 20 ? nullptr : "cerrojos";
+    SCOPED_TRACE("ronda " + std::to_string(ronda) + (sin != nullptr ? " without locks" : ""));
     const fs::path aqui = carpeta() / std::to_string(ronda);
     fs::create_directories(aqui);
-    Programa a(aqui, argumentos, entorno());
-    Programa b(aqui, argumentos, entorno(ID_OTRO));
+    Programa a(aqui, argumentos, en_disco_sin(entorno(), sin));
+    Programa b(aqui, argumentos, en_disco_sin(entorno(ID_OTRO), sin));
     Ventana va(a, aqui);
     Ventana vb(b, aqui);
     ASSERT_TRUE(va.lista()) << "no window or no frame for A";
@@ -1350,6 +1354,9 @@ TEST_F(JuegoE2E, TwoGamesStartedTogetherOnOnePathLoseNoMove) {
       ASSERT_NE(nombrada, partidas.end()) << guardado->archivo << " is no match file";
       EXPECT_EQ(nombrada->autor == CLAVE_RFC8032, propia);
       EXPECT_EQ(nombrada->jugadas, guardado->jugadas);
+      if (sin != nullptr && guardado->archivo != "m.obj") {
+        EXPECT_NE(fin->out.find(" · m.obj lo usa otra partida\n"), std::string::npos) << fin->out;
+      }
     }
     for (const auto& e : fs::directory_iterator(aqui)) {
       if (e.path().extension() != ".obj") continue;
