@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -16,6 +17,7 @@ std::atomic<test_disk::Write> write_call{nullptr};
 std::atomic<test_disk::Rename> rename_call{nullptr};
 std::atomic<test_disk::Link> link_call{nullptr};
 std::atomic<test_disk::Create> create_call{nullptr};
+std::atomic<test_disk::Lock> lock_call{nullptr};
 
 }  // namespace
 
@@ -24,6 +26,7 @@ void test_disk::set_write(Write write) noexcept { write_call.store(write); }
 void test_disk::set_rename(Rename rename) noexcept { rename_call.store(rename); }
 void test_disk::set_link(Link link) noexcept { link_call.store(link); }
 void test_disk::set_create(Create create) noexcept { create_call.store(create); }
+void test_disk::set_lock(Lock lock) noexcept { lock_call.store(lock); }
 
 int detail::disk_sync(int fd) noexcept {
   const auto call = sync_call.load(std::memory_order_relaxed);
@@ -48,6 +51,11 @@ int detail::disk_link(int from_dir, const char* from, int to_dir, const char* to
 int detail::disk_create(int dir, const char* name, int flags, mode_t mode) noexcept {
   const auto call = create_call.load(std::memory_order_relaxed);
   return call != nullptr ? call(dir, name, flags, mode) : ::openat(dir, name, flags, mode);
+}
+
+int detail::disk_lock(int fd, int operation) noexcept {
+  const auto call = lock_call.load(std::memory_order_relaxed);
+  return call != nullptr ? call(fd, operation) : ::flock(fd, operation);
 }
 
 }  // namespace plat::files

@@ -13,5 +13,6 @@ namespace plat::files::detail {
 [[nodiscard]] int disk_rename(int from_dir, const char* from, int to_dir, const char* to, unsigned flags) noexcept;
 [[nodiscard]] int disk_link(int from_dir, const char* from, int to_dir, const char* to, int flags) noexcept;
 [[nodiscard]] int disk_create(int dir, const char* name, int flags, mode_t mode) noexcept;
+[[nodiscard]] int disk_lock(int fd, int operation) noexcept;
 
 }  // namespace plat::files::detail

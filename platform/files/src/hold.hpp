@@ -1,9 +1,10 @@
 // How two writers of one name keep out of each other's way: each holds the
 // file it put at a name (an exclusive flock on a descriptor it keeps open,
 // which the system drops when the process ends), and no writer renames over
-// or away a file another one holds. A file nobody holds was left by a writer
-// that is gone, or put there by someone else: it may be kept aside, unless
-// it is a writer's reservation of the name made moments ago, not held yet.
+// or away a file another one holds. Only a file that a writer could hold
+// itself is free: nobody holds it, it was left by a writer that is gone or
+// put there by hand. A file whose holder cannot be known (one that may not
+// be opened, or on a file system without locks) is never taken for free.
 #pragma once
 
 #include <sys/stat.h>
@@ -22,25 +23,19 @@ namespace plat::files::detail {
 }
 
 // A second descriptor of the open file `fd`, holding it. Where the file
-// system gives no locks the descriptor is still made and holds nothing: two
-// writers then keep each other's files aside instead.
+// system gives no locks the descriptor is still made and holds nothing:
+// other writers then cannot tell whether the file is held, and leave it be.
 [[nodiscard]] std::expected<Descriptor, Error> hold_file(int fd);
 
 // The same for a file others may already see at a name: none when another
 // writer holds it.
 [[nodiscard]] std::expected<std::optional<Descriptor>, Error> hold_unless_held(int fd);
 
-// Whether a file seen at a name is the reservation another writer made
-// moments ago for the file it is about to rename there: empty, with no
-// permission bits (which is how writers make them), and new. An old one was
-// left by a writer that is gone.
-[[nodiscard]] bool reserved_by_another(const struct stat& seen);
-
 // What trying to hold the file at a name found.
 struct Taken {
   enum class Kind : std::uint8_t {
-    Held = 0,     // `hold` holds it (or nothing can, on this file system): nobody else does
-    Another = 1,  // another writer holds it
+    Held = 0,     // `hold` holds it: no other writer does
+    Unknown = 1,  // another writer holds it, or who does cannot be known: not to be touched
     Changed = 2,  // the name holds another file by now (or none): look again
   };
   Kind kind = Kind::Changed;
@@ -48,7 +43,8 @@ struct Taken {
 };
 
 // Holds the file `seen` found at `name` in the folder `dir`, unless another
-// writer does; checks afterwards that the name still holds it.
+// writer does or that cannot be told; checks afterwards that the name still
+// holds it.
 [[nodiscard]] std::expected<Taken, Error> take_hold(int dir, const char* name, const struct stat& seen);
 
 }  // namespace plat::files::detail

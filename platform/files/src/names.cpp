@@ -15,15 +15,20 @@
 namespace plat::files::detail {
 namespace {
 
+// Its owner may open it to hold it; nobody reads it.
+constexpr mode_t kReservedMode = 0200;
+
 // Renamed over an empty file made at `to` for it, held meanwhile. The
-// reservation has no permission bits, which tells other writers what it is
-// (`reserved_by_another`). It is renamed over only while this writer holds
-// it and the name still has it: a writer that saw it before it was held may
-// have taken it for a file left behind and set it aside.
+// reservation's mode tells other writers what it is (`looks_reserved`). It
+// is renamed over only while this writer holds it and the name still has
+// it: a writer that saw it before it was held may have held it first and
+// put its own file there.
 std::expected<void, Error> rename_over_reserved(int from_dir, const std::string& from, int to_dir,
                                                 const std::string& to) {
-  Descriptor reserved(disk_create(to_dir, to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0));
+  Descriptor reserved(
+      disk_create(to_dir, to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kReservedMode));
   if (reserved.get() < 0) return fail_errno("create");
+  (void)::fchmod(reserved.get(), kReservedMode);  // whatever the umask
   auto held = hold_unless_held(reserved.get());
   if (!held) return std::unexpected(held.error());
   struct stat mine {};
@@ -40,6 +45,10 @@ std::expected<void, Error> rename_over_reserved(int from_dir, const std::string&
 }
 
 }  // namespace
+
+bool looks_reserved(const struct stat& st) {
+  return S_ISREG(st.st_mode) && st.st_size == 0 && (st.st_mode & 07777) == kReservedMode;
+}
 
 std::expected<void, Error> rename_to_free_name(int from_dir, const std::string& from, int to_dir,
                                                const std::string& to) {

@@ -7,12 +7,20 @@
 // reservation; something put there by hand in between would be replaced.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <expected>
 #include <string>
 
 #include "place.hpp"
 
 namespace plat::files::detail {
+
+// Whether `st` is a name's reservation: an empty regular file whose only
+// permission is its owner's to write, as writers make them. One nobody
+// holds was left by a writer that is gone (or one that has not held it
+// yet, which then finds it taken and looks again).
+[[nodiscard]] bool looks_reserved(const struct stat& st);
 
 // Renames `from` in the folder `from_dir` to `to` in `to_dir` unless
 // something exists at `to` (EEXIST).

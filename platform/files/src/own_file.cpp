@@ -16,41 +16,90 @@ namespace {
 
 FileId id_of(const struct stat& st) { return FileId{st.st_dev, st.st_ino}; }
 
-// What replacing the writer's own file came to.
+// What a writer may do with something it found at a name, not its own file.
+struct Found {
+  enum class Kind : std::uint8_t {
+    Free = 0,         // a file nobody holds, held now: kept aside, then the name is taken
+    Reservation = 1,  // a name's reservation left behind, held now: replaced
+    Beside = 2,       // not to be touched: the writer saves beside it
+    Changed = 3,      // the name holds something else by now: look again
+  };
+  Kind kind = Kind::Changed;
+  Descriptor hold{-1};
+};
+
+// Only a regular file of this user's whose hold could be tested is ever
+// moved or replaced. Another user's link, FIFO, device or folder in a shared
+// folder, another user's file anywhere, and a file another writer holds or
+// whose holder cannot be known are left as they are. Anything else of this
+// user's that is not a regular file is no place for a save.
+std::expected<Found, Error> judge(const Place& place, const char* name, const struct stat& seen) {
+  if (!S_ISREG(seen.st_mode)) {
+    if (foreign_in_shared_folder(place.folder.get(), seen)) return Found{.kind = Found::Kind::Beside};
+    return fail(kNotRegularFile, EINVAL);
+  }
+  if (seen.st_uid != ::geteuid()) return Found{.kind = Found::Kind::Beside};
+  auto taken = take_hold(place.folder.get(), name, seen);
+  if (!taken) return std::unexpected(taken.error());
+  switch (taken->kind) {
+    case Taken::Kind::Held:
+      return Found{.kind = looks_reserved(seen) ? Found::Kind::Reservation : Found::Kind::Free,
+                   .hold = std::move(taken->hold)};
+    case Taken::Kind::Unknown: return Found{.kind = Found::Kind::Beside};
+    case Taken::Kind::Changed: break;
+  }
+  return Found{};
+}
+
+// What putting the temporary over a file at the writer's name came to.
 enum class Replaced : std::uint8_t { Done, Gone };
 
-// The temporary over the writer's own file at `name`, just seen there.
-std::expected<Replaced, Error> replace_own(const Place& place, const std::string& temporary, const std::string& name,
-                                           const FileId& own, std::optional<std::string>& kept) {
+// The temporary over the file `expected`, just seen at `name`: the writer's
+// own, or a reservation it holds.
+std::expected<Replaced, Error> replace_over(const Place& place, const std::string& temporary, const std::string& name,
+                                            const FileId& expected, std::optional<std::string>& kept) {
   const int fd = place.folder.get();
-  // Exchanged for the new one, then looked at where the temporary was, in
-  // case something was put at the name by hand meanwhile.
   if (disk_rename(fd, temporary.c_str(), fd, name.c_str(), RENAME_EXCHANGE) != 0) {
     if (errno == ENOENT) return Replaced::Gone;
     if (errno != EINVAL && errno != ENOSYS) return fail_errno("rename");
     // No exchange here: the plain rename, with the check just before it. No
-    // other writer renames over or away a file this one holds.
+    // other writer renames over or away a file this one holds, and none
+    // takes a file whose holder it cannot know.
     if (disk_rename(fd, temporary.c_str(), fd, name.c_str(), 0) != 0) return fail_errno("rename");
     return Replaced::Done;
   }
-  // On a failure from here on, what the exchange took out goes back and the
-  // new content back under the temporary's name, which the caller removes.
-  const auto undo = [&](std::unexpected<Error> error) {
-    (void)disk_rename(fd, temporary.c_str(), fd, name.c_str(), RENAME_EXCHANGE);
-    return error;
-  };
+  // Exchanged for the new one; what came out is looked at where the
+  // temporary was, in case something was put at the name meanwhile. Unless
+  // it may go, it goes back, the new content back under the temporary's
+  // name, and the name is looked at again.
+  const auto undo = [&] { (void)disk_rename(fd, temporary.c_str(), fd, name.c_str(), RENAME_EXCHANGE); };
   struct stat out {};
-  if (!look(place, temporary.c_str(), out)) return undo(fail_errno("stat"));
-  if (S_ISREG(out.st_mode) && id_of(out) == own) {
+  if (!look(place, temporary.c_str(), out)) {
+    const auto error = fail_errno("stat");
+    undo();
+    return error;
+  }
+  if (S_ISREG(out.st_mode) && id_of(out) == expected) {
     // The previous file; a failure to remove it leaves a temporary the next save sweeps.
     (void)::unlinkat(fd, temporary.c_str(), 0);
     return Replaced::Done;
   }
-  if (!S_ISREG(out.st_mode)) return undo(fail(kNotRegularFile, EINVAL));
-  auto aside = keep_aside(place, temporary);
-  if (!aside) return undo(std::unexpected(aside.error()));
-  kept = std::move(*aside);
-  return Replaced::Done;
+  auto found = judge(place, temporary.c_str(), out);
+  if (found && found->kind == Found::Kind::Reservation) {
+    (void)::unlinkat(fd, temporary.c_str(), 0);
+    return Replaced::Done;
+  }
+  if (found && found->kind == Found::Kind::Free) {
+    auto aside = keep_aside(place, temporary);
+    if (aside) {
+      kept = std::move(*aside);
+      return Replaced::Done;
+    }
+    undo();
+    return std::unexpected(aside.error());
+  }
+  undo();
+  return Replaced::Gone;
 }
 
 }  // namespace
@@ -63,9 +112,10 @@ std::expected<std::string, Error> put_own_file(const Place& place, const std::st
                                                std::optional<std::string>& kept) {
   const int fd = place.folder.get();
   std::string name = own_name(place, own);
-  // Past the writer's name, held by another: the numbered names in turn,
-  // of which only a free one is taken.
+  // Past the writer's name, when it must save beside what is there: the
+  // numbered names in turn.
   unsigned number = 0;
+  const auto next = [&] { name = numbered_name(place.name, ++number); };
   // Each turn finishes, moves on to the next numbered name or found the
   // name changed under it by another writer: a bounded number of turns.
   for (unsigned turn = 0; turn < kMostNumbered + 100; ++turn) {
@@ -77,28 +127,34 @@ std::expected<std::string, Error> put_own_file(const Place& place, const std::st
       if (taken.error().code == EEXIST) continue;  // another writer came first: look again
       return std::unexpected(taken.error());
     }
-    if (number > 0) {
-      name = numbered_name(place.name, ++number);
-      continue;
-    }
-    if (!S_ISREG(st.st_mode)) return fail(kNotRegularFile, EINVAL);
-    if (own.written && id_of(st) == *own.written) {
-      auto replaced = replace_own(place, temporary, name, *own.written, kept);
+    if (number == 0 && own.written && S_ISREG(st.st_mode) && id_of(st) == *own.written) {
+      auto replaced = replace_over(place, temporary, name, *own.written, kept);
       if (!replaced) return std::unexpected(replaced.error());
       if (*replaced == Replaced::Done) return name;
       continue;
     }
-    // Another writer's reservation: its file is about to be there.
-    auto taken = reserved_by_another(st) ? Taken{.kind = Taken::Kind::Another} : take_hold(fd, name.c_str(), st);
-    if (!taken) return std::unexpected(taken.error());
-    switch (taken->kind) {
-      case Taken::Kind::Changed: continue;
-      case Taken::Kind::Another:
-        number = 1;
-        name = numbered_name(place.name, number);
+    // A numbered name is taken only free, or from a reservation left behind.
+    if (number > 0 && !(looks_reserved(st) && st.st_uid == ::geteuid())) {
+      next();
+      continue;
+    }
+    auto found = judge(place, name.c_str(), st);
+    if (!found) return std::unexpected(found.error());
+    switch (found->kind) {
+      case Found::Kind::Changed: continue;
+      case Found::Kind::Beside: next(); continue;
+      case Found::Kind::Reservation: {
+        auto replaced = replace_over(place, temporary, name, id_of(st), kept);
+        if (!replaced) return std::unexpected(replaced.error());
+        if (*replaced == Replaced::Done) return name;
         continue;
-      case Taken::Kind::Held: {
-        // Left by a writer that is gone, or put there by someone else: kept,
+      }
+      case Found::Kind::Free: {
+        if (number > 0) {
+          next();
+          continue;
+        }
+        // Left by a writer that is gone, or put there by this user: kept,
         // held until it is gone from the name.
         auto aside = keep_aside(place, name);
         if (!aside) {
@@ -111,6 +167,18 @@ std::expected<std::string, Error> put_own_file(const Place& place, const std::st
     }
   }
   return fail("rename", EAGAIN);
+}
+
+bool target_in_use(const Place& place) {
+  // A few looks, should the name change under each.
+  for (int turn = 0; turn < 3; ++turn) {
+    struct stat st {};
+    if (!look(place, place.name.c_str(), st)) return errno != ENOENT;
+    auto found = judge(place, place.name.c_str(), st);
+    if (!found) return true;
+    if (found->kind != Found::Kind::Changed) return found->kind == Found::Kind::Beside;
+  }
+  return false;
 }
 
 }  // namespace plat::files::detail

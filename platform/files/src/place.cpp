@@ -26,17 +26,6 @@ Descriptor open_path(int at, const char* name) {
   return Descriptor(::openat(at, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
-// The kernel's rule for following a link (fs.protected_symlinks), which it
-// cannot apply to links followed here: in a sticky, world-writable folder
-// anyone may plant a link, so one is followed only when it belongs to this
-// user or to the folder's owner.
-bool may_follow(const struct stat& link, int folder_fd) {
-  struct stat folder{};
-  if (::fstat(folder_fd, &folder) != 0) return false;
-  const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
-  return !shared || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
-}
-
 std::expected<std::filesystem::path, Error> read_link(int folder_fd, const char* name) {
   std::vector<char> buffer(PATH_MAX + 1);
   const ssize_t n = ::readlinkat(folder_fd, name, buffer.data(), buffer.size());
@@ -106,7 +95,9 @@ std::expected<Place, Error> reach(const std::filesystem::path& target, LastLink 
     }
     if (S_ISLNK(st.st_mode) && !(is_last && last == LastLink::Keep)) {
       if (++links > kMostLinks) return fail("resolve", ELOOP);
-      if (!may_follow(st, walk.here.get())) return fail(kForeignSymlink, EACCES);
+      // The kernel's rule for following a link, which it cannot apply to
+      // links followed here.
+      if (foreign_in_shared_folder(walk.here.get(), st)) return fail(kForeignSymlink, EACCES);
       auto next = read_link(walk.here.get(), part.c_str());
       if (!next) return std::unexpected(next.error());
       for (auto it = std::make_reverse_iterator(next->end()); it != std::make_reverse_iterator(next->begin()); ++it) {
@@ -129,6 +120,13 @@ std::expected<Place, Error> reach(const std::filesystem::path& target, LastLink 
   }
   // An empty path names nothing.
   return fail(step, ENOENT);
+}
+
+bool foreign_in_shared_folder(int folder_fd, const struct stat& entry) {
+  struct stat folder{};
+  if (::fstat(folder_fd, &folder) != 0) return true;
+  const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+  return shared && entry.st_uid != ::geteuid() && entry.st_uid != folder.st_uid;
 }
 
 bool look(const Place& place, const char* name, struct stat& st) noexcept {

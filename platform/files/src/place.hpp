@@ -46,6 +46,13 @@ struct Place {
 // with errno set when there is none or it cannot be looked at.
 [[nodiscard]] bool look(const Place& place, const char* name, struct stat& st) noexcept;
 
+// The kernel's rule for shared folders (fs.protected_symlinks,
+// protected_fifos, protected_regular): in a sticky, world-writable folder,
+// such as /tmp, anyone may put something at a name; `entry`, found in the
+// folder `folder_fd`, is another user's there when it belongs to neither
+// this user (the effective uid) nor the folder's owner.
+[[nodiscard]] bool foreign_in_shared_folder(int folder_fd, const struct stat& entry);
+
 // fsync of the folder, so that a rename or link inside it is durable.
 [[nodiscard]] std::expected<void, Error> sync_folder(const Place& place);
 

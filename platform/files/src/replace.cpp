@@ -33,8 +33,10 @@ Result write_in_place(const Place& last, std::span<const std::uint8_t> content, 
   if (fd.get() < 0) return fail_errno("open");
   struct stat st{};
   if (::fstat(fd.get(), &st) != 0) return fail_errno("stat");
-  // Replaced by a regular file meanwhile: that one is never written in place.
-  if (S_ISREG(st.st_mode)) return fail(kNotRegularFile, EINVAL);
+  // Replaced by a regular file meanwhile: that one is never written in place,
+  // nor what another user put there in a shared folder.
+  if (S_ISREG(st.st_mode) || detail::foreign_in_shared_folder(last.folder.get(), st))
+    return fail(kNotRegularFile, EINVAL);
   if (::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK) != 0) return fail_errno("fcntl");
   if (auto r = detail::write_all(fd.get(), content); !r) return r;
   if (!fd.close()) return fail_errno("close");
@@ -72,20 +74,20 @@ Result through_temporary(const Place& place, std::span<const std::uint8_t> conte
 }
 
 // What a save finds at its target before it writes: nothing, a regular file
-// (`existing` then holds its status), or a refusal. Something that is not a
-// regular file is written in place when the options allow it; it is found
-// as the kernel resolves the last name from the folder the walk reached, so
-// that links only the kernel can follow still lead to it (/dev/stdout ->
-// /proc/self/fd/1 -> pipe:[...]). The walk to `place` has checked them first.
-enum class Found : std::uint8_t { Nothing, RegularFile, WrittenInPlace };
-std::expected<Found, Error> look_at_target(const std::filesystem::path& requested, const Place& place,
-                                           std::span<const std::uint8_t> content, const Options& options,
-                                           struct stat& existing) {
-  const auto last = detail::reach(requested, LastLink::Keep, "create temporary");
-  if (!last) return std::unexpected(last.error());
-  if (::fstatat(last->folder.get(), last->name.c_str(), &existing, 0) == 0 && !S_ISREG(existing.st_mode)) {
+// (`existing` then holds its status), another user's object in a shared
+// folder, or a refusal. Something that is not a regular file is written in
+// place when the options allow it, unless it is another user's in a shared
+// folder; it is found as the kernel resolves the last name from the folder
+// `last` the walk reached, so that links only the kernel can follow still
+// lead to it (/dev/stdout -> /proc/self/fd/1 -> pipe:[...]). The walk to
+// `place` has checked them first.
+enum class Found : std::uint8_t { Nothing, RegularFile, WrittenInPlace, Foreign };
+std::expected<Found, Error> look_at_target(const Place& last, const Place& place, std::span<const std::uint8_t> content,
+                                           const Options& options, struct stat& existing) {
+  if (::fstatat(last.folder.get(), last.name.c_str(), &existing, 0) == 0 && !S_ISREG(existing.st_mode)) {
+    if (detail::foreign_in_shared_folder(last.folder.get(), existing)) return Found::Foreign;
     if (options.special == Special::WriteInPlace && !S_ISDIR(existing.st_mode)) {
-      if (auto r = write_in_place(*last, content, options); !r) return std::unexpected(r.error());
+      if (auto r = write_in_place(last, content, options); !r) return std::unexpected(r.error());
       return Found::WrittenInPlace;
     }
     return fail(kNotRegularFile, EINVAL);
@@ -98,49 +100,80 @@ std::expected<Found, Error> look_at_target(const std::filesystem::path& requeste
   return Found::RegularFile;
 }
 
+// Whether the entry at the last name is another user's in a shared folder,
+// which the save of a writer that keeps others' files neither follows nor
+// writes into: it saves beside it, in that folder.
+bool foreign_at(const Place& last) {
+  struct stat entry{};
+  return detail::look(last, last.name.c_str(), entry) && detail::foreign_in_shared_folder(last.folder.get(), entry);
+}
+
+// The save of a writer that keeps others' files (`own`): renamed in only
+// over its own file, into a free name, or over a file of this user's kept
+// aside first.
+Result save_own(const Place& place, std::span<const std::uint8_t> content, const Options& options, OwnFile& own) {
+  // Our own file keeps its mode; another's goes aside and a new one is made.
+  struct stat at_own {};
+  const bool ours = detail::look(place, detail::own_name(place, own).c_str(), at_own) && S_ISREG(at_own.st_mode) &&
+                    own.written == id_of(at_own);
+  auto saved =
+      through_temporary(place, content, exact_mode(options, ours ? &at_own : nullptr), [&](Temporary& t) -> Result {
+        auto named = t.named();
+        if (!named) return std::unexpected(named.error());
+        auto id = t.id();
+        if (!id) return std::unexpected(id.error());
+        auto hold = t.hold();
+        if (!hold) return std::unexpected(hold.error());
+        if (auto closed = t.close(); !closed) return closed;
+        std::optional<std::string> kept;
+        auto taken = detail::put_own_file(place, *named, own, kept);
+        if (kept) own.kept = place.path_of(*kept);
+        if (!taken) return std::unexpected(taken.error());
+        t.forget_name();
+        own.written = *id;
+        own.hold = std::move(*hold);
+        if (*taken == place.name) {
+          own.elsewhere.reset();
+        } else {
+          own.elsewhere = place.path_of(*taken);
+        }
+        return {};
+      });
+  // What is at the target now, for a writer beside it.
+  own.target_in_use = own.elsewhere && detail::target_in_use(place);
+  return saved;
+}
+
 // A save of `content` to `requested`: through a temporary renamed over
 // whatever is there, or, for a writer that keeps others' files (`own`),
 // renamed in only over its own file.
 Result save(const std::filesystem::path& requested, std::span<const std::uint8_t> content, const Options& options,
             OwnFile* own) {
+  auto last = detail::reach(requested, LastLink::Keep, "create temporary");
+  if (!last) return std::unexpected(last.error());
+  const bool foreign = own != nullptr && foreign_at(*last);
   // Checked before anything follows the links, a write in place included.
-  const auto place = detail::reach(requested, LastLink::Follow, "create temporary");
+  auto place = foreign ? std::move(last) : detail::reach(requested, LastLink::Follow, "create temporary");
   if (!place) return std::unexpected(place.error());
   struct stat st{};
-  const auto found = look_at_target(requested, *place, content, options, st);
-  if (!found) return std::unexpected(found.error());
-  if (*found == Found::WrittenInPlace) return {};
-  if (own == nullptr) {
-    const std::string& name = place->name;
-    return through_temporary(*place, content, exact_mode(options, *found == Found::RegularFile ? &st : nullptr),
-                             [&](Temporary& t) { return t.rename_over(name); });
+  auto found = Found::Nothing;
+  // A writer that saves beside the target already has a file of its own.
+  if (!foreign && !(own != nullptr && own->elsewhere)) {
+    auto looked = look_at_target(*last, *place, content, options, st);
+    if (!looked) return std::unexpected(looked.error());
+    found = *looked;
   }
-  // Our own file keeps its mode; another's goes aside and a new one is made.
-  struct stat at_own {};
-  const bool ours = detail::look(*place, detail::own_name(*place, *own).c_str(), at_own) && S_ISREG(at_own.st_mode) &&
-                    own->written == id_of(at_own);
-  return through_temporary(*place, content, exact_mode(options, ours ? &at_own : nullptr), [&](Temporary& t) -> Result {
-    auto named = t.named();
-    if (!named) return std::unexpected(named.error());
-    auto id = t.id();
-    if (!id) return std::unexpected(id.error());
-    auto hold = t.hold();
-    if (!hold) return std::unexpected(hold.error());
-    if (auto closed = t.close(); !closed) return closed;
-    std::optional<std::string> kept;
-    auto taken = detail::put_own_file(*place, *named, *own, kept);
-    if (kept) own->kept = place->path_of(*kept);
-    if (!taken) return std::unexpected(taken.error());
-    t.forget_name();
-    own->written = *id;
-    own->hold = std::move(*hold);
-    if (*taken == place->name) {
-      own->elsewhere.reset();
-    } else {
-      own->elsewhere = place->path_of(*taken);
-    }
-    return {};
-  });
+  if (found == Found::WrittenInPlace) return {};
+  if (own != nullptr) {
+    // Beside another user's object, from the folder that holds it.
+    if (found == Found::Foreign) place = detail::reach(requested, LastLink::Keep, "create temporary");
+    if (!place) return std::unexpected(place.error());
+    return save_own(*place, content, options, *own);
+  }
+  if (found == Found::Foreign) return fail(kNotRegularFile, EINVAL);
+  const std::string& name = place->name;
+  return through_temporary(*place, content, exact_mode(options, found == Found::RegularFile ? &st : nullptr),
+                           [&](Temporary& t) { return t.rename_over(name); });
 }
 
 }  // namespace
@@ -194,7 +227,7 @@ std::expected<std::optional<std::filesystem::path>, Error> set_aside(const std::
     if (place.error().step == kNotRegularFile || place.error().code == ENOENT) return std::nullopt;
     return std::unexpected(place.error());
   }
-  struct stat st{};
+  struct stat st {};
   if (!detail::look(*place, place->name.c_str(), st)) {
     if (errno == ENOENT) return std::nullopt;
     return fail_errno("stat");

@@ -4,7 +4,8 @@
  *   intercambio  renameat2 with RENAME_EXCHANGE fails with EINVAL
  *   banderas     renameat2 with any flag fails with EINVAL
  *   tmpfile      openat with O_TMPFILE fails with EOPNOTSUPP
- *   enlaces      link and linkat fail with EPERM */
+ *   enlaces      link and linkat fail with EPERM
+ *   cerrojos     flock fails with ENOLCK */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -53,6 +54,16 @@ int linkat(int desde_dir, const char* desde, int hacia_dir, const char* hacia, i
 }
 
 int link(const char* desde, const char* hacia) { return linkat(AT_FDCWD, desde, AT_FDCWD, hacia, 0); }
+
+int flock(int fd, int operacion) {
+  if (falta("cerrojos")) {
+    errno = ENOLCK;
+    return -1;
+  }
+  static int (*llamada)(int, int);
+  if (llamada == NULL) llamada = (int (*)(int, int))real("flock");
+  return llamada(fd, operacion);
+}
 
 static mode_t modo_de(int banderas, va_list args) {
   return (banderas & O_CREAT) != 0 || (banderas & O_TMPFILE) == O_TMPFILE ? (mode_t)va_arg(args, int) : 0;

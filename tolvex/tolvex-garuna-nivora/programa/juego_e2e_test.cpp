@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -112,7 +113,8 @@ class Programa {
   // `antes`: a program the game is started through (setpriv, to drop privileges).
   Programa(const fs::path& carpeta, std::vector<std::string> argumentos, const Entorno& cambios,
            Salida salida = Salida::Archivo, const std::vector<std::string>& antes = {})
-      : out_(carpeta / ".salida"), err_(carpeta / ".errores") {
+      : out_(carpeta / (".salida-" + std::to_string(++lanzados_))),
+        err_(carpeta / (".errores-" + std::to_string(lanzados_))) {
     Entorno entorno;
     for (char** e = environ; *e != nullptr; ++e) {
       const std::string_view entrada = *e;
@@ -173,6 +175,9 @@ class Programa {
   }
 
  private:
+  // Streams of their own for each program, two of which may share a folder
+  // (a shorter summary written over another's would leave its tail).
+  static inline int lanzados_ = 0;
   fs::path out_;
   fs::path err_;
   pid_t pid_ = -1;
@@ -1226,9 +1231,9 @@ std::optional<Guardado> guardado_en(const std::string& salida) {
 // B; on a file system with every feature, without RENAME_EXCHANGE, without
 // renameat2's flags and O_TMPFILE, and without hard links either. A keeps
 // the earlier file aside once and holds the path; B finds it held and saves
-// beside it from its first save on. Three files in the end, each quit line
-// names the file that holds that game's whole match, and every match file
-// verifies.
+// beside it from its first save on, and says so until A has quit. Three
+// files in the end, each quit line names the file that holds that game's
+// whole match, and every match file verifies.
 TEST_F(JuegoE2E, TwoGamesOnOnePathTakingTurnsLeaveOneFileEachOnEveryFileSystem) {
   requerir_pantalla();
   const struct {
@@ -1278,9 +1283,8 @@ TEST_F(JuegoE2E, TwoGamesOnOnePathTakingTurnsLeaveOneFileEachOnEveryFileSystem) 
     EXPECT_EQ(
         fin_a.out,
         resumen(0, 0, "m.obj · 11 jugadas · " + tamano("m.obj") + " bytes · la anterior quedo en m.1.obj", "m.obj"));
-    EXPECT_EQ(
-        fin_b.out,
-        resumen(0, 0, "m.2.obj · 13 jugadas · " + tamano("m.2.obj") + " bytes · m.obj lo usa otra partida", "m.2.obj"));
+    // A has quit: m.obj is no longer in use.
+    EXPECT_EQ(fin_b.out, resumen(0, 0, "m.2.obj · 13 jugadas · " + tamano("m.2.obj") + " bytes", "m.2.obj"));
     EXPECT_EQ(leer(aqui / "m.1.obj"), anterior);
     std::vector<std::string> nombres;
     for (const auto& e : fs::directory_iterator(aqui)) {
@@ -1306,19 +1310,23 @@ TEST_F(JuegoE2E, TwoGamesOnOnePathTakingTurnsLeaveOneFileEachOnEveryFileSystem) 
   }
 }
 
-// Two games started together on one path, twenty times over: however their
-// saves meet, each quit line names a file of the folder that holds every
-// move that game signed (its summary's count, by its author), the two games
-// leave two files, and every match file there verifies.
+// Two games started together on one path, twenty times over, and three
+// more on a file system whose locks fail (where neither can tell whether the
+// other's file is held, so neither touches it, and the one beside the other
+// says the path is in use to the end): however their saves meet, each quit
+// line names a file of the folder that holds every move that game signed
+// (its summary's count, by its author), the two games leave two files, and
+// every match file there verifies.
 TEST_F(JuegoE2E, TwoGamesStartedTogetherOnOnePathLoseNoMove) {
   requerir_pantalla();
   const std::vector<std::string> argumentos{"--date", "20250101", "--out", "m.obj"};
-  for (int ronda = 0; ronda < 20; ++ronda) {
-    SCOPED_TRACE("ronda " + std::to_string(ronda));
+  for (int ronda = 0; ronda < 23; ++ronda) {
+    const char* sin = ronda < 20 ? nullptr : "cerrojos";
+    SCOPED_TRACE("ronda " + std::to_string(ronda) + (sin != nullptr ? " without locks" : ""));
     const fs::path aqui = carpeta() / std::to_string(ronda);
     fs::create_directories(aqui);
-    Programa a(aqui, argumentos, entorno());
-    Programa b(aqui, argumentos, entorno(ID_OTRO));
+    Programa a(aqui, argumentos, en_disco_sin(entorno(), sin));
+    Programa b(aqui, argumentos, en_disco_sin(entorno(ID_OTRO), sin));
     Ventana va(a, aqui);
     Ventana vb(b, aqui);
     ASSERT_TRUE(va.lista()) << "no window or no frame for A";
@@ -1346,6 +1354,9 @@ TEST_F(JuegoE2E, TwoGamesStartedTogetherOnOnePathLoseNoMove) {
       ASSERT_NE(nombrada, partidas.end()) << guardado->archivo << " is no match file";
       EXPECT_EQ(nombrada->autor == CLAVE_RFC8032, propia);
       EXPECT_EQ(nombrada->jugadas, guardado->jugadas);
+      if (sin != nullptr && guardado->archivo != "m.obj") {
+        EXPECT_NE(fin->out.find(" · m.obj lo usa otra partida\n"), std::string::npos) << fin->out;
+      }
     }
     for (const auto& e : fs::directory_iterator(aqui)) {
       if (e.path().extension() != ".obj") continue;
@@ -1355,28 +1366,35 @@ TEST_F(JuegoE2E, TwoGamesStartedTogetherOnOnePathLoseNoMove) {
   }
 }
 
+// The game as the unprivileged user (nobody) when the test runs as root:
+// `antes` starts it through setpriv, the test's folders let that user in,
+// and it reaches the display through a copy of the display's key it may
+// read.
+void sin_privilegios(const fs::path& carpeta, Entorno& cambios, std::vector<std::string>& antes) {
+  if (::geteuid() != 0) return;
+  antes = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+  for (const fs::path& paso : {carpeta.parent_path(), carpeta}) EXPECT_EQ(::chmod(paso.c_str(), 0755), 0);
+  if (const char* llave = std::getenv("XAUTHORITY"); llave != nullptr && *llave != '\0') {
+    const fs::path copia = carpeta.parent_path() / "xauthority";
+    fs::copy_file(llave, copia, fs::copy_options::overwrite_existing);
+    EXPECT_EQ(::chown(copia.c_str(), 65534, 65534), 0);
+    cambios.emplace_back("XAUTHORITY", copia.string());
+  }
+}
+
 // Where the earlier file cannot be moved aside (a folder the player may not
 // write: the game runs as an unprivileged user when the test runs as root),
 // the match is not written over it, and the summary says why.
 TEST_F(JuegoE2E, AnEarlierFileThatCannotBeMovedAsideIsLeftAndTheSummarySaysSo) {
   requerir_pantalla();
+  REQUIRE_OR_SKIP(::geteuid() != 0 || plat::testing::have_tool("setpriv"), "needs setpriv (scripts/setup)");
   const fs::path ajena = carpeta() / "ajena";
   const std::vector<std::uint8_t> anterior{1, 2, 3};
   escribir(ajena / ARCHIVO_DEL_DIA, anterior);
   plat::crash_testing::make_read_only_folder(carpeta().parent_path(), ajena);
   Entorno cambios = entorno();
   std::vector<std::string> antes;
-  if (::geteuid() == 0) {
-    REQUIRE_OR_SKIP(plat::testing::have_tool("setpriv"), "needs setpriv (scripts/setup)");
-    antes = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
-    // The unprivileged game reaches the display through a copy of its key it may read.
-    if (const char* llave = std::getenv("XAUTHORITY"); llave != nullptr && *llave != '\0') {
-      const fs::path copia = carpeta().parent_path() / "xauthority";
-      fs::copy_file(llave, copia, fs::copy_options::overwrite_existing);
-      ASSERT_EQ(::chown(copia.c_str(), 65534, 65534), 0);
-      cambios.emplace_back("XAUTHORITY", copia.string());
-    }
-  }
+  sin_privilegios(carpeta(), cambios, antes);
   const std::string salida = "ajena/" + ARCHIVO_DEL_DIA;
   auto juego = std::make_unique<Programa>(carpeta(), std::vector<std::string>{"--date", "20250101", "--out", salida},
                                           cambios, Salida::Archivo, antes);
@@ -1387,6 +1405,66 @@ TEST_F(JuegoE2E, AnEarlierFileThatCannotBeMovedAsideIsLeftAndTheSummarySaysSo) {
   const std::vector<fs::path> dentro(fs::directory_iterator(ajena), {});
   EXPECT_EQ(dentro, std::vector<fs::path>{ajena / ARCHIVO_DEL_DIA});
   ::chmod(ajena.c_str(), 0755);
+}
+
+// What another user put at the path in a shared sticky folder (as /tmp
+// is), the game run as the unprivileged user when the test runs as root:
+// another player's match file, and a FIFO that the test keeps reading. The
+// game leaves it as it is and saves the whole match of 6 moves beside it,
+// at the first free numbered name, which its quit line names, saying the
+// path is in use; nothing of the match reaches the FIFO.
+TEST_F(JuegoE2E, AnotherUsersFileOrFifoAtThePathIsLeftAndTheMatchIsSavedBesideIt) {
+  requerir_pantalla();
+  REQUIRE_OR_SKIP(::geteuid() == 0, "another user's files need root to be made");
+  REQUIRE_OR_SKIP(plat::testing::have_tool("setpriv"), "needs setpriv (scripts/setup)");
+  constexpr uid_t OTRO_USUARIO = 65533;
+  const std::vector<std::uint8_t> ajena{1, 2, 3};
+  for (const bool fifo : {false, true}) {
+    SCOPED_TRACE(fifo ? "a FIFO another user reads" : "another player's match file");
+    const fs::path compartida = carpeta() / (fifo ? "fifo" : "partida");
+    fs::create_directory(compartida);
+    ASSERT_EQ(::chmod(compartida.c_str(), 01777), 0);
+    const fs::path plantada = compartida / "m.obj";
+    if (fifo) {
+      ASSERT_EQ(::mkfifo(plantada.c_str(), 0666), 0);
+    } else {
+      escribir(plantada, ajena);
+    }
+    ASSERT_EQ(::chmod(plantada.c_str(), fifo ? 0666 : 0644), 0);
+    ASSERT_EQ(::chown(plantada.c_str(), OTRO_USUARIO, OTRO_USUARIO), 0);
+    const int lector = fifo ? ::open(plantada.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    Entorno cambios = entorno();
+    std::vector<std::string> antes;
+    sin_privilegios(carpeta(), cambios, antes);
+    const std::string salida = compartida.filename().string() + "/m.obj";
+    const std::string al_lado = compartida.filename().string() + "/m.1.obj";
+    auto juego = std::make_unique<Programa>(carpeta(), std::vector<std::string>{"--date", "20250101", "--out", salida},
+                                            cambios, Salida::Archivo, antes);
+    const Fin fin = esperar_y_salir(std::move(juego), carpeta(), 6);
+    EXPECT_EQ(fin.estado, 0) << fin.err;
+    EXPECT_EQ(fin.out, resumen(0, 0,
+                               al_lado + " · 6 jugadas · " + std::to_string(fs::file_size(carpeta() / al_lado)) +
+                                   " bytes · " + salida + " lo usa otra partida",
+                               al_lado));
+    const auto r = verificar_con_la_herramienta(carpeta() / al_lado);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("jugadas 6\n"), std::string::npos) << r.out;
+    struct stat plantado {};
+    ASSERT_EQ(::lstat(plantada.c_str(), &plantado), 0);
+    EXPECT_EQ(plantado.st_uid, OTRO_USUARIO);
+    if (fifo) {
+      EXPECT_TRUE(S_ISFIFO(plantado.st_mode));
+      char leido = 0;
+      EXPECT_LE(::read(lector, &leido, 1), 0) << "the match went into the other user's FIFO";
+      ::close(lector);
+    } else {
+      EXPECT_EQ(leer(plantada), ajena);
+    }
+    std::vector<std::string> nombres;
+    for (const auto& e : fs::directory_iterator(compartida)) nombres.push_back(e.path().filename().string());
+    std::sort(nombres.begin(), nombres.end());
+    EXPECT_EQ(nombres, (std::vector<std::string>{"m.1.obj", "m.obj"}));
+  }
 }
 
 // A slow disk: every fsync of the game takes 150 ms longer, so one save (the

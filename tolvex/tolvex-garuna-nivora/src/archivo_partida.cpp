@@ -46,7 +46,9 @@ std::string escribir_partida(const tolvex_garuna_core::partida::PartidaFirmada& 
   std::string linea = escrito ? ruta.string() + " · " + std::to_string(registro.entradas.size()) + " jugadas · " +
                                     std::to_string(contenido.size()) + " bytes"
                               : "no pude escribir " + ruta.string() + ": " + motivo(salida, escrito.error());
-  if (archivo.propio.elsewhere) linea += " · " + salida.string() + " lo usa otra partida";
+  // Said while it is true: once the game there quits, the path is free.
+  if (archivo.propio.elsewhere && archivo.propio.target_in_use)
+    linea += " · " + salida.string() + " lo usa otra partida";
   if (archivo.propio.kept) linea += " · la anterior quedo en " + archivo.propio.kept->string();
   return linea;
 }

@@ -2,14 +2,17 @@
 // replaces a file it did not write itself (plat::files::replace_own_file).
 //
 // A match holds the file it saves to for its whole life (the system lets go
-// when the game ends): its first save takes `salida`, unless another game
-// running now holds the file there; then it takes the first free numbered
-// name beside it ("<stem>.<n><ext>") for good, and its save lines say so. A
-// file found at its name that no running game holds (an earlier run's, an
-// earlier match of the same world, or anyone's) is kept first, renamed beside
-// it to the first free numbered name, and the save lines say where it went.
-// So each match leaves one file, and two games on one path never replace or
-// move each other's files.
+// when the game ends): its first save takes `salida`, unless what is there
+// may not be touched: a file another game running now holds, another user's
+// file, link, FIFO or folder, or a file whose holder cannot be known (one
+// the player may not open, any file where the file system has no locks).
+// Then it takes the first free numbered name beside it ("<stem>.<n><ext>")
+// for good, and its save lines say so while it is so. A file of the
+// player's found at its name that no running game holds (an earlier run's,
+// an earlier match of the same world, or one put there by hand) is kept
+// first, renamed beside it to the first free numbered name, and the save
+// lines say where it went. So each match leaves one file, and two games on
+// one path never replace or move each other's files.
 #pragma once
 
 #include <filesystem>
@@ -41,8 +44,9 @@ class ArchivoDeLaPartida {
 
 // Writes `registro` to `salida` as above and gives the save line:
 //   "<file> · <n> jugadas · <bytes> bytes", or "no pude escribir <file>:
-//   <why>" when the write fails; <file> is `salida`, or the numbered name
-//   followed by " · <salida> lo usa otra partida"; either line followed by
+//   <why>" when the write fails; <file> is `salida`, or the numbered name,
+//   followed by " · <salida> lo usa otra partida" while `salida` still holds
+//   what the match saves beside; either line followed by
 //   " · la anterior quedo en <path>" once an earlier file was kept, so a
 //   failed save still says where it went.
 [[nodiscard]] std::string escribir_partida(const tolvex_garuna_core::partida::PartidaFirmada& registro,

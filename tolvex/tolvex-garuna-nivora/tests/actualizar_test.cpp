@@ -109,19 +109,21 @@ TEST_F(Modelos, FailedSavesBecomeTheSaveLine) {
   EXPECT_EQ(*m.guardado, "no pude escribir carpeta: es una carpeta");
   EXPECT_TRUE(std::filesystem::is_empty("carpeta"));
 
-  // A link another user planted in a shared sticky folder (lchown needs root).
+  // A link another user planted in a shared sticky folder (lchown needs
+  // root) on the way to the path.
   if (::geteuid() == 0) {
     std::filesystem::create_directory("compartida");
     ::chmod("compartida", 01777);
-    std::filesystem::create_symlink("../ajeno", "compartida/partida.obj");
-    ASSERT_EQ(::lchown("compartida/partida.obj", 65534, 65534), 0);
-    Modelo plantado = del_dia("compartida/partida.obj");
+    std::filesystem::create_directory("ajena");
+    std::filesystem::create_symlink("../ajena", "compartida/enlace");
+    ASSERT_EQ(::lchown("compartida/enlace", 65534, 65534), 0);
+    Modelo plantado = del_dia("compartida/enlace/partida.obj");
     plantado.guardar();
     plantado.esperar_escrituras();
-    EXPECT_EQ(
-        *plantado.guardado,
-        "no pude escribir compartida/partida.obj: symlink planted by another user in a shared folder, not followed");
-    EXPECT_FALSE(std::filesystem::exists("ajeno"));
+    EXPECT_EQ(*plantado.guardado,
+              "no pude escribir compartida/enlace/partida.obj: symlink planted by another user in a shared folder, "
+              "not followed");
+    EXPECT_TRUE(std::filesystem::is_empty("ajena"));
   }
 
   // The history's folder cannot be made under a regular file.

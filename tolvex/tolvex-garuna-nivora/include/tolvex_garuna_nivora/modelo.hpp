@@ -147,7 +147,8 @@ struct Modelo {
 
   // Asks the writer to rewrite the signed match file as the log is now; its
   // line "<file> · <n> jugadas · <bytes> bytes" (<file> being `salida`, or
-  // the numbered name followed by " · <salida> lo usa otra partida"; then
+  // the numbered name, followed by " · <salida> lo usa otra partida" while
+  // `salida` holds what the match saves beside; then
   // " · la anterior quedo en <path>" once an earlier file was kept), or the
   // error, reaches `guardado` once written.
   void guardar();
@@ -159,7 +160,7 @@ struct Modelo {
   // Waits for every write asked for, then as recoger_escrituras.
   void esperar_escrituras();
   // The file the match is saved to: `salida`, or the numbered name beside it
-  // its first save took because another game held `salida`.
+  // its first save took because what was at `salida` may not be touched.
   [[nodiscard]] std::filesystem::path archivo_de_la_partida() const;
 
   [[nodiscard]] const Garuna& motor() const noexcept { return sesion.motor; }

@@ -24,7 +24,9 @@
 // is not a regular file (a device, a FIFO, a socket, a directory) is refused,
 // unless the caller passes Special::WriteInPlace (an output such as
 // /dev/stdout); it is then opened without blocking (a FIFO without reader
-// fails) and written in place.
+// fails) and written in place. What another user put at the name in a
+// shared folder (the same rule: owned by neither this user nor the folder's
+// owner) is never written into, as the kernel's fs.protected_fifos has it.
 //
 // publish_file() creates a file that must not exist yet, complete or not at
 // all: the content is linked in under the target name only once it is
@@ -51,24 +53,30 @@
 // it did not write itself, such as two runs of a program saving to one path.
 // A writer holds the file it saves to for as long as it lives: an exclusive
 // flock on a descriptor it keeps open (OwnFile), which the system drops when
-// the process ends. Its first save takes the target unless another writer
-// holds the file there; then it takes the first free numbered name beside it
-// ("<stem>.<n><extension>", never one that exists) and keeps that name. A
-// file at its name that nobody holds (an earlier run's, or anyone's) is kept
-// as set_aside() keeps it, right before the new content is renamed in. A
-// writer renames only over the file it holds, or into a name nothing is at:
-// however their saves interleave, on any file system, no writer replaces or
-// moves another's file. The writer's own file is replaced only when it is
-// the one (device and inode) its last save put there; the check and the
-// rename are one step where the file system can exchange two names
-// (renameat2 RENAME_EXCHANGE), and what the exchange takes out is kept when
-// it is not the writer's own: a file put there by hand meanwhile is kept
-// too. Without the exchange a plain rename follows the check.
+// the process ends. Its first save takes the target when nothing is there.
+// A regular file of this user's there that it can hold (an earlier run's,
+// or one put there by hand) is kept as set_aside() keeps it, right before
+// the new content is renamed in; a name's reservation left behind (below)
+// is replaced. Anything else at the target is left as it is, and the writer
+// takes the first free numbered name beside it ("<stem>.<n><extension>",
+// never one where anything is) and keeps that name: a file another writer
+// holds, a file whose holder cannot be known (one this user may not open,
+// or any file where the file system has no locks, as some network and FUSE
+// mounts), another user's file, and, in a shared folder, another user's
+// link, FIFO, device or folder, which is neither followed nor written into.
+// A writer renames only over the file it holds, into a name nothing is at,
+// or over a file it holds and may keep: however their saves interleave, on
+// any file system, locks or no locks, no writer replaces or moves another's
+// file. The writer's own file is replaced only when it is the one (device
+// and inode) its last save put there; the check and the rename are one step
+// where the file system can exchange two names (renameat2 RENAME_EXCHANGE),
+// and what the exchange takes out is kept, or put back when it may not be
+// touched. Without the exchange a plain rename follows the check.
 //
 // A name nothing is at is taken with renameat2 RENAME_NOREPLACE, else with a
 // link and an unlink, else (FUSE mounts, shared folders of virtual machines)
-// by an empty file created there with O_EXCL and held, which a plain rename
-// then replaces. That is how set_aside(), publish_file() and
+// by an empty file created there with O_EXCL, mode 0200, and held, which a
+// plain rename then replaces. That is how set_aside(), publish_file() and
 // rename_without_replacing() take names too.
 //
 // Files holding secrets pass Mode::Secret: the temporary (and so the result)
@@ -155,13 +163,17 @@ struct FileId {
 struct OwnFile {
   // The file this writer's last save put at its name; none before its first.
   std::optional<FileId> written;
-  // The numbered name beside the target this writer saves to, taken at its
-  // first save because another writer held the target; none while it saves
-  // to the target itself.
+  // The numbered name beside the target this writer saves to, taken because
+  // what was at the target may not be touched; none while it saves to the
+  // target itself.
   std::optional<std::filesystem::path> elsewhere;
   // Where the latest file found at the writer's name and not its own was
   // kept (as set_aside names it); a save that keeps none leaves it as it was.
   std::optional<std::filesystem::path> kept;
+  // At the end of the last save, for a writer saving `elsewhere`: the target
+  // holds what the writer would save beside (false once it is free, or a
+  // file nobody holds).
+  bool target_in_use = false;
   // The file `written`, open and held; -1 before the first save.
   Descriptor hold{-1};
 };
@@ -170,8 +182,9 @@ struct OwnFile {
 // every regular file found there other than `own.written`, and updates
 // `own`. A failure after a file was kept still records where it went in
 // `own.kept`. Written in place as replace_file() writes it when
-// Special::WriteInPlace names a device, FIFO or socket at the target (`own`
-// then stays as it was).
+// Special::WriteInPlace names a device, FIFO or socket at the target that
+// is not another user's in a shared folder, and the writer does not save
+// beside the target (`own` then stays as it was).
 [[nodiscard]] std::expected<void, Error> replace_own_file(const std::filesystem::path& target,
                                                           std::span<const std::uint8_t> content, OwnFile& own,
                                                           const Options& options = {});

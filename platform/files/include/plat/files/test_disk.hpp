@@ -1,8 +1,8 @@
 // A stand-in for the disk under every save of this process, for tests that
 // play a slow disk (a flush that takes a second), a full one (a write that
 // fails with ENOSPC) or a file system that lacks a feature (renameat2's
-// flags, hard links, O_TMPFILE) without a mount, or that hold a save at one
-// of its steps. Not for use outside tests.
+// flags, hard links, O_TMPFILE, locks) without a mount, or that hold a save
+// at one of its steps. Not for use outside tests.
 #pragma once
 
 #include <sys/types.h>
@@ -23,6 +23,9 @@ using Link = int (*)(int from_dir, const char* from, int to_dir, const char* to,
 // Called instead of openat(2) for every file a save creates (its temporary,
 // anonymous or named, and a name it reserves).
 using Create = int (*)(int dir, const char* name, int flags, mode_t mode);
+// Called instead of flock(2) for every lock a writer takes on a file, its
+// own or one it finds at its name.
+using Lock = int (*)(int fd, int operation);
 
 // Null puts the system's own call back. Set them while no save runs.
 void set_sync(Sync sync) noexcept;
@@ -30,5 +33,6 @@ void set_write(Write write) noexcept;
 void set_rename(Rename rename) noexcept;
 void set_link(Link link) noexcept;
 void set_create(Create create) noexcept;
+void set_lock(Lock lock) noexcept;
 
 }  // namespace plat::files::test_disk
