@@ -990,8 +990,7 @@ Niveles resolver_niveles(std::string_view texto, const Mapa* previo) {
   if (saltar_hasta != std::string::npos) return entero();
   if (cola_chars == 0) cola = b;
   // Resolved with the embeddings, overrides and isolates open at its start
-  // opened again; an isolate that takes its direction from what it holds
-  // would find it in the stretch alone.
+  // opened again, a first-strong one as the isolate it resolved to.
   const std::u32string pila = abiertos_antes(*previo, a_char);
   if (pila.size() >= kProfundidad) return entero();
   // The PDI after the stretch closes the isolate it lies in, or none.

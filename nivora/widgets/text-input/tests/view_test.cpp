@@ -463,9 +463,12 @@ TEST(TextInputView, TheBoxShowsWhatTheWholeTextShows) {
       // A first-strong isolate takes its direction from the first strong
       // letter after it in the whole text, which a stretch of it may not hold.
       {"a first-strong isolate left open in a right-to-left line",
-       "\u05E9\u05DC\u05D5\u05DD \u2068\u0645\u0631\u062D\u0628\u0627 " + latin_words(9), "", true},
+       "\u05E9\u05DC\u05D5\u05DD \u2068\u0645\u0631\u062D\u0628\u0627 " +
+           latin_with("\u0645\u0631\u062D\u0628\u0627", 4),
+       "", true},
       {"a first-strong isolate left open in a long right-to-left line",
-       hebrew_words(40) + "\u2068\u0645\u0631\u062D\u0628\u0627 " + latin_words(300), "", true},
+       hebrew_words(40) + "\u2068\u0645\u0631\u062D\u0628\u0627 " + latin_with("\u0645\u0631\u062D\u0628\u0627", 200),
+       "", true},
       {"a first-strong isolate left open after a word",
        "abc \u2068\u0645\u0631\u062D\u0628\u0627 " + latin_words(300), "", true},
       {"a first-strong isolate left open after digits", "abc \u2068 12 \u05D0 " + latin_words(300), "", true},
