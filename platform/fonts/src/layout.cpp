@@ -678,7 +678,11 @@ void Builder::emit_line(const Paragraph& p, std::uint32_t first, std::uint32_t l
   plat::unicode::reorder_visually(std::span<Span>(spans), [](const Span& s) { return s.level; });
 
   line.first_run = static_cast<std::uint32_t>(layout_.runs.size());
-  float x = 0, above = 0, below = 0, trailing = 0;
+  // Places are sums of advances taken in double and rounded once: summed in
+  // floats, they drift by a tenth of a pixel along a line a few thousand
+  // glyphs long.
+  double x = 0;
+  float above = 0, below = 0, trailing = 0;
   for (const Span& span : spans) {
     Item& item = items_[units_[span.first].item];
     const SegmentInfo& segment = segments_[item.segment];
@@ -687,7 +691,7 @@ void Builder::emit_line(const Paragraph& p, std::uint32_t first, std::uint32_t l
     run.font_size = segment.style.font_size;
     run.synthetic_italic = item.synthetic_italic;
     run.normalized_coords = item.coords;
-    run.offset = x;
+    run.offset = static_cast<float>(x);
     run.bidi_level = span.level;
     run.text_range = {units_[span.first].start, units_[span.last - 1].end};
     run.style.brush = segment.style.brush;
@@ -701,24 +705,24 @@ void Builder::emit_line(const Paragraph& p, std::uint32_t first, std::uint32_t l
       }
       if (i >= content_end) trailing += units_[i].advance;
     }
-    float pen = 0;
+    double pen = 0;
     if (g0 == 0 && g1 == item.glyphs.size()) {
       // The run has all of the item's glyphs, and no other run needs them.
       run.glyphs = std::move(item.glyphs);
       for (Glyph& glyph : run.glyphs) {
-        glyph.x += pen;
+        glyph.x = static_cast<float>(glyph.x + pen);
         pen += glyph.advance;
       }
     } else if (g0 != UINT32_MAX) {
       run.glyphs.reserve(g1 - g0);
       for (std::uint32_t k = g0; k < g1; ++k) {
         Glyph glyph = item.glyphs[k];
-        glyph.x += pen;
+        glyph.x = static_cast<float>(glyph.x + pen);
         pen += glyph.advance;
         run.glyphs.push_back(glyph);
       }
     }
-    run.advance = pen;
+    run.advance = static_cast<float>(pen);
     x += pen;
     if (item.face) {
       const FaceMetrics& m = item.face->metrics();
@@ -738,8 +742,8 @@ void Builder::emit_line(const Paragraph& p, std::uint32_t first, std::uint32_t l
     layout_.runs.push_back(std::move(run));
   }
   line.end_run = static_cast<std::uint32_t>(layout_.runs.size());
-  line.full_width = x;
-  line.width = x - trailing;
+  line.full_width = static_cast<float>(x);
+  line.width = static_cast<float>(x - trailing);
   if (line.first_run == line.end_run) {
     empty_line(p);
     return;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "chars.hpp"
 #include "nivora_widget_text_editor/state.hpp"
 #include "plat/base/numeric.hpp"
 #include "plat/base/utf8.hpp"
@@ -183,8 +184,7 @@ DispatchResult EditorState::dispatch_shortcut(const KeyEvent& event, std::string
     case 'v': {
       auto text = clipboard.get();
       if (!text || text->empty()) return DispatchResult::NotHandled;
-      if (options.single_line) std::replace_if(text->begin(), text->end(), [](char b) { return b == '\r' || b == '\n'; }, ' ');
-      replace_primary_selection(*text);
+      replace_primary_selection(options.single_line ? detail::blanks_for_breaks(*text) : *text);
       return DispatchResult::Changed;
     }
     case 'y': return undo_or_redo(true);

@@ -18,7 +18,8 @@ EditorState::EditorState() : EditorState(EditorOptions{}) {}
 EditorState::EditorState(EditorOptions given) : options(given) {}
 
 void EditorState::set_text(std::string_view text) {
-  buffer.set_text(text);
+  // A one-line editor holds one line, as pasting into it keeps it.
+  buffer.set_text(options.single_line ? detail::blanks_for_breaks(text) : std::string(text));
   guard_lines.clear();
   const std::size_t last = buffer.len_lines() - 1;
   const std::size_t column = buffer.line_len_chars(last);

@@ -31,10 +31,13 @@ using plat::unicode::BidiCategory;
 constexpr std::size_t kPieza = 48;
 // How many characters around a piece are laid out with it.
 constexpr std::size_t kContexto = 8;
-// How deep embeddings, overrides and isolates nest at most.
-constexpr std::size_t kProfundidad = 125;
+// The deepest level an embedding, override or isolate may open.
+constexpr std::uint8_t kProfundidad = 125;
 
 bool es_aislante(char32_t c) { return c >= 0x2066 && c <= 0x2068; }
+constexpr char32_t kFsi = 0x2068;
+constexpr char32_t kLri = 0x2066;
+constexpr char32_t kRli = 0x2067;
 // An embedding or override, or its end.
 bool es_embebido(char32_t c) { return c >= 0x202A && c <= 0x202E; }
 
@@ -73,7 +76,13 @@ std::vector<float> medir(std::string_view texto, std::size_t desde, std::size_t 
         return typesetter.advances_spans(texto, 13.0F, 400.0F, 1.2F, {desde, hasta});
       });
   for (const plat::fonts::GlyphAdvance& g : glifos) avance[caracter_de_byte[g.cluster - desde] + 1] += g.advance;
-  for (std::size_t k = 1; k <= caracteres; ++k) avance[k] += avance[k - 1];
+  // Summed in double: a long piece's sums in floats drift by more than the
+  // box may place a glyph off.
+  double suma = 0;
+  for (std::size_t k = 1; k <= caracteres; ++k) {
+    suma += avance[k];
+    avance[k] = static_cast<float>(suma);
+  }
   return avance;
 }
 
@@ -174,16 +183,148 @@ std::size_t contexto_despues(std::string_view texto, std::size_t desde, std::siz
   return adelante(texto, hasta, kContexto);
 }
 
-// The stack of open embeddings, overrides and isolates after control `c`.
-void aplicar(std::u32string& pila, char32_t c) {
-  if (c == 0x202C) {  // PDF closes an embedding or override, never an isolate
-    if (!pila.empty() && !es_aislante(pila.back())) pila.pop_back();
-  } else if (c == 0x2069) {  // PDI closes the innermost isolate and all inside it
-    const auto aislante = std::find_if(pila.rbegin(), pila.rend(), es_aislante);
-    if (aislante != pila.rend()) pila.erase(std::prev(aislante.base()), pila.end());
-  } else if (pila.size() < kProfundidad) {
-    pila.push_back(c);
+// What is open at a point of a line, kept as the bidirectional algorithm
+// keeps it (rules X1 to X8): the embeddings, overrides and isolates in force,
+// each at the next level of its direction above the one before, up to the
+// deepest level allowed; past it, only counts of the openers ignored, which
+// their ends take away before they close anything in force. Its characters
+// are those in force, then the ignored embeddings, then the ignored
+// isolates: opened again in that order after a mark of the line's direction,
+// they set the same up again. A first-strong isolate is given as the isolate
+// it resolved to in the whole text.
+class Abiertos {
+ public:
+  explicit Abiertos(bool a_la_izquierda, std::u32string_view caracteres = {})
+      : parrafo_(a_la_izquierda ? 0 : 1) {
+    for (const char32_t c : caracteres) aplicar(c);
   }
+
+  [[nodiscard]] const std::u32string& caracteres() const { return caracteres_; }
+
+  // After the explicit control `c`.
+  void aplicar(char32_t c) {
+    INVARIANT(c != kFsi, "a first-strong isolate is opened as the isolate it resolved to");
+    if (c == 0x202C) {  // PDF
+      if (aislados_ignorados_ > 0) return;
+      if (embebidos_ignorados_ > 0) {
+        --embebidos_ignorados_;
+        caracteres_.pop_back();
+      } else if (!niveles_.empty() && !es_aislante(caracteres_.back())) {
+        quitar();
+      }
+    } else if (c == 0x2069) {  // PDI
+      if (aislados_ignorados_ > 0) {
+        --aislados_ignorados_;
+        caracteres_.pop_back();
+        return;
+      }
+      if (aislados_ == 0) return;
+      // It closes the innermost isolate in force and all inside it.
+      embebidos_ignorados_ = 0;
+      caracteres_.resize(niveles_.size());
+      while (!es_aislante(caracteres_.back())) quitar();
+      quitar();
+      --aislados_;
+    } else {
+      const std::uint8_t arriba = niveles_.empty() ? parrafo_ : niveles_.back();
+      const bool derecha = c == 0x202B || c == 0x202E || c == kRli;
+      const auto nivel = static_cast<std::uint8_t>(derecha ? (arriba + 1) | 1 : (arriba + 2) & ~1);
+      if (nivel <= kProfundidad && aislados_ignorados_ == 0 && embebidos_ignorados_ == 0) {
+        caracteres_.push_back(c);
+        niveles_.push_back(nivel);
+        aislados_ += es_aislante(c) ? 1 : 0;
+      } else if (es_aislante(c)) {
+        ++aislados_ignorados_;
+        caracteres_.push_back(c);
+      } else if (aislados_ignorados_ == 0) {
+        ++embebidos_ignorados_;
+        caracteres_.push_back(c);
+      }
+    }
+  }
+
+ private:
+  void quitar() {
+    caracteres_.pop_back();
+    niveles_.pop_back();
+  }
+
+  std::uint8_t parrafo_;
+  std::u32string caracteres_;
+  std::vector<std::uint8_t> niveles_;  // of those in force
+  std::size_t aislados_ = 0;           // isolates in force
+  std::size_t embebidos_ignorados_ = 0;
+  std::size_t aislados_ignorados_ = 0;
+};
+
+// Whether `c` separates paragraphs: LF, CR, U+001C to U+001E, NEL or PS.
+bool es_separador(char32_t c) {
+  return c == '\n' || c == '\r' || (c >= 0x1C && c <= 0x1E) || c == 0x85 || c == 0x2029;
+}
+
+// The isolate each first-strong isolate of `texto` resolves to, in order:
+// RLI when the first strong character after it, up to its matching PDI or
+// the paragraph's end and outside the isolates within it, runs right to
+// left, LRI otherwise. An isolate within is passed over to its matching
+// PDI, so each character is read for one of them at most.
+std::vector<Fsi> resolver_fsi(std::string_view texto) {
+  std::vector<Fsi> out;
+  if (texto.find("\u2068") == std::string_view::npos) return out;
+  // The ends of the isolates, each opening one with the place of its PDI.
+  struct Extremo {
+    std::size_t byte = 0;
+    bool abre = false;
+    std::size_t pareja = std::string::npos;
+  };
+  std::vector<Extremo> extremos;
+  std::vector<std::size_t> sin_cerrar;
+  por_cada_control(texto, [&](std::size_t at, char32_t c) {
+    if (es_aislante(c)) {
+      sin_cerrar.push_back(extremos.size());
+      extremos.push_back(Extremo{at, true});
+    } else if (c == 0x2069) {
+      if (!sin_cerrar.empty()) {
+        extremos[sin_cerrar.back()].pareja = extremos.size();
+        sin_cerrar.pop_back();
+      }
+      extremos.push_back(Extremo{at, false});
+    }
+    return true;
+  });
+  for (std::size_t k = 0; k < extremos.size(); ++k) {
+    if (!extremos[k].abre || plat::base::decode_utf8(texto, extremos[k].byte).code_point != kFsi) continue;
+    char32_t como = kLri;
+    std::size_t j = k + 1;  // the next end of an isolate
+    for (std::size_t at = extremos[k].byte + 3; at < texto.size();) {
+      if (j < extremos.size() && extremos[j].byte == at) {
+        // Its own PDI, or an isolate within that runs to the paragraph's end.
+        if (!extremos[j].abre || extremos[j].pareja == std::string::npos) break;
+        at = extremos[extremos[j].pareja].byte + 3;
+        j = extremos[j].pareja + 1;
+        continue;
+      }
+      const plat::base::Decoded d = plat::base::decode_utf8(texto, at);
+      if (es_separador(d.code_point)) break;
+      const BidiCategory categoria = plat::unicode::bidi_category(d.code_point);
+      if (categoria == BidiCategory::Left || categoria == BidiCategory::Right) {
+        como = categoria == BidiCategory::Left ? kLri : kRli;
+        break;
+      }
+      at += d.length;
+    }
+    out.push_back(Fsi{extremos[k].byte, como});
+  }
+  return out;
+}
+
+// The control `c` at byte `at` of the text of `fsi`, a first-strong isolate
+// given as the isolate it resolved to.
+char32_t resuelto(const std::vector<Fsi>& fsi, std::size_t at, char32_t c) {
+  if (c != kFsi) return c;
+  const auto it =
+      std::lower_bound(fsi.begin(), fsi.end(), at, [](const Fsi& f, std::size_t byte) { return f.byte < byte; });
+  INVARIANT(it != fsi.end() && it->byte == at, "each first-strong isolate is resolved");
+  return it->como;
 }
 
 // The opening characters open at the start of piece k.
@@ -393,7 +534,11 @@ class Medidor {
     texto.assign(marca_);
     texto += pila_de(mapa, k);
     const std::size_t prefijo = texto.size();
-    texto.append(todo_, desde, hasta - desde);
+    if (mapa.fsi.empty()) {
+      texto.append(todo_, desde, hasta - desde);
+    } else {
+      texto += con_fsi_resueltos(mapa, std::string(todo_.substr(desde, hasta - desde)), desde);
+    }
     Medida out{.medido = texto.size(), .b0 = prefijo + b_desde - desde};
     out.b1 = out.b0 + b_hasta - b_desde;
     texto.push_back('\0');
@@ -458,12 +603,13 @@ struct Lugar {
 };
 
 // Finds where pieces start in the text from `desde`, where one starts with
-// `pila` open, up to byte `hasta`: calls `pieza(i, at, pila)` for each later
-// one, `pila` then open, until it returns false, and `control(i, c)` for
-// each explicit control.
+// `pila` open, up to byte `hasta`: calls `pieza(i, at, abiertos)` for each
+// later one, with the characters of what is then open, until it returns
+// false, and `control(i, c)` for each explicit control, first-strong
+// isolates resolved by `fsi`.
 template <class EnPieza, class EnControl>
-void hallar_piezas(std::string_view todo, Lugar desde, std::size_t hasta, std::u32string& pila, EnPieza&& pieza,
-                   EnControl&& control) {
+void hallar_piezas(std::string_view todo, const std::vector<Fsi>& fsi, Lugar desde, std::size_t hasta,
+                   Abiertos& pila, EnPieza&& pieza, EnControl&& control) {
   char32_t previo_c = 0;
   std::size_t caracteres = 0;
   std::size_t i = desde.i;
@@ -471,12 +617,13 @@ void hallar_piezas(std::string_view todo, Lugar desde, std::size_t hasta, std::u
     const plat::base::Decoded d = plat::base::decode_utf8(todo, at);
     const char32_t c = d.code_point;
     if (i > desde.i && es_inicio(previo_c, c, caracteres)) {
-      if (!pieza(i, at, std::as_const(pila))) return;
+      if (!pieza(i, at, pila.caracteres())) return;
       caracteres = 0;
     }
     if (es_control(c)) {
-      control(i, c);
-      aplicar(pila, c);
+      const char32_t como = resuelto(fsi, at, c);
+      control(i, como);
+      pila.aplicar(como);
     }
     ++caracteres;
     at += d.length;
@@ -513,7 +660,7 @@ std::size_t inicio_seguro(std::string_view todo, std::size_t at, std::size_t has
 void hallar_todas(std::string_view todo, bool con_pilas, Mapa& mapa) {
   const std::size_t partes = todo.size() >= kLineaLarga ? partes_de(todo.size() / 1024) : 1;
   std::vector<Lugar> desde{Lugar{}};
-  std::vector<std::u32string> pilas{std::u32string()};
+  std::vector<Abiertos> pilas{Abiertos(mapa.a_la_izquierda)};
   // A part's start is looked for this many bytes on at most: a text with no
   // blank near there (one long word) is left to the part before.
   constexpr std::size_t kBusqueda = 4096;
@@ -523,10 +670,10 @@ void hallar_todas(std::string_view todo, bool con_pilas, Mapa& mapa) {
     if (at >= todo.size()) continue;
     const std::string_view entre = todo.substr(desde.back().at, at - desde.back().at);
     desde.push_back(Lugar{desde.back().i + plat::base::count_utf8_chars(entre), at});
-    std::u32string pila = pilas.back();
+    Abiertos pila = pilas.back();
     if (con_pilas) {
-      por_cada_control(entre, [&](std::size_t, char32_t c) {
-        aplicar(pila, c);
+      por_cada_control(entre, [&](std::size_t b, char32_t c) {
+        pila.aplicar(resuelto(mapa.fsi, desde[desde.size() - 2].at + b, c));
         return true;
       });
     }
@@ -559,10 +706,10 @@ void hallar_todas(std::string_view todo, bool con_pilas, Mapa& mapa) {
       }
       h.pila_de_pieza.push_back(cual);
     };
-    std::u32string pila = pilas[p];
-    con(pila);  // the part's first piece
+    Abiertos pila = pilas[p];
+    con(pila.caracteres());  // the part's first piece
     hallar_piezas(
-        todo, desde[p], fin(p), pila,
+        todo, mapa.fsi, desde[p], fin(p), pila,
         [&](std::size_t, std::size_t, const std::u32string& abiertos) {
           con(abiertos);
           return true;
@@ -613,9 +760,9 @@ void hallar_todas(std::string_view todo, bool con_pilas, Mapa& mapa) {
       mapa.piezas[k++] = Pieza{i, 0, at};
     };
     poner(desde[p].i, desde[p].at);
-    std::u32string pila = pilas[p];
+    Abiertos pila = pilas[p];
     hallar_piezas(
-        todo, desde[p], fin(p), pila,
+        todo, mapa.fsi, desde[p], fin(p), pila,
         [&](std::size_t i, std::size_t at, const std::u32string&) {
           poner(i, at);
           return true;
@@ -677,7 +824,10 @@ std::optional<std::vector<Borde>> bordes_de_lo_abierto(const Buffer& buffer) {
   // algorithm allows, beyond which it ignores them.
   constexpr std::size_t kHondo = 60;
   std::vector<Borde> bordes;
-  std::u32string pila;
+  // No opener is ignored this shallow, whatever the line's direction and
+  // the direction a first-strong isolate takes: only whether something is
+  // open counts here.
+  Abiertos pila(true);
   bool a_la_derecha = false;  // an embedding, override or isolate opens right to left
   std::size_t caracter = 0;   // the characters before the chunk's byte `contado`
   std::size_t inicio = 0;     // the chunk's first byte
@@ -686,11 +836,11 @@ std::optional<std::vector<Borde>> bordes_de_lo_abierto(const Buffer& buffer) {
     std::size_t contado = 0;
     bool hondo = false;
     por_cada_control(trozo, [&](std::size_t i, char32_t c) {
-      const bool fuera = pila.empty();
-      a_la_derecha = a_la_derecha || c == 0x202B || c == 0x202E || c == 0x2067;
-      aplicar(pila, c);
-      hondo = pila.size() > kHondo;
-      if (fuera != pila.empty()) {
+      const bool fuera = pila.caracteres().empty();
+      a_la_derecha = a_la_derecha || c == 0x202B || c == 0x202E || c == kRli;
+      pila.aplicar(c == kFsi ? kLri : c);
+      hondo = pila.caracteres().size() > kHondo;
+      if (fuera != pila.caracteres().empty()) {
         // Characters are counted only as far as the edges reach.
         caracter += plat::base::count_utf8_chars(trozo.substr(contado, i - contado));
         contado = i;
@@ -840,10 +990,9 @@ Niveles resolver_niveles(std::string_view texto, const Mapa* previo) {
   if (saltar_hasta != std::string::npos) return entero();
   if (cola_chars == 0) cola = b;
   // Resolved with the embeddings, overrides and isolates open at its start
-  // opened again; an isolate that takes its direction from what it holds
-  // would find it in the stretch alone.
+  // opened again, a first-strong one as the isolate it resolved to.
   const std::u32string pila = abiertos_antes(*previo, a_char);
-  if (pila.size() >= kProfundidad || pila.find(U'\u2068') != std::u32string::npos) return entero();
+  if (pila.size() >= kProfundidad) return entero();
   // The PDI after the stretch closes the isolate it lies in, or none.
   if (cola_chars > 0 && std::none_of(pila.begin(), pila.end(), es_aislante)) return entero();
   // After a mark of each direction, outside them: ICU gives a text with no
@@ -964,8 +1113,15 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
 
   // The pieces [0, k0] and, from `sigue` on, those of the earlier map are
   // kept; the ones between are found again, from the start of piece k0.
+  // An edit that changes the isolate a first-strong isolate resolves to
+  // changes what is open after it: such a text is mapped anew.
+  std::vector<Fsi> fsi = resolver_fsi(todo);
+  const auto como_antes = [&fsi](const Mapa& antes) {
+    return std::equal(fsi.begin(), fsi.end(), antes.fsi.begin(), antes.fsi.end(),
+                      [](const Fsi& a, const Fsi& b) { return a.como == b.como; });
+  };
   std::optional<Cambio> hecho;
-  if (previo && previo->a_la_izquierda == a_la_izquierda) hecho = cambio(*previo, todo);
+  if (previo && previo->a_la_izquierda == a_la_izquierda && como_antes(*previo)) hecho = cambio(*previo, todo);
   Mapa mapa;
   std::size_t k0 = 0;
   if (hecho) {
@@ -982,6 +1138,7 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
   // and an edit that puts a control in or takes one out makes a new map.
   const bool con_pilas = hecho ? !mapa.pila_de_pieza.empty() : tiene_control_explicito(todo);
   mapa.a_la_izquierda = a_la_izquierda;
+  mapa.fsi = std::move(fsi);
   const std::vector<InicioDeCorrida> inicios_viejos = std::move(mapa.inicios);
   mapa.inicios.clear();
   const std::ptrdiff_t d_chars =
@@ -997,12 +1154,12 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
   // An updated map gathers them apart and puts them in place of those the
   // edit changed.
   if (hecho) {
-    std::u32string pila = plat::base::decode_utf8_all(pila_de(mapa, k0));
+    Abiertos pila(a_la_izquierda, plat::base::decode_utf8_all(pila_de(mapa, k0)));
     std::size_t j = k0 + 1;
-    std::u32string ultima = pila;
+    std::u32string ultima = pila.caracteres();
     std::uint32_t cual = con_pilas ? mapa.pila_de_pieza[k0] : 0;
     hallar_piezas(
-        todo, {mapa.piezas[k0].en, mapa.piezas[k0].byte}, todo.size(), pila,
+        todo, mapa.fsi, {mapa.piezas[k0].en, mapa.piezas[k0].byte}, todo.size(), pila,
         [&](std::size_t i, std::size_t at, const std::u32string& abiertos) {
           if (at >= hecho->hasta_nuevo && i > hecho->fin_nuevo + kContexto) {
             const auto viejo_byte = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(at) - d_bytes);
@@ -1190,7 +1347,7 @@ double ancho_hasta(const Mapa& mapa, const Buffer& buffer, std::size_t i) {
   texto += pila_de(mapa, static_cast<std::size_t>(pieza - mapa.piezas.begin()));
   texto += std::string_view(antes).substr(atras(antes, antes.size(), kContexto));
   const std::size_t b0 = texto.size();
-  texto += buffer.slice(pieza->en, i);
+  texto += con_fsi_resueltos(mapa, buffer.slice(pieza->en, i), pieza->byte);
   return pieza->antes + medir(texto, b0, texto.size()).back();
 }
 
@@ -1208,21 +1365,30 @@ std::size_t pieza_despues(const Mapa& mapa, double x) {
 
 std::u32string abiertos_antes(const Mapa& mapa, std::size_t i) {
   // From what is open at the start of the piece i lies in.
-  std::u32string pila;
+  std::string_view al_inicio;
   std::size_t desde = 0;
   if (!mapa.pila_de_pieza.empty()) {
     const auto pieza = std::upper_bound(mapa.piezas.begin(), mapa.piezas.end() - 1, i,
                                         [](std::size_t v, const Pieza& p) { return v < p.en; });
     if (pieza != mapa.piezas.begin()) {
       const auto k = static_cast<std::size_t>(pieza - mapa.piezas.begin()) - 1;
-      pila = plat::base::decode_utf8_all(pila_de(mapa, k));
+      al_inicio = pila_de(mapa, k);
       desde = mapa.piezas[k].en;
     }
   }
+  Abiertos pila(mapa.a_la_izquierda, plat::base::decode_utf8_all(al_inicio));
   auto control = std::lower_bound(mapa.controles.begin(), mapa.controles.end(), desde,
                                   [](const Control& c, std::size_t v) { return c.en < v; });
-  for (; control != mapa.controles.end() && control->en < i; ++control) aplicar(pila, control->c);
-  return pila;
+  for (; control != mapa.controles.end() && control->en < i; ++control) pila.aplicar(control->c);
+  return pila.caracteres();
+}
+
+std::string con_fsi_resueltos(const Mapa& mapa, std::string texto, std::size_t byte) {
+  auto it = std::lower_bound(mapa.fsi.begin(), mapa.fsi.end(), byte,
+                             [](const Fsi& f, std::size_t b) { return f.byte < b; });
+  for (; it != mapa.fsi.end() && it->byte + 3 <= byte + texto.size(); ++it)
+    texto[it->byte - byte + 2] = static_cast<char>(0x80 | (it->como & 0x3F));
+  return texto;
 }
 
 }  // namespace nivora_widget_text_input::detail

@@ -22,7 +22,10 @@
 // the whole layout. The runs within the box's reach give the characters it
 // shows; each stretch of them, widened by `kHolgura` px and to a strong
 // character at each end, is laid out with the embeddings open at its start
-// opened again and after a mark that keeps the line's direction, so that it
+// opened again (those the bidirectional algorithm ignores past its deepest
+// level too, so that their ends close nothing else) and after a mark that
+// keeps the line's direction, each first-strong isolate in it or open
+// before it given as the isolate the whole text resolves it to, so that it
 // resolves the levels the whole text gives it. What lies between stretches
 // lies outside the box, and one character within it places the stretches'
 // layout where the whole one has it. The caret, the selection and clicks are
@@ -355,7 +358,8 @@ TextInputState::Partes TextInputState::partes_por_mapa(bool desde_el_inicio) con
   // Laid out with the embeddings open at its start (overrides reverse the
   // order letters are shaped in), which take no width.
   const std::string abiertos_l0 = plat::base::encode_utf8_all(detail::abiertos_antes(m, l0.en));
-  std::string texto_logico = abiertos_l0 + lectura.texto(l0.en, l1.en);
+  std::string texto_logico =
+      abiertos_l0 + detail::con_fsi_resueltos(m, lectura.texto(l0.en, l1.en), l0.byte);
   if (l0.en > 0) texto_logico = con_direccion(std::move(texto_logico), m.a_la_izquierda);
   const std::size_t delante = detail::char_count(texto_logico) - (l1.en - l0.en);
   const auto scroll_logico =
@@ -402,7 +406,7 @@ TextInputState::Partes TextInputState::partes_por_mapa(bool desde_el_inicio) con
     const std::u32string aqui = detail::abiertos_antes(m, p.desde);
     texto += pasar(abiertos, aqui);
     byte_de_parte.push_back(texto.size());
-    texto += lectura.texto(p.desde, p.hasta);
+    texto += detail::con_fsi_resueltos(m, lectura.texto(p.desde, p.hasta), buffer.char_to_byte(p.desde));
     abiertos = detail::abiertos_antes(m, p.hasta);
   }
 

@@ -314,4 +314,77 @@ TEST(TextInputMap, AnEditMovesTheEdgesOfWhatIsOpen) {
   }
 }
 
+// `n` openers cycled from `abre`, each before a word numbered from `desde`.
+std::string abiertos(const std::u32string& abre, std::size_t n, std::size_t desde = 0) {
+  std::string out;
+  for (std::size_t i = 0; i < n; ++i) {
+    plat::base::append_utf8(out, abre[i % abre.size()]);
+    out += "p" + std::to_string(desde + i) + " ";
+  }
+  return out;
+}
+
+// What is open at the start of each piece, opened again after a mark of the
+// line's direction before the rest of the text, resolves its first stretch
+// (up to the next explicit control) as the whole text does: the state of
+// the embeddings there is the whole text's. Deep nests past the deepest
+// level the algorithm allows, whose ignored openers' ends close nothing in
+// force, and first-strong isolates whose first strong letter lies far on.
+TEST(TextInputMap, WhatIsOpenOpenedAgainResolvesTheRestAsTheWholeText) {
+  const std::string arabe = "\u0645\u0631\u062D\u0628\u0627";
+  std::vector<std::string> textos{
+      "abc " + abiertos(U"\u202B\u202A", 70) + abiertos(U"\u202B\u202A", 56, 70) + abiertos(U"\u202C", 56) +
+          alternas("x", "y", 30),
+      "abc " + abiertos(U"\u202B", 70) + abiertos(U"\u202C", 10) + alternas("x", "y", 30),
+      "abc " + abiertos(U"\u2067\u202A\u2066\u202B", 130) + abiertos(U"\u2069\u202C", 20) + alternas("x", "y", 30),
+      "\u05D0 " + abiertos(U"\u202D\u202E", 130) + abiertos(U"\u202C", 30) + alternas("x", "y", 30),
+      "\u05E9\u05DC\u05D5\u05DD \u2068" + arabe + " " + alternas("x", "y", 30),
+      "abc \u2068 12 \u2066" + alternas("x", "y", 5) + "\u2069 " + arabe + " " + alternas("x", "y", 30),
+      "abc \u2068 12 \u2066" + alternas("x", "y", 5) + " " + arabe + " " + alternas("x", "y", 30),
+      "abc " + veces("\u2068 1 ", 40) + arabe + " " + alternas("x", "y", 30),
+      "abc " + abiertos(U"\u202B", 62) + "\u2068 " + arabe + " " + alternas("x", "y", 30),
+  };
+  // Words among openers and ends of every kind, opening more than closing,
+  // so that they nest deep; NIVORA_MAPA_SEMILLAS=n runs n more seeds.
+  const std::vector<std::string> partes{"\u202A", "\u202B", "\u202D", "\u202E", "\u2066", "\u2067", "\u2068",
+                                        "\u202C", "\u2069", "ab ", "\u05D0\u05D1 ", arabe + " ", "12 ", ". "};
+  for (const unsigned semilla : semillas()) {
+    std::mt19937 rng(semilla);
+    for (int caso = 0; caso < 20; ++caso) {
+      std::string texto;
+      for (std::size_t k = 0; k < 600; ++k) {
+        const std::size_t parte = rng() % 10 < 4 ? rng() % 7 : 7 + rng() % (partes.size() - 7);
+        texto += partes[parte];
+      }
+      textos.push_back(std::move(texto));
+    }
+  }
+  for (const std::string& texto : textos) {
+    SCOPED_TRACE(texto.substr(0, 60));
+    const Buffer buffer = Buffer::from_str(texto);
+    Anchos anchos;
+    const Mapa mapa = construir_mapa(buffer, anchos);
+    const plat::unicode::BidiLevels entero = plat::unicode::bidi_levels(texto);
+    ASSERT_EQ(mapa.a_la_izquierda, entero.paragraph == 0);
+    for (std::size_t k = 0; k + 1 < mapa.piezas.size(); ++k) {
+      const auto& pieza = mapa.piezas[k];
+      const std::u32string abierto = nivora_widget_text_input::detail::abiertos_antes(mapa, pieza.en);
+      const std::string resto = texto.substr(pieza.byte);
+      // After a mark of each direction, the line's last: ICU resolves a text
+      // with letters of one direction only otherwise.
+      const plat::unicode::BidiLevels aparte = plat::unicode::bidi_levels(
+          (entero.paragraph == 0 ? "\u200F\u200E" : "\u200E\u200F") + plat::base::encode_utf8_all(abierto) + resto,
+          entero.paragraph);
+      const std::size_t delante = 2 + abierto.size();
+      for (std::size_t j = 0, at = 0; at < resto.size(); ++j) {
+        const plat::base::Decoded d = plat::base::decode_utf8(resto, at);
+        if (tiene_control_explicito(resto.substr(at, d.length))) break;
+        at += d.length;
+        ASSERT_EQ(aparte.levels[delante + j], entero.levels[pieza.en + j])
+            << "character " << pieza.en + j << ", piece " << k << ", opened again: " << abierto.size();
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -258,6 +258,51 @@ TEST(TextInputState, HugePasteStaysOnOneLine) {
   EXPECT_LE(s.col_at_x(150.0F), 100'000U);
 }
 
+// A one-line input holds one line: every character that breaks a line
+// becomes a blank, whether the text is set or pasted (CR LF is two, as the
+// paste always made it); the multi-line area keeps its breaks.
+TEST(TextInputState, EveryLineBreakBecomesABlankSetOrPasted) {
+  struct Case {
+    const char* name;
+    const char* line_break;
+    const char* blanks;
+    std::size_t breaks = 1;  // lines the multi-line area breaks it into, less one
+  };
+  const std::vector<Case> cases{
+      {"LF", "\n", " "},           {"CR", "\r", " "},   {"CR LF", "\r\n", "  "},
+      {"VT", "\v", " "},           {"FF", "\f", " "},   {"NEL", "\u0085", " "},
+      {"LS", "\u2028", " "},       {"PS", "\u2029", " "}, {"LF LF", "\n\n", "  ", 2},
+      {"NEL LS", "\u0085\u2028", "  ", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = std::string("abc") + c.line_break + "def" + c.line_break;
+    const std::string one_line = std::string("abc") + c.blanks + "def" + c.blanks;
+    const std::size_t chars = plat::base::count_utf8_chars(one_line);
+
+    TextInputState set;
+    set.set_text(text);
+    EXPECT_EQ(set.text(), one_line);
+    EXPECT_EQ(set.editor.line_count(), 1U);
+    EXPECT_EQ(set.editor.cursor.caret, (Position{0, chars}));
+
+    TextInputState pasted;
+    pasted.set_text("[]");
+    pasted.editor.set_caret_at(0, 1);
+    MemClipboard clipboard;
+    clipboard.set(text);
+    EXPECT_TRUE(pasted.handle(TextInputEvent{event::Key{ctrl("v")}}, clipboard));
+    EXPECT_EQ(pasted.text(), "[" + one_line + "]");
+    EXPECT_EQ(pasted.editor.line_count(), 1U);
+    EXPECT_EQ(pasted.editor.cursor.caret, (Position{0, chars + 1}));
+
+    TextInputState area = TextInputState::multiline();
+    area.set_text(text);
+    EXPECT_EQ(area.text(), text);
+    EXPECT_EQ(area.editor.line_count(), 1 + 2 * c.breaks);
+  }
+}
+
 // A long text is laid out only around the caret, and what the box shows is
 // what the whole text would show: the caret at the same place, a click on
 // the same column.

@@ -4,6 +4,7 @@
 // against a PNG golden.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "nivora_widget_text_input/nivora_widget_text_input.hpp"
 #include "plat/base/utf8.hpp"
 #include "plat/scene/recording.hpp"
+#include "plat/unicode/properties.hpp"
 #include "plat/testing/testing.hpp"
 
 namespace {
@@ -226,23 +228,79 @@ TEST(TextInputView, DrawsRightToLeftAndCombiningText) {
 // A glyph of a laid-out text, x from the left edge of the box's view.
 struct Seen {
   std::uint32_t glyph;
-  float x;
+  double x;
 };
 
 // The glyphs of `text`, laid out as the text node `settings` is, that fall
-// within [left, right) of the text's own coordinates.
-std::vector<Seen> seen_within(nivora_text::TextSettings settings, std::string text, float left, float right) {
+// within [left, right) of the text's own coordinates. Their places are the
+// glyphs' advances summed in double precision, each glyph's own offset
+// (its place in its run less the advances before it there) added: summed in
+// floats, places drift along a long line by more than the box's glyphs may
+// differ.
+std::vector<Seen> seen_within(nivora_text::TextSettings settings, std::string text, double left, double right) {
   settings.text = std::move(text);
   const nivora_text::Layout layout =
       nivora_widget_testing::typesetter().layout_inner(nivora_text::shape_key_of(settings, std::nullopt));
   std::vector<Seen> out;
+  double pen = layout.runs.empty() ? 0.0 : layout.runs.front().offset;
   for (const auto& run : layout.runs) {
+    double run_pen = 0.0;
     for (const auto& g : run.glyphs) {
-      const float x = run.offset + g.x;
+      const double x = pen + (g.x - run_pen);
+      run_pen += g.advance;
+      pen += g.advance;
       if (x + std::fmax(g.advance, 0.5F) > left && x < right) out.push_back({g.id, x - left});
     }
   }
   return out;
+}
+
+// The width of the first n characters of `text` by the prefix-width rule
+// (a trailing blank counts), the advances of its layout summed in double
+// precision.
+double prefix_width_exact(const std::string& text, std::size_t n) {
+  const auto width = [](const std::string& t) {
+    const nivora_text::Layout layout = detail::disponer(t);
+    double sum = 0;
+    for (const auto& run : layout.runs) {
+      for (const auto& g : run.glyphs) sum += g.advance;
+    }
+    return sum;
+  };
+  if (n == 0) return 0.0;
+  const std::u32string chars = plat::base::decode_utf8_all(text);
+  const std::string prefix = plat::base::encode_utf8_all(std::u32string_view(chars).substr(0, n));
+  if (!plat::unicode::is_white_space(chars[std::min(n, chars.size()) - 1])) return width(prefix);
+  return width(prefix + "0") - width("0");
+}
+
+// The whole text's scroll and the column a click at x reaches, by the
+// input's rules with exact prefix widths.
+double whole_scroll_exact(const TextInputState& state, const std::string& shown) {
+  const double avail = double{*state.box_width} - 22.0;
+  if (!(*state.box_width > 1.0F) || !(avail > 1.0)) return 0.0;
+  const std::size_t n = plat::base::count_utf8_chars(shown);
+  const double total = prefix_width_exact(shown, n);
+  if (!(total > avail)) return 0.0;
+  const double caret_x = prefix_width_exact(shown, std::min(state.editor.cursor.caret.column, n));
+  return std::clamp(caret_x - avail + 8.0, 0.0, total - avail);
+}
+std::size_t column_exact(const std::string& shown, double x) {
+  const double a = std::fmax(x - 11.0, 0.0);
+  const std::size_t n = plat::base::count_utf8_chars(shown);
+  if (a <= 0.0 || n == 0) return 0;
+  std::size_t lo = 1;
+  std::size_t hi = n + 1;  // the first i whose prefix is wider than a, n + 1 for none
+  while (lo < hi) {
+    const std::size_t mid = (lo + hi) / 2;
+    if (prefix_width_exact(shown, mid) > a) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  if (lo > n) return n;
+  return (prefix_width_exact(shown, lo - 1) + prefix_width_exact(shown, lo)) / 2 > a ? lo - 1 : lo;
 }
 
 std::string times(std::string_view piece, std::size_t n) {
@@ -297,8 +355,11 @@ std::string embedded(std::string_view open, std::string_view close, std::size_t 
 // What the box of `state` shows, focused or not, after a frame that measured
 // it: the glyphs of the text node's part in the inner row, against those of
 // the whole text scrolled as the whole text would be; and, focused, the
-// columns that clicks in the box reach, against those of the whole text.
-void expect_the_box_shows_the_whole_text(TextInputState& state, bool focused, std::string_view word) {
+// columns that clicks in the box at `clicks` reach, against those of the
+// whole text. The whole text's places are exact (`seen_within`).
+void expect_the_box_shows_the_whole_text(
+    TextInputState& state, bool focused, std::string_view word,
+    const std::vector<float>& clicks = {0.0F, 5.0F, 60.0F, 120.0F, 190.0F, kWidth - 20.0F}) {
   const std::size_t caret = state.editor.cursor.caret.column;
   (void)second_frame(state, focused);
   Montaje m(framed(state, focused), kWidth, kHeight);
@@ -309,12 +370,13 @@ void expect_the_box_shows_the_whole_text(TextInputState& state, bool focused, st
   // transform says; the whole text would scroll by `scroll_x`.
   ASSERT_EQ(spec.text, state.partes_visibles(!focused).glifos.texto);
   const auto& rare = m.node(node).rare;
-  const float part_scroll = rare.has_value() && rare->transform ? -static_cast<float>(rare->transform->e) : 0.0F;
-  const float whole_scroll = focused ? state.scroll_x(state.display_text()) : 0.0F;
-  const float left = m.rect(row).x - m.rect(node).x;
-  const float right = left + m.rect(row).w;
+  const double part_scroll = rare.has_value() && rare->transform ? -rare->transform->e : 0.0;
+  const std::string shown = state.display_text();
+  const double whole_scroll = focused ? whole_scroll_exact(state, shown) : 0.0;
+  const double left = m.rect(row).x - m.rect(node).x;
+  const double right = left + m.rect(row).w;
   const auto part = seen_within(spec, spec.text, left + part_scroll, right + part_scroll);
-  const auto whole = seen_within(spec, state.display_text(), left + whole_scroll, right + whole_scroll);
+  const auto whole = seen_within(spec, shown, left + whole_scroll, right + whole_scroll);
   ASSERT_EQ(part.size(), whole.size());
   ASSERT_FALSE(whole.empty());
   for (std::size_t k = 0; k < part.size(); ++k) {
@@ -328,14 +390,23 @@ void expect_the_box_shows_the_whole_text(TextInputState& state, bool focused, st
     EXPECT_EQ(whole.back().glyph, alone.back().glyph) << "the word ends what the whole text shows";
   }
   if (focused) {
-    const std::string shown = state.display_text();
-    for (const float x : {0.0F, 5.0F, 60.0F, 120.0F, 190.0F, kWidth - 20.0F}) {
-      EXPECT_EQ(state.col_at_x(x), col_from_x_pad_m(shown, x + whole_scroll, 11.0F, Metricas{})) << "a click at " << x;
-    }
+    for (const float x : clicks) EXPECT_EQ(state.col_at_x(x), column_exact(shown, x + whole_scroll)) << "a click at " << x;
     const CaretPaint paint = detail::shown_for(state, "", true, TextInputPalette{}).caret;
-    EXPECT_NEAR(prefix_width(paint.shown, paint.caret) - paint.scroll, prefix_width(shown, caret) - whole_scroll, 0.01F)
+    EXPECT_NEAR(prefix_width(paint.shown, paint.caret) - paint.scroll, prefix_width_exact(shown, caret) - whole_scroll,
+                0.01)
         << "the caret at the same x";
   }
+}
+
+// n openers `open` (cycled through), each followed by a numbered Latin word,
+// or a Hebrew one.
+std::string opened(std::u32string_view open, std::size_t n, std::size_t from = 0, bool hebrew = false) {
+  std::string out;
+  for (std::size_t i = 0; i < n; ++i) {
+    plat::base::append_utf8(out, open[i % open.size()]);
+    out += hebrew ? hebrew_words(from + i + 1).substr(7 * (from + i)) : "w" + std::to_string(from + i) + " ";
+  }
+  return out;
 }
 
 // The text node of a long text holds only a part of it; what the box shows
@@ -389,6 +460,33 @@ TEST(TextInputView, TheBoxShowsWhatTheWholeTextShows) {
       {"one Arabic word", times("\u0645\u0631\u062D\u0628\u0627", 600), "", true},
       {"one word of letters that all join", times("\u0628", 1500)},
       {"Arabic words with Latin words", rtl_with("\u0645\u0631\u062D\u0628\u0627", "semilla", 300), "", true},
+      // A first-strong isolate takes its direction from the first strong
+      // letter after it in the whole text, which a stretch of it may not hold.
+      {"a first-strong isolate left open in a right-to-left line",
+       "\u05E9\u05DC\u05D5\u05DD \u2068\u0645\u0631\u062D\u0628\u0627 " +
+           latin_with("\u0645\u0631\u062D\u0628\u0627", 4),
+       "", true},
+      {"a first-strong isolate left open in a long right-to-left line",
+       hebrew_words(40) + "\u2068\u0645\u0631\u062D\u0628\u0627 " + latin_with("\u0645\u0631\u062D\u0628\u0627", 200),
+       "", true},
+      {"a first-strong isolate left open after a word",
+       "abc \u2068\u0645\u0631\u062D\u0628\u0627 " + latin_words(300), "", true},
+      {"a first-strong isolate left open after digits", "abc \u2068 12 \u05D0 " + latin_words(300), "", true},
+      {"first-strong isolates closed around one left open",
+       embedded("\u2068", "\u2069", 120) + "\u2068\u05D0\u05D1 " + latin_words(200), "", true},
+      // Past the deepest level the bidirectional algorithm allows, openers
+      // are ignored, and so are the ends that match them.
+      {"70 embeddings open, 56 more opened and closed",
+       "abc " + opened(U"\u202B\u202A", 70) + opened(U"\u202B\u202A", 56, 70) + opened(U"\u202C", 56) +
+           latin_words(200),
+       "", true},
+      {"70 right-to-left embeddings open, 10 closed",
+       "abc " + opened(U"\u202B", 70, 0, true) + opened(U"\u202C", 10) + latin_words(200), "", true},
+      {"130 isolates and embeddings open, 20 closed",
+       "abc " + opened(U"\u2067\u202A\u2066\u202B", 130) + opened(U"\u2069\u202C", 20) + latin_words(200), "",
+       true},
+      {"130 overrides open in a right-to-left line, 30 closed",
+       hebrew_words(20) + opened(U"\u202D\u202E", 130) + opened(U"\u202C", 30) + latin_words(200), "", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -407,6 +505,34 @@ TEST(TextInputView, TheBoxShowsWhatTheWholeTextShows) {
           EXPECT_LT(plat::base::count_utf8_chars(glifos.texto), 400U) << "glyphs from " << glifos.desde;
         }
       }
+    }
+  }
+}
+
+// Lines whose whole layout is some 300,000 px wide, where a float sum of
+// advances drifts: the box shows, at the cuts it lays out or from the line's
+// map, what the whole text places there, in double precision.
+TEST(TextInputView, ALongLineShowsWhatItsWholeLayoutPlacesThere) {
+  const std::string arabic = "\u0645\u0631\u062D\u0628\u0627";
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const std::vector<Case> cases{
+      {"left to right only", latin_words(4000)},
+      {"Latin and Arabic words", latin_with(arabic, 2200)},
+      {"a right-to-left line", hebrew_words(9000) + "abc"},
+      {"an embedding left open among closed ones", embedded("\u202B", "\u202C", 1900)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextInputState state;
+    state.set_text(c.text);
+    const std::size_t n = state.editor.buffer.len_chars();
+    for (const std::size_t caret : {n * 9 / 10, n}) {
+      SCOPED_TRACE(testing::Message() << "caret " << caret);
+      state.editor.set_caret_at(0, caret);
+      expect_the_box_shows_the_whole_text(state, true, "", {120.0F});
     }
   }
 }

@@ -68,7 +68,7 @@ struct EditorOptions {
   std::size_t indent_width = 2;
   std::size_t page_lines = 12;
   bool use_spaces = true;
-  bool single_line = false;  // Enter refused, pasted breaks become spaces, no pairs
+  bool single_line = false;  // Enter refused, set and pasted breaks become spaces, no pairs
   bool auto_pairs = true;
   friend bool operator==(const EditorOptions&, const EditorOptions&) = default;
 };
@@ -168,9 +168,10 @@ class EditorState {
   [[nodiscard]] static EditorState with_options(EditorOptions options) { return EditorState(options); }
 
   // --- text
-  // Replaces the whole text: guard lines and the history emptied, the primary
-  // caret at the end without selection, the revision raised, the syntax trees
-  // of the parsed languages dropped.
+  // Replaces the whole text (each line break a space in a one-line editor):
+  // guard lines and the history emptied, the primary caret at the end without
+  // selection, the revision raised, the syntax trees of the parsed languages
+  // dropped.
   void set_text(std::string_view text);
   [[nodiscard]] std::string text() const { return buffer.text(); }
   [[nodiscard]] bool is_empty() const noexcept { return buffer.is_empty(); }

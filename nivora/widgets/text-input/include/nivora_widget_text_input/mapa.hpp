@@ -45,10 +45,22 @@ struct InicioDeCorrida {
   double dentro = 0;
 };
 
-// An explicit embedding, override or isolate, or the end of one.
+// An explicit embedding, override or isolate, or the end of one; a
+// first-strong isolate as the isolate it resolves to (`Fsi`).
 struct Control {
   std::size_t en = 0;
   char32_t c = 0;
+};
+
+// A first-strong isolate (FSI) of the text, by its first byte, and the
+// isolate it resolves to in the whole text: RLI or LRI, by the first strong
+// character after it up to its matching PDI or the paragraph's end, outside
+// the isolates within it. Reopened before a stretch of the text, or laid out
+// in one, it is that isolate: the stretch may not hold that character.
+struct Fsi {
+  std::size_t byte = 0;
+  char32_t como = 0;
+  friend bool operator==(const Fsi&, const Fsi&) = default;
 };
 
 struct Mapa {
@@ -57,6 +69,7 @@ struct Mapa {
   std::vector<Pieza> piezas;          // from {0, 0} to {n, the line's width}
   std::vector<Corrida> corridas;      // left to right
   std::vector<Control> controles;     // in the text's order
+  std::vector<Fsi> fsi;               // in the text's order
   // The embeddings, overrides and isolates open at the start of each piece,
   // as its stack's place in `pilas`; none at all for a text that holds no
   // explicit control.
@@ -173,8 +186,14 @@ class Anchos {
 [[nodiscard]] std::size_t pieza_antes(const Mapa& mapa, double x);
 [[nodiscard]] std::size_t pieza_despues(const Mapa& mapa, double x);
 
-// The embeddings, overrides and isolates open before character i, outermost
-// first, as their opening characters.
+// What is open before character i, as the opening characters that set it up
+// again after a mark of the line's direction: the embeddings, overrides and
+// isolates in force, outermost first, then those the bidirectional algorithm
+// ignores past its deepest level, whose ends close nothing in force.
 [[nodiscard]] std::u32string abiertos_antes(const Mapa& mapa, std::size_t i);
+
+// `texto`, the map's text from byte `byte` on, with each first-strong
+// isolate in it replaced by the isolate it resolves to in the whole text.
+[[nodiscard]] std::string con_fsi_resueltos(const Mapa& mapa, std::string texto, std::size_t byte);
 
 }  // namespace nivora_widget_text_input::detail
