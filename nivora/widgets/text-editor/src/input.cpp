@@ -189,7 +189,10 @@ DispatchResult EditorState::dispatch_shortcut(const KeyEvent& event, std::string
     }
     case 'y': return undo_or_redo(true);
     case 'z': return undo_or_redo(event.modifiers.shift);
-    case 'd': return edit_row([](Buffer& b, Cursor& k) { return std::optional(ops::duplicate_line(b, k)); });
+    case 'd':
+      // A one-line editor holds one line: there is no line to put a copy on.
+      if (options.single_line) return DispatchResult::NotHandled;
+      return edit_row([](Buffer& b, Cursor& k) { return std::optional(ops::duplicate_line(b, k)); });
     case '/': {
       const std::string_view prefix = options.comment_prefix;
       return edit_row([prefix](Buffer& b, Cursor& k) { return ops::toggle_line_comment(b, k, prefix); });
@@ -247,7 +250,9 @@ DispatchResult EditorState::apply_ime_event(const nivora_entrada::ImeEvent& even
   const bool had_preedit = preedit.has_value();
   preedit.reset();
   if (commit.text.empty()) return had_preedit ? DispatchResult::Handled : DispatchResult::NotHandled;
-  if (!edit_each_cursor([&](Buffer& b, Cursor& c) { return std::optional(ops::replace_selection(b, c, commit.text)); },
+  // Inserted as given, but a one-line editor holds one line, as a paste keeps it.
+  const std::string text = options.single_line ? detail::blanks_for_breaks(commit.text) : commit.text;
+  if (!edit_each_cursor([&](Buffer& b, Cursor& c) { return std::optional(ops::replace_selection(b, c, text)); },
                         false))
     return DispatchResult::NotHandled;
   ++revision;
