@@ -63,15 +63,16 @@ std::expected<void, Error> rename_to_free_name(int from_dir, const std::string& 
   return rename_over_reserved(from_dir, from, to_dir, to);
 }
 
-std::string numbered_name(const std::string& name, unsigned n) {
+std::string name_beside(const std::string& name, unsigned n) {
   const std::filesystem::path path(name);
-  return path.stem().string() + "." + std::to_string(n) + path.extension().string();
+  const std::string mark = n <= kMostNumbered ? std::to_string(n) : random_digits();
+  return path.stem().string() + "." + mark + path.extension().string();
 }
 
 std::expected<std::string, Error> keep_aside(const Place& place, const std::string& from) {
   const int fd = place.folder.get();
-  for (unsigned n = 1; n <= kMostNumbered; ++n) {
-    std::string aside = numbered_name(place.name, n);
+  for (unsigned n = 1; n <= kMostNumbered + kMostUnforeseen; ++n) {
+    std::string aside = name_beside(place.name, n);
     auto renamed = rename_to_free_name(fd, from, fd, aside);
     if (renamed) return aside;
     if (renamed.error().code != EEXIST) return std::unexpected(renamed.error());

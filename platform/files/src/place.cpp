@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/magic.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,6 +42,12 @@ struct Walk {
   std::filesystem::path resolved;
 };
 
+// Whether the folder is in /proc, where a link may lead to what has no name.
+bool in_proc(int folder_fd) {
+  struct statfs fs {};
+  return ::fstatfs(folder_fd, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
+}
+
 // The folder the walk ends in, opened for reading where its mode allows:
 // a folder that may be written and searched but not read can still be saved
 // in; it cannot be flushed.
@@ -63,6 +71,9 @@ std::expected<Place, Error> reach(const std::filesystem::path& target, LastLink 
   if (walk.here.get() < 0) return fail_errno(step);
   int links = 0;
   int swaps = 0;
+  // The link at the last name followed last, while it may be one only the
+  // kernel can follow.
+  std::optional<KernelLink> last_link;
   while (!rest.empty()) {
     std::filesystem::path part = std::move(rest.back());
     rest.pop_back();
@@ -90,16 +101,31 @@ std::expected<Place, Error> reach(const std::filesystem::path& target, LastLink 
     }
     struct stat st{};
     if (::fstatat(walk.here.get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno == ENOENT && is_last) return finish(std::move(walk), part.string());
+      if (errno == ENOENT && is_last) {
+        Place place = finish(std::move(walk), part.string());
+        if (last_link && in_proc(last_link->folder.get())) place.kernel_link = std::move(last_link);
+        return place;
+      }
       return fail_errno(step);
     }
     if (S_ISLNK(st.st_mode) && !(is_last && last == LastLink::Keep)) {
       if (++links > kMostLinks) return fail("resolve", ELOOP);
       // The kernel's rule for following a link, which it cannot apply to
-      // links followed here.
-      if (foreign_in_shared_folder(walk.here.get(), st)) return fail(kForeignSymlink, EACCES);
+      // links followed here, for every folder another user may write in.
+      if (foreign_in_shared_folder(walk.here.get(), st)) {
+        if (!is_last || last != LastLink::FollowUnlessForeign) return fail(kForeignSymlink, EACCES);
+        Place place = finish(std::move(walk), part.string());
+        place.foreign_link = true;
+        return place;
+      }
       auto next = read_link(walk.here.get(), part.c_str());
       if (!next) return std::unexpected(next.error());
+      last_link.reset();
+      if (is_last) {
+        last_link.emplace();
+        last_link->folder = Descriptor(::fcntl(walk.here.get(), F_DUPFD_CLOEXEC, 0));
+        last_link->name = part.string();
+      }
       for (auto it = std::make_reverse_iterator(next->end()); it != std::make_reverse_iterator(next->begin()); ++it) {
         rest.push_back(*it);
       }
@@ -122,11 +148,15 @@ std::expected<Place, Error> reach(const std::filesystem::path& target, LastLink 
   return fail(step, ENOENT);
 }
 
+bool shared_folder(const struct stat& folder) {
+  const uid_t me = ::geteuid();
+  return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0 || (folder.st_uid != me && folder.st_uid != 0);
+}
+
 bool foreign_in_shared_folder(int folder_fd, const struct stat& entry) {
+  if (entry.st_uid == ::geteuid() || entry.st_uid == 0) return false;
   struct stat folder{};
-  if (::fstat(folder_fd, &folder) != 0) return true;
-  const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
-  return shared && entry.st_uid != ::geteuid() && entry.st_uid != folder.st_uid;
+  return ::fstat(folder_fd, &folder) != 0 || shared_folder(folder);
 }
 
 bool look(const Place& place, const char* name, struct stat& st) noexcept {

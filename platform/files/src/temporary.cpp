@@ -39,20 +39,6 @@ std::size_t kept_length(std::string_view name, std::size_t pid_digits) noexcept 
   return keep;
 }
 
-std::string random_digits() {
-  std::uint64_t value = 0;
-  if (::getrandom(&value, sizeof value, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof value)) {
-    static std::atomic<std::uint64_t> counter{0};
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    value = (static_cast<std::uint64_t>(now.tv_nsec) * 0x9E3779B97F4A7C15ull) ^ (counter.fetch_add(1) << 32) ^
-            static_cast<std::uint64_t>(now.tv_sec);
-  }
-  char text[kRandomDigits + 1];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
-  return text;
-}
-
 bool all_of(std::string_view s, bool (*pred)(char)) noexcept {
   if (s.empty()) return false;
   for (const char c : s) {
@@ -91,6 +77,20 @@ constexpr std::string_view kLinkByDescriptor = "link by descriptor";
 }  // namespace
 
 std::unexpected<Error> fail_errno(std::string_view step) { return fail(step, errno); }
+
+std::string random_digits() {
+  std::uint64_t value = 0;
+  if (::getrandom(&value, sizeof value, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof value)) {
+    static std::atomic<std::uint64_t> counter{0};
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    value = (static_cast<std::uint64_t>(now.tv_nsec) * 0x9E3779B97F4A7C15ull) ^ (counter.fetch_add(1) << 32) ^
+            static_cast<std::uint64_t>(now.tv_sec);
+  }
+  char text[kRandomDigits + 1];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+  return text;
+}
 
 Result write_all(int fd, std::span<const std::uint8_t> content) {
   std::size_t done = 0;

@@ -101,12 +101,15 @@ TEST_F(ReplaceFile, SymlinkStaysAndItsTargetIsReplaced) {
   EXPECT_EQ(file_contents(dir() / "real" / "later"), "made");
 }
 
-// The kernel's rule for links in shared folders, applied to every link a
-// save follows itself, the last name and every folder of the path alike: in
-// a sticky, world-writable folder (/tmp) a link is followed only when it
-// belongs to this user or to the folder's owner. The other user is nobody,
-// so the test needs root (as under CI).
-TEST_F(ReplaceFile, ForeignSymlinkInASharedStickyFolderIsNotFollowed) {
+// The rule for links in shared folders, applied to every link a save
+// follows itself, the last name and every folder of the path alike: in a
+// folder users other than this one and root may make entries in (writable by
+// its group or by all, sticky or not, or another user's), a link is followed
+// only when it belongs to this user or to root. Wider than the kernel's
+// rule, which follows the folder owner's links and every link in a folder
+// without the sticky bit. The other user is nobody, so the test needs root
+// (as under CI).
+TEST_F(ReplaceFile, ForeignSymlinkInASharedFolderIsNotFollowed) {
   REQUIRE_OR_SKIP(::geteuid() == 0, "planting a link as another user needs root");
   constexpr uid_t kRoot = 0, kNobody = 65534;
   struct Case {
@@ -118,8 +121,10 @@ TEST_F(ReplaceFile, ForeignSymlinkInASharedStickyFolderIsNotFollowed) {
   const Case cases[] = {
       {"another user's link in a sticky shared folder", 01777, kRoot, kNobody, false},
       {"our own link in another user's sticky shared folder", 01777, kNobody, kRoot, true},
-      {"the folder owner's link", 01777, kNobody, kNobody, true},
-      {"another user's link in a shared folder without the sticky bit", 0777, kRoot, kNobody, true},
+      {"the folder owner's link, the folder another user's", 01777, kNobody, kNobody, false},
+      {"another user's link in a shared folder without the sticky bit", 0777, kRoot, kNobody, false},
+      {"another user's link in a group's folder", 02775, kRoot, kNobody, false},
+      {"another user's link in a folder only we may write", 0755, kRoot, kNobody, true},
   };
   // Where the link stands: as the file's own name, or as a folder of the
   // path (`shared/dir` -> the victim's folder, saving `shared/dir/m.obj`).
@@ -140,10 +145,8 @@ TEST_F(ReplaceFile, ForeignSymlinkInASharedStickyFolderIsNotFollowed) {
       const auto link = shared / (placement == Placement::Folder ? "dir" : "m.obj");
       const fs::path pointed = placement == Placement::Folder ? victim_dir : victim;
       const fs::path target = placement == Placement::Folder ? link / "m.obj" : link;
-      const auto privileges =
-          c.link_owner == kRoot ? plat::crash_testing::Privileges::Keep : plat::crash_testing::Privileges::Drop;
-      ASSERT_EQ(
-          plat::crash_testing::run_in_child(privileges, [&] { return ::symlink(pointed.c_str(), link.c_str()); }), 0);
+      fs::create_symlink(pointed, link);
+      ASSERT_EQ(::lchown(link.c_str(), c.link_owner, c.link_owner), 0);
       struct stat made{};
       ASSERT_EQ(::lstat(link.c_str(), &made), 0);
       ASSERT_EQ(made.st_uid, c.link_owner);

@@ -1109,6 +1109,18 @@ TEST_F(JuegoE2E, AClosedOrBrokenStandardOutputDoesNotStopTheGame) {
   }
 }
 
+// A file system without some features (DISCO_SIN, programa/disco_limitado.c).
+Entorno en_disco_sin(Entorno cambios, const char* sin) {
+  if (sin == nullptr) return cambios;
+  cambios.emplace_back("LD_PRELOAD", plat::testing::beside_test_binary(DISCO_LIMITADO_SO).string());
+  cambios.emplace_back("DISCO_SIN", sin);
+  // The library comes before the sanitizer runtime (the test build).
+  const char* previas = std::getenv("ASAN_OPTIONS");
+  cambios.emplace_back("ASAN_OPTIONS",
+                       (previas != nullptr ? std::string(previas) + ":" : "") + "verify_asan_link_order=0");
+  return cambios;
+}
+
 // What the verify tool says of a match file: its exit status and report.
 plat::testing::ToolResult verificar_con_la_herramienta(const fs::path& archivo) {
   return run_tool({plat::testing::beside_test_binary(VERIFY_BIN).string(), archivo.string()});
@@ -1131,29 +1143,43 @@ Fin esperar_y_salir(std::unique_ptr<Programa> juego, const fs::path& carpeta, in
 
 // A second run of the same world keeps the first run's match file: its three
 // moves stay byte for byte under the next free name, which the summary
-// names, and the verify tool still accepts both files.
+// names, and the verify tool still accepts both files. On a file system
+// whose locks fail, the second run cannot tell that no game holds the first
+// run's file: it leaves it where it is, saves beside it and says only that.
 TEST_F(JuegoE2E, ASecondRunKeepsTheFirstRunsMatchFile) {
   requerir_pantalla();
-  const Fin primera = esperar_y_salir(lanzar(), carpeta(), 3);
-  ASSERT_EQ(primera.estado, 0) << primera.err;
-  const auto tres = leer(carpeta() / ARCHIVO_DEL_DIA);
-  ASSERT_EQ(primera.out, resumen(0, 0, ARCHIVO_DEL_DIA + " · 3 jugadas · " + std::to_string(tres.size()) + " bytes",
-                                 ARCHIVO_DEL_DIA));
+  const std::string al_lado = "tolvex-garuna-20250101.1.obj";
+  for (const char* sin : {static_cast<const char*>(nullptr), "cerrojos"}) {
+    SCOPED_TRACE(sin != nullptr ? "locks that fail" : "locks that work");
+    const fs::path aqui = carpeta() / (sin != nullptr ? "sin-cerrojos" : "con-cerrojos");
+    fs::create_directories(aqui);
+    const auto jugar = [&](int esperas) {
+      return esperar_y_salir(std::make_unique<Programa>(aqui, std::vector<std::string>{"--date", "20250101"},
+                                                        en_disco_sin(entorno(), sin)),
+                             aqui, esperas);
+    };
+    const Fin primera = jugar(3);
+    ASSERT_EQ(primera.estado, 0) << primera.err;
+    const auto tres = leer(aqui / ARCHIVO_DEL_DIA);
+    ASSERT_EQ(primera.out, resumen(0, 0, ARCHIVO_DEL_DIA + " · 3 jugadas · " + std::to_string(tres.size()) + " bytes",
+                                   ARCHIVO_DEL_DIA));
 
-  const Fin segunda = esperar_y_salir(lanzar(), carpeta(), 1);
-  ASSERT_EQ(segunda.estado, 0) << segunda.err;
-  const std::string guardada = "tolvex-garuna-20250101.1.obj";
-  const auto una = leer(carpeta() / ARCHIVO_DEL_DIA);
-  EXPECT_EQ(segunda.out, resumen(0, 0,
-                                 ARCHIVO_DEL_DIA + " · 1 jugadas · " + std::to_string(una.size()) +
-                                     " bytes · la anterior quedo en " + guardada,
-                                 ARCHIVO_DEL_DIA));
-  EXPECT_EQ(leer(carpeta() / guardada), tres);
-  for (const auto& [archivo, jugadas] : {std::pair{guardada, 3}, std::pair{ARCHIVO_DEL_DIA, 1}}) {
-    SCOPED_TRACE(archivo);
-    const auto r = verificar_con_la_herramienta(carpeta() / archivo);
-    EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_NE(r.out.find("jugadas " + std::to_string(jugadas) + "\n"), std::string::npos) << r.out;
+    const Fin segunda = jugar(1);
+    ASSERT_EQ(segunda.estado, 0) << segunda.err;
+    const std::string primero = sin != nullptr ? ARCHIVO_DEL_DIA : al_lado;
+    const std::string segundo = sin != nullptr ? al_lado : ARCHIVO_DEL_DIA;
+    const auto una = leer(aqui / segundo);
+    const std::string nota =
+        sin != nullptr ? " · no se sabe si otra partida usa " + ARCHIVO_DEL_DIA : " · la anterior quedo en " + al_lado;
+    EXPECT_EQ(segunda.out,
+              resumen(0, 0, segundo + " · 1 jugadas · " + std::to_string(una.size()) + " bytes" + nota, segundo));
+    EXPECT_EQ(leer(aqui / primero), tres);
+    for (const auto& [archivo, jugadas] : {std::pair{primero, 3}, std::pair{segundo, 1}}) {
+      SCOPED_TRACE(archivo);
+      const auto r = verificar_con_la_herramienta(aqui / archivo);
+      EXPECT_EQ(r.exit_code, 0) << r.err;
+      EXPECT_NE(r.out.find("jugadas " + std::to_string(jugadas) + "\n"), std::string::npos) << r.out;
+    }
   }
 }
 
@@ -1194,18 +1220,6 @@ std::vector<ArchivoDePartida> partidas_en(const fs::path& carpeta) {
   }
   std::sort(partidas.begin(), partidas.end(), [](const auto& a, const auto& b) { return a.nombre < b.nombre; });
   return partidas;
-}
-
-// A file system without some features (DISCO_SIN, programa/disco_limitado.c).
-Entorno en_disco_sin(Entorno cambios, const char* sin) {
-  if (sin == nullptr) return cambios;
-  cambios.emplace_back("LD_PRELOAD", plat::testing::beside_test_binary(DISCO_LIMITADO_SO).string());
-  cambios.emplace_back("DISCO_SIN", sin);
-  // The library comes before the sanitizer runtime (the test build).
-  const char* previas = std::getenv("ASAN_OPTIONS");
-  cambios.emplace_back("ASAN_OPTIONS",
-                       (previas != nullptr ? std::string(previas) + ":" : "") + "verify_asan_link_order=0");
-  return cambios;
 }
 
 // What a quit line "score firmado en <file> · <n> jugadas · ..." names.
@@ -1313,7 +1327,7 @@ TEST_F(JuegoE2E, TwoGamesOnOnePathTakingTurnsLeaveOneFileEachOnEveryFileSystem) 
 // Two games started together on one path, twenty times over, and three
 // more on a file system whose locks fail (where neither can tell whether the
 // other's file is held, so neither touches it, and the one beside the other
-// says the path is in use to the end): however their saves meet, each quit
+// says to the end that this cannot be known): however their saves meet, each quit
 // line names a file of the folder that holds every move that game signed
 // (its summary's count, by its author), the two games leave two files, and
 // every match file there verifies.
@@ -1355,7 +1369,7 @@ TEST_F(JuegoE2E, TwoGamesStartedTogetherOnOnePathLoseNoMove) {
       EXPECT_EQ(nombrada->autor == CLAVE_RFC8032, propia);
       EXPECT_EQ(nombrada->jugadas, guardado->jugadas);
       if (sin != nullptr && guardado->archivo != "m.obj") {
-        EXPECT_NE(fin->out.find(" · m.obj lo usa otra partida\n"), std::string::npos) << fin->out;
+        EXPECT_NE(fin->out.find(" · no se sabe si otra partida usa m.obj\n"), std::string::npos) << fin->out;
       }
     }
     for (const auto& e : fs::directory_iterator(aqui)) {
@@ -1409,42 +1423,64 @@ TEST_F(JuegoE2E, AnEarlierFileThatCannotBeMovedAsideIsLeftAndTheSummarySaysSo) {
 
 // What another user put at the path in a shared sticky folder (as /tmp
 // is), the game run as the unprivileged user when the test runs as root:
-// another player's match file, and a FIFO that the test keeps reading. The
-// game leaves it as it is and saves the whole match of 6 moves beside it,
-// at the first free numbered name, which its quit line names, saying the
-// path is in use; nothing of the match reaches the FIFO.
+// another player's match file, a FIFO that the test keeps reading, and that
+// FIFO reached through a link of the player's own in the working folder
+// (--out partida.obj -> <folder>/m.obj). The game leaves it as it is and
+// saves the whole match of 6 moves beside it, at the first free numbered
+// name in the folder that holds it, which its quit line and its hint name,
+// saying whose the path is; nothing of the match reaches the FIFO.
 TEST_F(JuegoE2E, AnotherUsersFileOrFifoAtThePathIsLeftAndTheMatchIsSavedBesideIt) {
   requerir_pantalla();
   REQUIRE_OR_SKIP(::geteuid() == 0, "another user's files need root to be made");
   REQUIRE_OR_SKIP(plat::testing::have_tool("setpriv"), "needs setpriv (scripts/setup)");
   constexpr uid_t OTRO_USUARIO = 65533;
+  constexpr uid_t JUGADOR = 65534;
   const std::vector<std::uint8_t> ajena{1, 2, 3};
-  for (const bool fifo : {false, true}) {
-    SCOPED_TRACE(fifo ? "a FIFO another user reads" : "another player's match file");
-    const fs::path compartida = carpeta() / (fifo ? "fifo" : "partida");
+  const struct {
+    const char* que;
+    const char* carpeta;
+    bool fifo;
+    bool enlace;  // reached through the player's own link
+  } casos[] = {
+      {"another player's match file", "partida", false, false},
+      {"a FIFO another user reads", "fifo", true, false},
+      {"a FIFO another user reads, through the player's own link", "enlace", true, true},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.que);
+    const fs::path compartida = carpeta() / caso.carpeta;
     fs::create_directory(compartida);
     ASSERT_EQ(::chmod(compartida.c_str(), 01777), 0);
     const fs::path plantada = compartida / "m.obj";
-    if (fifo) {
+    if (caso.fifo) {
       ASSERT_EQ(::mkfifo(plantada.c_str(), 0666), 0);
     } else {
       escribir(plantada, ajena);
     }
-    ASSERT_EQ(::chmod(plantada.c_str(), fifo ? 0666 : 0644), 0);
+    ASSERT_EQ(::chmod(plantada.c_str(), caso.fifo ? 0666 : 0644), 0);
     ASSERT_EQ(::chown(plantada.c_str(), OTRO_USUARIO, OTRO_USUARIO), 0);
-    const int lector = fifo ? ::open(plantada.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    const int lector = caso.fifo ? ::open(plantada.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
     Entorno cambios = entorno();
     std::vector<std::string> antes;
     sin_privilegios(carpeta(), cambios, antes);
-    const std::string salida = compartida.filename().string() + "/m.obj";
-    const std::string al_lado = compartida.filename().string() + "/m.1.obj";
+    std::string salida = std::string(caso.carpeta) + "/m.obj";
+    std::string al_lado = std::string(caso.carpeta) + "/m.1.obj";
+    std::string ocupada = salida;
+    if (caso.enlace) {
+      const fs::path enlace = carpeta() / "partida.obj";
+      fs::create_symlink(plantada, enlace);
+      ASSERT_EQ(::lchown(enlace.c_str(), JUGADOR, JUGADOR), 0);
+      salida = "partida.obj";
+      al_lado = (compartida / "m.1.obj").string();
+      ocupada = plantada.string();
+    }
     auto juego = std::make_unique<Programa>(carpeta(), std::vector<std::string>{"--date", "20250101", "--out", salida},
                                             cambios, Salida::Archivo, antes);
     const Fin fin = esperar_y_salir(std::move(juego), carpeta(), 6);
     EXPECT_EQ(fin.estado, 0) << fin.err;
     EXPECT_EQ(fin.out, resumen(0, 0,
                                al_lado + " · 6 jugadas · " + std::to_string(fs::file_size(carpeta() / al_lado)) +
-                                   " bytes · " + salida + " lo usa otra partida",
+                                   " bytes · " + ocupada + " es de otro usuario",
                                al_lado));
     const auto r = verificar_con_la_herramienta(carpeta() / al_lado);
     EXPECT_EQ(r.exit_code, 0) << r.err;
@@ -1452,7 +1488,7 @@ TEST_F(JuegoE2E, AnotherUsersFileOrFifoAtThePathIsLeftAndTheMatchIsSavedBesideIt
     struct stat plantado {};
     ASSERT_EQ(::lstat(plantada.c_str(), &plantado), 0);
     EXPECT_EQ(plantado.st_uid, OTRO_USUARIO);
-    if (fifo) {
+    if (caso.fifo) {
       EXPECT_TRUE(S_ISFIFO(plantado.st_mode));
       char leido = 0;
       EXPECT_LE(::read(lector, &leido, 1), 0) << "the match went into the other user's FIFO";
@@ -1464,6 +1500,9 @@ TEST_F(JuegoE2E, AnotherUsersFileOrFifoAtThePathIsLeftAndTheMatchIsSavedBesideIt
     for (const auto& e : fs::directory_iterator(compartida)) nombres.push_back(e.path().filename().string());
     std::sort(nombres.begin(), nombres.end());
     EXPECT_EQ(nombres, (std::vector<std::string>{"m.1.obj", "m.obj"}));
+    if (caso.enlace) {
+      EXPECT_EQ(fs::read_symlink(carpeta() / "partida.obj"), plantada);
+    }
   }
 }
 
