@@ -327,6 +327,12 @@ class Ventana {
   bool lista_ = false;
 };
 
+// Quits with q and waits for the end.
+Fin salir(Programa& juego, const Ventana& v) {
+  EXPECT_TRUE(v.tecla_que_cierra("q"));
+  return juego.esperar();
+}
+
 // A private home for each run: the data folder, the working folder.
 class JuegoE2E : public testing::Test {
  protected:
@@ -378,12 +384,6 @@ class JuegoE2E : public testing::Test {
 
   // The model the game starts with, for finding things on its screen.
   Modelo del_dia() const { return Modelo::nuevo(FECHA, identidad(), ARCHIVO_DEL_DIA); }
-
-  // Quits with q and waits for the end.
-  static Fin salir(Programa& juego, const Ventana& v) {
-    EXPECT_TRUE(v.tecla_que_cierra("q"));
-    return juego.esperar();
-  }
 
   static std::string resumen(std::uint32_t ganados, std::uint64_t puntaje, const std::string& guardado,
                              const std::string& archivo) {
@@ -1126,7 +1126,8 @@ plat::testing::ToolResult verificar_con_la_herramienta(const fs::path& archivo) 
   return run_tool({plat::testing::beside_test_binary(VERIFY_BIN).string(), archivo.string()});
 }
 
-// Runs the game to the end: `esperas` waits (Space), then q.
+// Runs the game to the end: `esperas` waits (Space), then q, as a key that
+// ends the game is pressed (the window may be gone before its release).
 Fin esperar_y_salir(std::unique_ptr<Programa> juego, const fs::path& carpeta, int esperas) {
   Ventana v(*juego, carpeta);
   if (!v.lista()) {
@@ -1137,8 +1138,7 @@ Fin esperar_y_salir(std::unique_ptr<Programa> juego, const fs::path& carpeta, in
     EXPECT_TRUE(v.tecla("space"));
     std::this_thread::sleep_for(150ms);
   }
-  EXPECT_TRUE(v.tecla("q"));
-  return juego->esperar();
+  return salir(*juego, v);
 }
 
 // A second run of the same world keeps the first run's match file: its three
@@ -1662,7 +1662,7 @@ TEST_F(JuegoE2E, OnASlowDiskAQuitWaitsForOneSaveAtMost) {
   // How long from q to the summary, which the game prints once its saves are done.
   const auto hasta_el_resumen = [&](Programa& juego, const Ventana& v) {
     const auto q = Reloj::now();
-    EXPECT_TRUE(v.tecla("q"));
+    EXPECT_TRUE(v.tecla_que_cierra("q"));
     while (juego.salida().find("verificalo con") == std::string::npos && Reloj::now() - q < 120s)
       std::this_thread::sleep_for(5ms);
     return std::chrono::duration_cast<std::chrono::milliseconds>(Reloj::now() - q);
@@ -1768,28 +1768,47 @@ bool ventana_visible(pid_t pid) {
 }
 
 // Closing the window in the middle of play on the slow disk: the window goes
-// at once, before the game has finished the save in flight and the one
-// waiting (the file does not hold the last moves yet when it is gone); then
-// every move sent is in the file.
+// at once, before the game has finished the saves still to do; then every
+// move sent is in the file. The disk is held (FSYNC_RETENIDO) from the last
+// five moves on until the window is seen gone, so however slowly the machine
+// runs, no save of those moves can be done by then: the file still holds
+// the moves before them.
 TEST_F(JuegoE2E, OnASlowDiskClosingTheWindowRemovesItBeforeTheSavesEnd) {
   requerir_pantalla();
-  const Guion guion = guion_largo(200);
-  Programa juego(carpeta(), {"--date", "20250101"}, con_disco_lento(entorno()));
+  const Guion guion = guion_largo(20);
+  constexpr std::size_t PRIMERAS = 10;
+  constexpr std::size_t ULTIMAS = 5;
+  const fs::path retenido = carpeta().parent_path() / "disco-retenido";
+  Entorno cambios = con_disco_lento(entorno());
+  cambios.emplace_back("FSYNC_RETENIDO", retenido.string());
+  Programa juego(carpeta(), {"--date", "20250101"}, cambios);
   Ventana v(juego, carpeta());
   ASSERT_TRUE(v.lista()) << "no window or no frame";
-  const Partido p = jugar_a_cadencia(v, juego.pid(), guion, parada(guion, 50, 50));
+  const fs::path archivo = carpeta() / ARCHIVO_DEL_DIA;
+  const auto guardadas = [&]() -> std::size_t {
+    const auto partida = tolvex_garuna_core::partida::PartidaFirmada::leer(leer(archivo));
+    return partida ? partida->entradas.size() : 0;
+  };
+  (void)jugar_a_cadencia(v, juego.pid(), guion, PRIMERAS);
+  ASSERT_TRUE(esperar_que([&] { return guardadas() >= PRIMERAS; }, 60s)) << guardadas() << " moves saved";
+  const std::size_t antes = guardadas();
+  escribir(retenido, {});
+  Guion ultimas;
+  ultimas.jugadas.assign(guion.jugadas.begin() + PRIMERAS, guion.jugadas.begin() + PRIMERAS + ULTIMAS);
+  ultimas.anota_historial.assign(ULTIMAS, false);
+  (void)jugar_a_cadencia(v, juego.pid(), ultimas, ULTIMAS);
   ASSERT_TRUE(v.cerrar());
-  std::optional<std::size_t> guardadas_al_irse;
-  for (int i = 0; i < 1000 && !guardadas_al_irse; ++i) {
-    if (!ventana_visible(juego.pid())) guardadas_al_irse = jugadas_en(carpeta() / ARCHIVO_DEL_DIA);
-  }
-  const Fin fin = juego.esperar();
+  const bool se_fue = esperar_que([&] { return !ventana_visible(juego.pid()); }, 60s);
+  const bool en_marcha = juego.en_marcha();
+  const std::size_t al_irse = guardadas();
+  fs::remove(retenido);
+  const Fin fin = juego.esperar(60s);
   EXPECT_EQ(fin.estado, 0) << fin.err;
-  ASSERT_TRUE(guardadas_al_irse) << "the window never went";
+  ASSERT_TRUE(se_fue) << "the window stayed while the disk was held";
+  EXPECT_TRUE(en_marcha) << "the game had ended when its window was seen gone";
+  EXPECT_EQ(al_irse, antes) << "a save of the moves sent while the disk was held was done";
   // Every key sent is in the file (a key the game took twice adds one).
-  const std::size_t guardadas = jugadas_en(carpeta() / ARCHIVO_DEL_DIA);
-  EXPECT_GE(guardadas, p.enviadas.size());
-  EXPECT_LT(*guardadas_al_irse, guardadas) << "the window stayed until every save was written";
+  EXPECT_GE(guardadas(), PRIMERAS + ULTIMAS);
 }
 
 // SIGTERM (a logout, a plain kill) right after the move that wins a floor,
