@@ -314,15 +314,33 @@ class Player {
   int go_ = -1;
 };
 
-// A folder under the test's own that the writers' user may write in: shared
-// by every user, sticky or not, as /tmp is, when the tests run as root.
-fs::path shared_folder(const fs::path& under, const std::string& name, bool sticky) {
+// Folders other users may make entries in, as the tests make them: the
+// writer's user and the other user are both in the group a group's folder
+// belongs to.
+struct SharedKind {
+  const char* what;
+  mode_t mode;
+  uid_t owner;
+  gid_t group;
+};
+constexpr SharedKind kAsTmp{"a sticky, world-writable folder (as /tmp)", 01777, 0, 0};
+constexpr SharedKind kWritableByAll{"a world-writable folder without the sticky bit", 0777, 0, 0};
+const SharedKind kSharedKinds[] = {
+    kAsTmp,
+    {"a sticky, world-writable folder of the other user's", 01777, kOtherUser, kOtherUser},
+    {"a sticky folder of a group both users are in", 01770, 0, kSharedGroup},
+    {"a setgid folder of a group both users are in", 02775, 0, kSharedGroup},
+    kWritableByAll,
+};
+
+// Made so when the tests run as root; a folder of the test's own otherwise.
+fs::path make_shared_folder(const fs::path& under, const std::string& name, const SharedKind& kind) {
   const fs::path folder = under / name;
   fs::create_directory(folder);
-  if (::geteuid() == 0) {
-    EXPECT_EQ(::chmod(under.c_str(), 0755), 0);
-    EXPECT_EQ(::chmod(folder.c_str(), sticky ? 01777 : 0777), 0);
-  }
+  if (::geteuid() != 0) return folder;
+  EXPECT_EQ(::chmod(under.c_str(), 0755), 0);
+  EXPECT_EQ(::chown(folder.c_str(), kind.owner, kind.group), 0);
+  EXPECT_EQ(::chmod(folder.c_str(), kind.mode), 0);
   return folder;
 }
 
@@ -497,7 +515,7 @@ TEST_P(OwnFileSaves, WithoutLocksNoWriterTouchesAFileItDidNotWrite) {
 // user when the tests run as root, who may not open a reservation made
 // without permissions.
 TEST_P(OwnFileSaves, AWriterStalledLongerThanAnyAgeLosesNothingOfTheOther) {
-  const fs::path target = shared_folder(dir(), "shared", false) / "m.obj";
+  const fs::path target = make_shared_folder(dir(), "shared", kWritableByAll) / "m.obj";
   plat::crash_testing::HangGuard guard(60);
   Player stalled(target, kPlayerUser);
   Player other(target, kPlayerUser);
@@ -529,7 +547,7 @@ TEST_P(OwnFileSaves, AWriterStalledLongerThanAnyAgeLosesNothingOfTheOther) {
 // beside it from its first save on.
 TEST_P(OwnFileSaves, TwoUsersWhoMayNotOpenEachOthersFilesKeepOneFileEach) {
   REQUIRE_OR_SKIP(::geteuid() == 0, "a second user needs root");
-  const fs::path target = shared_folder(dir(), "shared", false) / "m.obj";
+  const fs::path target = make_shared_folder(dir(), "shared", kWritableByAll) / "m.obj";
   Player first(target, kOtherUser, 077);
   Player second(target, kPlayerUser, 077);
   for (int i = 0; i < 7; ++i) {
@@ -539,32 +557,6 @@ TEST_P(OwnFileSaves, TwoUsersWhoMayNotOpenEachOthersFilesKeepOneFileEach) {
   EXPECT_EQ(file_contents(target), "first 6");
   EXPECT_EQ(file_contents(target.parent_path() / "m.1.obj"), "second 6");
   EXPECT_EQ(names_in(target.parent_path()), (std::vector<std::string>{"m.1.obj", "m.obj"}));
-}
-
-// Folders other users may make entries in, as the tests make them: the
-// writer's user and the other user are both in the group a group's folder
-// belongs to.
-struct SharedKind {
-  const char* what;
-  mode_t mode;
-  uid_t owner;
-  gid_t group;
-};
-const SharedKind kSharedKinds[] = {
-    {"a sticky, world-writable folder (as /tmp)", 01777, 0, 0},
-    {"a sticky, world-writable folder of the other user's", 01777, kOtherUser, kOtherUser},
-    {"a sticky folder of a group both users are in", 01770, 0, kSharedGroup},
-    {"a setgid folder of a group both users are in", 02775, 0, kSharedGroup},
-    {"a world-writable folder without the sticky bit", 0777, 0, 0},
-};
-
-fs::path make_shared_folder(const fs::path& under, const std::string& name, const SharedKind& kind) {
-  const fs::path folder = under / name;
-  fs::create_directory(folder);
-  EXPECT_EQ(::chmod(under.c_str(), 0755), 0);
-  EXPECT_EQ(::chown(folder.c_str(), kind.owner, kind.group), 0);
-  EXPECT_EQ(::chmod(folder.c_str(), kind.mode), 0);
-  return folder;
 }
 
 // A folder of the writer's own, only it may make entries in.
@@ -720,7 +712,7 @@ TEST_P(OwnFileSaves, NumberedNamesAnotherUserMadeStopNoSave) {
   };
   for (const bool earlier_of_its_own : {false, true}) {
     SCOPED_TRACE(earlier_of_its_own ? "the writer's own earlier file at the path" : "another user's file at the path");
-    const fs::path shared = make_shared_folder(dir(), earlier_of_its_own ? "own" : "other", kSharedKinds[0]);
+    const fs::path shared = make_shared_folder(dir(), earlier_of_its_own ? "own" : "other", kAsTmp);
     const fs::path target = shared / "m.obj";
     std::ofstream(target) << "earlier";
     ASSERT_EQ(::chown(target.c_str(), earlier_of_its_own ? kPlayerUser : kOtherUser, 0), 0);
