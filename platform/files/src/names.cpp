@@ -1,6 +1,7 @@
 #include "names.hpp"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,8 +66,15 @@ std::expected<void, Error> rename_to_free_name(int from_dir, const std::string& 
 
 std::string name_beside(const std::string& name, unsigned n) {
   const std::filesystem::path path(name);
-  const std::string mark = n <= kMostNumbered ? std::to_string(n) : random_digits();
-  return path.stem().string() + "." + mark + path.extension().string();
+  std::string stem = path.stem().string();
+  std::string extension = path.extension().string();
+  const std::string mark = "." + (n <= kMostNumbered ? std::to_string(n) : random_digits());
+  // A name as long as a name may be still has names beside it: its stem
+  // gives way first, then its extension.
+  const std::size_t room = NAME_MAX - mark.size();
+  extension.resize(fitting_length(extension, room));
+  stem.resize(fitting_length(stem, room - extension.size()));
+  return stem + mark + extension;
 }
 
 std::expected<std::string, Error> keep_aside(const Place& place, const std::string& from) {

@@ -36,7 +36,8 @@ inline constexpr unsigned kMostUnforeseen = 16;
 
 // The n-th name beside `name` (n = 1, 2, ...): "<stem>.<n><extension>" up to
 // kMostNumbered (m.obj -> m.<n>.obj), then "<stem>.<16 random hexadecimal
-// digits><extension>", which no other user can have made ahead of it.
+// digits><extension>", which no other user can have made ahead of it. The
+// stem (then the extension) is cut so that the name fits in NAME_MAX bytes.
 [[nodiscard]] std::string name_beside(const std::string& name, unsigned n);
 
 // Renames the regular file `from` in the folder to the first free name

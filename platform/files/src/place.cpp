@@ -49,8 +49,9 @@ bool in_proc(int folder_fd) {
 }
 
 // The folder the walk ends in, opened for reading where its mode allows:
-// a folder that may be written and searched but not read can still be saved
-// in; it cannot be flushed.
+// a folder that may be written and searched but not read is still reached
+// (what is in it can be looked at and written in place), but it cannot be
+// flushed, so nothing is saved in it through a temporary.
 Place finish(Walk walk, std::string name) {
   Place place;
   place.folder = Descriptor(::openat(walk.here.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));

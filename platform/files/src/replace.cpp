@@ -85,7 +85,11 @@ FileId id_of(const struct stat& st) { return FileId{st.st_dev, st.st_ino}; }
 template <class Finish>
 Result through_temporary(const Place& place, std::span<const std::uint8_t> content, std::optional<mode_t> mode,
                          Finish&& finish) {
-  if (place.readable) detail::sweep_leftovers(place.folder.get(), place.name);
+  // A folder this user may not list cannot be flushed, so no save in it can
+  // be reported done: it fails before anything is written, where a failure
+  // after the rename would say a file is not there that is.
+  if (!place.readable) return fail("open directory", EACCES);
+  detail::sweep_leftovers(place.folder.get(), place.name);
   // Created owner-only; the final mode is set once the content is in.
   const mode_t create_mode = mode ? 0600 : 0644;
   for (const auto kind : {Temporary::Kind::Anonymous, Temporary::Kind::Named}) {

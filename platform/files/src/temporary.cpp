@@ -33,10 +33,7 @@ constexpr int kNameAttempts = 16;
 // Bytes of `name` kept in a temporary name whose pid has `pid_digits` digits.
 std::size_t kept_length(std::string_view name, std::size_t pid_digits) noexcept {
   const std::size_t overhead = 1 + 1 + pid_digits + 1 + kRandomDigits + kSuffix.size();
-  std::size_t keep = std::min(name.size(), static_cast<std::size_t>(NAME_MAX) - overhead);
-  // Never cut inside a UTF-8 sequence.
-  while (keep > 0 && keep < name.size() && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
-  return keep;
+  return fitting_length(name, static_cast<std::size_t>(NAME_MAX) - overhead);
 }
 
 bool all_of(std::string_view s, bool (*pred)(char)) noexcept {
@@ -77,6 +74,13 @@ constexpr std::string_view kLinkByDescriptor = "link by descriptor";
 }  // namespace
 
 std::unexpected<Error> fail_errno(std::string_view step) { return fail(step, errno); }
+
+std::size_t fitting_length(std::string_view name, std::size_t most) noexcept {
+  std::size_t keep = std::min(name.size(), most);
+  // Never cut inside a UTF-8 sequence.
+  while (keep > 0 && keep < name.size() && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+  return keep;
+}
 
 std::string random_digits() {
   std::uint64_t value = 0;

@@ -736,6 +736,146 @@ TEST_P(OwnFileSaves, NumberedNamesAnotherUserMadeStopNoSave) {
   }
 }
 
+// A folder the writer may make entries in but not list (1733, or 1730 of a
+// group it is in) cannot be flushed, so no save goes in there: each save
+// fails before anything is written, and says so. Before, the match was put
+// in place and the save then reported failed. Whatever is there stays as it
+// is (another user's FIFO that user reads gets nothing); a FIFO of the
+// writer's own there, which needs no flush, is still written in place.
+TEST_P(OwnFileSaves, AFolderTheWriterMayNotListTakesNoSaveAndTheSaveSaysSo) {
+  REQUIRE_OR_SKIP(::geteuid() == 0, "another user's files need root to be made");
+  const SharedKind kinds[] = {
+      {"a sticky folder all may write in and none may list", 01733, 0, 0},
+      {"a sticky folder of a group both users are in, not listable", 01730, 0, kSharedGroup},
+  };
+  enum class There : std::uint8_t { Nothing, OtherUsersFifo, EarlierFile, OwnFifo };
+  const struct {
+    const char* what;
+    There there;
+  } rows[] = {
+      {"nothing at the path", There::Nothing},
+      {"another user's FIFO that user reads", There::OtherUsersFifo},
+      {"an earlier file of the writer's", There::EarlierFile},
+      {"a FIFO of the writer's own, read", There::OwnFifo},
+  };
+  int row = 0;
+  for (const SharedKind& kind : kinds) {
+    for (const auto& r : rows) {
+      for (const Reach reach : {Reach::Directly, Reach::ThroughItsOwnLink}) {
+        SCOPED_TRACE(std::string(r.what) + " in " + kind.what + ", reached " + name_of(reach));
+        const std::string n = std::to_string(row++);
+        const fs::path shared = make_shared_folder(dir(), "shared" + n, kind);
+        const fs::path target = shared / "m.obj";
+        int reader = -1;
+        if (r.there == There::OtherUsersFifo || r.there == There::OwnFifo) {
+          ASSERT_EQ(::mkfifo(target.c_str(), 0666), 0);
+          const uid_t owner = r.there == There::OwnFifo ? kPlayerUser : kOtherUser;
+          ASSERT_EQ(::chown(target.c_str(), owner, owner), 0);
+          reader = ::open(target.c_str(), O_RDONLY | O_NONBLOCK);
+          ASSERT_GE(reader, 0);
+        }
+        if (r.there == There::EarlierFile) {
+          std::ofstream(target) << "earlier";
+          ASSERT_EQ(::chown(target.c_str(), kPlayerUser, kPlayerUser), 0);
+        }
+        const std::vector<std::string> before = names_in(shared);
+        const fs::path path = reached(target, reach, make_home(dir(), "home" + n));
+        {
+          plat::crash_testing::HangGuard guard(30);
+          Player player(path, kPlayerUser, 022, {kSharedGroup});
+          for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(player.save("save " + std::to_string(i)),
+                      r.there == There::OwnFifo ? "written in place into " + path.filename().string()
+                                                : "failed: open directory: Permission denied");
+          }
+        }
+        EXPECT_EQ(names_in(shared), before);
+        if (r.there == There::EarlierFile) {
+          EXPECT_EQ(file_contents(target), "earlier");
+        }
+        if (reader >= 0) {
+          char got[64] = {};
+          const ssize_t n_read = ::read(reader, got, sizeof got);
+          if (r.there == There::OwnFifo) {
+            EXPECT_EQ(std::string_view(got, std::max<ssize_t>(n_read, 0)), "save 0save 1");
+          } else {
+            EXPECT_LE(n_read, 0) << "the match went into the other user's FIFO";
+          }
+          ::close(reader);
+        }
+      }
+    }
+  }
+}
+
+std::string repeated(std::string_view part, int times) {
+  std::string s;
+  for (int i = 0; i < times; ++i) s += part;
+  return s;
+}
+
+// A name as long as a name may be (NAME_MAX bytes) still has names beside
+// it: the stem gives way (whole UTF-8 characters of it), then the extension.
+// Another user's FIFO at such a name makes no save fail, and an earlier file
+// of the writer's there is kept. Before, every such save failed with "File
+// name too long": the match was lost to the other user's FIFO.
+TEST_P(OwnFileSaves, ANameAsLongAsANameMayBeStillHasNamesBesideIt) {
+  REQUIRE_OR_SKIP(::geteuid() == 0, "another user's files need root to be made");
+  const struct {
+    const char* what;
+    std::string name;
+    std::string beside;  // its first name beside
+  } names[] = {
+      {"a long stem", std::string(251, 'a') + ".obj", std::string(249, 'a') + ".1.obj"},
+      // 125 two-byte characters then "a": the cut, 249 bytes in, would fall
+      // inside the 125th, which goes whole.
+      {"a long stem of two-byte characters", repeated("\xc3\xb1", 125) + "a.obj", repeated("\xc3\xb1", 124) + ".1.obj"},
+      {"a long extension", "m." + std::string(253, 'x'), ".1." + std::string(252, 'x')},
+  };
+  int row = 0;
+  for (const auto& name : names) {
+    ASSERT_EQ(name.name.size(), 255u);
+    ASSERT_LE(name.beside.size(), 255u);
+    for (const bool earlier_of_its_own : {false, true}) {
+      SCOPED_TRACE(std::string(name.what) + (earlier_of_its_own ? ", the writer's own earlier file there"
+                                                                : ", another user's FIFO there that user reads"));
+      const fs::path shared = make_shared_folder(dir(), "shared" + std::to_string(row++), kAsTmp);
+      const fs::path target = shared / name.name;
+      int reader = -1;
+      if (earlier_of_its_own) {
+        std::ofstream(target) << "earlier";
+        ASSERT_EQ(::chown(target.c_str(), kPlayerUser, kPlayerUser), 0);
+      } else {
+        ASSERT_EQ(::mkfifo(target.c_str(), 0666), 0);
+        ASSERT_EQ(::chown(target.c_str(), kOtherUser, kOtherUser), 0);
+        reader = ::open(target.c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(reader, 0);
+      }
+      {
+        plat::crash_testing::HangGuard guard(30);
+        Player player(target, kPlayerUser);
+        for (int i = 0; i < 2; ++i) {
+          EXPECT_EQ(player.save("save " + std::to_string(i)),
+                    earlier_of_its_own ? "ok " + name.name + " kept " + name.beside
+                                       : "ok " + name.beside + " other user's");
+        }
+      }
+      EXPECT_EQ(file_contents(shared / (earlier_of_its_own ? name.name : name.beside)), "save 1");
+      if (earlier_of_its_own) {
+        EXPECT_EQ(file_contents(shared / name.beside), "earlier");
+      }
+      if (reader >= 0) {
+        char got = 0;
+        EXPECT_LE(::read(reader, &got, 1), 0) << "the match went into the other user's FIFO";
+        ::close(reader);
+      }
+      std::vector<std::string> expected{name.name, name.beside};
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(names_in(shared), expected);
+    }
+  }
+}
+
 // A special file the writer names for itself is written as it is, as the
 // unprivileged user: what --out /dev/stdout names when standard output is a
 // pipe, /dev/null, and a FIFO of the writer's own, read meanwhile, in every

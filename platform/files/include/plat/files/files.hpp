@@ -7,7 +7,9 @@
 // uniquely named sibling), flushes it, renames it over the target and flushes
 // the directory. A regular file is only ever replaced by that rename: when no
 // temporary can be made or written, the save fails and the old file stays
-// byte for byte. Concurrent savers each use their own temporary, so a reader
+// byte for byte. A folder this user may write in but not list cannot be
+// flushed: a save through a temporary there fails (EACCES, "open
+// directory") before anything is written. Concurrent savers each use their own temporary, so a reader
 // sees the old or a new content, never a mix. A symlink target is resolved:
 // the link stays and the file it names is replaced.
 //
@@ -53,7 +55,8 @@
 // "<stem>.<n><extension>" (n = 1, 2, ... 1000; m.obj -> m.1.obj), past those
 // to a name no other user can have made ahead of it,
 // "<stem>.<16 random hexadecimal digits><extension>", never over an
-// existing file. A save that follows then creates the target anew.
+// existing file; the stem (then the extension) is cut so that the name fits
+// in NAME_MAX bytes. A save that follows then creates the target anew.
 //
 // replace_own_file() is the save of a writer that must never replace a file
 // it did not write itself, such as two runs of a program saving to one path.
