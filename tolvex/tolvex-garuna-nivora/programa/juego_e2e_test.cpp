@@ -1509,8 +1509,6 @@ TEST_F(JuegoE2E, AnotherUsersFileOrFifoAtThePathIsLeftAndTheMatchIsSavedBesideIt
 // A slow disk: every fsync of the game takes 150 ms longer, so one save (the
 // file's fsync and its folder's) takes at least 300 ms, while the player
 // makes a move every 30 ms.
-constexpr auto FSYNC_LENTO = 150ms;
-constexpr auto UN_GUARDADO = 2 * FSYNC_LENTO;
 constexpr auto CADENCIA = 30ms;
 
 Entorno con_disco_lento(Entorno cambios) {
@@ -1620,82 +1618,6 @@ std::size_t jugadas_en(const fs::path& archivo) {
   return partida ? partida->entradas.size() : 0;
 }
 
-// Moves every 30 ms for 10 s on the slow disk: the writer stays one save in
-// flight and one waiting behind the play, so a kill -9 loses only the moves
-// sent within two saves before it (plus the game's own delay in taking a
-// key), and the resident memory stays flat while the match grows.
-TEST_F(JuegoE2E, OnASlowDiskAKillLosesAtMostTwoSavesAndMemoryStaysFlat) {
-  requerir_pantalla();
-  const Guion guion = guion_largo(600);
-  Programa juego(carpeta(), {"--date", "20250101"}, con_disco_lento(entorno()));
-  Ventana v(juego, carpeta());
-  ASSERT_TRUE(v.lista()) << "no window or no frame";
-  const Partido p = jugar_a_cadencia(v, juego.pid(), guion, diez_segundos(guion));
-  ::kill(juego.pid(), SIGKILL);
-  const auto muerte = Reloj::now();
-  const Fin fin = juego.esperar();
-  ASSERT_EQ(fin.estado, 128 + SIGKILL);
-
-  const std::size_t guardadas = jugadas_en(carpeta() / ARCHIVO_DEL_DIA);
-  ASSERT_LE(guardadas, p.enviadas.size());
-  if (guardadas < p.enviadas.size()) {
-    // The oldest move lost was sent after the snapshot of the last save done:
-    // that save and the one in flight at the kill took it all.
-    const auto edad = std::chrono::duration_cast<std::chrono::milliseconds>(muerte - p.enviadas[guardadas]);
-    EXPECT_LE(edad, 2 * UN_GUARDADO + 2 * CADENCIA + 500ms)
-        << (p.enviadas.size() - guardadas) << " moves lost of " << p.enviadas.size();
-  }
-  // Flat from the sixth call on (about 5 s in, past the first floor's
-  // one-time growth) to the end: no queue of copies that grows with the
-  // match (a queue of every save grows by some 15 MB over that time).
-  ASSERT_GE(p.memoria_kb.size(), 12u);
-  const long base = p.memoria_kb[5];
-  const long pico = *std::max_element(p.memoria_kb.begin() + 5, p.memoria_kb.end());
-  EXPECT_LE(pico - base, 4 * 1024) << "resident memory grew from " << base << " kB to " << pico << " kB";
-}
-
-// q in the middle of play on the slow disk ends the game within one save of
-// the time a quit at rest takes: it waits for the save in flight and its own,
-// never for a backlog. The file then holds every move.
-TEST_F(JuegoE2E, OnASlowDiskAQuitWaitsForOneSaveAtMost) {
-  requerir_pantalla();
-  // How long from q to the summary, which the game prints once its saves are done.
-  const auto hasta_el_resumen = [&](Programa& juego, const Ventana& v) {
-    const auto q = Reloj::now();
-    EXPECT_TRUE(v.tecla_que_cierra("q"));
-    while (juego.salida().find("verificalo con") == std::string::npos && Reloj::now() - q < 120s)
-      std::this_thread::sleep_for(5ms);
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Reloj::now() - q);
-  };
-
-  std::chrono::milliseconds en_reposo{};
-  {
-    Programa juego(carpeta(), {"--date", "20250101", "--out", "reposo.obj"}, con_disco_lento(entorno()));
-    Ventana v(juego, carpeta());
-    ASSERT_TRUE(v.lista()) << "no window or no frame";
-    ASSERT_TRUE(v.tecla("space"));
-    std::this_thread::sleep_for(3 * UN_GUARDADO + 1s);
-    en_reposo = hasta_el_resumen(juego, v);
-    EXPECT_EQ(juego.esperar().estado, 0);
-  }
-
-  const Guion guion = guion_largo(600);
-  Programa juego(carpeta(), {"--date", "20250101"}, con_disco_lento(entorno()));
-  Ventana v(juego, carpeta());
-  ASSERT_TRUE(v.lista()) << "no window or no frame";
-  const Partido p = jugar_a_cadencia(v, juego.pid(), guion, diez_segundos(guion));
-  const auto jugando = hasta_el_resumen(juego, v);
-  const Fin fin = juego.esperar();
-  EXPECT_EQ(fin.estado, 0) << fin.err;
-  EXPECT_LE(jugando, en_reposo + UN_GUARDADO + 500ms) << "a quit at rest took " << en_reposo.count() << " ms";
-  // Every move the game took is in the file. (That is every key sent: a
-  // count above it is a key the game took twice, not a save's fault.)
-  const std::size_t guardadas = jugadas_en(carpeta() / ARCHIVO_DEL_DIA);
-  EXPECT_GE(guardadas, p.enviadas.size());
-  EXPECT_NE(fin.out.find(ARCHIVO_DEL_DIA + " · " + std::to_string(guardadas) + " jugadas · "), std::string::npos)
-      << fin.out;
-}
-
 // How many times a file of `carpeta` was put in place since the watch began
 // (a save writes a temporary and renames it over the file; a rename in is a
 // Create of the name).
@@ -1703,7 +1625,7 @@ class Renombres {
  public:
   using Suceso = std::expected<plat::fsnotify::Event, plat::fsnotify::Error>;
 
-  explicit Renombres(const fs::path& carpeta) {
+  explicit Renombres(const fs::path& carpeta) : carpeta_(carpeta) {
     auto watcher = plat::fsnotify::Watcher::create([this](const Suceso& e) {
       if (!e || e->kind != plat::fsnotify::EventKind::Create) return;
       const std::lock_guard lock(mutex_);
@@ -1716,19 +1638,158 @@ class Renombres {
     EXPECT_TRUE(vigilada) << vigilada.error().message();
   }
 
-  // The count, once the watcher's thread had time to hand over what the
-  // kernel queued.
+  // The count, once the watcher has handed over every event before now: a
+  // mark made in the folder now comes after them all.
   int de(const std::string& nombre) {
-    std::this_thread::sleep_for(500ms);
+    const fs::path marca = carpeta_ / ".fin-de-la-cuenta";
+    escribir(marca, {});
+    const bool vista = esperar_que([&] {
+      const std::lock_guard lock(mutex_);
+      return cuenta_[marca.filename().string()] > 0;
+    });
+    EXPECT_TRUE(vista) << "the watch never saw its mark";
+    fs::remove(marca);
     const std::lock_guard lock(mutex_);
     return cuenta_[nombre];
   }
 
  private:
+  fs::path carpeta_;
   std::mutex mutex_;
   std::map<std::string, int> cuenta_;
   std::optional<plat::fsnotify::Watcher> watcher_;  // last: its thread stops before the count goes
 };
+
+// The moves `desde` .. `desde + cuantas` of `guion`.
+Guion tramo(const Guion& guion, std::size_t desde, std::size_t cuantas) {
+  Guion parte;
+  parte.jugadas.assign(guion.jugadas.begin() + desde, guion.jugadas.begin() + desde + cuantas);
+  parte.anota_historial.assign(guion.anota_historial.begin() + desde, guion.anota_historial.begin() + desde + cuantas);
+  return parte;
+}
+
+// The suit key, pressed after the keys sent before it, and the wait until its
+// colour shows (the suit it goes to is `traje`): the game, which takes keys
+// in order, has then taken every key sent before it.
+bool tomo_las_teclas(const Ventana& v, std::size_t traje) {
+  if (!v.tecla("t")) return false;
+  return esperar_que(
+      [&] {
+        const auto imagen = v.foto();
+        return imagen && imagen->width > 4 && imagen->height > 4 && parecido(Ventana::pixel(*imagen, 4, 4), fondo(traje));
+      },
+      120s);
+}
+
+// Holds every fsync of a game started with `con_disco_retenible` from the
+// moment it is made until it is destroyed (FSYNC_RETENIDO).
+class DiscoRetenido {
+ public:
+  explicit DiscoRetenido(const fs::path& archivo) : archivo_(archivo) { escribir(archivo_, {}); }
+  DiscoRetenido(const DiscoRetenido&) = delete;
+  DiscoRetenido& operator=(const DiscoRetenido&) = delete;
+  ~DiscoRetenido() { soltar(); }
+  void soltar() {
+    std::error_code ec;
+    fs::remove(archivo_, ec);
+  }
+
+ private:
+  fs::path archivo_;
+};
+
+fs::path archivo_de_retencion(const fs::path& carpeta) { return carpeta.parent_path() / "disco-retenido"; }
+
+// The slow disk, which the test may also hold (DiscoRetenido).
+Entorno con_disco_retenible(Entorno cambios, const fs::path& carpeta) {
+  cambios = con_disco_lento(std::move(cambios));
+  cambios.emplace_back("FSYNC_RETENIDO", archivo_de_retencion(carpeta).string());
+  return cambios;
+}
+
+// The moves in a match file; none while it is missing or cannot be read.
+std::size_t jugadas_guardadas(const fs::path& archivo) {
+  const auto partida = tolvex_garuna_core::partida::PartidaFirmada::leer(leer(archivo));
+  return partida ? partida->entradas.size() : 0;
+}
+
+// Moves every 30 ms for 10 s on the slow disk: the writer keeps up (once the
+// game has taken them, the file comes to hold every move) and the resident
+// memory stays flat while the match grows. Then the disk is held while ten
+// more moves are made, and once the game has taken them it is killed with
+// kill -9: the file is whole and holds every move before the hold. The moves
+// lost are only those of the save the disk held and the one waiting behind
+// it, whatever the machine's load.
+TEST_F(JuegoE2E, OnASlowDiskAKillLosesAtMostTwoSavesAndMemoryStaysFlat) {
+  requerir_pantalla();
+  const Guion guion = guion_largo(600);
+  Programa juego(carpeta(), {"--date", "20250101"}, con_disco_retenible(entorno(), carpeta()));
+  Ventana v(juego, carpeta());
+  ASSERT_TRUE(v.lista()) << "no window or no frame";
+  const std::size_t libres = diez_segundos(guion);
+  const Partido p = jugar_a_cadencia(v, juego.pid(), guion, libres);
+  ASSERT_TRUE(tomo_las_teclas(v, 1)) << "the game did not take the keys";
+  const fs::path archivo = carpeta() / ARCHIVO_DEL_DIA;
+  ASSERT_TRUE(esperar_que([&] { return jugadas_guardadas(archivo) >= libres; }, 120s))
+      << jugadas_guardadas(archivo) << " moves of " << libres << " saved";
+  const std::size_t antes = jugadas_guardadas(archivo);
+  {
+    DiscoRetenido retenido(archivo_de_retencion(carpeta()));
+    constexpr std::size_t RETENIDAS = 10;
+    (void)jugar_a_cadencia(v, juego.pid(), tramo(guion, libres, RETENIDAS), RETENIDAS);
+    ASSERT_TRUE(tomo_las_teclas(v, 2)) << "the game did not take the keys";
+    ::kill(juego.pid(), SIGKILL);
+    const Fin fin = juego.esperar();
+    ASSERT_EQ(fin.estado, 128 + SIGKILL);
+  }
+  EXPECT_EQ(jugadas_en(archivo), antes) << "the file is not the last save the disk finished";
+
+  // Flat from the sixth call on (about 5 s in, past the first floor's
+  // one-time growth) to the end: no queue of copies that grows with the
+  // match (a queue of every save grows by some 15 MB over that time).
+  ASSERT_GE(p.memoria_kb.size(), 12u);
+  const long base = p.memoria_kb[5];
+  const long pico = *std::max_element(p.memoria_kb.begin() + 5, p.memoria_kb.end());
+  EXPECT_LE(pico - base, 4 * 1024) << "resident memory grew from " << base << " kB to " << pico << " kB";
+}
+
+// q in the middle of play on the slow disk waits for the save in flight and
+// its own, never for a backlog. The disk is held while 30 moves are made, so
+// that their saves pile up however fast the machine runs; once the game has
+// taken them, q is pressed and the disk let go: the match file is put in
+// place at most three times (the save held, the one waiting behind it, and
+// q's own, which replaces the waiting one if it comes in time), not once a
+// move. The file then holds every move and the summary says so.
+TEST_F(JuegoE2E, OnASlowDiskAQuitWaitsForOneSaveAtMost) {
+  requerir_pantalla();
+  constexpr std::size_t LIBRES = 10;
+  constexpr std::size_t RETENIDAS = 30;
+  const Guion guion = guion_largo(LIBRES + RETENIDAS);
+  Programa juego(carpeta(), {"--date", "20250101"}, con_disco_retenible(entorno(), carpeta()));
+  Ventana v(juego, carpeta());
+  ASSERT_TRUE(v.lista()) << "no window or no frame";
+  const fs::path archivo = carpeta() / ARCHIVO_DEL_DIA;
+  (void)jugar_a_cadencia(v, juego.pid(), guion, LIBRES);
+  ASSERT_TRUE(esperar_que([&] { return jugadas_guardadas(archivo) >= LIBRES; }, 120s)) << jugadas_guardadas(archivo);
+  std::optional<Renombres> renombres;
+  {
+    DiscoRetenido retenido(archivo_de_retencion(carpeta()));
+    (void)jugar_a_cadencia(v, juego.pid(), tramo(guion, LIBRES, RETENIDAS), RETENIDAS);
+    ASSERT_TRUE(tomo_las_teclas(v, 1)) << "the game did not take the keys";
+    // No save of those moves can be put in place while the disk is held.
+    renombres.emplace(carpeta());
+    EXPECT_TRUE(v.tecla_que_cierra("q"));
+  }
+  const Fin fin = juego.esperar();
+  EXPECT_EQ(fin.estado, 0) << fin.err;
+  EXPECT_LE(renombres->de(ARCHIVO_DEL_DIA), 3) << "the quit waited for a backlog of saves";
+  // Every move the game took is in the file. (That is every key sent: a
+  // count above it is a key the game took twice, not a save's fault.)
+  const std::size_t guardadas = jugadas_en(archivo);
+  EXPECT_GE(guardadas, LIBRES + RETENIDAS);
+  EXPECT_NE(fin.out.find(ARCHIVO_DEL_DIA + " · " + std::to_string(guardadas) + " jugadas · "), std::string::npos)
+      << fin.out;
+}
 
 // The quit key pressed again (its repeats, or more presses) on the slow
 // disk, all read by the game in one batch: the presses behind the first
@@ -1741,8 +1802,8 @@ TEST_F(JuegoE2E, AQuitKeyPressedAgainWhileQuittingPrintsTheSummaryOnceAndSavesOn
   Ventana v(juego, carpeta());
   ASSERT_TRUE(v.lista()) << "no window or no frame";
   ASSERT_TRUE(v.tecla("space"));
-  esperar_que([&] { return fs::exists(carpeta() / "q.obj"); });
-  std::this_thread::sleep_for(3 * UN_GUARDADO + 1s);  // the move's saves are done
+  // The move's one save of the file is in place.
+  ASSERT_TRUE(esperar_que([&] { return jugadas_guardadas(carpeta() / "q.obj") == 1; }));
   Renombres renombres(carpeta());
   // Three presses, the last one held for a while, queued while the game is
   // stopped.
@@ -1778,54 +1839,52 @@ TEST_F(JuegoE2E, OnASlowDiskClosingTheWindowRemovesItBeforeTheSavesEnd) {
   const Guion guion = guion_largo(20);
   constexpr std::size_t PRIMERAS = 10;
   constexpr std::size_t ULTIMAS = 5;
-  const fs::path retenido = carpeta().parent_path() / "disco-retenido";
-  Entorno cambios = con_disco_lento(entorno());
-  cambios.emplace_back("FSYNC_RETENIDO", retenido.string());
-  Programa juego(carpeta(), {"--date", "20250101"}, cambios);
+  Programa juego(carpeta(), {"--date", "20250101"}, con_disco_retenible(entorno(), carpeta()));
   Ventana v(juego, carpeta());
   ASSERT_TRUE(v.lista()) << "no window or no frame";
   const fs::path archivo = carpeta() / ARCHIVO_DEL_DIA;
-  const auto guardadas = [&]() -> std::size_t {
-    const auto partida = tolvex_garuna_core::partida::PartidaFirmada::leer(leer(archivo));
-    return partida ? partida->entradas.size() : 0;
-  };
   (void)jugar_a_cadencia(v, juego.pid(), guion, PRIMERAS);
-  ASSERT_TRUE(esperar_que([&] { return guardadas() >= PRIMERAS; }, 60s)) << guardadas() << " moves saved";
-  const std::size_t antes = guardadas();
-  escribir(retenido, {});
-  Guion ultimas;
-  ultimas.jugadas.assign(guion.jugadas.begin() + PRIMERAS, guion.jugadas.begin() + PRIMERAS + ULTIMAS);
-  ultimas.anota_historial.assign(ULTIMAS, false);
-  (void)jugar_a_cadencia(v, juego.pid(), ultimas, ULTIMAS);
-  ASSERT_TRUE(v.cerrar());
-  const bool se_fue = esperar_que([&] { return !ventana_visible(juego.pid()); }, 60s);
-  const bool en_marcha = juego.en_marcha();
-  const std::size_t al_irse = guardadas();
-  fs::remove(retenido);
+  ASSERT_TRUE(esperar_que([&] { return jugadas_guardadas(archivo) >= PRIMERAS; }, 60s))
+      << jugadas_guardadas(archivo) << " moves saved";
+  const std::size_t antes = jugadas_guardadas(archivo);
+  bool se_fue = false;
+  bool en_marcha = false;
+  std::size_t al_irse = 0;
+  {
+    DiscoRetenido retenido(archivo_de_retencion(carpeta()));
+    (void)jugar_a_cadencia(v, juego.pid(), tramo(guion, PRIMERAS, ULTIMAS), ULTIMAS);
+    ASSERT_TRUE(v.cerrar());
+    se_fue = esperar_que([&] { return !ventana_visible(juego.pid()); }, 60s);
+    en_marcha = juego.en_marcha();
+    al_irse = jugadas_guardadas(archivo);
+  }
   const Fin fin = juego.esperar(60s);
   EXPECT_EQ(fin.estado, 0) << fin.err;
   ASSERT_TRUE(se_fue) << "the window stayed while the disk was held";
   EXPECT_TRUE(en_marcha) << "the game had ended when its window was seen gone";
   EXPECT_EQ(al_irse, antes) << "a save of the moves sent while the disk was held was done";
   // Every key sent is in the file (a key the game took twice adds one).
-  EXPECT_GE(guardadas(), PRIMERAS + ULTIMAS);
+  EXPECT_GE(jugadas_guardadas(archivo), PRIMERAS + ULTIMAS);
 }
 
 // SIGTERM (a logout, a plain kill) right after the move that wins a floor,
-// while its save still waits on the slow disk: the game ends as a closed
-// window does, its saves written, and the win is in the file.
+// while its save still waits on the disk (held until the signal is sent,
+// once the game has taken the move): the game ends as a closed window does,
+// its saves written, and the win is in the file.
 TEST_F(JuegoE2E, OnASlowDiskSigtermRightAfterAWinLeavesTheWinInTheFile) {
   requerir_pantalla();
   Guion ganador;
   ganador.jugadas = jugadas_que_ganan(garuna_del_dia(FECHA), 0);
   ganador.anota_historial.assign(ganador.jugadas.size(), false);
-  Programa juego(carpeta(), {"--date", "20250101"}, con_disco_lento(entorno()));
+  Programa juego(carpeta(), {"--date", "20250101"}, con_disco_retenible(entorno(), carpeta()));
   Ventana v(juego, carpeta());
   ASSERT_TRUE(v.lista()) << "no window or no frame";
-  (void)jugar_a_cadencia(v, juego.pid(), ganador, ganador.jugadas.size());
-  // Time for the game to take the last key, less than its save takes.
-  std::this_thread::sleep_for(UN_GUARDADO - 50ms);
-  ASSERT_EQ(::kill(juego.pid(), SIGTERM), 0);
+  {
+    DiscoRetenido retenido(archivo_de_retencion(carpeta()));
+    (void)jugar_a_cadencia(v, juego.pid(), ganador, ganador.jugadas.size());
+    ASSERT_TRUE(tomo_las_teclas(v, 1)) << "the game did not take the keys";
+    ASSERT_EQ(::kill(juego.pid(), SIGTERM), 0);
+  }
   const Fin fin = juego.esperar();
   EXPECT_EQ(fin.estado, 0) << fin.err;
   const auto r = verificar_con_la_herramienta(carpeta() / ARCHIVO_DEL_DIA);
