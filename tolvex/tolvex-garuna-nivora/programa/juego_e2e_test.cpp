@@ -1506,6 +1506,50 @@ TEST_F(JuegoE2E, AnotherUsersFileOrFifoAtThePathIsLeftAndTheMatchIsSavedBesideIt
   }
 }
 
+// A folder the player may make entries in but not list (1733) cannot be
+// flushed: the game saves nothing there and its summary says so, with
+// nothing at the path or with another user's FIFO there that that user
+// reads, which gets nothing. Before, the match was put in place and every
+// save line said it could not be written.
+TEST_F(JuegoE2E, AFolderThePlayerMayNotListTakesNoSaveAndTheSummarySaysSo) {
+  requerir_pantalla();
+  REQUIRE_OR_SKIP(::geteuid() == 0, "the game must run as a user who may not list the folder");
+  REQUIRE_OR_SKIP(plat::testing::have_tool("setpriv"), "needs setpriv (scripts/setup)");
+  constexpr uid_t OTRO_USUARIO = 65533;
+  for (const bool fifo : {false, true}) {
+    SCOPED_TRACE(fifo ? "another user's FIFO at the path" : "nothing at the path");
+    const std::string nombre = fifo ? "buzon-fifo" : "buzon";
+    const fs::path buzon = carpeta() / nombre;
+    fs::create_directory(buzon);
+    ASSERT_EQ(::chmod(buzon.c_str(), 01733), 0);
+    const fs::path plantada = buzon / "m.obj";
+    int lector = -1;
+    if (fifo) {
+      ASSERT_EQ(::mkfifo(plantada.c_str(), 0666), 0);
+      ASSERT_EQ(::chown(plantada.c_str(), OTRO_USUARIO, OTRO_USUARIO), 0);
+      lector = ::open(plantada.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      ASSERT_GE(lector, 0);
+    }
+    Entorno cambios = entorno();
+    std::vector<std::string> antes;
+    sin_privilegios(carpeta(), cambios, antes);
+    const std::string salida = nombre + "/m.obj";
+    auto juego = std::make_unique<Programa>(carpeta(), std::vector<std::string>{"--date", "20250101", "--out", salida},
+                                            cambios, Salida::Archivo, antes);
+    const Fin fin = esperar_y_salir(std::move(juego), carpeta(), 2);
+    EXPECT_EQ(fin.estado, 0) << fin.err;
+    EXPECT_EQ(fin.out, resumen(0, 0, "no pude escribir " + salida + ": Permission denied", salida));
+    std::vector<std::string> nombres;
+    for (const auto& e : fs::directory_iterator(buzon)) nombres.push_back(e.path().filename().string());
+    EXPECT_EQ(nombres, fifo ? std::vector<std::string>{"m.obj"} : std::vector<std::string>{});
+    if (fifo) {
+      char leido = 0;
+      EXPECT_LE(::read(lector, &leido, 1), 0) << "the match went into the other user's FIFO";
+      ::close(lector);
+    }
+  }
+}
+
 // A slow disk: every fsync of the game takes 150 ms longer, so one save (the
 // file's fsync and its folder's) takes at least 300 ms, while the player
 // makes a move every 30 ms.
