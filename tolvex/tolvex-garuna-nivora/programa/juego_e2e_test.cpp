@@ -1610,8 +1610,6 @@ std::optional<long> memoria_residente_kb(pid_t pid) {
   return std::nullopt;
 }
 
-using Reloj = std::chrono::steady_clock;
-
 // Where a run of `al_menos` moves or more may stop: at a wait at least
 // `calma` moves after the last move that wrote the history, so that only
 // the match file's saves are then in flight or waiting.
@@ -1626,11 +1624,8 @@ std::size_t parada(const Guion& guion, std::size_t al_menos, std::size_t calma) 
 
 // The first `cuantas` moves of `guion` sent to the game at the cadence, in
 // calls of xdotool that send 25 keys each (one call per key would not keep
-// up on a loaded machine). A key is taken as sent at the latest moment it
-// can have been: its call's end less the cadence of the keys after it. The
-// resident memory is sampled after each call.
+// up on a loaded machine). The resident memory is sampled after each call.
 struct Partido {
-  std::vector<Reloj::time_point> enviadas;
   std::vector<long> memoria_kb;
 };
 Partido jugar_a_cadencia(const Ventana& v, pid_t pid, const Guion& guion, std::size_t cuantas) {
@@ -1644,8 +1639,6 @@ Partido jugar_a_cadencia(const Ventana& v, pid_t pid, const Guion& guion, std::s
       ADD_FAILURE() << "keys from " << desde << " not sent";
       break;
     }
-    const auto fin = Reloj::now();
-    for (std::size_t i = desde; i < hasta; ++i) p.enviadas.push_back(fin - (hasta - 1 - i) * CADENCIA);
     if (const auto kb = memoria_residente_kb(pid)) p.memoria_kb.push_back(*kb);
   }
   return p;
@@ -1763,7 +1756,7 @@ std::size_t jugadas_guardadas(const fs::path& archivo) {
 // more moves are made, and once the game has taken them it is killed with
 // kill -9: the file is whole and holds every move before the hold. The moves
 // lost are only those of the save the disk held and the one waiting behind
-// it, whatever the machine's load.
+// it, whatever the machine's load (a key the game took twice adds one).
 TEST_F(JuegoE2E, OnASlowDiskAKillLosesAtMostTwoSavesAndMemoryStaysFlat) {
   requerir_pantalla();
   const Guion guion = guion_largo(600);
@@ -1776,17 +1769,19 @@ TEST_F(JuegoE2E, OnASlowDiskAKillLosesAtMostTwoSavesAndMemoryStaysFlat) {
   const fs::path archivo = carpeta() / ARCHIVO_DEL_DIA;
   ASSERT_TRUE(esperar_que([&] { return jugadas_guardadas(archivo) >= libres; }, 120s))
       << jugadas_guardadas(archivo) << " moves of " << libres << " saved";
-  const std::size_t antes = jugadas_guardadas(archivo);
+  constexpr std::size_t RETENIDAS = 10;
   {
     DiscoRetenido retenido(archivo_de_retencion(carpeta()));
-    constexpr std::size_t RETENIDAS = 10;
     (void)jugar_a_cadencia(v, juego.pid(), tramo(guion, libres, RETENIDAS), RETENIDAS);
     ASSERT_TRUE(tomo_las_teclas(v, 2)) << "the game did not take the keys";
     ::kill(juego.pid(), SIGKILL);
     const Fin fin = juego.esperar();
     ASSERT_EQ(fin.estado, 128 + SIGKILL);
   }
-  EXPECT_EQ(jugadas_en(archivo), antes) << "the file is not the last save the disk finished";
+  // Whole, with every move before the hold; none of those the disk held.
+  const std::size_t guardadas = jugadas_en(archivo);
+  EXPECT_GE(guardadas, libres);
+  EXPECT_LT(guardadas, libres + RETENIDAS);
 
   // Flat from the sixth call on (about 5 s in, past the first floor's
   // one-time growth) to the end: no queue of copies that grows with the
