@@ -28,9 +28,10 @@ Descriptor open_path(int at, const char* name) {
   return Descriptor(::openat(at, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
-std::expected<std::filesystem::path, Error> read_link(int folder_fd, const char* name) {
+// The text of the link `link` (opened with O_PATH | O_NOFOLLOW).
+std::expected<std::filesystem::path, Error> read_link(int link) {
   std::vector<char> buffer(PATH_MAX + 1);
-  const ssize_t n = ::readlinkat(folder_fd, name, buffer.data(), buffer.size());
+  const ssize_t n = disk_read_link(link, "", buffer.data(), buffer.size());
   if (n < 0) return fail_errno("readlink");
   if (static_cast<std::size_t>(n) >= buffer.size()) return fail("readlink", ENAMETOOLONG);
   return std::filesystem::path(std::string(buffer.data(), static_cast<std::size_t>(n)));
@@ -111,6 +112,16 @@ std::expected<Place, Error> reach(const std::filesystem::path& target, LastLink 
     }
     if (S_ISLNK(st.st_mode) && !(is_last && last == LastLink::Keep)) {
       if (++links > kMostLinks) return fail("resolve", ELOOP);
+      // The link itself, held, so that the one judged is the one read,
+      // whatever another user renames over the name meanwhile; something
+      // else there by now is looked at again.
+      Descriptor link(::openat(walk.here.get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+      if (link.get() < 0 || ::fstat(link.get(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+        if (++swaps > kMostSwaps) return fail(step, EAGAIN);
+        --links;
+        rest.push_back(std::move(part));
+        continue;
+      }
       // The kernel's rule for following a link, which it cannot apply to
       // links followed here, for every folder another user may write in.
       if (foreign_in_shared_folder(walk.here.get(), st)) {
@@ -119,7 +130,7 @@ std::expected<Place, Error> reach(const std::filesystem::path& target, LastLink 
         place.foreign_link = true;
         return place;
       }
-      auto next = read_link(walk.here.get(), part.c_str());
+      auto next = read_link(link.get());
       if (!next) return std::unexpected(next.error());
       last_link.reset();
       if (is_last) {

@@ -49,8 +49,9 @@ struct Place {
 
 // Walks `target` component by component from "/" or the working folder with
 // openat(O_NOFOLLOW | O_DIRECTORY). A link on the way is read and followed
-// by the walk itself, at most 40 of them (ELOOP), and only when it is not
-// another user's in a shared folder (foreign_in_shared_folder), which fails
+// by the walk itself, at most 40 of them (ELOOP), held while it is judged
+// and read, and only when it is not another user's in a shared folder
+// (foreign_in_shared_folder), which fails
 // with kForeignSymlink, as the kernel's fs.protected_symlinks has it for
 // sticky, world-writable folders. ".." goes to the physical parent of the
 // folder reached, as the kernel takes it. A missing last name is fine (a

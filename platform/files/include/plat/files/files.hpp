@@ -18,8 +18,10 @@
 // folder it reaches open and does everything else relative to it: the
 // temporary, the rename, the folder's fsync. A folder of the path exchanged
 // for a link while a save runs is never followed. Links on the way are
-// resolved by that walk, not by the kernel, under a rule for shared folders
-// wider than the kernel's (fs.protected_symlinks, protected_fifos): a folder
+// resolved by that walk, not by the kernel (each held open while it is
+// judged and read, so that a link renamed over it meanwhile is never the
+// one followed), under a rule for shared folders wider than the kernel's
+// (fs.protected_symlinks, protected_fifos): a folder
 // is shared when users other than this one (the effective uid) and root may
 // make entries in it, that is when it is writable by its group or by all,
 // sticky or not, or belongs to another user. There a link of another user's
