@@ -134,6 +134,9 @@ void sweep_leftovers(int dir_fd, std::string_view target_name) noexcept {
       if (!pid) continue;
       struct stat st{};
       if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+      // Another user's, in a folder others may write in, is theirs to sweep:
+      // a process of theirs this one cannot see may still be writing it.
+      if (st.st_uid != ::geteuid()) continue;
       // Our own pid may be another thread saving right now.
       const bool gone = *pid != ::getpid() && ::kill(*pid, 0) != 0 && errno == ESRCH;
       const bool abandoned = now - st.st_mtime > kAbandonedAfterSeconds;

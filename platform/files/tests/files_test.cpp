@@ -557,9 +557,21 @@ TEST_F(ReplaceFile, LeftoversOfGoneProcessesAreSweptOthersKept) {
   const std::string dead = ".config.json." + std::to_string(gone) + ".0123456789abcdef.tmp";
   const std::string alive = ".config.json." + std::to_string(::getpid()) + ".0123456789abcdef.tmp";
   const std::string other = ".config.jsonx." + std::to_string(gone) + ".0123456789abcdef.tmp";
-  for (const auto& name : {dead, alive, other}) std::ofstream(dir() / name) << "partial";
+  // Another user's, in a folder all may write in: theirs to sweep. Before,
+  // it was removed.
+  const std::string theirs = ".config.json." + std::to_string(gone) + ".fedcba9876543210.tmp";
+  for (const auto& name : {dead, alive, other, theirs}) std::ofstream(dir() / name) << "partial";
+  const bool as_root = ::geteuid() == 0;
+  if (as_root) {
+    ASSERT_EQ(::chmod(dir().c_str(), 0777), 0);
+    ASSERT_EQ(::chown((dir() / theirs).c_str(), 65534, 65534), 0);
+  }
   ASSERT_TRUE(plat::files::replace_file(target, std::string_view{"{}"}));
-  expect_only({"config.json", alive, other});
+  if (as_root) {
+    expect_only({"config.json", alive, other, theirs});
+  } else {
+    expect_only({"config.json", alive, other});
+  }
 }
 
 // Where the file system has no O_TMPFILE the temporary has a name from the

@@ -44,8 +44,9 @@
 // Temporary names are "." + the target's name (cut to fit NAME_MAX) + "." +
 // pid + "." + 16 random hexadecimal digits + ".tmp". A named temporary exists
 // only while one save runs; one left by a killed process is removed by the
-// next save into the same directory once its process is gone (or after an
-// hour, for processes this machine cannot see). Where there is no O_TMPFILE, a
+// next save of the same user into the same directory once its process is
+// gone (or after an hour, for processes this machine cannot see); another
+// user's is left to that user. Where there is no O_TMPFILE, a
 // publisher killed between linking the content in and removing the named
 // temporary leaves a second link to the published file; a file that is only
 // read afterwards has no save to sweep it, so its reader calls
@@ -234,9 +235,9 @@ struct OwnFile {
 // or refuses). A planted link fails with kForeignSymlink as a save would.
 [[nodiscard]] std::expected<std::optional<std::filesystem::path>, Error> set_aside(const std::filesystem::path& target);
 
-// Removes the temporaries of `target` left in its folder by killed saves or
-// publications (named as above, whose process is gone or that are older than
-// an hour). Best effort: failures are ignored.
+// Removes this user's temporaries of `target` left in its folder by killed
+// saves or publications (named as above, whose process is gone or that are
+// older than an hour). Best effort: failures are ignored.
 void remove_leftovers(const std::filesystem::path& target) noexcept;
 
 // Opens a regular file for reading (symlinks followed) without ever blocking
