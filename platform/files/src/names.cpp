@@ -77,13 +77,23 @@ std::string name_beside(const std::string& name, unsigned n) {
   return stem + mark + extension;
 }
 
-std::expected<std::string, Error> keep_aside(const Place& place, const std::string& from) {
+std::expected<std::string, Error> keep_aside(const Place& place, const std::string& from, const struct stat& seen) {
   const int fd = place.folder.get();
   for (unsigned n = 1; n <= kMostNumbered + kMostUnforeseen; ++n) {
     std::string aside = name_beside(place.name, n);
     auto renamed = rename_to_free_name(fd, from, fd, aside);
-    if (renamed) return aside;
-    if (renamed.error().code != EEXIST) return std::unexpected(renamed.error());
+    if (!renamed) {
+      if (renamed.error().code != EEXIST) return std::unexpected(renamed.error());
+      continue;
+    }
+    // Only the file judged is kept: what another user renamed over it
+    // meanwhile (where anyone may) goes back, and is not said to be kept.
+    struct stat moved {};
+    if (::fstatat(fd, aside.c_str(), &moved, AT_SYMLINK_NOFOLLOW) == 0 && !same_file(moved, seen)) {
+      (void)rename_to_free_name(fd, aside, fd, from);
+      return fail("rename", ENOENT);
+    }
+    return aside;
   }
   return fail("rename", EEXIST);
 }

@@ -40,9 +40,11 @@ inline constexpr unsigned kMostUnforeseen = 16;
 // stem (then the extension) is cut so that the name fits in NAME_MAX bytes.
 [[nodiscard]] std::string name_beside(const std::string& name, unsigned n);
 
-// Renames the regular file `from` in the folder to the first free name
-// beside the place's name (name_beside, n = 1, 2, ...), never over an
-// existing entry, and gives the name it took. ENOENT when `from` is gone.
-[[nodiscard]] std::expected<std::string, Error> keep_aside(const Place& place, const std::string& from);
+// Renames the regular file `from` in the folder, the one `seen`, to the
+// first free name beside the place's name (name_beside, n = 1, 2, ...),
+// never over an existing entry, and gives the name it took. ENOENT when
+// `from` no longer holds `seen` (what it holds then is put back).
+[[nodiscard]] std::expected<std::string, Error> keep_aside(const Place& place, const std::string& from,
+                                                           const struct stat& seen);
 
 }  // namespace plat::files::detail

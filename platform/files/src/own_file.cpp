@@ -94,7 +94,7 @@ std::expected<Replaced, Error> replace_over(const Place& place, const std::strin
     return Replaced::Done;
   }
   if (found && found->kind == Found::Kind::Free) {
-    auto aside = keep_aside(place, temporary);
+    auto aside = keep_aside(place, temporary, out);
     if (aside) {
       kept = std::move(*aside);
       return Replaced::Done;
@@ -161,7 +161,7 @@ std::expected<std::string, Error> put_own_file(const Place& place, const std::st
         }
         // Left by a writer that is gone, or put there by this user: kept,
         // held until it is gone from the name.
-        auto aside = keep_aside(place, name);
+        auto aside = keep_aside(place, name, st);
         if (!aside) {
           if (aside.error().code == ENOENT) continue;  // gone meanwhile
           return std::unexpected(aside.error());

@@ -262,7 +262,7 @@ std::expected<std::optional<std::filesystem::path>, Error> set_aside(const std::
     return fail_errno("stat");
   }
   if (!S_ISREG(st.st_mode)) return std::nullopt;
-  auto aside = detail::keep_aside(*place, place->name);
+  auto aside = detail::keep_aside(*place, place->name, st);
   if (!aside) {
     // Gone meanwhile: nothing is left to keep.
     if (aside.error().code == ENOENT) return std::nullopt;

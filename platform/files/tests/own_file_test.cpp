@@ -930,6 +930,60 @@ TEST_P(OwnFileSaves, ASpecialFileOfTheWritersOwnIsWrittenInPlace) {
   }
 }
 
+// Another user renames a FIFO of theirs over the writer's earlier file at
+// the path, in a folder without the sticky bit, where anyone may, once the
+// writer judged that file and before it moves it aside: what the move takes
+// is not the file judged, so it goes back, and the writer saves beside the
+// FIFO and says whose it is. Before, the FIFO was moved to m.1.obj and the
+// save said the earlier file went there. The rename is made by the seams,
+// on the writer's first move or link to a name beside the path.
+fs::path renamed_from;
+fs::path renamed_over;
+void rename_over_once(const char* to) {
+  if (renamed_from.empty() || std::string_view(to) != "m.1.obj") return;
+  EXPECT_EQ(::rename(renamed_from.c_str(), renamed_over.c_str()), 0);
+  renamed_from.clear();
+}
+int rename_over_then_rename(int from_dir, const char* from, int to_dir, const char* to, unsigned flags) {
+  rename_over_once(to);
+  return seam_rename(from_dir, from, to_dir, to, flags);
+}
+int rename_over_then_link(int from_dir, const char* from, int to_dir, const char* to, int flags) {
+  rename_over_once(to);
+  return seam_link(from_dir, from, to_dir, to, flags);
+}
+
+TEST_P(OwnFileSaves, WhatIsRenamedOverTheEarlierFileBeforeItIsMovedAsideIsLeft) {
+  REQUIRE_OR_SKIP(::geteuid() == 0, "another user's FIFO needs root to be made");
+  const fs::path shared = make_shared_folder(dir(), "shared", kWritableByAll);
+  const fs::path target = shared / "m.obj";
+  std::ofstream(target) << "earlier";
+  const fs::path theirs = shared / "theirs";
+  ASSERT_EQ(::mkfifo(theirs.c_str(), 0666), 0);
+  ASSERT_EQ(::chown(theirs.c_str(), kOtherUser, kOtherUser), 0);
+  struct stat fifo {};
+  ASSERT_EQ(::lstat(theirs.c_str(), &fifo), 0);
+  renamed_from = theirs;
+  renamed_over = target;
+  plat::crash_testing::HangGuard guard(30);
+  plat::files::test_disk::set_rename(rename_over_then_rename);
+  plat::files::test_disk::set_link(rename_over_then_link);
+  OwnFile own;
+  auto r =
+      plat::files::replace_own_file(target, as_bytes("save"), own, {.special = plat::files::Special::WriteInPlace});
+  EXPECT_TRUE(renamed_from.empty()) << "the writer moved nothing aside";
+  ASSERT_TRUE(r) << r.error().message();
+  struct stat there {};
+  ASSERT_EQ(::lstat(target.c_str(), &there), 0);
+  EXPECT_EQ(there.st_ino, fifo.st_ino) << "the other user's FIFO was moved";
+  EXPECT_EQ(own.elsewhere, shared / "m.1.obj");
+  EXPECT_EQ(own.occupant, plat::files::Occupant::OtherUser);
+  EXPECT_FALSE(own.kept) << "said the earlier file went to " << own.kept->string();
+  ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(shared / "m.1.obj"))) << "the FIFO went to m.1.obj";
+  EXPECT_EQ(file_contents(shared / "m.1.obj"), "save");
+  EXPECT_EQ(names_in(shared), (std::vector<std::string>{"m.1.obj", "m.obj"}));
+}
+
 // A reservation of the path left by a writer that was killed (an empty file
 // only its owner may write, which nobody holds) is no earlier file and no
 // sign of another writer: the next writer takes the path at once and keeps
