@@ -18,6 +18,7 @@ std::atomic<test_disk::Rename> rename_call{nullptr};
 std::atomic<test_disk::Link> link_call{nullptr};
 std::atomic<test_disk::Create> create_call{nullptr};
 std::atomic<test_disk::Lock> lock_call{nullptr};
+std::atomic<test_disk::ReadLink> read_link_call{nullptr};
 
 }  // namespace
 
@@ -27,6 +28,7 @@ void test_disk::set_rename(Rename rename) noexcept { rename_call.store(rename); 
 void test_disk::set_link(Link link) noexcept { link_call.store(link); }
 void test_disk::set_create(Create create) noexcept { create_call.store(create); }
 void test_disk::set_lock(Lock lock) noexcept { lock_call.store(lock); }
+void test_disk::set_read_link(ReadLink read_link) noexcept { read_link_call.store(read_link); }
 
 int detail::disk_sync(int fd) noexcept {
   const auto call = sync_call.load(std::memory_order_relaxed);
@@ -56,6 +58,11 @@ int detail::disk_create(int dir, const char* name, int flags, mode_t mode) noexc
 int detail::disk_lock(int fd, int operation) noexcept {
   const auto call = lock_call.load(std::memory_order_relaxed);
   return call != nullptr ? call(fd, operation) : ::flock(fd, operation);
+}
+
+ssize_t detail::disk_read_link(int dir, const char* name, char* buffer, std::size_t size) noexcept {
+  const auto call = read_link_call.load(std::memory_order_relaxed);
+  return call != nullptr ? call(dir, name, buffer, size) : ::readlinkat(dir, name, buffer, size);
 }
 
 }  // namespace plat::files

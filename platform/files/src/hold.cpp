@@ -64,7 +64,11 @@ std::expected<Taken, Error> take_hold(int dir, const char* name, const struct st
   struct stat opened {};
   if (::fstat(fd.get(), &opened) != 0) return fail_errno("stat");
   if (!same_file(opened, seen)) return Taken{};
-  if (lock(fd.get()) != Locked::Yes) return Taken{.kind = Taken::Kind::Unknown};
+  switch (lock(fd.get())) {
+    case Locked::Yes: break;
+    case Locked::ByAnother: return Taken{.kind = Taken::Kind::ByAnother};
+    case Locked::NoLocks: return Taken{.kind = Taken::Kind::Unknown};
+  }
   struct stat now {};
   if (::fstatat(dir, name, &now, AT_SYMLINK_NOFOLLOW) != 0 || !same_file(now, seen)) return Taken{};
   return Taken{.kind = Taken::Kind::Held, .hold = std::move(fd)};

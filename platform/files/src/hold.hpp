@@ -34,9 +34,10 @@ namespace plat::files::detail {
 // What trying to hold the file at a name found.
 struct Taken {
   enum class Kind : std::uint8_t {
-    Held = 0,     // `hold` holds it: no other writer does
-    Unknown = 1,  // another writer holds it, or who does cannot be known: not to be touched
-    Changed = 2,  // the name holds another file by now (or none): look again
+    Held = 0,       // `hold` holds it: no other writer does
+    ByAnother = 1,  // another writer holds it: not to be touched
+    Unknown = 2,    // whether a writer holds it cannot be known: not to be touched
+    Changed = 3,    // the name holds another file by now (or none): look again
   };
   Kind kind = Kind::Changed;
   Descriptor hold{-1};

@@ -1,6 +1,7 @@
 #include "names.hpp"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,18 +64,36 @@ std::expected<void, Error> rename_to_free_name(int from_dir, const std::string& 
   return rename_over_reserved(from_dir, from, to_dir, to);
 }
 
-std::string numbered_name(const std::string& name, unsigned n) {
+std::string name_beside(const std::string& name, unsigned n) {
   const std::filesystem::path path(name);
-  return path.stem().string() + "." + std::to_string(n) + path.extension().string();
+  std::string stem = path.stem().string();
+  std::string extension = path.extension().string();
+  const std::string mark = "." + (n <= kMostNumbered ? std::to_string(n) : random_digits());
+  // A name as long as a name may be still has names beside it: its stem
+  // gives way first, then its extension.
+  const std::size_t room = NAME_MAX - mark.size();
+  extension.resize(fitting_length(extension, room));
+  stem.resize(fitting_length(stem, room - extension.size()));
+  return stem + mark + extension;
 }
 
-std::expected<std::string, Error> keep_aside(const Place& place, const std::string& from) {
+std::expected<std::string, Error> keep_aside(const Place& place, const std::string& from, const struct stat& seen) {
   const int fd = place.folder.get();
-  for (unsigned n = 1; n <= kMostNumbered; ++n) {
-    std::string aside = numbered_name(place.name, n);
+  for (unsigned n = 1; n <= kMostNumbered + kMostUnforeseen; ++n) {
+    std::string aside = name_beside(place.name, n);
     auto renamed = rename_to_free_name(fd, from, fd, aside);
-    if (renamed) return aside;
-    if (renamed.error().code != EEXIST) return std::unexpected(renamed.error());
+    if (!renamed) {
+      if (renamed.error().code != EEXIST) return std::unexpected(renamed.error());
+      continue;
+    }
+    // Only the file judged is kept: what another user renamed over it
+    // meanwhile (where anyone may) goes back, and is not said to be kept.
+    struct stat moved {};
+    if (::fstatat(fd, aside.c_str(), &moved, AT_SYMLINK_NOFOLLOW) == 0 && !same_file(moved, seen)) {
+      (void)rename_to_free_name(fd, aside, fd, from);
+      return fail("rename", ENOENT);
+    }
+    return aside;
   }
   return fail("rename", EEXIST);
 }

@@ -27,15 +27,24 @@ namespace plat::files::detail {
 [[nodiscard]] std::expected<void, Error> rename_to_free_name(int from_dir, const std::string& from, int to_dir,
                                                              const std::string& to);
 
-// "<stem>.<n><extension>" of `name` (m.obj -> m.<n>.obj).
-[[nodiscard]] std::string numbered_name(const std::string& name, unsigned n);
+// Numbered names looked at beside a name before names no one can foresee:
+// enough for every earlier file a player keeps at one path, and little work
+// (a look each) when another user made them all.
+inline constexpr unsigned kMostNumbered = 1000;
+// Names no one can foresee tried past those before a folder is refused as full.
+inline constexpr unsigned kMostUnforeseen = 16;
 
-// Most numbered names looked at before a folder is refused as full.
-inline constexpr unsigned kMostNumbered = 100'000;
+// The n-th name beside `name` (n = 1, 2, ...): "<stem>.<n><extension>" up to
+// kMostNumbered (m.obj -> m.<n>.obj), then "<stem>.<16 random hexadecimal
+// digits><extension>", which no other user can have made ahead of it. The
+// stem (then the extension) is cut so that the name fits in NAME_MAX bytes.
+[[nodiscard]] std::string name_beside(const std::string& name, unsigned n);
 
-// Renames the regular file `from` in the folder to the first free numbered
-// name of the place's name (n = 1, 2, ...), never over an existing entry,
-// and gives the name it took. ENOENT when `from` is gone.
-[[nodiscard]] std::expected<std::string, Error> keep_aside(const Place& place, const std::string& from);
+// Renames the regular file `from` in the folder, the one `seen`, to the
+// first free name beside the place's name (name_beside, n = 1, 2, ...),
+// never over an existing entry, and gives the name it took. ENOENT when
+// `from` no longer holds `seen` (what it holds then is put back).
+[[nodiscard]] std::expected<std::string, Error> keep_aside(const Place& place, const std::string& from,
+                                                           const struct stat& seen);
 
 }  // namespace plat::files::detail

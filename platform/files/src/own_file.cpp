@@ -25,27 +25,31 @@ struct Found {
     Changed = 3,      // the name holds something else by now: look again
   };
   Kind kind = Kind::Changed;
+  Occupant occupant = Occupant::None;  // why, for Beside
   Descriptor hold{-1};
 };
 
+Found beside(Occupant occupant) { return Found{.kind = Found::Kind::Beside, .occupant = occupant}; }
+
 // Only a regular file of this user's whose hold could be tested is ever
-// moved or replaced. Another user's link, FIFO, device or folder in a shared
-// folder, another user's file anywhere, and a file another writer holds or
-// whose holder cannot be known are left as they are. Anything else of this
-// user's that is not a regular file is no place for a save.
+// moved or replaced. Another user's link, FIFO, socket, device or folder in
+// a shared folder, another user's file anywhere, and a file another writer
+// holds or whose holder cannot be known are left as they are. Anything else
+// of this user's that is not a regular file is no place for a save.
 std::expected<Found, Error> judge(const Place& place, const char* name, const struct stat& seen) {
   if (!S_ISREG(seen.st_mode)) {
-    if (foreign_in_shared_folder(place.folder.get(), seen)) return Found{.kind = Found::Kind::Beside};
+    if (foreign_in_shared_folder(place.folder.get(), seen)) return beside(Occupant::OtherUser);
     return fail(kNotRegularFile, EINVAL);
   }
-  if (seen.st_uid != ::geteuid()) return Found{.kind = Found::Kind::Beside};
+  if (seen.st_uid != ::geteuid()) return beside(Occupant::OtherUser);
   auto taken = take_hold(place.folder.get(), name, seen);
   if (!taken) return std::unexpected(taken.error());
   switch (taken->kind) {
     case Taken::Kind::Held:
       return Found{.kind = looks_reserved(seen) ? Found::Kind::Reservation : Found::Kind::Free,
                    .hold = std::move(taken->hold)};
-    case Taken::Kind::Unknown: return Found{.kind = Found::Kind::Beside};
+    case Taken::Kind::ByAnother: return beside(Occupant::Writer);
+    case Taken::Kind::Unknown: return beside(Occupant::Unknown);
     case Taken::Kind::Changed: break;
   }
   return Found{};
@@ -90,7 +94,7 @@ std::expected<Replaced, Error> replace_over(const Place& place, const std::strin
     return Replaced::Done;
   }
   if (found && found->kind == Found::Kind::Free) {
-    auto aside = keep_aside(place, temporary);
+    auto aside = keep_aside(place, temporary, out);
     if (aside) {
       kept = std::move(*aside);
       return Replaced::Done;
@@ -113,12 +117,13 @@ std::expected<std::string, Error> put_own_file(const Place& place, const std::st
   const int fd = place.folder.get();
   std::string name = own_name(place, own);
   // Past the writer's name, when it must save beside what is there: the
-  // numbered names in turn.
+  // names beside it in turn, numbered, then unforeseeable.
   unsigned number = 0;
-  const auto next = [&] { name = numbered_name(place.name, ++number); };
-  // Each turn finishes, moves on to the next numbered name or found the
-  // name changed under it by another writer: a bounded number of turns.
-  for (unsigned turn = 0; turn < kMostNumbered + 100; ++turn) {
+  const auto next = [&] { name = name_beside(place.name, ++number); };
+  // Each turn finishes, moves on to the next name or found the name changed
+  // under it by another writer: a bounded number of turns.
+  constexpr unsigned kMostTurns = 2 * (kMostNumbered + kMostUnforeseen) + 100;
+  for (unsigned turn = 0; turn < kMostTurns && number <= kMostNumbered + kMostUnforeseen; ++turn) {
     struct stat st {};
     if (!look(place, name.c_str(), st)) {
       if (errno != ENOENT) return fail_errno("stat");
@@ -133,7 +138,7 @@ std::expected<std::string, Error> put_own_file(const Place& place, const std::st
       if (*replaced == Replaced::Done) return name;
       continue;
     }
-    // A numbered name is taken only free, or from a reservation left behind.
+    // A name beside is taken only free, or from a reservation left behind.
     if (number > 0 && !(looks_reserved(st) && st.st_uid == ::geteuid())) {
       next();
       continue;
@@ -156,7 +161,7 @@ std::expected<std::string, Error> put_own_file(const Place& place, const std::st
         }
         // Left by a writer that is gone, or put there by this user: kept,
         // held until it is gone from the name.
-        auto aside = keep_aside(place, name);
+        auto aside = keep_aside(place, name, st);
         if (!aside) {
           if (aside.error().code == ENOENT) continue;  // gone meanwhile
           return std::unexpected(aside.error());
@@ -169,16 +174,17 @@ std::expected<std::string, Error> put_own_file(const Place& place, const std::st
   return fail("rename", EAGAIN);
 }
 
-bool target_in_use(const Place& place) {
+Occupant occupant_of(const Place& place) {
   // A few looks, should the name change under each.
   for (int turn = 0; turn < 3; ++turn) {
     struct stat st {};
-    if (!look(place, place.name.c_str(), st)) return errno != ENOENT;
+    if (!look(place, place.name.c_str(), st)) return Occupant::None;
     auto found = judge(place, place.name.c_str(), st);
-    if (!found) return true;
-    if (found->kind != Found::Kind::Changed) return found->kind == Found::Kind::Beside;
+    if (!found) return Occupant::None;
+    if (found->kind != Found::Kind::Changed)
+      return found->kind == Found::Kind::Beside ? found->occupant : Occupant::None;
   }
-  return false;
+  return Occupant::None;
 }
 
 }  // namespace plat::files::detail

@@ -16,13 +16,14 @@ namespace plat::files::detail {
 // Puts the named temporary `temporary`, already held by the writer, at the
 // writer's name: over its own file, or into the name once a file of this
 // user's that nobody holds is kept aside there (a reservation left behind is
-// replaced); into the first free numbered name when what is at the name may
-// not be touched. Gives the name it took; sets `kept` to the name a kept
-// file took.
+// replaced); into the first free name beside it (name_beside) when what is
+// at the name may not be touched. Gives the name it took; sets `kept` to the
+// name a kept file took.
 [[nodiscard]] std::expected<std::string, Error> put_own_file(const Place& place, const std::string& temporary,
                                                              const OwnFile& own, std::optional<std::string>& kept);
 
-// Whether the place's name holds, now, something a writer would save beside.
-[[nodiscard]] bool target_in_use(const Place& place);
+// What the place's name holds now that a writer would save beside: None
+// when it is free, holds a file nobody holds, or nothing can be said of it.
+[[nodiscard]] Occupant occupant_of(const Place& place);
 
 }  // namespace plat::files::detail

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "hold.hpp"
 #include "names.hpp"
 #include "own_file.hpp"
 #include "place.hpp"
@@ -24,21 +25,47 @@ using detail::Place;
 using detail::Result;
 using detail::Temporary;
 
-// Into a device, FIFO or socket as it is. Opened without blocking, so a FIFO
+// Writes all of `content` to `fd`, opened without blocking, now blocking.
+Result write_all_blocking(int fd, std::span<const std::uint8_t> content) {
+  if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) return fail_errno("fcntl");
+  return detail::write_all(fd, content);
+}
+
+// The device, FIFO or socket `seen` at the place's name, written into as it
+// is. Opened without following a link and without blocking, so a FIFO
 // nobody reads fails (ENXIO) instead of hanging; writes then block as usual.
-Result write_in_place(const Place& last, std::span<const std::uint8_t> content, const Options& options) {
-  int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-  if (options.mode == Mode::Secret) flags |= O_NOFOLLOW;
-  Descriptor fd(::openat(last.folder.get(), last.name.c_str(), flags));
+// Changed when the name holds something else by then: nothing is written.
+enum class InPlace : std::uint8_t { Written, Changed };
+std::expected<InPlace, Error> write_in_place(const Place& place, const struct stat& seen,
+                                             std::span<const std::uint8_t> content) {
+  Descriptor fd(
+      ::openat(place.folder.get(), place.name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
+  if (fd.get() < 0) {
+    if (errno == ENOENT || errno == ELOOP) return InPlace::Changed;
+    return fail_errno("open");
+  }
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return fail_errno("stat");
+  if (!detail::same_file(st, seen)) return InPlace::Changed;
+  if (auto r = write_all_blocking(fd.get(), content); !r) return std::unexpected(r.error());
+  if (!fd.close()) return fail_errno("close");
+  return InPlace::Written;
+}
+
+// The same through a link only the kernel follows (/proc/self/fd/1, what
+// /dev/stdout names) to what has no name: a pipe or a socket of the
+// process's own.
+Result write_through_kernel_link(const detail::KernelLink& link, std::span<const std::uint8_t> content) {
+  struct stat folder {};
+  if (::fstat(link.folder.get(), &folder) != 0) return fail_errno("stat");
+  // Another process's descriptors are not this writer's to write into.
+  if (detail::shared_folder(folder)) return fail(kNotRegularFile, EINVAL);
+  Descriptor fd(::openat(link.folder.get(), link.name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (fd.get() < 0) return fail_errno("open");
   struct stat st{};
   if (::fstat(fd.get(), &st) != 0) return fail_errno("stat");
-  // Replaced by a regular file meanwhile: that one is never written in place,
-  // nor what another user put there in a shared folder.
-  if (S_ISREG(st.st_mode) || detail::foreign_in_shared_folder(last.folder.get(), st))
-    return fail(kNotRegularFile, EINVAL);
-  if (::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK) != 0) return fail_errno("fcntl");
-  if (auto r = detail::write_all(fd.get(), content); !r) return r;
+  if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) return fail(kNotRegularFile, EINVAL);
+  if (auto r = write_all_blocking(fd.get(), content); !r) return r;
   if (!fd.close()) return fail_errno("close");
   return {};
 }
@@ -58,7 +85,11 @@ FileId id_of(const struct stat& st) { return FileId{st.st_dev, st.st_ino}; }
 template <class Finish>
 Result through_temporary(const Place& place, std::span<const std::uint8_t> content, std::optional<mode_t> mode,
                          Finish&& finish) {
-  if (place.readable) detail::sweep_leftovers(place.folder.get(), place.name);
+  // A folder this user may not list cannot be flushed, so no save in it can
+  // be reported done: it fails before anything is written, where a failure
+  // after the rename would say a file is not there that is.
+  if (!place.readable) return fail("open directory", EACCES);
+  detail::sweep_leftovers(place.folder.get(), place.name);
   // Created owner-only; the final mode is set once the content is in.
   const mode_t create_mode = mode ? 0600 : 0644;
   for (const auto kind : {Temporary::Kind::Anonymous, Temporary::Kind::Named}) {
@@ -74,38 +105,29 @@ Result through_temporary(const Place& place, std::span<const std::uint8_t> conte
 }
 
 // What a save finds at its target before it writes: nothing, a regular file
-// (`existing` then holds its status), another user's object in a shared
-// folder, or a refusal. Something that is not a regular file is written in
-// place when the options allow it, unless it is another user's in a shared
-// folder; it is found as the kernel resolves the last name from the folder
-// `last` the walk reached, so that links only the kernel can follow still
-// lead to it (/dev/stdout -> /proc/self/fd/1 -> pipe:[...]). The walk to
-// `place` has checked them first.
-enum class Found : std::uint8_t { Nothing, RegularFile, WrittenInPlace, Foreign };
-std::expected<Found, Error> look_at_target(const Place& last, const Place& place, std::span<const std::uint8_t> content,
+// (`existing` then holds its status), what it wrote into in place, another
+// user's object in a shared folder, or something else by the time it opened
+// it (look again). Found where it is, in the folder the walk ended in, so
+// that a folder another user may write in is judged as such however the
+// path reaches it; what only the kernel can follow is written in place too
+// (/dev/stdout -> /proc/self/fd/1 -> pipe:[...]).
+enum class Found : std::uint8_t { Nothing, RegularFile, WrittenInPlace, Foreign, Changed };
+std::expected<Found, Error> look_at_target(const Place& place, std::span<const std::uint8_t> content,
                                            const Options& options, struct stat& existing) {
-  if (::fstatat(last.folder.get(), last.name.c_str(), &existing, 0) == 0 && !S_ISREG(existing.st_mode)) {
-    if (detail::foreign_in_shared_folder(last.folder.get(), existing)) return Found::Foreign;
-    if (options.special == Special::WriteInPlace && !S_ISDIR(existing.st_mode)) {
-      if (auto r = write_in_place(last, content, options); !r) return std::unexpected(r.error());
-      return Found::WrittenInPlace;
-    }
-    return fail(kNotRegularFile, EINVAL);
-  }
+  if (place.foreign_link) return Found::Foreign;
   if (!detail::look(place, place.name.c_str(), existing)) {
-    if (errno == ENOENT) return Found::Nothing;
-    return fail_errno("stat");
+    if (errno != ENOENT) return fail_errno("stat");
+    if (!place.kernel_link) return Found::Nothing;
+    if (options.special != Special::WriteInPlace) return fail(kNotRegularFile, EINVAL);
+    if (auto r = write_through_kernel_link(*place.kernel_link, content); !r) return std::unexpected(r.error());
+    return Found::WrittenInPlace;
   }
-  if (!S_ISREG(existing.st_mode)) return fail(kNotRegularFile, EINVAL);
-  return Found::RegularFile;
-}
-
-// Whether the entry at the last name is another user's in a shared folder,
-// which the save of a writer that keeps others' files neither follows nor
-// writes into: it saves beside it, in that folder.
-bool foreign_at(const Place& last) {
-  struct stat entry{};
-  return detail::look(last, last.name.c_str(), entry) && detail::foreign_in_shared_folder(last.folder.get(), entry);
+  if (S_ISREG(existing.st_mode)) return Found::RegularFile;
+  if (detail::foreign_in_shared_folder(place.folder.get(), existing)) return Found::Foreign;
+  if (options.special != Special::WriteInPlace || S_ISDIR(existing.st_mode)) return fail(kNotRegularFile, EINVAL);
+  auto written = write_in_place(place, existing, content);
+  if (!written) return std::unexpected(written.error());
+  return *written == InPlace::Written ? Found::WrittenInPlace : Found::Changed;
 }
 
 // The save of a writer that keeps others' files (`own`): renamed in only
@@ -140,40 +162,47 @@ Result save_own(const Place& place, std::span<const std::uint8_t> content, const
         return {};
       });
   // What is at the target now, for a writer beside it.
-  own.target_in_use = own.elsewhere && detail::target_in_use(place);
+  own.occupied.reset();
+  own.occupant = Occupant::None;
+  if (own.elsewhere) {
+    own.occupied = place.path_of(place.name);
+    own.occupant = detail::occupant_of(place);
+  }
   return saved;
 }
 
 // A save of `content` to `requested`: through a temporary renamed over
 // whatever is there, or, for a writer that keeps others' files (`own`),
-// renamed in only over its own file.
+// renamed in only over its own file, beside what it may not touch.
 Result save(const std::filesystem::path& requested, std::span<const std::uint8_t> content, const Options& options,
             OwnFile* own) {
-  auto last = detail::reach(requested, LastLink::Keep, "create temporary");
-  if (!last) return std::unexpected(last.error());
-  const bool foreign = own != nullptr && foreign_at(*last);
-  // Checked before anything follows the links, a write in place included.
-  auto place = foreign ? std::move(last) : detail::reach(requested, LastLink::Follow, "create temporary");
-  if (!place) return std::unexpected(place.error());
-  struct stat st{};
-  auto found = Found::Nothing;
-  // A writer that saves beside the target already has a file of its own.
-  if (!foreign && !(own != nullptr && own->elsewhere)) {
-    auto looked = look_at_target(*last, *place, content, options, st);
-    if (!looked) return std::unexpected(looked.error());
-    found = *looked;
-  }
-  if (found == Found::WrittenInPlace) return {};
-  if (own != nullptr) {
-    // Beside another user's object, from the folder that holds it.
-    if (found == Found::Foreign) place = detail::reach(requested, LastLink::Keep, "create temporary");
+  // The target looked at again while what is there changes between a look
+  // and the open that writes into it, a bounded number of times.
+  constexpr int kMostLooks = 10;
+  for (int looks = 0; looks < kMostLooks; ++looks) {
+    auto place =
+        detail::reach(requested, own != nullptr ? LastLink::FollowUnlessForeign : LastLink::Follow, "create temporary");
     if (!place) return std::unexpected(place.error());
-    return save_own(*place, content, options, *own);
+    // A writer that saves beside the target already has a file of its own.
+    if (own != nullptr && own->elsewhere) return save_own(*place, content, options, *own);
+    struct stat st {};
+    auto found = look_at_target(*place, content, options, st);
+    if (!found) return std::unexpected(found.error());
+    switch (*found) {
+      case Found::Changed: continue;
+      case Found::WrittenInPlace: return {};
+      case Found::Foreign:
+        if (own == nullptr) return fail(kNotRegularFile, EINVAL);
+        return save_own(*place, content, options, *own);
+      case Found::Nothing:
+      case Found::RegularFile: break;
+    }
+    if (own != nullptr) return save_own(*place, content, options, *own);
+    const std::string& name = place->name;
+    return through_temporary(*place, content, exact_mode(options, *found == Found::RegularFile ? &st : nullptr),
+                             [&](Temporary& t) { return t.rename_over(name); });
   }
-  if (found == Found::Foreign) return fail(kNotRegularFile, EINVAL);
-  const std::string& name = place->name;
-  return through_temporary(*place, content, exact_mode(options, found == Found::RegularFile ? &st : nullptr),
-                           [&](Temporary& t) { return t.rename_over(name); });
+  return fail("open", EAGAIN);
 }
 
 }  // namespace
@@ -233,7 +262,7 @@ std::expected<std::optional<std::filesystem::path>, Error> set_aside(const std::
     return fail_errno("stat");
   }
   if (!S_ISREG(st.st_mode)) return std::nullopt;
-  auto aside = detail::keep_aside(*place, place->name);
+  auto aside = detail::keep_aside(*place, place->name, st);
   if (!aside) {
     // Gone meanwhile: nothing is left to keep.
     if (aside.error().code == ENOENT) return std::nullopt;

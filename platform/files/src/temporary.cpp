@@ -33,24 +33,7 @@ constexpr int kNameAttempts = 16;
 // Bytes of `name` kept in a temporary name whose pid has `pid_digits` digits.
 std::size_t kept_length(std::string_view name, std::size_t pid_digits) noexcept {
   const std::size_t overhead = 1 + 1 + pid_digits + 1 + kRandomDigits + kSuffix.size();
-  std::size_t keep = std::min(name.size(), static_cast<std::size_t>(NAME_MAX) - overhead);
-  // Never cut inside a UTF-8 sequence.
-  while (keep > 0 && keep < name.size() && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
-  return keep;
-}
-
-std::string random_digits() {
-  std::uint64_t value = 0;
-  if (::getrandom(&value, sizeof value, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof value)) {
-    static std::atomic<std::uint64_t> counter{0};
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    value = (static_cast<std::uint64_t>(now.tv_nsec) * 0x9E3779B97F4A7C15ull) ^ (counter.fetch_add(1) << 32) ^
-            static_cast<std::uint64_t>(now.tv_sec);
-  }
-  char text[kRandomDigits + 1];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
-  return text;
+  return fitting_length(name, static_cast<std::size_t>(NAME_MAX) - overhead);
 }
 
 bool all_of(std::string_view s, bool (*pred)(char)) noexcept {
@@ -92,6 +75,27 @@ constexpr std::string_view kLinkByDescriptor = "link by descriptor";
 
 std::unexpected<Error> fail_errno(std::string_view step) { return fail(step, errno); }
 
+std::size_t fitting_length(std::string_view name, std::size_t most) noexcept {
+  std::size_t keep = std::min(name.size(), most);
+  // Never cut inside a UTF-8 sequence.
+  while (keep > 0 && keep < name.size() && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+  return keep;
+}
+
+std::string random_digits() {
+  std::uint64_t value = 0;
+  if (::getrandom(&value, sizeof value, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof value)) {
+    static std::atomic<std::uint64_t> counter{0};
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    value = (static_cast<std::uint64_t>(now.tv_nsec) * 0x9E3779B97F4A7C15ull) ^ (counter.fetch_add(1) << 32) ^
+            static_cast<std::uint64_t>(now.tv_sec);
+  }
+  char text[kRandomDigits + 1];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+  return text;
+}
+
 Result write_all(int fd, std::span<const std::uint8_t> content) {
   std::size_t done = 0;
   while (done < content.size()) {
@@ -130,6 +134,9 @@ void sweep_leftovers(int dir_fd, std::string_view target_name) noexcept {
       if (!pid) continue;
       struct stat st{};
       if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+      // Another user's, in a folder others may write in, is theirs to sweep:
+      // a process of theirs this one cannot see may still be writing it.
+      if (st.st_uid != ::geteuid()) continue;
       // Our own pid may be another thread saving right now.
       const bool gone = *pid != ::getpid() && ::kill(*pid, 0) != 0 && errno == ESRCH;
       const bool abandoned = now - st.st_mtime > kAbandonedAfterSeconds;

@@ -22,6 +22,14 @@ std::unexpected<Error> fail_errno(std::string_view step);
 
 Result write_all(int fd, std::span<const std::uint8_t> content);
 
+// The length of the longest start of `name` of at most `most` bytes that
+// does not end inside a UTF-8 sequence.
+[[nodiscard]] std::size_t fitting_length(std::string_view name, std::size_t most) noexcept;
+
+// 16 random hexadecimal digits, from the system's random source (else from
+// the clock and a counter, where it has none).
+[[nodiscard]] std::string random_digits();
+
 // "." + `target_name` cut to fit + "." + pid + "." + 16 random hex + ".tmp",
 // at most NAME_MAX bytes whatever the length of `target_name`.
 [[nodiscard]] std::string temporary_name(std::string_view target_name);

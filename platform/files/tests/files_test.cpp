@@ -19,6 +19,7 @@
 #include "plat/crash_testing/crash_testing.hpp"
 #include "../src/temporary.hpp"
 #include "plat/files/files.hpp"
+#include "plat/files/test_disk.hpp"
 #include "plat/testing/testing.hpp"
 
 using plat::testing::file_contents;
@@ -101,12 +102,15 @@ TEST_F(ReplaceFile, SymlinkStaysAndItsTargetIsReplaced) {
   EXPECT_EQ(file_contents(dir() / "real" / "later"), "made");
 }
 
-// The kernel's rule for links in shared folders, applied to every link a
-// save follows itself, the last name and every folder of the path alike: in
-// a sticky, world-writable folder (/tmp) a link is followed only when it
-// belongs to this user or to the folder's owner. The other user is nobody,
-// so the test needs root (as under CI).
-TEST_F(ReplaceFile, ForeignSymlinkInASharedStickyFolderIsNotFollowed) {
+// The rule for links in shared folders, applied to every link a save
+// follows itself, the last name and every folder of the path alike: in a
+// folder users other than this one and root may make entries in (writable by
+// its group or by all, sticky or not, or another user's), a link is followed
+// only when it belongs to this user or to root. Wider than the kernel's
+// rule, which follows the folder owner's links and every link in a folder
+// without the sticky bit. The other user is nobody, so the test needs root
+// (as under CI).
+TEST_F(ReplaceFile, ForeignSymlinkInASharedFolderIsNotFollowed) {
   REQUIRE_OR_SKIP(::geteuid() == 0, "planting a link as another user needs root");
   constexpr uid_t kRoot = 0, kNobody = 65534;
   struct Case {
@@ -118,8 +122,10 @@ TEST_F(ReplaceFile, ForeignSymlinkInASharedStickyFolderIsNotFollowed) {
   const Case cases[] = {
       {"another user's link in a sticky shared folder", 01777, kRoot, kNobody, false},
       {"our own link in another user's sticky shared folder", 01777, kNobody, kRoot, true},
-      {"the folder owner's link", 01777, kNobody, kNobody, true},
-      {"another user's link in a shared folder without the sticky bit", 0777, kRoot, kNobody, true},
+      {"the folder owner's link, the folder another user's", 01777, kNobody, kNobody, false},
+      {"another user's link in a shared folder without the sticky bit", 0777, kRoot, kNobody, false},
+      {"another user's link in a group's folder", 02775, kRoot, kNobody, false},
+      {"another user's link in a folder only we may write", 0755, kRoot, kNobody, true},
   };
   // Where the link stands: as the file's own name, or as a folder of the
   // path (`shared/dir` -> the victim's folder, saving `shared/dir/m.obj`).
@@ -140,10 +146,8 @@ TEST_F(ReplaceFile, ForeignSymlinkInASharedStickyFolderIsNotFollowed) {
       const auto link = shared / (placement == Placement::Folder ? "dir" : "m.obj");
       const fs::path pointed = placement == Placement::Folder ? victim_dir : victim;
       const fs::path target = placement == Placement::Folder ? link / "m.obj" : link;
-      const auto privileges =
-          c.link_owner == kRoot ? plat::crash_testing::Privileges::Keep : plat::crash_testing::Privileges::Drop;
-      ASSERT_EQ(
-          plat::crash_testing::run_in_child(privileges, [&] { return ::symlink(pointed.c_str(), link.c_str()); }), 0);
+      fs::create_symlink(pointed, link);
+      ASSERT_EQ(::lchown(link.c_str(), c.link_owner, c.link_owner), 0);
       struct stat made{};
       ASSERT_EQ(::lstat(link.c_str(), &made), 0);
       ASSERT_EQ(made.st_uid, c.link_owner);
@@ -183,6 +187,82 @@ TEST_F(ReplaceFile, ForeignSymlinkInASharedStickyFolderIsNotFollowed) {
       EXPECT_TRUE(plat::crash_testing::temporaries_in(shared).empty());
       EXPECT_TRUE(plat::crash_testing::temporaries_in(victim_dir).empty());
       fs::remove(victim);
+    }
+  }
+}
+
+// Another user renames a link of theirs over a link of ours while the walk
+// is at it, in a shared folder without the sticky bit, where anyone may: the
+// link judged is the one followed. Here the rename comes once the walk
+// judged ours (the seam that stands in for readlinkat makes it), so ours is
+// followed and theirs never is, as the last name or as a folder of the path.
+// Before, the walk judged ours and then read theirs, which led into a folder
+// of ours: the file there was replaced, or set aside with the match in its
+// place.
+fs::path exchanged_from;
+fs::path exchanged_to;
+ssize_t read_link_after_an_exchange(int dir, const char* name, char* buffer, std::size_t size) {
+  if (!exchanged_from.empty()) {
+    EXPECT_EQ(::rename(exchanged_from.c_str(), exchanged_to.c_str()), 0);
+    exchanged_from.clear();
+  }
+  return ::readlinkat(dir, name, buffer, size);
+}
+
+TEST_F(ReplaceFile, ALinkRenamedOverOursWhileTheWalkReadsItIsJudgedAsTheLinkRead) {
+  REQUIRE_OR_SKIP(::geteuid() == 0, "planting a link as another user needs root");
+  constexpr uid_t kNobody = 65534;
+  ::chmod(dir().c_str(), 0755);
+  const auto victim_dir = dir() / "victim";
+  const auto mine_dir = dir() / "mine";
+  fs::create_directory(victim_dir);
+  fs::create_directory(mine_dir);
+  plat::files::test_disk::set_read_link(read_link_after_an_exchange);
+  struct PutBack {
+    ~PutBack() { plat::files::test_disk::set_read_link(nullptr); }
+  } put_back;
+  enum class Placement { LastName, Folder };
+  enum class Writer { Replacing, OwnFile };
+  int row = 0;
+  for (const Placement placement : {Placement::LastName, Placement::Folder}) {
+    for (const Writer writer : {Writer::Replacing, Writer::OwnFile}) {
+      const bool as_folder = placement == Placement::Folder;
+      SCOPED_TRACE(std::string(as_folder ? "a folder of the path" : "the file's own name") +
+                   (writer == Writer::OwnFile ? ", a writer that keeps others' files" : ", a plain save"));
+      const auto shared = dir() / ("shared" + std::to_string(row++));
+      fs::create_directory(shared);
+      ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+      const auto victim = victim_dir / "m.obj";
+      const auto mine = mine_dir / "m.obj";
+      std::ofstream(victim) << "victim";
+      std::ofstream(mine) << "mine";
+      const auto link = shared / (as_folder ? "dir" : "m.obj");
+      const auto theirs = shared / "theirs";
+      fs::create_symlink(as_folder ? mine_dir : mine, link);
+      fs::create_symlink(as_folder ? victim_dir : victim, theirs);
+      ASSERT_EQ(::lchown(theirs.c_str(), kNobody, kNobody), 0);
+      exchanged_from = theirs;
+      exchanged_to = link;
+      const fs::path target = as_folder ? link / "m.obj" : link;
+      plat::files::OwnFile own;
+      const auto saved =
+          writer == Writer::OwnFile
+              ? plat::files::replace_own_file(target, bytes("new"), own, {.special = Special::WriteInPlace})
+              : plat::files::replace_file(target, bytes("new"), {.special = Special::WriteInPlace});
+      EXPECT_TRUE(exchanged_from.empty()) << "the walk read no link";
+      struct stat there {};
+      ASSERT_EQ(::lstat(link.c_str(), &there), 0);
+      EXPECT_EQ(there.st_uid, kNobody);
+      EXPECT_EQ(file_contents(victim), "victim");
+      EXPECT_EQ(std::distance(fs::directory_iterator(victim_dir), fs::directory_iterator{}), 1)
+          << "the victim's folder took a file";
+      ASSERT_TRUE(saved) << saved.error().message();
+      EXPECT_EQ(file_contents(mine), "new");
+      EXPECT_FALSE(own.elsewhere);
+      fs::remove_all(victim_dir);
+      fs::remove_all(mine_dir);
+      fs::create_directory(victim_dir);
+      fs::create_directory(mine_dir);
     }
   }
 }
@@ -477,9 +557,21 @@ TEST_F(ReplaceFile, LeftoversOfGoneProcessesAreSweptOthersKept) {
   const std::string dead = ".config.json." + std::to_string(gone) + ".0123456789abcdef.tmp";
   const std::string alive = ".config.json." + std::to_string(::getpid()) + ".0123456789abcdef.tmp";
   const std::string other = ".config.jsonx." + std::to_string(gone) + ".0123456789abcdef.tmp";
-  for (const auto& name : {dead, alive, other}) std::ofstream(dir() / name) << "partial";
+  // Another user's, in a folder all may write in: theirs to sweep. Before,
+  // it was removed.
+  const std::string theirs = ".config.json." + std::to_string(gone) + ".fedcba9876543210.tmp";
+  for (const auto& name : {dead, alive, other, theirs}) std::ofstream(dir() / name) << "partial";
+  const bool as_root = ::geteuid() == 0;
+  if (as_root) {
+    ASSERT_EQ(::chmod(dir().c_str(), 0777), 0);
+    ASSERT_EQ(::chown((dir() / theirs).c_str(), 65534, 65534), 0);
+  }
   ASSERT_TRUE(plat::files::replace_file(target, std::string_view{"{}"}));
-  expect_only({"config.json", alive, other});
+  if (as_root) {
+    expect_only({"config.json", alive, other, theirs});
+  } else {
+    expect_only({"config.json", alive, other});
+  }
 }
 
 // Where the file system has no O_TMPFILE the temporary has a name from the

@@ -9,7 +9,9 @@
 #include <grp.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +20,7 @@
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -186,9 +189,22 @@ class OwnFileSaves : public ::testing::TestWithParam<FileSystem> {
 fs::path file_of(const OwnFile& own, const fs::path& target) { return own.elsewhere.value_or(target); }
 
 // Another user of the machine, and the user writers run as in processes of
-// their own when the tests run as root (nobody).
+// their own when the tests run as root (nobody); both are in the group
+// kSharedGroup, which a group's shared folder belongs to.
 constexpr uid_t kOtherUser = 65533;
 constexpr uid_t kPlayerUser = 65534;
+constexpr gid_t kSharedGroup = 65530;
+
+// What a writer's last save says of the target it saves beside.
+std::string occupant_said(const OwnFile& own) {
+  switch (own.occupant) {
+    case plat::files::Occupant::Writer: return " in use";
+    case plat::files::Occupant::Unknown: return " unknown";
+    case plat::files::Occupant::OtherUser: return " other user's";
+    case plat::files::Occupant::None: break;
+  }
+  return "";
+}
 
 bool read_line(int fd, std::string& line) {
   line.clear();
@@ -201,15 +217,19 @@ bool read_line(int fd, std::string& line) {
 
 void write_line(int fd, const std::string& line) { (void)!::write(fd, (line + "\n").data(), line.size() + 1); }
 
-// A writer in a process of its own, as `uid` when the tests run as root (as
-// the test's own user otherwise), with the umask `mask`. It saves when told,
-// as the game does (Special::WriteInPlace), and answers each save in one
-// line: "ok " and the name of its file, then " in use" when it saves beside
-// a target that holds something it may not touch; else what went wrong, a
-// save it reported that its file does not hold included.
+// A writer in a process of its own, as `uid` in the groups `groups` when
+// the tests run as root (as the test's own user otherwise), with the umask
+// `mask` and, when given, `standard_output` as its descriptor 1. It saves
+// when told, as the game does (Special::WriteInPlace), and answers each
+// save in one line: "ok " and the name of its file, then what the target it
+// saves beside holds (" in use", " unknown", " other user's") and " kept "
+// with the name an earlier file went to; "written in place into " and the
+// target's name; else what went wrong, a save it reported that its file
+// does not hold included.
 class Player {
  public:
-  Player(const fs::path& target, uid_t uid, mode_t mask = 022) {
+  Player(const fs::path& target, uid_t uid, mode_t mask = 022, std::vector<gid_t> groups = {},
+         int standard_output = -1) {
     int orders[2];
     int answers[2];
     int go[2];
@@ -221,9 +241,10 @@ class Player {
       ::close(orders[1]);
       ::close(answers[0]);
       ::close(go[1]);
-      if (::geteuid() == 0 &&
-          (::setgroups(0, nullptr) != 0 || ::setresgid(uid, uid, uid) != 0 || ::setresuid(uid, uid, uid) != 0))
+      if (::geteuid() == 0 && (::setgroups(groups.size(), groups.data()) != 0 || ::setresgid(uid, uid, uid) != 0 ||
+                               ::setresuid(uid, uid, uid) != 0))
         ::_exit(3);
+      if (standard_output >= 0 && ::dup2(standard_output, STDOUT_FILENO) < 0) ::_exit(4);
       ::umask(mask);
       stall_told = answers[1];
       stall_go = go[0];
@@ -276,8 +297,12 @@ class Player {
         write_line(answers, "written in place into " + target.filename().string());
       } else if (const std::string there = file_contents(file); there != content) {
         write_line(answers, "lost " + content + ": " + file.filename().string() + " holds " + there);
+      } else if (own.elsewhere.has_value() != own.occupied.has_value() ||
+                 (own.elsewhere && own.elsewhere->parent_path() != own.occupied->parent_path())) {
+        write_line(answers, "saved beside no target: " + file.string());
       } else {
-        write_line(answers, "ok " + file.filename().string() + (own.target_in_use ? " in use" : ""));
+        write_line(answers, "ok " + file.filename().string() + occupant_said(own) +
+                                (own.kept ? " kept " + own.kept->filename().string() : ""));
       }
     }
     ::_exit(0);
@@ -289,15 +314,33 @@ class Player {
   int go_ = -1;
 };
 
-// A folder under the test's own that the writers' user may write in: shared
-// by every user, sticky or not, as /tmp is, when the tests run as root.
-fs::path shared_folder(const fs::path& under, const std::string& name, bool sticky) {
+// Folders other users may make entries in, as the tests make them: the
+// writer's user and the other user are both in the group a group's folder
+// belongs to.
+struct SharedKind {
+  const char* what;
+  mode_t mode;
+  uid_t owner;
+  gid_t group;
+};
+constexpr SharedKind kAsTmp{"a sticky, world-writable folder (as /tmp)", 01777, 0, 0};
+constexpr SharedKind kWritableByAll{"a world-writable folder without the sticky bit", 0777, 0, 0};
+const SharedKind kSharedKinds[] = {
+    kAsTmp,
+    {"a sticky, world-writable folder of the other user's", 01777, kOtherUser, kOtherUser},
+    {"a sticky folder of a group both users are in", 01770, 0, kSharedGroup},
+    {"a setgid folder of a group both users are in", 02775, 0, kSharedGroup},
+    kWritableByAll,
+};
+
+// Made so when the tests run as root; a folder of the test's own otherwise.
+fs::path make_shared_folder(const fs::path& under, const std::string& name, const SharedKind& kind) {
   const fs::path folder = under / name;
   fs::create_directory(folder);
-  if (::geteuid() == 0) {
-    EXPECT_EQ(::chmod(under.c_str(), 0755), 0);
-    EXPECT_EQ(::chmod(folder.c_str(), sticky ? 01777 : 0777), 0);
-  }
+  if (::geteuid() != 0) return folder;
+  EXPECT_EQ(::chmod(under.c_str(), 0755), 0);
+  EXPECT_EQ(::chown(folder.c_str(), kind.owner, kind.group), 0);
+  EXPECT_EQ(::chmod(folder.c_str(), kind.mode), 0);
   return folder;
 }
 
@@ -435,8 +478,8 @@ TEST_P(OwnFileSaves, AWriterHeldInsideItsSaveLosesNothingOfTheOther) { one_write
 
 // Where the file system's locks fail (ENOLCK), whether a file is held cannot
 // be known, so no writer moves or replaces a file it did not write: an
-// earlier file at the path stays and the writer saves beside it, saying the
-// path is in use; two writers at once, or one held inside its saves while
+// earlier file at the path stays and the writer saves beside it, saying
+// that who holds the path cannot be known; two writers at once, or one held inside its saves while
 // the other saves, keep one file each and lose no save they reported.
 TEST_P(OwnFileSaves, WithoutLocksNoWriterTouchesAFileItDidNotWrite) {
   plat::files::test_disk::set_lock(no_locks);
@@ -447,7 +490,8 @@ TEST_P(OwnFileSaves, WithoutLocksNoWriterTouchesAFileItDidNotWrite) {
     auto r = plat::files::replace_own_file(target(), as_bytes(content), own);
     ASSERT_TRUE(r) << r.error().message();
     EXPECT_EQ(own.elsewhere, dir() / "m.1.obj");
-    EXPECT_TRUE(own.target_in_use);
+    EXPECT_EQ(own.occupant, plat::files::Occupant::Unknown);
+    EXPECT_EQ(own.occupied, target());
     EXPECT_FALSE(own.kept);
     EXPECT_EQ(file_contents(dir() / "m.1.obj"), content);
   }
@@ -471,7 +515,7 @@ TEST_P(OwnFileSaves, WithoutLocksNoWriterTouchesAFileItDidNotWrite) {
 // user when the tests run as root, who may not open a reservation made
 // without permissions.
 TEST_P(OwnFileSaves, AWriterStalledLongerThanAnyAgeLosesNothingOfTheOther) {
-  const fs::path target = shared_folder(dir(), "shared", false) / "m.obj";
+  const fs::path target = make_shared_folder(dir(), "shared", kWritableByAll) / "m.obj";
   plat::crash_testing::HangGuard guard(60);
   Player stalled(target, kPlayerUser);
   Player other(target, kPlayerUser);
@@ -503,28 +547,62 @@ TEST_P(OwnFileSaves, AWriterStalledLongerThanAnyAgeLosesNothingOfTheOther) {
 // beside it from its first save on.
 TEST_P(OwnFileSaves, TwoUsersWhoMayNotOpenEachOthersFilesKeepOneFileEach) {
   REQUIRE_OR_SKIP(::geteuid() == 0, "a second user needs root");
-  const fs::path target = shared_folder(dir(), "shared", false) / "m.obj";
+  const fs::path target = make_shared_folder(dir(), "shared", kWritableByAll) / "m.obj";
   Player first(target, kOtherUser, 077);
   Player second(target, kPlayerUser, 077);
   for (int i = 0; i < 7; ++i) {
     EXPECT_EQ(first.save("first " + std::to_string(i)), "ok m.obj");
-    EXPECT_EQ(second.save("second " + std::to_string(i)), "ok m.1.obj in use");
+    EXPECT_EQ(second.save("second " + std::to_string(i)), "ok m.1.obj other user's");
   }
   EXPECT_EQ(file_contents(target), "first 6");
   EXPECT_EQ(file_contents(target.parent_path() / "m.1.obj"), "second 6");
   EXPECT_EQ(names_in(target.parent_path()), (std::vector<std::string>{"m.1.obj", "m.obj"}));
 }
 
-// What another user put at the target in a shared sticky folder (as /tmp
-// is), and a file of the writer's own that it may not open, are left as
-// they are: not moved, followed or written into. The writer saves beside
-// them from its first save on, saying the path is in use; a link that was
-// followed would have led to a file of the writer's own elsewhere.
+// A folder of the writer's own, only it may make entries in.
+fs::path make_home(const fs::path& under, const std::string& name) {
+  const fs::path folder = under / name;
+  fs::create_directory(folder);
+  EXPECT_EQ(::chmod(under.c_str(), 0755), 0);
+  EXPECT_EQ(::chown(folder.c_str(), kPlayerUser, kPlayerUser), 0);
+  EXPECT_EQ(::chmod(folder.c_str(), 0755), 0);
+  return folder;
+}
+
+// How the writer's path reaches the target: directly, or through a link of
+// the writer's own in a folder of its own (~/partida.obj -> /tmp/m.obj).
+enum class Reach : bool { Directly, ThroughItsOwnLink };
+const char* name_of(Reach reach) { return reach == Reach::Directly ? "directly" : "through its own link"; }
+
+fs::path reached(const fs::path& target, Reach reach, const fs::path& home) {
+  if (reach == Reach::Directly) return target;
+  const fs::path link = home / "partida.obj";
+  fs::create_symlink(target, link);
+  EXPECT_EQ(::lchown(link.c_str(), kPlayerUser, kPlayerUser), 0);
+  return link;
+}
+
+// A socket another user listens on at `at`; its listening descriptor.
+int listening_socket(const fs::path& at) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  EXPECT_LT(at.native().size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, at.c_str(), std::min(at.native().size(), sizeof address.sun_path - 1));
+  const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  EXPECT_EQ(::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
+  EXPECT_EQ(::listen(s, 4), 0);
+  return s;
+}
+
+// What another user put at the target, and a file of the writer's own that
+// it may not open, are left as they are (not moved, followed, written into
+// or connected to) in every folder other users may make entries in, reached
+// directly or through a link of the writer's own: the folder that holds the
+// thing decides. The writer saves beside it, in that folder, from its first
+// save on, saying what is there; a link that was followed would have led to
+// a file of the writer's own elsewhere. 8 things x 5 folders x 2 reaches.
 TEST_P(OwnFileSaves, WhatTheWriterMayNotTouchAtThePathIsLeftAndItSavesBeside) {
   REQUIRE_OR_SKIP(::geteuid() == 0, "another user's files need root to be made");
-  const fs::path elsewhere = shared_folder(dir(), "elsewhere", false);
-  std::ofstream(elsewhere / "mine.obj") << "mine";
-  ASSERT_EQ(::chown((elsewhere / "mine.obj").c_str(), kPlayerUser, kPlayerUser), 0);
   const auto owned = [](uid_t uid, mode_t mode) {
     return [uid, mode](const fs::path& at) {
       EXPECT_EQ(::lchown(at.c_str(), uid, uid), 0);
@@ -533,167 +611,377 @@ TEST_P(OwnFileSaves, WhatTheWriterMayNotTouchAtThePathIsLeftAndItSavesBeside) {
       }
     };
   };
+  // What the other user keeps open on the thing while the writer saves.
+  enum class Open : std::uint8_t { Nothing, Reading, Listening };
+  const auto fifo = [](const fs::path& at, const fs::path&) { EXPECT_EQ(::mkfifo(at.c_str(), 0666), 0); };
   const struct {
     const char* what;
-    std::function<void(const fs::path&)> make;
+    std::function<void(const fs::path& at, const fs::path& mine)> make;  // `mine`: a file of the writer's
     std::function<void(const fs::path&)> own;
-    bool read = false;  // the test reads the FIFO meanwhile
+    const char* said;  // what the writer says of it
+    Open open = Open::Nothing;
   } rows[] = {
-      {"another user's match", [](const fs::path& at) { std::ofstream(at) << "their match"; }, owned(kOtherUser, 0644)},
-      {"another user's empty file without permissions", [](const fs::path& at) { std::ofstream{at}; },
-       owned(kOtherUser, 0)},
+      {"another user's match", [](const fs::path& at, const fs::path&) { std::ofstream(at) << "their match"; },
+       owned(kOtherUser, 0644), " other user's"},
+      {"another user's empty file without permissions", [](const fs::path& at, const fs::path&) { std::ofstream{at}; },
+       owned(kOtherUser, 0), " other user's"},
       {"another user's link to a file of the writer's",
-       [&](const fs::path& at) { fs::create_symlink(elsewhere / "mine.obj", at); }, owned(kOtherUser, 0)},
-      {"another user's FIFO nobody reads", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0666), 0); },
-       owned(kOtherUser, 0666)},
-      {"another user's FIFO the test reads", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0666), 0); },
-       owned(kOtherUser, 0666), true},
-      {"another user's folder", [](const fs::path& at) { fs::create_directory(at); }, owned(kOtherUser, 0777)},
-      {"a file of the writer's it may not open", [](const fs::path& at) { std::ofstream(at) << "unopenable"; },
-       owned(kPlayerUser, 0)},
+       [](const fs::path& at, const fs::path& mine) { fs::create_symlink(mine, at); }, owned(kOtherUser, 0),
+       " other user's"},
+      {"another user's FIFO nobody reads", fifo, owned(kOtherUser, 0666), " other user's"},
+      {"another user's FIFO that user reads", fifo, owned(kOtherUser, 0666), " other user's", Open::Reading},
+      {"another user's socket that user listens on", [](const fs::path&, const fs::path&) {}, owned(kOtherUser, 0777),
+       " other user's", Open::Listening},
+      {"another user's folder", [](const fs::path& at, const fs::path&) { fs::create_directory(at); },
+       owned(kOtherUser, 0777), " other user's"},
+      {"a file of the writer's it may not open",
+       [](const fs::path& at, const fs::path&) { std::ofstream(at) << "unopenable"; }, owned(kPlayerUser, 0),
+       " unknown"},
   };
   int row = 0;
-  for (const auto& r : rows) {
-    SCOPED_TRACE(r.what);
-    const fs::path shared = shared_folder(dir(), "shared" + std::to_string(row++), true);
-    const fs::path target = shared / "m.obj";
-    r.make(target);
-    r.own(target);
-    struct stat before {};
-    ASSERT_EQ(::lstat(target.c_str(), &before), 0);
-    const std::string content_before = S_ISREG(before.st_mode) ? file_contents(target) : "";
-    const int reader = r.read ? ::open(target.c_str(), O_RDONLY | O_NONBLOCK) : -1;
-    {
-      plat::crash_testing::HangGuard guard(30);
-      Player player(target, kPlayerUser);
-      for (int i = 0; i < 3; ++i) EXPECT_EQ(player.save("save " + std::to_string(i)), "ok m.1.obj in use");
-    }
-    struct stat after {};
-    ASSERT_EQ(::lstat(target.c_str(), &after), 0);
-    EXPECT_EQ(after.st_ino, before.st_ino);
-    EXPECT_EQ(after.st_mode, before.st_mode);
-    EXPECT_EQ(after.st_uid, before.st_uid);
-    if (S_ISREG(before.st_mode)) {
-      EXPECT_EQ(file_contents(target), content_before);
-    }
-    if (S_ISDIR(before.st_mode)) {
-      EXPECT_TRUE(fs::is_empty(target));
-    }
-    if (reader >= 0) {
-      char got = 0;
-      EXPECT_LE(::read(reader, &got, 1), 0) << "the match went into the other user's FIFO";
-      ::close(reader);
-    }
-    EXPECT_EQ(file_contents(shared / "m.1.obj"), "save 2");
-    EXPECT_EQ(names_in(shared), (std::vector<std::string>{"m.1.obj", "m.obj"}));
-    EXPECT_EQ(names_in(elsewhere), (std::vector<std::string>{"mine.obj"}));
-    EXPECT_EQ(file_contents(elsewhere / "mine.obj"), "mine");
-  }
-}
-
-// Two writers' first saves, one held at each step of it (reserving the free
-// path, where the file system needs that, before it holds the reservation)
-// while the other saves: the first to hold its reservation or to rename
-// takes the path, the other the first numbered name, and neither loses a
-// save or keeps a file.
-TEST_P(OwnFileSaves, TwoFirstSavesOneHeldWhileReservingThePath) {
-  Writer held;
-  Writer other;
-  (void)save_with_one_held(target(), held, 3, other, true);
-  for (const Writer* w : {&held, &other}) {
-    EXPECT_EQ(w->problem, "");
-    EXPECT_EQ(file_contents(file_of(w->own, target())), w->last);
-    EXPECT_FALSE(w->own.kept);
-  }
-  EXPECT_NE(held.own.elsewhere.has_value(), other.own.elsewhere.has_value());
-  // Without hard links the held writer reserved the path first, but waits
-  // before it holds the reservation: the other writer holds it, takes the
-  // path over it (nothing is kept), and keeps it.
-  if (!playing.links) {
-    EXPECT_EQ(held.own.elsewhere, dir() / "m.1.obj");
-  }
-  EXPECT_EQ(names_in(dir()), (std::vector<std::string>{"m.1.obj", "m.obj"}));
-}
-
-// A writer's hold ends with its process, killed or not: the next writer
-// keeps that file aside once and takes the path. While the other process
-// lives, the next writer saves beside it, and stays there.
-TEST_P(OwnFileSaves, AHoldLastsAsLongAsItsProcess) {
-  for (const bool killed : {true, false}) {
-    SCOPED_TRACE(killed ? "a process killed after its save" : "a process alive after its save");
-    for (const auto& name : names_in(dir())) fs::remove(dir() / name);
-    int saved[2];
-    ASSERT_EQ(::pipe(saved), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      OwnFile own;
-      const bool ok = plat::files::replace_own_file(target(), as_bytes("child"), own).has_value();
-      (void)!::write(saved[1], ok ? "y" : "n", 1);
-      for (;;) ::pause();
-    }
-    ::close(saved[1]);
-    char answer = 0;
-    ASSERT_EQ(::read(saved[0], &answer, 1), 1);
-    ::close(saved[0]);
-    ASSERT_EQ(answer, 'y');
-    if (killed) {
-      ::kill(child, SIGKILL);
-      ::waitpid(child, nullptr, 0);
-    }
-    OwnFile own;
-    for (int save = 0; save < 3; ++save) {
-      if (save == 2 && !killed) {
-        ::kill(child, SIGKILL);
-        ::waitpid(child, nullptr, 0);
+  for (const SharedKind& kind : kSharedKinds) {
+    for (const auto& r : rows) {
+      for (const Reach reach : {Reach::Directly, Reach::ThroughItsOwnLink}) {
+        SCOPED_TRACE(std::string(r.what) + " in " + kind.what + ", reached " + name_of(reach));
+        const std::string n = std::to_string(row++);
+        const fs::path shared = make_shared_folder(dir(), "shared" + n, kind);
+        const fs::path home = make_home(dir(), "home" + n);
+        const fs::path mine = home / "mine.obj";
+        std::ofstream(mine) << "mine";
+        ASSERT_EQ(::chown(mine.c_str(), kPlayerUser, kPlayerUser), 0);
+        const fs::path target = shared / "m.obj";
+        const int open = r.open == Open::Listening ? listening_socket(target) : -1;
+        r.make(target, mine);
+        r.own(target);
+        struct stat before {};
+        ASSERT_EQ(::lstat(target.c_str(), &before), 0);
+        const std::string content_before = S_ISREG(before.st_mode) ? file_contents(target) : "";
+        const int reader = r.open == Open::Reading ? ::open(target.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        const fs::path path = reached(target, reach, home);
+        {
+          plat::crash_testing::HangGuard guard(30);
+          Player player(path, kPlayerUser, 022, {kSharedGroup});
+          for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(player.save("save " + std::to_string(i)), "ok m.1.obj" + std::string(r.said));
+        }
+        struct stat after {};
+        ASSERT_EQ(::lstat(target.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        if (S_ISREG(before.st_mode)) {
+          EXPECT_EQ(file_contents(target), content_before);
+        }
+        if (S_ISDIR(before.st_mode)) {
+          EXPECT_TRUE(fs::is_empty(target));
+        }
+        if (reader >= 0) {
+          char got = 0;
+          EXPECT_LE(::read(reader, &got, 1), 0) << "the match went into the other user's FIFO";
+          ::close(reader);
+        }
+        if (open >= 0) {
+          EXPECT_LT(::accept4(open, nullptr, nullptr, SOCK_CLOEXEC), 0) << "the writer connected to the socket";
+          EXPECT_EQ(errno, EAGAIN);
+          ::close(open);
+        }
+        EXPECT_EQ(file_contents(shared / "m.1.obj"), "save 2");
+        EXPECT_EQ(names_in(shared), (std::vector<std::string>{"m.1.obj", "m.obj"}));
+        EXPECT_EQ(file_contents(mine), "mine");
+        if (reach == Reach::ThroughItsOwnLink) {
+          EXPECT_EQ(fs::read_symlink(path), target);
+          EXPECT_EQ(names_in(home), (std::vector<std::string>{"mine.obj", "partida.obj"}));
+        } else {
+          EXPECT_EQ(names_in(home), (std::vector<std::string>{"mine.obj"}));
+        }
       }
-      const std::string content = "parent " + std::to_string(save);
-      auto r = plat::files::replace_own_file(target(), as_bytes(content), own);
-      ASSERT_TRUE(r) << r.error().message();
-      EXPECT_EQ(file_contents(file_of(own, target())), content);
-      // In use while the other process lives, and no longer.
-      EXPECT_EQ(own.target_in_use, !killed && save < 2);
     }
-    if (killed) {
-      EXPECT_FALSE(own.elsewhere);
-      EXPECT_EQ(own.kept, dir() / "m.1.obj");
-    } else {
-      EXPECT_EQ(own.elsewhere, dir() / "m.1.obj");
-      EXPECT_FALSE(own.kept);
-    }
-    EXPECT_EQ(file_contents(killed ? dir() / "m.1.obj" : target()), "child");
-    EXPECT_EQ(names_in(dir()), (std::vector<std::string>{"m.1.obj", "m.obj"}));
   }
 }
 
-// A special file the writer names for itself is written as it is: what
-// --out /dev/stdout names when standard output is a pipe, and a FIFO of the
-// writer's own in a sticky shared folder, read meanwhile.
-TEST_P(OwnFileSaves, ASpecialFileOfTheWritersOwnIsWrittenInPlace) {
-  plat::crash_testing::HangGuard guard(30);
-  const plat::files::Options in_place{.special = plat::files::Special::WriteInPlace};
-  int pipe_ends[2];
-  ASSERT_EQ(::pipe(pipe_ends), 0);
-  OwnFile own;
-  const fs::path standard_output = "/proc/self/fd/" + std::to_string(pipe_ends[1]);
-  ASSERT_TRUE(plat::files::replace_own_file(standard_output, as_bytes("to the pipe"), own, in_place));
-  ::close(pipe_ends[1]);
-  char got[32] = {};
-  EXPECT_EQ(::read(pipe_ends[0], got, sizeof got), 11);
-  EXPECT_EQ(std::string_view(got), "to the pipe");
-  ::close(pipe_ends[0]);
+// Another user who made every numbered name beside the path (m.1.obj to
+// m.1000.obj) stops no save: past them the writer takes a name no one can
+// foresee, to save beside another user's file at the path, or to keep the
+// earlier file of its own there.
+TEST_P(OwnFileSaves, NumberedNamesAnotherUserMadeStopNoSave) {
+  REQUIRE_OR_SKIP(::geteuid() == 0, "another user's files need root to be made");
+  // "m.<16 hexadecimal digits>.obj"
+  const auto unforeseen = [](std::string_view name) {
+    return name.size() == 22 && name.starts_with("m.") && name.ends_with(".obj") &&
+           std::all_of(name.begin() + 2, name.end() - 4, [](char c) { return std::isxdigit(c) && !std::isupper(c); });
+  };
+  for (const bool earlier_of_its_own : {false, true}) {
+    SCOPED_TRACE(earlier_of_its_own ? "the writer's own earlier file at the path" : "another user's file at the path");
+    const fs::path shared = make_shared_folder(dir(), earlier_of_its_own ? "own" : "other", kAsTmp);
+    const fs::path target = shared / "m.obj";
+    std::ofstream(target) << "earlier";
+    ASSERT_EQ(::chown(target.c_str(), earlier_of_its_own ? kPlayerUser : kOtherUser, 0), 0);
+    for (int n = 1; n <= 1000; ++n) {
+      const fs::path made = shared / ("m." + std::to_string(n) + ".obj");
+      std::ofstream{made};
+      ASSERT_EQ(::chown(made.c_str(), kOtherUser, kOtherUser), 0);
+    }
+    plat::crash_testing::HangGuard guard(60);
+    Player player(target, kPlayerUser);
+    const std::string first = player.save("save 0");
+    const std::string prefix = earlier_of_its_own ? "ok m.obj kept " : "ok ";
+    const std::string suffix = earlier_of_its_own ? "" : " other user's";
+    ASSERT_TRUE(first.starts_with(prefix) && first.ends_with(suffix)) << first;
+    const std::string name = first.substr(prefix.size(), first.size() - prefix.size() - suffix.size());
+    EXPECT_TRUE(unforeseen(name)) << name;
+    for (int i = 1; i < 3; ++i) EXPECT_EQ(player.save("save " + std::to_string(i)), prefix + name + suffix);
+    EXPECT_EQ(file_contents(earlier_of_its_own ? target : shared / name), "save 2");
+    EXPECT_EQ(file_contents(earlier_of_its_own ? shared / name : target), "earlier");
+    EXPECT_EQ(names_in(shared).size(), 1002u);
+  }
+}
 
-  const fs::path fifo = shared_folder(dir(), "shared", true) / "m.obj";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-  ASSERT_GE(reader, 0);
-  ASSERT_TRUE(plat::files::replace_own_file(fifo, as_bytes("to the fifo"), own, in_place));
-  std::fill(std::begin(got), std::end(got), '\0');
-  EXPECT_EQ(::read(reader, got, sizeof got), 11);
-  EXPECT_EQ(std::string_view(got), "to the fifo");
-  ::close(reader);
-  EXPECT_FALSE(own.written);
-  EXPECT_EQ(names_in(fifo.parent_path()), (std::vector<std::string>{"m.obj"}));
+// A folder the writer may make entries in but not list (1733, or 1730 of a
+// group it is in) cannot be flushed, so no save goes in there: each save
+// fails before anything is written, and says so. Before, the match was put
+// in place and the save then reported failed. Whatever is there stays as it
+// is (another user's FIFO that user reads gets nothing); a FIFO of the
+// writer's own there, which needs no flush, is still written in place.
+TEST_P(OwnFileSaves, AFolderTheWriterMayNotListTakesNoSaveAndTheSaveSaysSo) {
+  REQUIRE_OR_SKIP(::geteuid() == 0, "another user's files need root to be made");
+  const SharedKind kinds[] = {
+      {"a sticky folder all may write in and none may list", 01733, 0, 0},
+      {"a sticky folder of a group both users are in, not listable", 01730, 0, kSharedGroup},
+  };
+  enum class There : std::uint8_t { Nothing, OtherUsersFifo, EarlierFile, OwnFifo };
+  const struct {
+    const char* what;
+    There there;
+  } rows[] = {
+      {"nothing at the path", There::Nothing},
+      {"another user's FIFO that user reads", There::OtherUsersFifo},
+      {"an earlier file of the writer's", There::EarlierFile},
+      {"a FIFO of the writer's own, read", There::OwnFifo},
+  };
+  int row = 0;
+  for (const SharedKind& kind : kinds) {
+    for (const auto& r : rows) {
+      for (const Reach reach : {Reach::Directly, Reach::ThroughItsOwnLink}) {
+        SCOPED_TRACE(std::string(r.what) + " in " + kind.what + ", reached " + name_of(reach));
+        const std::string n = std::to_string(row++);
+        const fs::path shared = make_shared_folder(dir(), "shared" + n, kind);
+        const fs::path target = shared / "m.obj";
+        int reader = -1;
+        if (r.there == There::OtherUsersFifo || r.there == There::OwnFifo) {
+          ASSERT_EQ(::mkfifo(target.c_str(), 0666), 0);
+          const uid_t owner = r.there == There::OwnFifo ? kPlayerUser : kOtherUser;
+          ASSERT_EQ(::chown(target.c_str(), owner, owner), 0);
+          reader = ::open(target.c_str(), O_RDONLY | O_NONBLOCK);
+          ASSERT_GE(reader, 0);
+        }
+        if (r.there == There::EarlierFile) {
+          std::ofstream(target) << "earlier";
+          ASSERT_EQ(::chown(target.c_str(), kPlayerUser, kPlayerUser), 0);
+        }
+        const std::vector<std::string> before = names_in(shared);
+        const fs::path path = reached(target, reach, make_home(dir(), "home" + n));
+        {
+          plat::crash_testing::HangGuard guard(30);
+          Player player(path, kPlayerUser, 022, {kSharedGroup});
+          for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(player.save("save " + std::to_string(i)),
+                      r.there == There::OwnFifo ? "written in place into " + path.filename().string()
+                                                : "failed: open directory: Permission denied");
+          }
+        }
+        EXPECT_EQ(names_in(shared), before);
+        if (r.there == There::EarlierFile) {
+          EXPECT_EQ(file_contents(target), "earlier");
+        }
+        if (reader >= 0) {
+          char got[64] = {};
+          const ssize_t n_read = ::read(reader, got, sizeof got);
+          if (r.there == There::OwnFifo) {
+            EXPECT_EQ(std::string_view(got, std::max<ssize_t>(n_read, 0)), "save 0save 1");
+          } else {
+            EXPECT_LE(n_read, 0) << "the match went into the other user's FIFO";
+          }
+          ::close(reader);
+        }
+      }
+    }
+  }
+}
+
+std::string repeated(std::string_view part, int times) {
+  std::string s;
+  for (int i = 0; i < times; ++i) s += part;
+  return s;
+}
+
+// A name as long as a name may be (NAME_MAX bytes) still has names beside
+// it: the stem gives way (whole UTF-8 characters of it), then the extension.
+// Another user's FIFO at such a name makes no save fail, and an earlier file
+// of the writer's there is kept. Before, every such save failed with "File
+// name too long": the match was lost to the other user's FIFO.
+TEST_P(OwnFileSaves, ANameAsLongAsANameMayBeStillHasNamesBesideIt) {
+  REQUIRE_OR_SKIP(::geteuid() == 0, "another user's files need root to be made");
+  const struct {
+    const char* what;
+    std::string name;
+    std::string beside;  // its first name beside
+  } names[] = {
+      {"a long stem", std::string(251, 'a') + ".obj", std::string(249, 'a') + ".1.obj"},
+      // 125 two-byte characters then "a": the cut, 249 bytes in, would fall
+      // inside the 125th, which goes whole.
+      {"a long stem of two-byte characters", repeated("\xc3\xb1", 125) + "a.obj", repeated("\xc3\xb1", 124) + ".1.obj"},
+      {"a long extension", "m." + std::string(253, 'x'), ".1." + std::string(252, 'x')},
+  };
+  int row = 0;
+  for (const auto& name : names) {
+    ASSERT_EQ(name.name.size(), 255u);
+    ASSERT_LE(name.beside.size(), 255u);
+    for (const bool earlier_of_its_own : {false, true}) {
+      SCOPED_TRACE(std::string(name.what) + (earlier_of_its_own ? ", the writer's own earlier file there"
+                                                                : ", another user's FIFO there that user reads"));
+      const fs::path shared = make_shared_folder(dir(), "shared" + std::to_string(row++), kAsTmp);
+      const fs::path target = shared / name.name;
+      int reader = -1;
+      if (earlier_of_its_own) {
+        std::ofstream(target) << "earlier";
+        ASSERT_EQ(::chown(target.c_str(), kPlayerUser, kPlayerUser), 0);
+      } else {
+        ASSERT_EQ(::mkfifo(target.c_str(), 0666), 0);
+        ASSERT_EQ(::chown(target.c_str(), kOtherUser, kOtherUser), 0);
+        reader = ::open(target.c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(reader, 0);
+      }
+      {
+        plat::crash_testing::HangGuard guard(30);
+        Player player(target, kPlayerUser);
+        for (int i = 0; i < 2; ++i) {
+          EXPECT_EQ(player.save("save " + std::to_string(i)),
+                    earlier_of_its_own ? "ok " + name.name + " kept " + name.beside
+                                       : "ok " + name.beside + " other user's");
+        }
+      }
+      EXPECT_EQ(file_contents(shared / (earlier_of_its_own ? name.name : name.beside)), "save 1");
+      if (earlier_of_its_own) {
+        EXPECT_EQ(file_contents(shared / name.beside), "earlier");
+      }
+      if (reader >= 0) {
+        char got = 0;
+        EXPECT_LE(::read(reader, &got, 1), 0) << "the match went into the other user's FIFO";
+        ::close(reader);
+      }
+      std::vector<std::string> expected{name.name, name.beside};
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(names_in(shared), expected);
+    }
+  }
+}
+
+// A special file the writer names for itself is written as it is, as the
+// unprivileged user: what --out /dev/stdout names when standard output is a
+// pipe, /dev/null, and a FIFO of the writer's own, read meanwhile, in every
+// folder other users may make entries in, directly and through a link of
+// the writer's own.
+TEST_P(OwnFileSaves, ASpecialFileOfTheWritersOwnIsWrittenInPlace) {
+  REQUIRE_OR_SKIP(::geteuid() == 0, "a writer of its own user needs root to be started");
+  plat::crash_testing::HangGuard guard(60);
+  char got[64] = {};
+  {
+    SCOPED_TRACE("--out /dev/stdout, a pipe");
+    int pipe_ends[2];
+    ASSERT_EQ(::pipe2(pipe_ends, O_CLOEXEC), 0);
+    // The player's shell makes the pipe: it is the player's to open again.
+    ASSERT_EQ(::fchown(pipe_ends[1], kPlayerUser, kPlayerUser), 0);
+    {
+      Player player("/dev/stdout", kPlayerUser, 022, {}, pipe_ends[1]);
+      ::close(pipe_ends[1]);
+      EXPECT_EQ(player.save("to the pipe"), "written in place into stdout");
+    }
+    EXPECT_EQ(::read(pipe_ends[0], got, sizeof got), 11);
+    EXPECT_EQ(std::string_view(got), "to the pipe");
+    ::close(pipe_ends[0]);
+  }
+  {
+    SCOPED_TRACE("/dev/null");
+    Player player("/dev/null", kPlayerUser);
+    EXPECT_EQ(player.save("discarded"), "written in place into null");
+  }
+  int row = 0;
+  for (const SharedKind& kind : kSharedKinds) {
+    for (const Reach reach : {Reach::Directly, Reach::ThroughItsOwnLink}) {
+      SCOPED_TRACE(std::string("the writer's own FIFO in ") + kind.what + ", reached " + name_of(reach));
+      const std::string n = std::to_string(row++);
+      const fs::path shared = make_shared_folder(dir(), "shared" + n, kind);
+      const fs::path fifo = shared / "m.obj";
+      ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+      ASSERT_EQ(::chown(fifo.c_str(), kPlayerUser, kPlayerUser), 0);
+      const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+      ASSERT_GE(reader, 0);
+      const fs::path path = reached(fifo, reach, make_home(dir(), "home" + n));
+      {
+        Player player(path, kPlayerUser, 022, {kSharedGroup});
+        EXPECT_EQ(player.save("to the fifo"), "written in place into " + path.filename().string());
+      }
+      std::fill(std::begin(got), std::end(got), '\0');
+      EXPECT_EQ(::read(reader, got, sizeof got), 11);
+      EXPECT_EQ(std::string_view(got), "to the fifo");
+      ::close(reader);
+      EXPECT_EQ(names_in(shared), (std::vector<std::string>{"m.obj"}));
+    }
+  }
+}
+
+// Another user renames a FIFO of theirs over the writer's earlier file at
+// the path, in a folder without the sticky bit, where anyone may, once the
+// writer judged that file and before it moves it aside: what the move takes
+// is not the file judged, so it goes back, and the writer saves beside the
+// FIFO and says whose it is. Before, the FIFO was moved to m.1.obj and the
+// save said the earlier file went there. The rename is made by the seams,
+// on the writer's first move or link to a name beside the path.
+fs::path renamed_from;
+fs::path renamed_over;
+void rename_over_once(const char* to) {
+  if (renamed_from.empty() || std::string_view(to) != "m.1.obj") return;
+  EXPECT_EQ(::rename(renamed_from.c_str(), renamed_over.c_str()), 0);
+  renamed_from.clear();
+}
+int rename_over_then_rename(int from_dir, const char* from, int to_dir, const char* to, unsigned flags) {
+  rename_over_once(to);
+  return seam_rename(from_dir, from, to_dir, to, flags);
+}
+int rename_over_then_link(int from_dir, const char* from, int to_dir, const char* to, int flags) {
+  rename_over_once(to);
+  return seam_link(from_dir, from, to_dir, to, flags);
+}
+
+TEST_P(OwnFileSaves, WhatIsRenamedOverTheEarlierFileBeforeItIsMovedAsideIsLeft) {
+  REQUIRE_OR_SKIP(::geteuid() == 0, "another user's FIFO needs root to be made");
+  const fs::path shared = make_shared_folder(dir(), "shared", kWritableByAll);
+  const fs::path target = shared / "m.obj";
+  std::ofstream(target) << "earlier";
+  const fs::path theirs = shared / "theirs";
+  ASSERT_EQ(::mkfifo(theirs.c_str(), 0666), 0);
+  ASSERT_EQ(::chown(theirs.c_str(), kOtherUser, kOtherUser), 0);
+  struct stat fifo {};
+  ASSERT_EQ(::lstat(theirs.c_str(), &fifo), 0);
+  renamed_from = theirs;
+  renamed_over = target;
+  plat::crash_testing::HangGuard guard(30);
+  plat::files::test_disk::set_rename(rename_over_then_rename);
+  plat::files::test_disk::set_link(rename_over_then_link);
+  OwnFile own;
+  auto r =
+      plat::files::replace_own_file(target, as_bytes("save"), own, {.special = plat::files::Special::WriteInPlace});
+  EXPECT_TRUE(renamed_from.empty()) << "the writer moved nothing aside";
+  ASSERT_TRUE(r) << r.error().message();
+  struct stat there {};
+  ASSERT_EQ(::lstat(target.c_str(), &there), 0);
+  EXPECT_EQ(there.st_ino, fifo.st_ino) << "the other user's FIFO was moved";
+  EXPECT_EQ(own.elsewhere, shared / "m.1.obj");
+  EXPECT_EQ(own.occupant, plat::files::Occupant::OtherUser);
+  EXPECT_FALSE(own.kept) << "said the earlier file went to " << own.kept->string();
+  ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(shared / "m.1.obj"))) << "the FIFO went to m.1.obj";
+  EXPECT_EQ(file_contents(shared / "m.1.obj"), "save");
+  EXPECT_EQ(names_in(shared), (std::vector<std::string>{"m.1.obj", "m.obj"}));
 }
 
 // A reservation of the path left by a writer that was killed (an empty file

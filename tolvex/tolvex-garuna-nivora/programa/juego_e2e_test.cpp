@@ -327,6 +327,12 @@ class Ventana {
   bool lista_ = false;
 };
 
+// Quits with q and waits for the end.
+Fin salir(Programa& juego, const Ventana& v) {
+  EXPECT_TRUE(v.tecla_que_cierra("q"));
+  return juego.esperar();
+}
+
 // A private home for each run: the data folder, the working folder.
 class JuegoE2E : public testing::Test {
  protected:
@@ -378,12 +384,6 @@ class JuegoE2E : public testing::Test {
 
   // The model the game starts with, for finding things on its screen.
   Modelo del_dia() const { return Modelo::nuevo(FECHA, identidad(), ARCHIVO_DEL_DIA); }
-
-  // Quits with q and waits for the end.
-  static Fin salir(Programa& juego, const Ventana& v) {
-    EXPECT_TRUE(v.tecla_que_cierra("q"));
-    return juego.esperar();
-  }
 
   static std::string resumen(std::uint32_t ganados, std::uint64_t puntaje, const std::string& guardado,
                              const std::string& archivo) {
@@ -1109,12 +1109,25 @@ TEST_F(JuegoE2E, AClosedOrBrokenStandardOutputDoesNotStopTheGame) {
   }
 }
 
+// A file system without some features (DISCO_SIN, programa/disco_limitado.c).
+Entorno en_disco_sin(Entorno cambios, const char* sin) {
+  if (sin == nullptr) return cambios;
+  cambios.emplace_back("LD_PRELOAD", plat::testing::beside_test_binary(DISCO_LIMITADO_SO).string());
+  cambios.emplace_back("DISCO_SIN", sin);
+  // The library comes before the sanitizer runtime (the test build).
+  const char* previas = std::getenv("ASAN_OPTIONS");
+  cambios.emplace_back("ASAN_OPTIONS",
+                       (previas != nullptr ? std::string(previas) + ":" : "") + "verify_asan_link_order=0");
+  return cambios;
+}
+
 // What the verify tool says of a match file: its exit status and report.
 plat::testing::ToolResult verificar_con_la_herramienta(const fs::path& archivo) {
   return run_tool({plat::testing::beside_test_binary(VERIFY_BIN).string(), archivo.string()});
 }
 
-// Runs the game to the end: `esperas` waits (Space), then q.
+// Runs the game to the end: `esperas` waits (Space), then q, as a key that
+// ends the game is pressed (the window may be gone before its release).
 Fin esperar_y_salir(std::unique_ptr<Programa> juego, const fs::path& carpeta, int esperas) {
   Ventana v(*juego, carpeta);
   if (!v.lista()) {
@@ -1125,35 +1138,48 @@ Fin esperar_y_salir(std::unique_ptr<Programa> juego, const fs::path& carpeta, in
     EXPECT_TRUE(v.tecla("space"));
     std::this_thread::sleep_for(150ms);
   }
-  EXPECT_TRUE(v.tecla("q"));
-  return juego->esperar();
+  return salir(*juego, v);
 }
 
 // A second run of the same world keeps the first run's match file: its three
 // moves stay byte for byte under the next free name, which the summary
-// names, and the verify tool still accepts both files.
+// names, and the verify tool still accepts both files. On a file system
+// whose locks fail, the second run cannot tell that no game holds the first
+// run's file: it leaves it where it is, saves beside it and says only that.
 TEST_F(JuegoE2E, ASecondRunKeepsTheFirstRunsMatchFile) {
   requerir_pantalla();
-  const Fin primera = esperar_y_salir(lanzar(), carpeta(), 3);
-  ASSERT_EQ(primera.estado, 0) << primera.err;
-  const auto tres = leer(carpeta() / ARCHIVO_DEL_DIA);
-  ASSERT_EQ(primera.out, resumen(0, 0, ARCHIVO_DEL_DIA + " · 3 jugadas · " + std::to_string(tres.size()) + " bytes",
-                                 ARCHIVO_DEL_DIA));
+  const std::string al_lado = "tolvex-garuna-20250101.1.obj";
+  for (const char* sin : {static_cast<const char*>(nullptr), "cerrojos"}) {
+    SCOPED_TRACE(sin != nullptr ? "locks that fail" : "locks that work");
+    const fs::path aqui = carpeta() / (sin != nullptr ? "sin-cerrojos" : "con-cerrojos");
+    fs::create_directories(aqui);
+    const auto jugar = [&](int esperas) {
+      return esperar_y_salir(std::make_unique<Programa>(aqui, std::vector<std::string>{"--date", "20250101"},
+                                                        en_disco_sin(entorno(), sin)),
+                             aqui, esperas);
+    };
+    const Fin primera = jugar(3);
+    ASSERT_EQ(primera.estado, 0) << primera.err;
+    const auto tres = leer(aqui / ARCHIVO_DEL_DIA);
+    ASSERT_EQ(primera.out, resumen(0, 0, ARCHIVO_DEL_DIA + " · 3 jugadas · " + std::to_string(tres.size()) + " bytes",
+                                   ARCHIVO_DEL_DIA));
 
-  const Fin segunda = esperar_y_salir(lanzar(), carpeta(), 1);
-  ASSERT_EQ(segunda.estado, 0) << segunda.err;
-  const std::string guardada = "tolvex-garuna-20250101.1.obj";
-  const auto una = leer(carpeta() / ARCHIVO_DEL_DIA);
-  EXPECT_EQ(segunda.out, resumen(0, 0,
-                                 ARCHIVO_DEL_DIA + " · 1 jugadas · " + std::to_string(una.size()) +
-                                     " bytes · la anterior quedo en " + guardada,
-                                 ARCHIVO_DEL_DIA));
-  EXPECT_EQ(leer(carpeta() / guardada), tres);
-  for (const auto& [archivo, jugadas] : {std::pair{guardada, 3}, std::pair{ARCHIVO_DEL_DIA, 1}}) {
-    SCOPED_TRACE(archivo);
-    const auto r = verificar_con_la_herramienta(carpeta() / archivo);
-    EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_NE(r.out.find("jugadas " + std::to_string(jugadas) + "\n"), std::string::npos) << r.out;
+    const Fin segunda = jugar(1);
+    ASSERT_EQ(segunda.estado, 0) << segunda.err;
+    const std::string primero = sin != nullptr ? ARCHIVO_DEL_DIA : al_lado;
+    const std::string segundo = sin != nullptr ? al_lado : ARCHIVO_DEL_DIA;
+    const auto una = leer(aqui / segundo);
+    const std::string nota =
+        sin != nullptr ? " · no se sabe si otra partida usa " + ARCHIVO_DEL_DIA : " · la anterior quedo en " + al_lado;
+    EXPECT_EQ(segunda.out,
+              resumen(0, 0, segundo + " · 1 jugadas · " + std::to_string(una.size()) + " bytes" + nota, segundo));
+    EXPECT_EQ(leer(aqui / primero), tres);
+    for (const auto& [archivo, jugadas] : {std::pair{primero, 3}, std::pair{segundo, 1}}) {
+      SCOPED_TRACE(archivo);
+      const auto r = verificar_con_la_herramienta(aqui / archivo);
+      EXPECT_EQ(r.exit_code, 0) << r.err;
+      EXPECT_NE(r.out.find("jugadas " + std::to_string(jugadas) + "\n"), std::string::npos) << r.out;
+    }
   }
 }
 
@@ -1194,18 +1220,6 @@ std::vector<ArchivoDePartida> partidas_en(const fs::path& carpeta) {
   }
   std::sort(partidas.begin(), partidas.end(), [](const auto& a, const auto& b) { return a.nombre < b.nombre; });
   return partidas;
-}
-
-// A file system without some features (DISCO_SIN, programa/disco_limitado.c).
-Entorno en_disco_sin(Entorno cambios, const char* sin) {
-  if (sin == nullptr) return cambios;
-  cambios.emplace_back("LD_PRELOAD", plat::testing::beside_test_binary(DISCO_LIMITADO_SO).string());
-  cambios.emplace_back("DISCO_SIN", sin);
-  // The library comes before the sanitizer runtime (the test build).
-  const char* previas = std::getenv("ASAN_OPTIONS");
-  cambios.emplace_back("ASAN_OPTIONS",
-                       (previas != nullptr ? std::string(previas) + ":" : "") + "verify_asan_link_order=0");
-  return cambios;
 }
 
 // What a quit line "score firmado en <file> · <n> jugadas · ..." names.
@@ -1313,7 +1327,7 @@ TEST_F(JuegoE2E, TwoGamesOnOnePathTakingTurnsLeaveOneFileEachOnEveryFileSystem) 
 // Two games started together on one path, twenty times over, and three
 // more on a file system whose locks fail (where neither can tell whether the
 // other's file is held, so neither touches it, and the one beside the other
-// says the path is in use to the end): however their saves meet, each quit
+// says to the end that this cannot be known): however their saves meet, each quit
 // line names a file of the folder that holds every move that game signed
 // (its summary's count, by its author), the two games leave two files, and
 // every match file there verifies.
@@ -1355,7 +1369,7 @@ TEST_F(JuegoE2E, TwoGamesStartedTogetherOnOnePathLoseNoMove) {
       EXPECT_EQ(nombrada->autor == CLAVE_RFC8032, propia);
       EXPECT_EQ(nombrada->jugadas, guardado->jugadas);
       if (sin != nullptr && guardado->archivo != "m.obj") {
-        EXPECT_NE(fin->out.find(" · m.obj lo usa otra partida\n"), std::string::npos) << fin->out;
+        EXPECT_NE(fin->out.find(" · no se sabe si otra partida usa m.obj\n"), std::string::npos) << fin->out;
       }
     }
     for (const auto& e : fs::directory_iterator(aqui)) {
@@ -1409,42 +1423,64 @@ TEST_F(JuegoE2E, AnEarlierFileThatCannotBeMovedAsideIsLeftAndTheSummarySaysSo) {
 
 // What another user put at the path in a shared sticky folder (as /tmp
 // is), the game run as the unprivileged user when the test runs as root:
-// another player's match file, and a FIFO that the test keeps reading. The
-// game leaves it as it is and saves the whole match of 6 moves beside it,
-// at the first free numbered name, which its quit line names, saying the
-// path is in use; nothing of the match reaches the FIFO.
+// another player's match file, a FIFO that the test keeps reading, and that
+// FIFO reached through a link of the player's own in the working folder
+// (--out partida.obj -> <folder>/m.obj). The game leaves it as it is and
+// saves the whole match of 6 moves beside it, at the first free numbered
+// name in the folder that holds it, which its quit line and its hint name,
+// saying whose the path is; nothing of the match reaches the FIFO.
 TEST_F(JuegoE2E, AnotherUsersFileOrFifoAtThePathIsLeftAndTheMatchIsSavedBesideIt) {
   requerir_pantalla();
   REQUIRE_OR_SKIP(::geteuid() == 0, "another user's files need root to be made");
   REQUIRE_OR_SKIP(plat::testing::have_tool("setpriv"), "needs setpriv (scripts/setup)");
   constexpr uid_t OTRO_USUARIO = 65533;
+  constexpr uid_t JUGADOR = 65534;
   const std::vector<std::uint8_t> ajena{1, 2, 3};
-  for (const bool fifo : {false, true}) {
-    SCOPED_TRACE(fifo ? "a FIFO another user reads" : "another player's match file");
-    const fs::path compartida = carpeta() / (fifo ? "fifo" : "partida");
+  const struct {
+    const char* que;
+    const char* carpeta;
+    bool fifo;
+    bool enlace;  // reached through the player's own link
+  } casos[] = {
+      {"another player's match file", "partida", false, false},
+      {"a FIFO another user reads", "fifo", true, false},
+      {"a FIFO another user reads, through the player's own link", "enlace", true, true},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.que);
+    const fs::path compartida = carpeta() / caso.carpeta;
     fs::create_directory(compartida);
     ASSERT_EQ(::chmod(compartida.c_str(), 01777), 0);
     const fs::path plantada = compartida / "m.obj";
-    if (fifo) {
+    if (caso.fifo) {
       ASSERT_EQ(::mkfifo(plantada.c_str(), 0666), 0);
     } else {
       escribir(plantada, ajena);
     }
-    ASSERT_EQ(::chmod(plantada.c_str(), fifo ? 0666 : 0644), 0);
+    ASSERT_EQ(::chmod(plantada.c_str(), caso.fifo ? 0666 : 0644), 0);
     ASSERT_EQ(::chown(plantada.c_str(), OTRO_USUARIO, OTRO_USUARIO), 0);
-    const int lector = fifo ? ::open(plantada.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    const int lector = caso.fifo ? ::open(plantada.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
     Entorno cambios = entorno();
     std::vector<std::string> antes;
     sin_privilegios(carpeta(), cambios, antes);
-    const std::string salida = compartida.filename().string() + "/m.obj";
-    const std::string al_lado = compartida.filename().string() + "/m.1.obj";
+    std::string salida = std::string(caso.carpeta) + "/m.obj";
+    std::string al_lado = std::string(caso.carpeta) + "/m.1.obj";
+    std::string ocupada = salida;
+    if (caso.enlace) {
+      const fs::path enlace = carpeta() / "partida.obj";
+      fs::create_symlink(plantada, enlace);
+      ASSERT_EQ(::lchown(enlace.c_str(), JUGADOR, JUGADOR), 0);
+      salida = "partida.obj";
+      al_lado = (compartida / "m.1.obj").string();
+      ocupada = plantada.string();
+    }
     auto juego = std::make_unique<Programa>(carpeta(), std::vector<std::string>{"--date", "20250101", "--out", salida},
                                             cambios, Salida::Archivo, antes);
     const Fin fin = esperar_y_salir(std::move(juego), carpeta(), 6);
     EXPECT_EQ(fin.estado, 0) << fin.err;
     EXPECT_EQ(fin.out, resumen(0, 0,
                                al_lado + " · 6 jugadas · " + std::to_string(fs::file_size(carpeta() / al_lado)) +
-                                   " bytes · " + salida + " lo usa otra partida",
+                                   " bytes · " + ocupada + " es de otro usuario",
                                al_lado));
     const auto r = verificar_con_la_herramienta(carpeta() / al_lado);
     EXPECT_EQ(r.exit_code, 0) << r.err;
@@ -1452,7 +1488,7 @@ TEST_F(JuegoE2E, AnotherUsersFileOrFifoAtThePathIsLeftAndTheMatchIsSavedBesideIt
     struct stat plantado {};
     ASSERT_EQ(::lstat(plantada.c_str(), &plantado), 0);
     EXPECT_EQ(plantado.st_uid, OTRO_USUARIO);
-    if (fifo) {
+    if (caso.fifo) {
       EXPECT_TRUE(S_ISFIFO(plantado.st_mode));
       char leido = 0;
       EXPECT_LE(::read(lector, &leido, 1), 0) << "the match went into the other user's FIFO";
@@ -1464,14 +1500,59 @@ TEST_F(JuegoE2E, AnotherUsersFileOrFifoAtThePathIsLeftAndTheMatchIsSavedBesideIt
     for (const auto& e : fs::directory_iterator(compartida)) nombres.push_back(e.path().filename().string());
     std::sort(nombres.begin(), nombres.end());
     EXPECT_EQ(nombres, (std::vector<std::string>{"m.1.obj", "m.obj"}));
+    if (caso.enlace) {
+      EXPECT_EQ(fs::read_symlink(carpeta() / "partida.obj"), plantada);
+    }
+  }
+}
+
+// A folder the player may make entries in but not list (1733) cannot be
+// flushed: the game saves nothing there and its summary says so, with
+// nothing at the path or with another user's FIFO there that that user
+// reads, which gets nothing. Before, the match was put in place and every
+// save line said it could not be written.
+TEST_F(JuegoE2E, AFolderThePlayerMayNotListTakesNoSaveAndTheSummarySaysSo) {
+  requerir_pantalla();
+  REQUIRE_OR_SKIP(::geteuid() == 0, "the game must run as a user who may not list the folder");
+  REQUIRE_OR_SKIP(plat::testing::have_tool("setpriv"), "needs setpriv (scripts/setup)");
+  constexpr uid_t OTRO_USUARIO = 65533;
+  for (const bool fifo : {false, true}) {
+    SCOPED_TRACE(fifo ? "another user's FIFO at the path" : "nothing at the path");
+    const std::string nombre = fifo ? "buzon-fifo" : "buzon";
+    const fs::path buzon = carpeta() / nombre;
+    fs::create_directory(buzon);
+    ASSERT_EQ(::chmod(buzon.c_str(), 01733), 0);
+    const fs::path plantada = buzon / "m.obj";
+    int lector = -1;
+    if (fifo) {
+      ASSERT_EQ(::mkfifo(plantada.c_str(), 0666), 0);
+      ASSERT_EQ(::chown(plantada.c_str(), OTRO_USUARIO, OTRO_USUARIO), 0);
+      lector = ::open(plantada.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      ASSERT_GE(lector, 0);
+    }
+    Entorno cambios = entorno();
+    std::vector<std::string> antes;
+    sin_privilegios(carpeta(), cambios, antes);
+    const std::string salida = nombre + "/m.obj";
+    auto juego = std::make_unique<Programa>(carpeta(), std::vector<std::string>{"--date", "20250101", "--out", salida},
+                                            cambios, Salida::Archivo, antes);
+    const Fin fin = esperar_y_salir(std::move(juego), carpeta(), 2);
+    EXPECT_EQ(fin.estado, 0) << fin.err;
+    EXPECT_EQ(fin.out, resumen(0, 0, "no pude escribir " + salida + ": Permission denied", salida));
+    std::vector<std::string> nombres;
+    for (const auto& e : fs::directory_iterator(buzon)) nombres.push_back(e.path().filename().string());
+    EXPECT_EQ(nombres, fifo ? std::vector<std::string>{"m.obj"} : std::vector<std::string>{});
+    if (fifo) {
+      char leido = 0;
+      EXPECT_LE(::read(lector, &leido, 1), 0) << "the match went into the other user's FIFO";
+      ::close(lector);
+    }
   }
 }
 
 // A slow disk: every fsync of the game takes 150 ms longer, so one save (the
 // file's fsync and its folder's) takes at least 300 ms, while the player
 // makes a move every 30 ms.
-constexpr auto FSYNC_LENTO = 150ms;
-constexpr auto UN_GUARDADO = 2 * FSYNC_LENTO;
 constexpr auto CADENCIA = 30ms;
 
 Entorno con_disco_lento(Entorno cambios) {
@@ -1529,8 +1610,6 @@ std::optional<long> memoria_residente_kb(pid_t pid) {
   return std::nullopt;
 }
 
-using Reloj = std::chrono::steady_clock;
-
 // Where a run of `al_menos` moves or more may stop: at a wait at least
 // `calma` moves after the last move that wrote the history, so that only
 // the match file's saves are then in flight or waiting.
@@ -1545,11 +1624,8 @@ std::size_t parada(const Guion& guion, std::size_t al_menos, std::size_t calma) 
 
 // The first `cuantas` moves of `guion` sent to the game at the cadence, in
 // calls of xdotool that send 25 keys each (one call per key would not keep
-// up on a loaded machine). A key is taken as sent at the latest moment it
-// can have been: its call's end less the cadence of the keys after it. The
-// resident memory is sampled after each call.
+// up on a loaded machine). The resident memory is sampled after each call.
 struct Partido {
-  std::vector<Reloj::time_point> enviadas;
   std::vector<long> memoria_kb;
 };
 Partido jugar_a_cadencia(const Ventana& v, pid_t pid, const Guion& guion, std::size_t cuantas) {
@@ -1563,8 +1639,6 @@ Partido jugar_a_cadencia(const Ventana& v, pid_t pid, const Guion& guion, std::s
       ADD_FAILURE() << "keys from " << desde << " not sent";
       break;
     }
-    const auto fin = Reloj::now();
-    for (std::size_t i = desde; i < hasta; ++i) p.enviadas.push_back(fin - (hasta - 1 - i) * CADENCIA);
     if (const auto kb = memoria_residente_kb(pid)) p.memoria_kb.push_back(*kb);
   }
   return p;
@@ -1581,82 +1655,6 @@ std::size_t jugadas_en(const fs::path& archivo) {
   return partida ? partida->entradas.size() : 0;
 }
 
-// Moves every 30 ms for 10 s on the slow disk: the writer stays one save in
-// flight and one waiting behind the play, so a kill -9 loses only the moves
-// sent within two saves before it (plus the game's own delay in taking a
-// key), and the resident memory stays flat while the match grows.
-TEST_F(JuegoE2E, OnASlowDiskAKillLosesAtMostTwoSavesAndMemoryStaysFlat) {
-  requerir_pantalla();
-  const Guion guion = guion_largo(600);
-  Programa juego(carpeta(), {"--date", "20250101"}, con_disco_lento(entorno()));
-  Ventana v(juego, carpeta());
-  ASSERT_TRUE(v.lista()) << "no window or no frame";
-  const Partido p = jugar_a_cadencia(v, juego.pid(), guion, diez_segundos(guion));
-  ::kill(juego.pid(), SIGKILL);
-  const auto muerte = Reloj::now();
-  const Fin fin = juego.esperar();
-  ASSERT_EQ(fin.estado, 128 + SIGKILL);
-
-  const std::size_t guardadas = jugadas_en(carpeta() / ARCHIVO_DEL_DIA);
-  ASSERT_LE(guardadas, p.enviadas.size());
-  if (guardadas < p.enviadas.size()) {
-    // The oldest move lost was sent after the snapshot of the last save done:
-    // that save and the one in flight at the kill took it all.
-    const auto edad = std::chrono::duration_cast<std::chrono::milliseconds>(muerte - p.enviadas[guardadas]);
-    EXPECT_LE(edad, 2 * UN_GUARDADO + 2 * CADENCIA + 500ms)
-        << (p.enviadas.size() - guardadas) << " moves lost of " << p.enviadas.size();
-  }
-  // Flat from the sixth call on (about 5 s in, past the first floor's
-  // one-time growth) to the end: no queue of copies that grows with the
-  // match (a queue of every save grows by some 15 MB over that time).
-  ASSERT_GE(p.memoria_kb.size(), 12u);
-  const long base = p.memoria_kb[5];
-  const long pico = *std::max_element(p.memoria_kb.begin() + 5, p.memoria_kb.end());
-  EXPECT_LE(pico - base, 4 * 1024) << "resident memory grew from " << base << " kB to " << pico << " kB";
-}
-
-// q in the middle of play on the slow disk ends the game within one save of
-// the time a quit at rest takes: it waits for the save in flight and its own,
-// never for a backlog. The file then holds every move.
-TEST_F(JuegoE2E, OnASlowDiskAQuitWaitsForOneSaveAtMost) {
-  requerir_pantalla();
-  // How long from q to the summary, which the game prints once its saves are done.
-  const auto hasta_el_resumen = [&](Programa& juego, const Ventana& v) {
-    const auto q = Reloj::now();
-    EXPECT_TRUE(v.tecla("q"));
-    while (juego.salida().find("verificalo con") == std::string::npos && Reloj::now() - q < 120s)
-      std::this_thread::sleep_for(5ms);
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Reloj::now() - q);
-  };
-
-  std::chrono::milliseconds en_reposo{};
-  {
-    Programa juego(carpeta(), {"--date", "20250101", "--out", "reposo.obj"}, con_disco_lento(entorno()));
-    Ventana v(juego, carpeta());
-    ASSERT_TRUE(v.lista()) << "no window or no frame";
-    ASSERT_TRUE(v.tecla("space"));
-    std::this_thread::sleep_for(3 * UN_GUARDADO + 1s);
-    en_reposo = hasta_el_resumen(juego, v);
-    EXPECT_EQ(juego.esperar().estado, 0);
-  }
-
-  const Guion guion = guion_largo(600);
-  Programa juego(carpeta(), {"--date", "20250101"}, con_disco_lento(entorno()));
-  Ventana v(juego, carpeta());
-  ASSERT_TRUE(v.lista()) << "no window or no frame";
-  const Partido p = jugar_a_cadencia(v, juego.pid(), guion, diez_segundos(guion));
-  const auto jugando = hasta_el_resumen(juego, v);
-  const Fin fin = juego.esperar();
-  EXPECT_EQ(fin.estado, 0) << fin.err;
-  EXPECT_LE(jugando, en_reposo + UN_GUARDADO + 500ms) << "a quit at rest took " << en_reposo.count() << " ms";
-  // Every move the game took is in the file. (That is every key sent: a
-  // count above it is a key the game took twice, not a save's fault.)
-  const std::size_t guardadas = jugadas_en(carpeta() / ARCHIVO_DEL_DIA);
-  EXPECT_GE(guardadas, p.enviadas.size());
-  EXPECT_NE(fin.out.find(ARCHIVO_DEL_DIA + " · " + std::to_string(guardadas) + " jugadas · "), std::string::npos)
-      << fin.out;
-}
-
 // How many times a file of `carpeta` was put in place since the watch began
 // (a save writes a temporary and renames it over the file; a rename in is a
 // Create of the name).
@@ -1664,7 +1662,7 @@ class Renombres {
  public:
   using Suceso = std::expected<plat::fsnotify::Event, plat::fsnotify::Error>;
 
-  explicit Renombres(const fs::path& carpeta) {
+  explicit Renombres(const fs::path& carpeta) : carpeta_(carpeta) {
     auto watcher = plat::fsnotify::Watcher::create([this](const Suceso& e) {
       if (!e || e->kind != plat::fsnotify::EventKind::Create) return;
       const std::lock_guard lock(mutex_);
@@ -1677,19 +1675,160 @@ class Renombres {
     EXPECT_TRUE(vigilada) << vigilada.error().message();
   }
 
-  // The count, once the watcher's thread had time to hand over what the
-  // kernel queued.
+  // The count, once the watcher has handed over every event before now: a
+  // mark made in the folder now comes after them all.
   int de(const std::string& nombre) {
-    std::this_thread::sleep_for(500ms);
+    const fs::path marca = carpeta_ / ".fin-de-la-cuenta";
+    escribir(marca, {});
+    const bool vista = esperar_que([&] {
+      const std::lock_guard lock(mutex_);
+      return cuenta_[marca.filename().string()] > 0;
+    });
+    EXPECT_TRUE(vista) << "the watch never saw its mark";
+    fs::remove(marca);
     const std::lock_guard lock(mutex_);
     return cuenta_[nombre];
   }
 
  private:
+  fs::path carpeta_;
   std::mutex mutex_;
   std::map<std::string, int> cuenta_;
   std::optional<plat::fsnotify::Watcher> watcher_;  // last: its thread stops before the count goes
 };
+
+// The moves `desde` .. `desde + cuantas` of `guion`.
+Guion tramo(const Guion& guion, std::size_t desde, std::size_t cuantas) {
+  Guion parte;
+  parte.jugadas.assign(guion.jugadas.begin() + desde, guion.jugadas.begin() + desde + cuantas);
+  parte.anota_historial.assign(guion.anota_historial.begin() + desde, guion.anota_historial.begin() + desde + cuantas);
+  return parte;
+}
+
+// The suit key, pressed after the keys sent before it, and the wait until its
+// colour shows (the suit it goes to is `traje`): the game, which takes keys
+// in order, has then taken every key sent before it.
+bool tomo_las_teclas(const Ventana& v, std::size_t traje) {
+  if (!v.tecla("t")) return false;
+  return esperar_que(
+      [&] {
+        const auto imagen = v.foto();
+        return imagen && imagen->width > 4 && imagen->height > 4 && parecido(Ventana::pixel(*imagen, 4, 4), fondo(traje));
+      },
+      120s);
+}
+
+// Holds every fsync of a game started with `con_disco_retenible` from the
+// moment it is made until it is destroyed (FSYNC_RETENIDO).
+class DiscoRetenido {
+ public:
+  explicit DiscoRetenido(const fs::path& archivo) : archivo_(archivo) { escribir(archivo_, {}); }
+  DiscoRetenido(const DiscoRetenido&) = delete;
+  DiscoRetenido& operator=(const DiscoRetenido&) = delete;
+  ~DiscoRetenido() { soltar(); }
+  void soltar() {
+    std::error_code ec;
+    fs::remove(archivo_, ec);
+  }
+
+ private:
+  fs::path archivo_;
+};
+
+fs::path archivo_de_retencion(const fs::path& carpeta) { return carpeta.parent_path() / "disco-retenido"; }
+
+// The slow disk, which the test may also hold (DiscoRetenido).
+Entorno con_disco_retenible(Entorno cambios, const fs::path& carpeta) {
+  cambios = con_disco_lento(std::move(cambios));
+  cambios.emplace_back("FSYNC_RETENIDO", archivo_de_retencion(carpeta).string());
+  return cambios;
+}
+
+// The moves in a match file; none while it is missing or cannot be read.
+std::size_t jugadas_guardadas(const fs::path& archivo) {
+  const auto partida = tolvex_garuna_core::partida::PartidaFirmada::leer(leer(archivo));
+  return partida ? partida->entradas.size() : 0;
+}
+
+// Moves every 30 ms for 10 s on the slow disk: the writer keeps up (once the
+// game has taken them, the file comes to hold every move) and the resident
+// memory stays flat while the match grows. Then the disk is held while ten
+// more moves are made, and once the game has taken them it is killed with
+// kill -9: the file is whole and holds every move before the hold. The moves
+// lost are only those of the save the disk held and the one waiting behind
+// it, whatever the machine's load (a key the game took twice adds one).
+TEST_F(JuegoE2E, OnASlowDiskAKillLosesAtMostTwoSavesAndMemoryStaysFlat) {
+  requerir_pantalla();
+  const Guion guion = guion_largo(600);
+  Programa juego(carpeta(), {"--date", "20250101"}, con_disco_retenible(entorno(), carpeta()));
+  Ventana v(juego, carpeta());
+  ASSERT_TRUE(v.lista()) << "no window or no frame";
+  const std::size_t libres = diez_segundos(guion);
+  const Partido p = jugar_a_cadencia(v, juego.pid(), guion, libres);
+  ASSERT_TRUE(tomo_las_teclas(v, 1)) << "the game did not take the keys";
+  const fs::path archivo = carpeta() / ARCHIVO_DEL_DIA;
+  ASSERT_TRUE(esperar_que([&] { return jugadas_guardadas(archivo) >= libres; }, 120s))
+      << jugadas_guardadas(archivo) << " moves of " << libres << " saved";
+  constexpr std::size_t RETENIDAS = 10;
+  {
+    DiscoRetenido retenido(archivo_de_retencion(carpeta()));
+    (void)jugar_a_cadencia(v, juego.pid(), tramo(guion, libres, RETENIDAS), RETENIDAS);
+    ASSERT_TRUE(tomo_las_teclas(v, 2)) << "the game did not take the keys";
+    ::kill(juego.pid(), SIGKILL);
+    const Fin fin = juego.esperar();
+    ASSERT_EQ(fin.estado, 128 + SIGKILL);
+  }
+  // Whole, with every move before the hold; none of those the disk held.
+  const std::size_t guardadas = jugadas_en(archivo);
+  EXPECT_GE(guardadas, libres);
+  EXPECT_LT(guardadas, libres + RETENIDAS);
+
+  // Flat from the sixth call on (about 5 s in, past the first floor's
+  // one-time growth) to the end: no queue of copies that grows with the
+  // match (a queue of every save grows by some 15 MB over that time).
+  ASSERT_GE(p.memoria_kb.size(), 12u);
+  const long base = p.memoria_kb[5];
+  const long pico = *std::max_element(p.memoria_kb.begin() + 5, p.memoria_kb.end());
+  EXPECT_LE(pico - base, 4 * 1024) << "resident memory grew from " << base << " kB to " << pico << " kB";
+}
+
+// q in the middle of play on the slow disk waits for the save in flight and
+// its own, never for a backlog. The disk is held while 30 moves are made, so
+// that their saves pile up however fast the machine runs; once the game has
+// taken them, q is pressed and the disk let go: the match file is put in
+// place at most three times (the save held, the one waiting behind it, and
+// q's own, which replaces the waiting one if it comes in time), not once a
+// move. The file then holds every move and the summary says so.
+TEST_F(JuegoE2E, OnASlowDiskAQuitWaitsForOneSaveAtMost) {
+  requerir_pantalla();
+  constexpr std::size_t LIBRES = 10;
+  constexpr std::size_t RETENIDAS = 30;
+  const Guion guion = guion_largo(LIBRES + RETENIDAS);
+  Programa juego(carpeta(), {"--date", "20250101"}, con_disco_retenible(entorno(), carpeta()));
+  Ventana v(juego, carpeta());
+  ASSERT_TRUE(v.lista()) << "no window or no frame";
+  const fs::path archivo = carpeta() / ARCHIVO_DEL_DIA;
+  (void)jugar_a_cadencia(v, juego.pid(), guion, LIBRES);
+  ASSERT_TRUE(esperar_que([&] { return jugadas_guardadas(archivo) >= LIBRES; }, 120s)) << jugadas_guardadas(archivo);
+  std::optional<Renombres> renombres;
+  {
+    DiscoRetenido retenido(archivo_de_retencion(carpeta()));
+    (void)jugar_a_cadencia(v, juego.pid(), tramo(guion, LIBRES, RETENIDAS), RETENIDAS);
+    ASSERT_TRUE(tomo_las_teclas(v, 1)) << "the game did not take the keys";
+    // No save of those moves can be put in place while the disk is held.
+    renombres.emplace(carpeta());
+    EXPECT_TRUE(v.tecla_que_cierra("q"));
+  }
+  const Fin fin = juego.esperar();
+  EXPECT_EQ(fin.estado, 0) << fin.err;
+  EXPECT_LE(renombres->de(ARCHIVO_DEL_DIA), 3) << "the quit waited for a backlog of saves";
+  // Every move the game took is in the file. (That is every key sent: a
+  // count above it is a key the game took twice, not a save's fault.)
+  const std::size_t guardadas = jugadas_en(archivo);
+  EXPECT_GE(guardadas, LIBRES + RETENIDAS);
+  EXPECT_NE(fin.out.find(ARCHIVO_DEL_DIA + " · " + std::to_string(guardadas) + " jugadas · "), std::string::npos)
+      << fin.out;
+}
 
 // The quit key pressed again (its repeats, or more presses) on the slow
 // disk, all read by the game in one batch: the presses behind the first
@@ -1702,8 +1841,8 @@ TEST_F(JuegoE2E, AQuitKeyPressedAgainWhileQuittingPrintsTheSummaryOnceAndSavesOn
   Ventana v(juego, carpeta());
   ASSERT_TRUE(v.lista()) << "no window or no frame";
   ASSERT_TRUE(v.tecla("space"));
-  esperar_que([&] { return fs::exists(carpeta() / "q.obj"); });
-  std::this_thread::sleep_for(3 * UN_GUARDADO + 1s);  // the move's saves are done
+  // The move's one save of the file is in place.
+  ASSERT_TRUE(esperar_que([&] { return jugadas_guardadas(carpeta() / "q.obj") == 1; }));
   Renombres renombres(carpeta());
   // Three presses, the last one held for a while, queued while the game is
   // stopped.
@@ -1729,45 +1868,62 @@ bool ventana_visible(pid_t pid) {
 }
 
 // Closing the window in the middle of play on the slow disk: the window goes
-// at once, before the game has finished the save in flight and the one
-// waiting (the file does not hold the last moves yet when it is gone); then
-// every move sent is in the file.
+// at once, before the game has finished the saves still to do; then every
+// move sent is in the file. The disk is held (FSYNC_RETENIDO) from the last
+// five moves on until the window is seen gone, so however slowly the machine
+// runs, no save of those moves can be done by then: the file still holds
+// the moves before them.
 TEST_F(JuegoE2E, OnASlowDiskClosingTheWindowRemovesItBeforeTheSavesEnd) {
   requerir_pantalla();
-  const Guion guion = guion_largo(200);
-  Programa juego(carpeta(), {"--date", "20250101"}, con_disco_lento(entorno()));
+  const Guion guion = guion_largo(20);
+  constexpr std::size_t PRIMERAS = 10;
+  constexpr std::size_t ULTIMAS = 5;
+  Programa juego(carpeta(), {"--date", "20250101"}, con_disco_retenible(entorno(), carpeta()));
   Ventana v(juego, carpeta());
   ASSERT_TRUE(v.lista()) << "no window or no frame";
-  const Partido p = jugar_a_cadencia(v, juego.pid(), guion, parada(guion, 50, 50));
-  ASSERT_TRUE(v.cerrar());
-  std::optional<std::size_t> guardadas_al_irse;
-  for (int i = 0; i < 1000 && !guardadas_al_irse; ++i) {
-    if (!ventana_visible(juego.pid())) guardadas_al_irse = jugadas_en(carpeta() / ARCHIVO_DEL_DIA);
+  const fs::path archivo = carpeta() / ARCHIVO_DEL_DIA;
+  (void)jugar_a_cadencia(v, juego.pid(), guion, PRIMERAS);
+  ASSERT_TRUE(esperar_que([&] { return jugadas_guardadas(archivo) >= PRIMERAS; }, 60s))
+      << jugadas_guardadas(archivo) << " moves saved";
+  const std::size_t antes = jugadas_guardadas(archivo);
+  bool se_fue = false;
+  bool en_marcha = false;
+  std::size_t al_irse = 0;
+  {
+    DiscoRetenido retenido(archivo_de_retencion(carpeta()));
+    (void)jugar_a_cadencia(v, juego.pid(), tramo(guion, PRIMERAS, ULTIMAS), ULTIMAS);
+    ASSERT_TRUE(v.cerrar());
+    se_fue = esperar_que([&] { return !ventana_visible(juego.pid()); }, 60s);
+    en_marcha = juego.en_marcha();
+    al_irse = jugadas_guardadas(archivo);
   }
-  const Fin fin = juego.esperar();
+  const Fin fin = juego.esperar(60s);
   EXPECT_EQ(fin.estado, 0) << fin.err;
-  ASSERT_TRUE(guardadas_al_irse) << "the window never went";
+  ASSERT_TRUE(se_fue) << "the window stayed while the disk was held";
+  EXPECT_TRUE(en_marcha) << "the game had ended when its window was seen gone";
+  EXPECT_EQ(al_irse, antes) << "a save of the moves sent while the disk was held was done";
   // Every key sent is in the file (a key the game took twice adds one).
-  const std::size_t guardadas = jugadas_en(carpeta() / ARCHIVO_DEL_DIA);
-  EXPECT_GE(guardadas, p.enviadas.size());
-  EXPECT_LT(*guardadas_al_irse, guardadas) << "the window stayed until every save was written";
+  EXPECT_GE(jugadas_guardadas(archivo), PRIMERAS + ULTIMAS);
 }
 
 // SIGTERM (a logout, a plain kill) right after the move that wins a floor,
-// while its save still waits on the slow disk: the game ends as a closed
-// window does, its saves written, and the win is in the file.
+// while its save still waits on the disk (held until the signal is sent,
+// once the game has taken the move): the game ends as a closed window does,
+// its saves written, and the win is in the file.
 TEST_F(JuegoE2E, OnASlowDiskSigtermRightAfterAWinLeavesTheWinInTheFile) {
   requerir_pantalla();
   Guion ganador;
   ganador.jugadas = jugadas_que_ganan(garuna_del_dia(FECHA), 0);
   ganador.anota_historial.assign(ganador.jugadas.size(), false);
-  Programa juego(carpeta(), {"--date", "20250101"}, con_disco_lento(entorno()));
+  Programa juego(carpeta(), {"--date", "20250101"}, con_disco_retenible(entorno(), carpeta()));
   Ventana v(juego, carpeta());
   ASSERT_TRUE(v.lista()) << "no window or no frame";
-  (void)jugar_a_cadencia(v, juego.pid(), ganador, ganador.jugadas.size());
-  // Time for the game to take the last key, less than its save takes.
-  std::this_thread::sleep_for(UN_GUARDADO - 50ms);
-  ASSERT_EQ(::kill(juego.pid(), SIGTERM), 0);
+  {
+    DiscoRetenido retenido(archivo_de_retencion(carpeta()));
+    (void)jugar_a_cadencia(v, juego.pid(), ganador, ganador.jugadas.size());
+    ASSERT_TRUE(tomo_las_teclas(v, 1)) << "the game did not take the keys";
+    ASSERT_EQ(::kill(juego.pid(), SIGTERM), 0);
+  }
   const Fin fin = juego.esperar();
   EXPECT_EQ(fin.estado, 0) << fin.err;
   const auto r = verificar_con_la_herramienta(carpeta() / ARCHIVO_DEL_DIA);

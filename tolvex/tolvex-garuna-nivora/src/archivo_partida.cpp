@@ -22,6 +22,20 @@ std::string motivo(const std::filesystem::path& salida, const plat::files::Error
   return std::system_category().message(error.code);
 }
 
+// What the path the match saves beside holds, for the save line.
+std::string ocupante(const plat::files::OwnFile& propio) {
+  using plat::files::Occupant;
+  const std::string ocupada = propio.occupied->string();
+  switch (propio.occupant) {
+    case Occupant::Writer: return " · " + ocupada + " lo usa otra partida";
+    // Where locks fail, or the file may not be opened, no game can tell.
+    case Occupant::Unknown: return " · no se sabe si otra partida usa " + ocupada;
+    case Occupant::OtherUser: return " · " + ocupada + " es de otro usuario";
+    case Occupant::None: break;
+  }
+  return "";
+}
+
 }  // namespace
 
 std::filesystem::path ArchivoDeLaPartida::ruta(const std::filesystem::path& salida) const {
@@ -46,9 +60,9 @@ std::string escribir_partida(const tolvex_garuna_core::partida::PartidaFirmada& 
   std::string linea = escrito ? ruta.string() + " · " + std::to_string(registro.entradas.size()) + " jugadas · " +
                                     std::to_string(contenido.size()) + " bytes"
                               : "no pude escribir " + ruta.string() + ": " + motivo(salida, escrito.error());
-  // Said while it is true: once the game there quits, the path is free.
-  if (archivo.propio.elsewhere && archivo.propio.target_in_use)
-    linea += " · " + salida.string() + " lo usa otra partida";
+  // What the path it saves beside holds, said while it is so and only as
+  // far as it is known: once the game there quits, the path is free.
+  if (archivo.propio.elsewhere && archivo.propio.occupied) linea += ocupante(archivo.propio);
   if (archivo.propio.kept) linea += " · la anterior quedo en " + archivo.propio.kept->string();
   return linea;
 }

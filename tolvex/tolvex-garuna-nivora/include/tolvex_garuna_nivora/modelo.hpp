@@ -22,13 +22,15 @@
 // the last model of a run when it is destroyed.
 //
 // A match never replaces a file it did not write itself, and holds its file
-// for as long as the game runs: its first save takes `salida`, or, when
-// another running game holds the file there, the first free numbered name
-// beside it ("<stem>.<n><ext>") for good. A file found at its name that no
-// running game holds (left by an earlier run, by an earlier match of the
-// same world, or anyone's) is first renamed beside it to the first free
-// numbered name. The save lines say both. When the earlier file cannot be
-// moved, the match is not written over it and the line says why.
+// for as long as the game runs: its first save takes `salida`, or, when what
+// is there may not be touched (a file another running game holds, another
+// user's file or object, a file whose holder cannot be known), the first
+// free name beside it ("<stem>.<n><ext>") for good. A file of the player's
+// found at its name that no running game holds (left by an earlier run, by
+// an earlier match of the same world, or put there by hand) is first renamed
+// beside it to the first free numbered name. The save lines say both. When
+// the earlier file cannot be moved, the match is not written over it and the
+// line says why.
 #pragma once
 
 #include <array>
@@ -147,10 +149,10 @@ struct Modelo {
 
   // Asks the writer to rewrite the signed match file as the log is now; its
   // line "<file> · <n> jugadas · <bytes> bytes" (<file> being `salida`, or
-  // the numbered name, followed by " · <salida> lo usa otra partida" while
-  // `salida` holds what the match saves beside; then
+  // the name beside it, followed by what the path holds while it holds what
+  // the match saves beside, such as " · <path> lo usa otra partida"; then
   // " · la anterior quedo en <path>" once an earlier file was kept), or the
-  // error, reaches `guardado` once written.
+  // error, reaches `guardado` once written (detalle::escribir_partida).
   void guardar();
   // The same for the history file as it is now; only a failure leaves a line.
   void anotar_mundos();
@@ -159,8 +161,8 @@ struct Modelo {
   void recoger_escrituras();
   // Waits for every write asked for, then as recoger_escrituras.
   void esperar_escrituras();
-  // The file the match is saved to: `salida`, or the numbered name beside it
-  // its first save took because what was at `salida` may not be touched.
+  // The file the match is saved to: `salida`, or the name beside it that its
+  // first save took because what was at `salida` may not be touched.
   [[nodiscard]] std::filesystem::path archivo_de_la_partida() const;
 
   [[nodiscard]] const Garuna& motor() const noexcept { return sesion.motor; }

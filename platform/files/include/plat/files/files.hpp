@@ -7,7 +7,9 @@
 // uniquely named sibling), flushes it, renames it over the target and flushes
 // the directory. A regular file is only ever replaced by that rename: when no
 // temporary can be made or written, the save fails and the old file stays
-// byte for byte. Concurrent savers each use their own temporary, so a reader
+// byte for byte. A folder this user may write in but not list cannot be
+// flushed: a save through a temporary there fails (EACCES, "open
+// directory") before anything is written. Concurrent savers each use their own temporary, so a reader
 // sees the old or a new content, never a mix. A symlink target is resolved:
 // the link stays and the file it names is replaced.
 //
@@ -16,17 +18,23 @@
 // folder it reaches open and does everything else relative to it: the
 // temporary, the rename, the folder's fsync. A folder of the path exchanged
 // for a link while a save runs is never followed. Links on the way are
-// resolved by that walk, not by the kernel, so its rule for shared folders
-// (fs.protected_symlinks) is applied here at every step: in a sticky,
-// world-writable folder such as /tmp, a link owned by neither this user (the
-// effective uid) nor the folder's owner is not followed, and the save fails
-// with kForeignSymlink. A target that exists and
-// is not a regular file (a device, a FIFO, a socket, a directory) is refused,
-// unless the caller passes Special::WriteInPlace (an output such as
-// /dev/stdout); it is then opened without blocking (a FIFO without reader
-// fails) and written in place. What another user put at the name in a
-// shared folder (the same rule: owned by neither this user nor the folder's
-// owner) is never written into, as the kernel's fs.protected_fifos has it.
+// resolved by that walk, not by the kernel (each held open while it is
+// judged and read, so that a link renamed over it meanwhile is never the
+// one followed), under a rule for shared folders wider than the kernel's
+// (fs.protected_symlinks, protected_fifos): a folder
+// is shared when users other than this one (the effective uid) and root may
+// make entries in it, that is when it is writable by its group or by all,
+// sticky or not, or belongs to another user. There a link of another user's
+// (owned by neither this user nor root) is not followed, at any step, and
+// the save fails with kForeignSymlink. A target that exists and is not a
+// regular file (a device, a FIFO, a socket, a directory) is refused, unless
+// the caller passes Special::WriteInPlace (an output such as /dev/stdout);
+// it is then opened without blocking (a FIFO without reader fails), without
+// following a link, in the folder the walk ended in, and written in place.
+// Only what the kernel alone can follow (/dev/stdout -> /proc/self/fd/1 ->
+// a pipe) is opened through the link. What another user put at the name in
+// a shared folder is never written into: the folder that holds it decides,
+// once this user's own links are followed, however the path reaches it.
 //
 // publish_file() creates a file that must not exist yet, complete or not at
 // all: the content is linked in under the target name only once it is
@@ -36,8 +44,9 @@
 // Temporary names are "." + the target's name (cut to fit NAME_MAX) + "." +
 // pid + "." + 16 random hexadecimal digits + ".tmp". A named temporary exists
 // only while one save runs; one left by a killed process is removed by the
-// next save into the same directory once its process is gone (or after an
-// hour, for processes this machine cannot see). Where there is no O_TMPFILE, a
+// next save of the same user into the same directory once its process is
+// gone (or after an hour, for processes this machine cannot see); another
+// user's is left to that user. Where there is no O_TMPFILE, a
 // publisher killed between linking the content in and removing the named
 // temporary leaves a second link to the published file; a file that is only
 // read afterwards has no save to sweep it, so its reader calls
@@ -46,8 +55,11 @@
 // set_aside() keeps the file a save would replace: it resolves the target's
 // links as replace_file does (the same rule for shared folders) and renames
 // the regular file found there, in its own folder, to the first free name
-// "<stem>.<n><extension>" (n = 1, 2, ...; m.obj -> m.1.obj), never over an
-// existing file. A save that follows then creates the target anew.
+// "<stem>.<n><extension>" (n = 1, 2, ... 1000; m.obj -> m.1.obj), past those
+// to a name no other user can have made ahead of it,
+// "<stem>.<16 random hexadecimal digits><extension>", never over an
+// existing file; the stem (then the extension) is cut so that the name fits
+// in NAME_MAX bytes. A save that follows then creates the target anew.
 //
 // replace_own_file() is the save of a writer that must never replace a file
 // it did not write itself, such as two runs of a program saving to one path.
@@ -58,12 +70,16 @@
 // or one put there by hand) is kept as set_aside() keeps it, right before
 // the new content is renamed in; a name's reservation left behind (below)
 // is replaced. Anything else at the target is left as it is, and the writer
-// takes the first free numbered name beside it ("<stem>.<n><extension>",
-// never one where anything is) and keeps that name: a file another writer
-// holds, a file whose holder cannot be known (one this user may not open,
-// or any file where the file system has no locks, as some network and FUSE
+// takes the first free name beside it (as set_aside() names them, never one
+// where anything is) and keeps that name: a file another writer holds, a
+// file whose holder cannot be known (one this user may not open, or any
+// file where the file system has no locks, as some network and FUSE
 // mounts), another user's file, and, in a shared folder, another user's
-// link, FIFO, device or folder, which is neither followed nor written into.
+// link, FIFO, socket, device or folder, which is neither followed nor
+// written into. The writer's own links are followed first: what they lead
+// to is judged in the folder that holds it, and the save goes beside it
+// there. OwnFile::occupant says, after each save, which of these the target
+// still holds.
 // A writer renames only over the file it holds, into a name nothing is at,
 // or over a file it holds and may keep: however their saves interleave, on
 // any file system, locks or no locks, no writer replaces or moves another's
@@ -117,7 +133,7 @@ struct Options {
 // The step of an Error whose path names something other than a regular file.
 inline constexpr std::string_view kNotRegularFile = "not a regular file";
 // The step of an Error whose path is a link another user planted in a shared
-// sticky folder (EACCES).
+// folder (EACCES).
 inline constexpr std::string_view kForeignSymlink = "symlink planted by another user in a shared folder, not followed";
 
 // The system error of a failed step, with the step's name for messages.
@@ -158,22 +174,32 @@ struct FileId {
   friend bool operator==(const FileId&, const FileId&) = default;
 };
 
+// What a writer that saves beside its target found there at the end of its
+// last save.
+enum class Occupant : std::uint8_t {
+  None = 0,       // nothing it keeps away from: the name is free, or holds a file nobody holds
+  Writer = 1,     // a file another writer holds
+  Unknown = 2,    // a file whose holder cannot be known (this user may not open it, or locks fail)
+  OtherUser = 3,  // another user's file, or in a shared folder another user's link, FIFO, socket, device or folder
+};
+
 // One writer's hold on its file, kept between its saves. Move-only: the
 // hold ends when it is destroyed (or with the process).
 struct OwnFile {
   // The file this writer's last save put at its name; none before its first.
   std::optional<FileId> written;
-  // The numbered name beside the target this writer saves to, taken because
-  // what was at the target may not be touched; none while it saves to the
-  // target itself.
+  // The name beside the target this writer saves to, taken because what was
+  // at the target may not be touched; none while it saves to the target
+  // itself.
   std::optional<std::filesystem::path> elsewhere;
   // Where the latest file found at the writer's name and not its own was
   // kept (as set_aside names it); a save that keeps none leaves it as it was.
   std::optional<std::filesystem::path> kept;
-  // At the end of the last save, for a writer saving `elsewhere`: the target
-  // holds what the writer would save beside (false once it is free, or a
-  // file nobody holds).
-  bool target_in_use = false;
+  // The target `elsewhere` is beside, as the save reached it (the writer's
+  // own links followed); none while the writer saves to the target itself.
+  std::optional<std::filesystem::path> occupied;
+  // What `occupied` held at the end of the last save.
+  Occupant occupant = Occupant::None;
   // The file `written`, open and held; -1 before the first save.
   Descriptor hold{-1};
 };
@@ -184,7 +210,8 @@ struct OwnFile {
 // `own.kept`. Written in place as replace_file() writes it when
 // Special::WriteInPlace names a device, FIFO or socket at the target that
 // is not another user's in a shared folder, and the writer does not save
-// beside the target (`own` then stays as it was).
+// beside the target (`own` then stays as it was). Another user's link at
+// the target's last name, in a shared folder, is saved beside, not refused.
 [[nodiscard]] std::expected<void, Error> replace_own_file(const std::filesystem::path& target,
                                                           std::span<const std::uint8_t> content, OwnFile& own,
                                                           const Options& options = {});
@@ -208,9 +235,9 @@ struct OwnFile {
 // or refuses). A planted link fails with kForeignSymlink as a save would.
 [[nodiscard]] std::expected<std::optional<std::filesystem::path>, Error> set_aside(const std::filesystem::path& target);
 
-// Removes the temporaries of `target` left in its folder by killed saves or
-// publications (named as above, whose process is gone or that are older than
-// an hour). Best effort: failures are ignored.
+// Removes this user's temporaries of `target` left in its folder by killed
+// saves or publications (named as above, whose process is gone or that are
+// older than an hour). Best effort: failures are ignored.
 void remove_leftovers(const std::filesystem::path& target) noexcept;
 
 // Opens a regular file for reading (symlinks followed) without ever blocking
