@@ -17,6 +17,16 @@ struct BadCase {
   Style same;  // the child as CSS would use it
 };
 
+void expect_same_boxes(const std::vector<Box>& got, const std::vector<Box>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].x, want[i].x) << "node " << i;
+    EXPECT_EQ(got[i].y, want[i].y) << "node " << i;
+    EXPECT_EQ(got[i].w, want[i].w) << "node " << i;
+    EXPECT_EQ(got[i].h, want[i].h) << "node " << i;
+  }
+}
+
 TEST(FlexgridBadValues, InvalidStyleValuesActAsInitialValues) {
   const std::vector<BadCase> cases{
       {"NaN width is auto", S().w(px(nan)).grow(1), S().grow(1)},
@@ -44,15 +54,7 @@ TEST(FlexgridBadValues, InvalidStyleValuesActAsInitialValues) {
     auto tree_of = [](Style child) {
       return node(S().size(px(300), px(100)).pad(5, 5, 5, 5), {node(child), node(S().w(px(50)))});
     };
-    const auto got = run(tree_of(c.bad), 300, 100);
-    const auto want = run(tree_of(c.same), 300, 100);
-    ASSERT_EQ(got.size(), want.size());
-    for (std::size_t i = 0; i < got.size(); ++i) {
-      EXPECT_EQ(got[i].x, want[i].x) << "node " << i;
-      EXPECT_EQ(got[i].y, want[i].y) << "node " << i;
-      EXPECT_EQ(got[i].w, want[i].w) << "node " << i;
-      EXPECT_EQ(got[i].h, want[i].h) << "node " << i;
-    }
+    expect_same_boxes(run(tree_of(c.bad), 300, 100), run(tree_of(c.same), 300, 100));
   }
 }
 
@@ -66,6 +68,34 @@ TEST(FlexgridBadValues, InvalidGridTracksActAsAuto) {
   for (std::size_t i = 0; i < got.size(); ++i) {
     EXPECT_EQ(got[i].w, want[i].w) << "node " << i;
     EXPECT_EQ(got[i].x, want[i].x) << "node " << i;
+  }
+}
+
+TEST(FlexgridBadValues, InvalidGridPlacementsActAsAuto) {
+  const GridPlacement no_line{};
+  const auto line = [](std::int16_t n) { return GridPlacement::line(n); };
+  const auto span = [](std::int16_t n) { return GridPlacement::span(n); };
+  struct PlacementCase {
+    const char* name;
+    GridLine bad, same;
+  };
+  const std::vector<PlacementCase> cases{
+      {"line 0", {line(0), line(3)}, {no_line, line(3)}},
+      {"a span of no tracks beside a span", {span(0), span(2)}, {no_line, span(2)}},
+      {"a negative span beside a line", {line(2), span(-3)}, {line(2), no_line}},
+      {"a span of no lines of a name", {GridPlacement::named_span("x", 0), span(2)}, {no_line, span(2)}},
+      {"an empty name", {GridPlacement::named(""), line(3)}, {no_line, line(3)}},
+      {"a span of an empty name", {line(1), GridPlacement::named_span("", 2)}, {line(1), no_line}},
+  };
+  for (const PlacementCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto grid_of = [](GridLine placement) {
+      Style item = S().h(px(10));
+      item.grid.make().grid_column = std::move(placement);
+      return node(S().grid().w(px(300)).columns({track_px(50), track_px(60), track_px(70)}).column_names({{"x"}, {"x"}}),
+                  {node(S().h(px(10))), node(item), node(S().h(px(10)))});
+    };
+    expect_same_boxes(run(grid_of(c.bad), 300, 100), run(grid_of(c.same), 300, 100));
   }
 }
 
