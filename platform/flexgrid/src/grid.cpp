@@ -37,12 +37,15 @@ struct Area {
   int major_start, major_end, minor_start, minor_end;
 };
 
-bool overlaps(const std::vector<Area>& placed, const Area& a) {
+// A placed area the area would overlap, if any. A search that meets one
+// moves past its end at once: every place short of that end overlaps it too,
+// and an item may span thousands of tracks.
+const Area* overlapped(const std::vector<Area>& placed, const Area& a) {
   for (const Area& p : placed)
     if (a.major_start < p.major_end && p.major_start < a.major_end && a.minor_start < p.minor_end &&
         p.minor_start < a.minor_end)
-      return true;
-  return false;
+      return &p;
+  return nullptr;
 }
 
 struct Track {
@@ -686,8 +689,9 @@ class GridRun {
       if (row_cursor.size() <= static_cast<std::size_t>(major))
         row_cursor.resize(static_cast<std::size_t>(major) + 1, 0);
       int minor = dense_ ? 0 : row_cursor[static_cast<std::size_t>(major)];
-      while (overlaps(placed_, {major, major + pending_[i].major.count, minor, minor + pending_[i].minor.count}))
-        ++minor;
+      while (const Area* in_the_way =
+                 overlapped(placed_, {major, major + pending_[i].major.count, minor, minor + pending_[i].minor.count}))
+        minor = in_the_way->minor_end;
       place(i, major, minor);
       row_cursor[static_cast<std::size_t>(major)] = minor + pending_[i].minor.count;
     }
@@ -703,9 +707,9 @@ class GridRun {
       if (p.minor.start) {
         if (!dense_ && *p.minor.start < cursor_minor) ++cursor_major;
         cursor_minor = *p.minor.start;
-        while (
-            overlaps(placed_, {cursor_major, cursor_major + p.major.count, cursor_minor, cursor_minor + p.minor.count}))
-          ++cursor_major;
+        while (const Area* in_the_way = overlapped(
+                   placed_, {cursor_major, cursor_major + p.major.count, cursor_minor, cursor_minor + p.minor.count}))
+          cursor_major = in_the_way->major_end;
       } else {
         for (;;) {
           if (cursor_minor + p.minor.count > minor_count_) {
@@ -713,10 +717,10 @@ class GridRun {
             cursor_minor = 0;
             continue;
           }
-          if (!overlaps(placed_,
-                        {cursor_major, cursor_major + p.major.count, cursor_minor, cursor_minor + p.minor.count}))
-            break;
-          ++cursor_minor;
+          const Area* in_the_way =
+              overlapped(placed_, {cursor_major, cursor_major + p.major.count, cursor_minor, cursor_minor + p.minor.count});
+          if (!in_the_way) break;
+          cursor_minor = in_the_way->minor_end;
         }
       }
       place(i, cursor_major, cursor_minor);

@@ -770,6 +770,14 @@ std::vector<Case> named_line_cases() {
              node(S().absolute().col(named("x", -2), named("x")).inset(px(0), px(0), px(40), auto_length).h(px(10))),
              node(S().absolute().col(named("x", 2), named_span("x", 2)).inset(px(0), px(0), px(60), auto_length).h(px(10)))}),
        space);
+  // Tens of thousands of implicit tracks on each side, searched from the
+  // first for every item: auto placement steps past the item in its way, not
+  // a line at a time.
+  both("items packed densely beside one over the farthest lines a name reaches",
+       node(S().grid().flow(GridAutoFlow::RowDense).auto_columns({track_px(1)}).auto_rows({track_px(1)}),
+            {node(S().col(named("q", -32768), named("q", 32767)).row(named("q", -32768), named_span("q", 32767))),
+             node(S()), node(S().col(span(32767))), node(S().col(named("q"))), node(S().row(named("q", -1)))}),
+       space);
   return c;
 }
 
