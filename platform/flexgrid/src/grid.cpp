@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "engine.hpp"
@@ -21,6 +22,13 @@ using resolve::OptF;
 namespace {
 
 constexpr float infinity = std::numeric_limits<float>::infinity();
+
+// The most tracks one axis of a grid holds, the implicit ones counted.
+// Items auto-placed one after another, each spanning tens of thousands of
+// tracks, would otherwise make the grid without bound (memory and time);
+// an item placed past the limit is held to the grid's last tracks, as CSS
+// lets an implementation clamp its implicit grid.
+constexpr int max_tracks = 1'000'000;
 
 struct Span {
   int start = 0;  // 0-based track index
@@ -667,10 +675,30 @@ class GridRun {
 
   void place(std::size_t i, int major, int minor) {
     Pending& p = pending_[i];
-    p.area = {major, major + p.major.count, minor, minor + p.minor.count};
+    const auto held = [](int start, int count) {
+      return std::pair{std::min(start, max_tracks - 1), std::min(start + count, max_tracks)};
+    };
+    const auto [major_start, major_end] = held(major, p.major.count);
+    const auto [minor_start, minor_end] = held(minor, p.minor.count);
+    p.area = {major_start, major_end, minor_start, minor_end};
     placed_.push_back(p.area);
     minor_count_ = std::max(minor_count_, p.area.minor_end);
     done_[i] = true;
+  }
+
+  // Whether a search may go on: an item that would start past the grid's
+  // last track is placed in it, over whatever holds it.
+  static bool within_limit(int start) { return start < max_tracks; }
+
+  // The next major line worth trying after no place on `major`, from its
+  // first minor line on, held an item of `count` major tracks: the first end
+  // among the items in its way there. Short of it every one of them still
+  // stands in the way.
+  int next_major(int major, int count) const {
+    int next = std::numeric_limits<int>::max();
+    for (const Area& a : placed_)
+      if (a.major_start < major + count && major < a.major_end) next = std::min(next, a.major_end);
+    return next == std::numeric_limits<int>::max() ? major + 1 : next;
   }
 
   // Items definite on both axes.
@@ -690,7 +718,9 @@ class GridRun {
         row_cursor.resize(static_cast<std::size_t>(major) + 1, 0);
       int minor = dense_ ? 0 : row_cursor[static_cast<std::size_t>(major)];
       while (const Area* in_the_way =
-                 overlapped(placed_, {major, major + pending_[i].major.count, minor, minor + pending_[i].minor.count}))
+                 within_limit(minor)
+                     ? overlapped(placed_, {major, major + pending_[i].major.count, minor, minor + pending_[i].minor.count})
+                     : nullptr)
         minor = in_the_way->minor_end;
       place(i, major, minor);
       row_cursor[static_cast<std::size_t>(major)] = minor + pending_[i].minor.count;
@@ -707,14 +737,22 @@ class GridRun {
       if (p.minor.start) {
         if (!dense_ && *p.minor.start < cursor_minor) ++cursor_major;
         cursor_minor = *p.minor.start;
-        while (const Area* in_the_way = overlapped(
-                   placed_, {cursor_major, cursor_major + p.major.count, cursor_minor, cursor_minor + p.minor.count}))
+        while (const Area* in_the_way =
+                   within_limit(cursor_major)
+                       ? overlapped(placed_, {cursor_major, cursor_major + p.major.count, cursor_minor,
+                                              cursor_minor + p.minor.count})
+                       : nullptr)
           cursor_major = in_the_way->major_end;
       } else {
-        for (;;) {
+        // A line searched from its start may be left for the next line
+        // where an item in the way ends; one searched from the cursor on
+        // only for the next line.
+        for (bool whole_line = cursor_minor == 0;;) {
+          if (!within_limit(cursor_major)) break;
           if (cursor_minor + p.minor.count > minor_count_) {
-            ++cursor_major;
+            cursor_major = whole_line ? next_major(cursor_major, p.major.count) : cursor_major + 1;
             cursor_minor = 0;
+            whole_line = true;
             continue;
           }
           const Area* in_the_way =

@@ -99,6 +99,44 @@ TEST(FlexgridBadValues, InvalidGridPlacementsActAsAuto) {
   }
 }
 
+// Items auto-placed one after another, each over tens of thousands of
+// tracks, would make a grid without bound: an axis holds a million tracks at
+// most, and what is placed past them is held to the last.
+TEST(FlexgridBadValues, AGridAxisHoldsAMillionTracksAtMost) {
+  constexpr int items = 40, span_of_each = 32767, limit = 1'000'000;
+  const auto span = GridPlacement::span(span_of_each);
+  struct LimitCase {
+    const char* name;
+    GridAutoFlow flow;
+    Style item;
+    bool rows;  // the axis the items fill
+  };
+  const std::vector<LimitCase> cases{
+      {"placed in both axes by the cursor", GridAutoFlow::Column, S().col(span), false},
+      {"on a set row, searching along it", GridAutoFlow::Row, S().row(GridPlacement::line(1)).col(span), false},
+      {"in a set column, searching down it", GridAutoFlow::Row, S().col(GridPlacement::line(1)).row(span), true},
+  };
+  for (const LimitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Fx> children(items, node(c.item));
+    const auto boxes = run(node(S().grid().flow(c.flow).auto_columns({track_px(1)}).auto_rows({track_px(1)}), children), 400, 300);
+    // Item i (from 0) is node i + 1.
+    const auto start = [&](int i) { const Box& b = boxes[static_cast<std::size_t>(i + 1)]; return c.rows ? b.y : b.x; };
+    const auto size = [&](int i) { const Box& b = boxes[static_cast<std::size_t>(i + 1)]; return c.rows ? b.h : b.w; };
+    EXPECT_EQ(c.rows ? boxes[0].h : boxes[0].w, limit) << "the grid";
+    const int cut = limit / span_of_each;  // the item the limit cuts
+    EXPECT_EQ(start(0), 0);
+    EXPECT_EQ(start(cut - 1), (cut - 1) * span_of_each);
+    EXPECT_EQ(size(cut - 1), span_of_each);
+    EXPECT_EQ(start(cut), cut * span_of_each);
+    EXPECT_EQ(size(cut), limit - cut * span_of_each);
+    for (int i = cut + 1; i < items; ++i) {
+      EXPECT_EQ(start(i), limit - 1) << "item " << i;
+      EXPECT_EQ(size(i), 1) << "item " << i;
+    }
+  }
+}
+
 TEST(FlexgridBadValues, BadMeasurementsAndFrameSizesCountAsNothing) {
   for (const float bad : {nan, inf, -inf, -25.0f}) {
     SCOPED_TRACE(bad);

@@ -778,6 +778,19 @@ std::vector<Case> named_line_cases() {
             {node(S().col(named("q", -32768), named("q", 32767)).row(named("q", -32768), named_span("q", 32767))),
              node(S()), node(S().col(span(32767))), node(S().col(named("q"))), node(S().row(named("q", -1)))}),
        space);
+  // A line the cursor searched from its middle on is left for the next
+  // line, whose start it has not tried, whatever stands in the way after it.
+  both("an auto item after one over several rows in a set column takes the next row's first cell",
+       node(S().grid().columns({track_px(40), track_px(50), track_px(60)}).auto_rows({track_px(10)}),
+            {node(S().col(line(3), no_line).row(no_line, span(5))), node(S())}),
+       space);
+  // Rows free of the items in the way only below all of them: the search
+  // goes from the end of one to the end of the next.
+  both("auto items below spans of rows that end one after another",
+       node(S().grid().columns({track_px(40), track_px(50)}).auto_rows({track_px(10), track_px(15)}),
+            {node(S().row(span(3))), node(S().row(span(6))), node(S().col(span(2))), node(S().row(span(2))),
+             node(S().col(span(2)))}),
+       space);
   return c;
 }
 
