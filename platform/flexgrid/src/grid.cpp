@@ -9,10 +9,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine.hpp"
+#include "placement.hpp"
 
 namespace plat::flexgrid {
 
@@ -22,13 +23,15 @@ namespace {
 
 constexpr float infinity = std::numeric_limits<float>::infinity();
 
+// The most tracks one axis of a grid holds, the implicit ones counted.
+// Items auto-placed one after another, each spanning tens of thousands of
+// tracks, would otherwise make the grid without bound (memory and time);
+// an item placed past the limit is held to the grid's last tracks, as CSS
+// lets an implementation clamp its implicit grid.
+constexpr int max_tracks = 1'000'000;
+
 struct Span {
   int start = 0;  // 0-based track index
-  int count = 1;
-};
-
-struct Placement {
-  std::optional<int> start;  // 0-based from the explicit grid's first track, when definite
   int count = 1;
 };
 
@@ -38,84 +41,19 @@ struct GridItem {
   resolve::Margins margin;
 };
 
-// Line names of one axis: explicit names plus the areas' "-start"/"-end".
-struct LineNames {
-  const std::vector<std::vector<std::string>>& explicit_names;
-  const std::vector<GridTemplateArea>& areas;
-  bool rows;
-
-  // Line numbers (1-based) carrying `name`, in order.
-  [[nodiscard]] std::vector<int> lines(std::string_view name) const {
-    std::vector<int> out;
-    for (std::size_t i = 0; i < explicit_names.size(); ++i)
-      for (const std::string& n : explicit_names[i])
-        if (n == name) out.push_back(static_cast<int>(i) + 1);
-    for (const GridTemplateArea& a : areas) {
-      if (name.size() > 6 && name.substr(name.size() - 6) == "-start" && name.substr(0, name.size() - 6) == a.name)
-        out.push_back(rows ? a.row_start : a.column_start);
-      if (name.size() > 4 && name.substr(name.size() - 4) == "-end" && name.substr(0, name.size() - 4) == a.name)
-        out.push_back(rows ? a.row_end : a.column_end);
-    }
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
-    return out;
-  }
-};
-
-// A line number for one side of a placement, or none for auto: 1 is the
-// explicit grid's first line, and lines before it count down from 0.
-std::optional<int> resolve_line(const GridPlacement& p, bool is_start, int explicit_tracks, const LineNames& names) {
-  switch (p.kind) {
-    case GridPlacement::Kind::Line:
-      if (p.value > 0) return p.value;
-      if (p.value < 0) return explicit_tracks + 2 + p.value;
-      return std::nullopt;
-    case GridPlacement::Kind::NamedLine: {
-      // A name alone first means the area's "-start"/"-end" line.
-      std::vector<int> found;
-      if (p.value <= 1) found = names.lines(p.name + (is_start ? "-start" : "-end"));
-      if (found.empty()) found = names.lines(p.name);
-      if (found.empty()) return std::nullopt;
-      const int n = p.value == 0 ? 1 : p.value;
-      if (n > 0) return found[std::min<std::size_t>(static_cast<std::size_t>(n - 1), found.size() - 1)];
-      const int from_end = static_cast<int>(found.size()) + n;
-      return found[static_cast<std::size_t>(std::max(0, from_end))];
-    }
-    default: return std::nullopt;
-  }
-}
-
-int span_of(const GridPlacement& p) {
-  return (p.kind == GridPlacement::Kind::Span || p.kind == GridPlacement::Kind::NamedSpan) && p.value > 0 ? p.value : 1;
-}
-
-Placement resolve_placement(const GridLine& line, int explicit_tracks, const LineNames& names) {
-  const std::optional<int> start = resolve_line(line.start, true, explicit_tracks, names);
-  const std::optional<int> end = resolve_line(line.end, false, explicit_tracks, names);
-  if (start && end) {
-    int a = *start, b = *end;
-    if (a > b) std::swap(a, b);
-    if (a == b) b = a + 1;
-    return {a - 1, b - a};
-  }
-  if (start) return {*start - 1, line.end.kind == GridPlacement::Kind::Span ? span_of(line.end) : 1};
-  if (end) {
-    const int count = line.start.kind == GridPlacement::Kind::Span ? span_of(line.start) : 1;
-    return {*end - count - 1, count};
-  }
-  return {std::nullopt, line.start.kind == GridPlacement::Kind::Span ? span_of(line.start) : span_of(line.end)};
-}
-
 struct Area {
   int major_start, major_end, minor_start, minor_end;
 };
 
-bool overlaps(const std::vector<Area>& placed, const Area& a) {
+// A placed area the area would overlap, if any. A search that meets one
+// moves past its end at once: every place short of that end overlaps it too,
+// and an item may span thousands of tracks.
+const Area* overlapped(const std::vector<Area>& placed, const Area& a) {
   for (const Area& p : placed)
     if (a.major_start < p.major_end && p.major_start < a.major_end && a.minor_start < p.minor_end &&
         p.minor_start < a.minor_end)
-      return true;
-  return false;
+      return &p;
+  return nullptr;
 }
 
 struct Track {
@@ -613,21 +551,14 @@ int explicit_count(const std::vector<TrackSize>& templ, const std::vector<GridTe
   return count;
 }
 
-// Whether one side of a placement names a line: a line number, a name the
-// grid has, or a span from the other side's line.
-bool names_line(const GridPlacement& p, bool is_start, int explicit_tracks, const LineNames& names) {
-  if (p.kind == GridPlacement::Kind::Span || p.kind == GridPlacement::Kind::NamedSpan) return true;
-  return resolve_line(p, is_start, explicit_tracks, names).has_value();
-}
-
 // Where an absolutely positioned box's grid area starts and ends along one
 // axis, from the content box's start; none for a side at the padding edge.
 struct AreaSides {
   OptF start, end;
 };
-AreaSides area_sides(const GridLine& line, const std::vector<Track>& tracks, float origin, int explicit_tracks,
-                     const LineNames& names, int before) {
-  const Placement p = resolve_placement(line, explicit_tracks, names);
+AreaSides area_sides(const GridLine& line, const std::vector<Track>& tracks, float origin,
+                     const placement::LineNames& names, int before) {
+  const placement::AxisPlacement p = placement::resolve(line, names);
   if (!p.start) return {};  // auto or spans alone
   const int count = static_cast<int>(tracks.size());
   auto track = [&](int i) -> const Track& { return tracks[static_cast<std::size_t>(i)]; };
@@ -645,8 +576,8 @@ AreaSides area_sides(const GridLine& line, const std::vector<Track>& tracks, flo
   };
   const int first = *p.start + before;
   AreaSides sides;
-  if (names_line(line.start, true, explicit_tracks, names)) sides.start = start_at(first);
-  if (names_line(line.end, false, explicit_tracks, names)) sides.end = end_at(first + p.count);
+  if (!p.start_auto) sides.start = start_at(first);
+  if (!p.end_auto) sides.end = end_at(first + p.count);
   return sides;
 }
 
@@ -664,8 +595,8 @@ class GridRun {
         o_(o),
         explicit_columns_(explicit_count(grid_.grid_template_columns, grid_.grid_template_areas, false)),
         explicit_rows_(explicit_count(grid_.grid_template_rows, grid_.grid_template_areas, true)),
-        column_names_{grid_.grid_template_column_names, grid_.grid_template_areas, false},
-        row_names_{grid_.grid_template_row_names, grid_.grid_template_areas, true},
+        column_names_(grid_.grid_template_column_names, grid_.grid_template_areas, false, explicit_columns_),
+        row_names_(grid_.grid_template_row_names, grid_.grid_template_areas, true, explicit_rows_),
         column_flow_(style_.grid_auto_flow == GridAutoFlow::Column ||
                      style_.grid_auto_flow == GridAutoFlow::ColumnDense),
         dense_(style_.grid_auto_flow == GridAutoFlow::RowDense || style_.grid_auto_flow == GridAutoFlow::ColumnDense),
@@ -703,7 +634,7 @@ class GridRun {
   // cursor walks rows (major) and fills columns (minor).
   struct Pending {
     std::uint32_t slot;
-    Placement major, minor;
+    placement::AxisPlacement major, minor;
     Area area{};
   };
 
@@ -717,8 +648,8 @@ class GridRun {
         continue;
       }
       if (cs.position == Position::Absolute) continue;
-      const Placement row = resolve_placement(cs.grid->grid_row, explicit_rows_, row_names_);
-      const Placement column = resolve_placement(cs.grid->grid_column, explicit_columns_, column_names_);
+      const placement::AxisPlacement row = placement::resolve(cs.grid->grid_row, row_names_);
+      const placement::AxisPlacement column = placement::resolve(cs.grid->grid_column, column_names_);
       pending_.push_back({child, column_flow_ ? column : row, column_flow_ ? row : column});
     }
     // Lines before the explicit grid's first add implicit tracks there:
@@ -744,10 +675,30 @@ class GridRun {
 
   void place(std::size_t i, int major, int minor) {
     Pending& p = pending_[i];
-    p.area = {major, major + p.major.count, minor, minor + p.minor.count};
+    const auto held = [](int start, int count) {
+      return std::pair{std::min(start, max_tracks - 1), std::min(start + count, max_tracks)};
+    };
+    const auto [major_start, major_end] = held(major, p.major.count);
+    const auto [minor_start, minor_end] = held(minor, p.minor.count);
+    p.area = {major_start, major_end, minor_start, minor_end};
     placed_.push_back(p.area);
     minor_count_ = std::max(minor_count_, p.area.minor_end);
     done_[i] = true;
+  }
+
+  // Whether a search may go on: an item that would start past the grid's
+  // last track is placed in it, over whatever holds it.
+  static bool within_limit(int start) { return start < max_tracks; }
+
+  // The next major line worth trying after no place on `major`, from its
+  // first minor line on, held an item of `count` major tracks: the first end
+  // among the items in its way there. Short of it every one of them still
+  // stands in the way.
+  int next_major(int major, int count) const {
+    int next = std::numeric_limits<int>::max();
+    for (const Area& a : placed_)
+      if (a.major_start < major + count && major < a.major_end) next = std::min(next, a.major_end);
+    return next == std::numeric_limits<int>::max() ? major + 1 : next;
   }
 
   // Items definite on both axes.
@@ -766,8 +717,11 @@ class GridRun {
       if (row_cursor.size() <= static_cast<std::size_t>(major))
         row_cursor.resize(static_cast<std::size_t>(major) + 1, 0);
       int minor = dense_ ? 0 : row_cursor[static_cast<std::size_t>(major)];
-      while (overlaps(placed_, {major, major + pending_[i].major.count, minor, minor + pending_[i].minor.count}))
-        ++minor;
+      while (const Area* in_the_way =
+                 within_limit(minor)
+                     ? overlapped(placed_, {major, major + pending_[i].major.count, minor, minor + pending_[i].minor.count})
+                     : nullptr)
+        minor = in_the_way->minor_end;
       place(i, major, minor);
       row_cursor[static_cast<std::size_t>(major)] = minor + pending_[i].minor.count;
     }
@@ -783,20 +737,28 @@ class GridRun {
       if (p.minor.start) {
         if (!dense_ && *p.minor.start < cursor_minor) ++cursor_major;
         cursor_minor = *p.minor.start;
-        while (
-            overlaps(placed_, {cursor_major, cursor_major + p.major.count, cursor_minor, cursor_minor + p.minor.count}))
-          ++cursor_major;
+        while (const Area* in_the_way =
+                   within_limit(cursor_major)
+                       ? overlapped(placed_, {cursor_major, cursor_major + p.major.count, cursor_minor,
+                                              cursor_minor + p.minor.count})
+                       : nullptr)
+          cursor_major = in_the_way->major_end;
       } else {
-        for (;;) {
+        // A line searched from its start may be left for the next line
+        // where an item in the way ends; one searched from the cursor on
+        // only for the next line.
+        for (bool whole_line = cursor_minor == 0;;) {
+          if (!within_limit(cursor_major)) break;
           if (cursor_minor + p.minor.count > minor_count_) {
-            ++cursor_major;
+            cursor_major = whole_line ? next_major(cursor_major, p.major.count) : cursor_major + 1;
             cursor_minor = 0;
+            whole_line = true;
             continue;
           }
-          if (!overlaps(placed_,
-                        {cursor_major, cursor_major + p.major.count, cursor_minor, cursor_minor + p.minor.count}))
-            break;
-          ++cursor_minor;
+          const Area* in_the_way =
+              overlapped(placed_, {cursor_major, cursor_major + p.major.count, cursor_minor, cursor_minor + p.minor.count});
+          if (!in_the_way) break;
+          cursor_minor = in_the_way->minor_end;
         }
       }
       place(i, cursor_major, cursor_minor);
@@ -1031,9 +993,8 @@ class GridRun {
     const ContainingBlock padding = padding_box(container, o_.box);
     const float content_x = o_.box.padding.left + o_.box.border.left;
     const float content_y = o_.box.padding.top + o_.box.border.top;
-    const AreaSides x =
-        area_sides(cs.grid->grid_column, columns_, columns_origin_, explicit_columns_, column_names_, columns_before_);
-    const AreaSides y = area_sides(cs.grid->grid_row, rows_, rows_origin_, explicit_rows_, row_names_, rows_before_);
+    const AreaSides x = area_sides(cs.grid->grid_column, columns_, columns_origin_, column_names_, columns_before_);
+    const AreaSides y = area_sides(cs.grid->grid_row, rows_, rows_origin_, row_names_, rows_before_);
     const float left = x.start ? content_x + *x.start : padding.origin.x;
     const float right = x.end ? content_x + *x.end : padding.origin.x + padding.size.width;
     const float top = y.start ? content_y + *y.start : padding.origin.y;
@@ -1113,7 +1074,7 @@ class GridRun {
   const GridStyle& grid_;
   const OwnSizes& o_;
   const int explicit_columns_, explicit_rows_;
-  const LineNames column_names_, row_names_;
+  const placement::LineNames column_names_, row_names_;
   const bool column_flow_, dense_;
   const float column_gap_, row_gap_;
   std::vector<Pending> pending_;

@@ -17,6 +17,16 @@ struct BadCase {
   Style same;  // the child as CSS would use it
 };
 
+void expect_same_boxes(const std::vector<Box>& got, const std::vector<Box>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].x, want[i].x) << "node " << i;
+    EXPECT_EQ(got[i].y, want[i].y) << "node " << i;
+    EXPECT_EQ(got[i].w, want[i].w) << "node " << i;
+    EXPECT_EQ(got[i].h, want[i].h) << "node " << i;
+  }
+}
+
 TEST(FlexgridBadValues, InvalidStyleValuesActAsInitialValues) {
   const std::vector<BadCase> cases{
       {"NaN width is auto", S().w(px(nan)).grow(1), S().grow(1)},
@@ -44,15 +54,7 @@ TEST(FlexgridBadValues, InvalidStyleValuesActAsInitialValues) {
     auto tree_of = [](Style child) {
       return node(S().size(px(300), px(100)).pad(5, 5, 5, 5), {node(child), node(S().w(px(50)))});
     };
-    const auto got = run(tree_of(c.bad), 300, 100);
-    const auto want = run(tree_of(c.same), 300, 100);
-    ASSERT_EQ(got.size(), want.size());
-    for (std::size_t i = 0; i < got.size(); ++i) {
-      EXPECT_EQ(got[i].x, want[i].x) << "node " << i;
-      EXPECT_EQ(got[i].y, want[i].y) << "node " << i;
-      EXPECT_EQ(got[i].w, want[i].w) << "node " << i;
-      EXPECT_EQ(got[i].h, want[i].h) << "node " << i;
-    }
+    expect_same_boxes(run(tree_of(c.bad), 300, 100), run(tree_of(c.same), 300, 100));
   }
 }
 
@@ -66,6 +68,72 @@ TEST(FlexgridBadValues, InvalidGridTracksActAsAuto) {
   for (std::size_t i = 0; i < got.size(); ++i) {
     EXPECT_EQ(got[i].w, want[i].w) << "node " << i;
     EXPECT_EQ(got[i].x, want[i].x) << "node " << i;
+  }
+}
+
+TEST(FlexgridBadValues, InvalidGridPlacementsActAsAuto) {
+  const GridPlacement no_line{};
+  const auto line = [](std::int16_t n) { return GridPlacement::line(n); };
+  const auto span = [](std::int16_t n) { return GridPlacement::span(n); };
+  struct PlacementCase {
+    const char* name;
+    GridLine bad, same;
+  };
+  const std::vector<PlacementCase> cases{
+      {"line 0", {line(0), line(3)}, {no_line, line(3)}},
+      {"a span of no tracks beside a span", {span(0), span(2)}, {no_line, span(2)}},
+      {"a negative span beside a line", {line(2), span(-3)}, {line(2), no_line}},
+      {"a span of no lines of a name", {GridPlacement::named_span("x", 0), span(2)}, {no_line, span(2)}},
+      {"an empty name", {GridPlacement::named(""), line(3)}, {no_line, line(3)}},
+      {"a span of an empty name", {line(1), GridPlacement::named_span("", 2)}, {line(1), no_line}},
+  };
+  for (const PlacementCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto grid_of = [](GridLine placement) {
+      Style item = S().h(px(10));
+      item.grid.make().grid_column = std::move(placement);
+      return node(S().grid().w(px(300)).columns({track_px(50), track_px(60), track_px(70)}).column_names({{"x"}, {"x"}}),
+                  {node(S().h(px(10))), node(item), node(S().h(px(10)))});
+    };
+    expect_same_boxes(run(grid_of(c.bad), 300, 100), run(grid_of(c.same), 300, 100));
+  }
+}
+
+// Items auto-placed one after another, each over tens of thousands of
+// tracks, would make a grid without bound: an axis holds a million tracks at
+// most, and what is placed past them is held to the last.
+TEST(FlexgridBadValues, AGridAxisHoldsAMillionTracksAtMost) {
+  constexpr int items = 40, span_of_each = 32767, limit = 1'000'000;
+  const auto span = GridPlacement::span(span_of_each);
+  struct LimitCase {
+    const char* name;
+    GridAutoFlow flow;
+    Style item;
+    bool rows;  // the axis the items fill
+  };
+  const std::vector<LimitCase> cases{
+      {"placed in both axes by the cursor", GridAutoFlow::Column, S().col(span), false},
+      {"on a set row, searching along it", GridAutoFlow::Row, S().row(GridPlacement::line(1)).col(span), false},
+      {"in a set column, searching down it", GridAutoFlow::Row, S().col(GridPlacement::line(1)).row(span), true},
+  };
+  for (const LimitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Fx> children(items, node(c.item));
+    const auto boxes = run(node(S().grid().flow(c.flow).auto_columns({track_px(1)}).auto_rows({track_px(1)}), children), 400, 300);
+    // Item i (from 0) is node i + 1.
+    const auto start = [&](int i) { const Box& b = boxes[static_cast<std::size_t>(i + 1)]; return c.rows ? b.y : b.x; };
+    const auto size = [&](int i) { const Box& b = boxes[static_cast<std::size_t>(i + 1)]; return c.rows ? b.h : b.w; };
+    EXPECT_EQ(c.rows ? boxes[0].h : boxes[0].w, limit) << "the grid";
+    const int cut = limit / span_of_each;  // the item the limit cuts
+    EXPECT_EQ(start(0), 0);
+    EXPECT_EQ(start(cut - 1), (cut - 1) * span_of_each);
+    EXPECT_EQ(size(cut - 1), span_of_each);
+    EXPECT_EQ(start(cut), cut * span_of_each);
+    EXPECT_EQ(size(cut), limit - cut * span_of_each);
+    for (int i = cut + 1; i < items; ++i) {
+      EXPECT_EQ(start(i), limit - 1) << "item " << i;
+      EXPECT_EQ(size(i), 1) << "item " << i;
+    }
   }
 }
 

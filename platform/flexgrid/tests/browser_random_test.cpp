@@ -28,9 +28,17 @@ using namespace flexgrid_test;
 // absolutely positioned boxes (in flex and grid containers), relative
 // offsets, overflow, hidden boxes, alignment, and text leaves: runs of boxes
 // that wrap as inline boxes do (the measure the fixture table uses).
+//
+// With `names`, grid containers also draw template areas and names on their
+// lines (several on a line, the same on several lines, area sides among
+// them), and grid items placements by those names: an area's name, a side's
+// name, a name with an index (negative too, and past the lines carrying it),
+// a name no line carries and spans counted in lines of a name; and no
+// aspect ratios. Without, the trees are those the generator drew before it
+// knew names, draw for draw.
 class TreeMaker {
  public:
-  explicit TreeMaker(std::uint32_t seed) : rng_(seed) {}
+  TreeMaker(std::uint32_t seed, bool names) : rng_(seed), names_(names) {}
 
   Fx tree(int nodes) {
     left_ = nodes;
@@ -83,8 +91,10 @@ class TreeMaker {
     for (TrackSize& k : t) k = track();
     return t;
   }
-  // A line from either end of the explicit grid, a span or auto.
+  // A line from either end of the explicit grid, a span or auto; with names,
+  // a line or a span by name as often.
   GridPlacement placement() {
+    if (names_ && one_in(2)) return named_placement();
     switch (below(4)) {
       case 0: return {};
       case 1: return GridPlacement::span(static_cast<std::int16_t>(1 + below(3)));
@@ -93,6 +103,47 @@ class TreeMaker {
         return GridPlacement::line(static_cast<std::int16_t>(one_in(3) ? -line : line));
       }
     }
+  }
+  // Names of lines and areas, and one no grid gives a line ("q").
+  std::string line_name() {
+    static const char* const all[] = {"a", "b", "a-start", "a-end", "b-end", "c"};
+    return all[below(6)];
+  }
+  GridPlacement named_placement() {
+    static const char* const all[] = {"a", "b", "a-start", "a-end", "b-end", "c", "q"};
+    std::string name = all[below(7)];
+    const auto count = [&] { return static_cast<std::int16_t>(1 + below(3)); };
+    switch (below(4)) {
+      case 0: return GridPlacement::named(std::move(name));
+      case 1: return GridPlacement::named_span(std::move(name), count());
+      default: return GridPlacement::named(std::move(name), static_cast<std::int16_t>(one_in(3) ? -count() : count()));
+    }
+  }
+  // Names on some lines of a track list.
+  std::vector<std::vector<std::string>> line_names(std::size_t tracks) {
+    std::vector<std::vector<std::string>> out(tracks == 0 ? 0 : tracks + 1);
+    for (std::vector<std::string>& line : out)
+      for (int k = one_in(2) ? 1 + below(2) : 0; k > 0; --k) line.push_back(line_name());
+    return out;
+  }
+  // Up to two areas "a" and "b" that do not overlap, within three rows and
+  // three columns.
+  std::vector<GridTemplateArea> areas() {
+    std::vector<GridTemplateArea> out;
+    for (const char* name : {"a", "b"}) {
+      if (!out.empty() && one_in(2)) break;
+      GridTemplateArea a{name};
+      a.row_start = static_cast<std::uint16_t>(1 + below(3));
+      a.row_end = static_cast<std::uint16_t>(a.row_start + 1 + below(4 - a.row_start));
+      a.column_start = static_cast<std::uint16_t>(1 + below(3));
+      a.column_end = static_cast<std::uint16_t>(a.column_start + 1 + below(4 - a.column_start));
+      const bool overlaps = std::any_of(out.begin(), out.end(), [&](const GridTemplateArea& b) {
+        return a.row_start < b.row_end && b.row_start < a.row_end && a.column_start < b.column_end &&
+               b.column_start < a.column_end;
+      });
+      if (!overlaps) out.push_back(a);
+    }
+    return out;
   }
   Overflow overflow() { return static_cast<Overflow>(below(4)); }
   float ratio() {
@@ -108,11 +159,16 @@ class TreeMaker {
 
   S style(bool root, bool leaf, bool in_grid) {
     S s;
-    if (!leaf && one_in(3)) {
+    if (!leaf && one_in(names_ ? 2 : 3)) {
       s.grid().columns(tracks(3)).rows(tracks(2));
       if (one_in(3)) s.auto_columns(tracks(2, 1));
       if (one_in(3)) s.auto_rows(tracks(2, 1));
       if (one_in(3)) s.flow(static_cast<GridAutoFlow>(below(4)));
+      if (names_) {
+        if (one_in(3)) s.areas(areas());
+        s.column_names(line_names(s.s.grid->grid_template_columns.size()));
+        s.row_names(line_names(s.s.grid->grid_template_rows.size()));
+      }
     }
     if (in_grid && one_in(3)) s.col(placement(), placement());
     if (in_grid && one_in(3)) s.row(placement(), placement());
@@ -151,7 +207,9 @@ class TreeMaker {
     }
     if (one_in(2)) s.w(length(200));
     if (one_in(2)) s.h(length(200));
-    if (leaf && one_in(4)) s.ratio(ratio());
+    // Trees placed by names draw no aspect ratios: the causes listed in the
+    // README for ratio boxes would hide what the names do.
+    if (!names_ && leaf && one_in(4)) s.ratio(ratio());
     if (one_in(6)) s.overflow(overflow(), overflow());
     if (one_in(6)) s.min_w(length(150, false));
     if (one_in(6)) s.min_h(length(150, false));
@@ -208,6 +266,7 @@ class TreeMaker {
   }
 
   std::mt19937 rng_;
+  bool names_;
   int left_ = 0;
 };
 
@@ -368,6 +427,15 @@ std::vector<Fx> simpler(const Fx& fx, bool root) {
       [](Style& s, const Style&) {
         if (!s.grid->grid_template_rows.empty()) s.grid.make().grid_template_rows.pop_back();
       },
+      [](Style& s, const Style&) {
+        if (!s.grid->grid_template_areas.empty()) s.grid.make().grid_template_areas.pop_back();
+      },
+      [](Style& s, const Style&) {
+        if (!s.grid->grid_template_column_names.empty()) s.grid.make().grid_template_column_names.clear();
+      },
+      [](Style& s, const Style&) {
+        if (!s.grid->grid_template_row_names.empty()) s.grid.make().grid_template_row_names.clear();
+      },
   };
   for (auto reset : resets) {
     Fx changed = fx;
@@ -438,7 +506,9 @@ void minimise(std::vector<Sample> samples, const std::string& chromium) {
   }
 }
 
-TEST(FlexgridBrowserRandom, RandomTreesMatchChromium) {
+// Lays out the trees of the seeds to run (with names or without) in ours and
+// in Chromium, and fails for every tree whose boxes differ.
+void compare_random_trees(bool names) {
   const std::string chromium = chromium_binary();
   REQUIRE_OR_SKIP(!chromium.empty(), "chromium is not installed: the browser reference layouts cannot be made");
   const std::vector<std::uint32_t> seeds_to_run = tree_seeds();
@@ -454,7 +524,7 @@ TEST(FlexgridBrowserRandom, RandomTreesMatchChromium) {
     std::vector<Sample> samples;
     for (int i = first; i < std::min(count, first + per_page); ++i) {
       const std::uint32_t seed = seeds_to_run[static_cast<std::size_t>(i)];
-      TreeMaker maker(seed);
+      TreeMaker maker(seed, names);
       Fx fx = maker.tree(1 + static_cast<int>(seed % most_nodes));
       samples.push_back({seed, std::move(fx), maker.space()});
     }
@@ -482,5 +552,9 @@ TEST(FlexgridBrowserRandom, RandomTreesMatchChromium) {
   if (!to_minimise.empty()) minimise(std::move(to_minimise), chromium);
   EXPECT_EQ(differing, 0) << "of " << count << " random trees; seeds:" << seeds;
 }
+
+TEST(FlexgridBrowserRandom, RandomTreesMatchChromium) { compare_random_trees(false); }
+
+TEST(FlexgridBrowserRandom, RandomTreesPlacedByNamesMatchChromium) { compare_random_trees(true); }
 
 }  // namespace

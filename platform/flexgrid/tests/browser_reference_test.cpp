@@ -13,7 +13,7 @@ using K = AlignItems;
 using C = AlignContent;
 
 struct Case {
-  const char* name;
+  std::string name;
   Fx fx;
   // The space the root is laid out in, when its own size does not give it.
   std::optional<Size<float>> available{};
@@ -649,11 +649,157 @@ std::vector<Case> grid_cases() {
   return c;
 }
 
+// A tree of boxes (no text) with its axes exchanged: what a case shows of
+// columns, its twin shows of rows.
+Style transposed(const Style& a) {
+  Style t = a;
+  auto edges = [](const Edges<Dimension>& e) { return Edges<Dimension>{e.top, e.bottom, e.left, e.right}; };
+  t.overflow = {a.overflow.y, a.overflow.x};
+  t.inset = edges(a.inset);
+  t.margin = edges(a.margin);
+  t.padding = edges(a.padding);
+  t.border = edges(a.border);
+  t.size = {a.size.height, a.size.width};
+  t.min_size = {a.min_size.height, a.min_size.width};
+  t.max_size = {a.max_size.height, a.max_size.width};
+  t.gap = {a.gap.height, a.gap.width};
+  if (a.aspect_ratio) t.aspect_ratio = 1.0f / *a.aspect_ratio;
+  t.align_items = a.justify_items;
+  t.justify_items = a.align_items;
+  t.align_self = a.justify_self;
+  t.justify_self = a.align_self;
+  t.align_content = a.justify_content;
+  t.justify_content = a.align_content;
+  static constexpr FlexDirection directions[] = {FlexDirection::Column, FlexDirection::Row,
+                                                 FlexDirection::ColumnReverse, FlexDirection::RowReverse};
+  t.flex_direction = directions[static_cast<int>(a.flex_direction)];
+  static constexpr GridAutoFlow flows[] = {GridAutoFlow::Column, GridAutoFlow::Row, GridAutoFlow::ColumnDense,
+                                           GridAutoFlow::RowDense};
+  t.grid_auto_flow = flows[static_cast<int>(a.grid_auto_flow)];
+  if (a.grid.has_value()) {
+    const GridStyle& g = *a.grid;
+    GridStyle& u = t.grid.make();
+    u.grid_template_rows = g.grid_template_columns;
+    u.grid_template_columns = g.grid_template_rows;
+    u.grid_auto_rows = g.grid_auto_columns;
+    u.grid_auto_columns = g.grid_auto_rows;
+    u.grid_template_row_names = g.grid_template_column_names;
+    u.grid_template_column_names = g.grid_template_row_names;
+    u.grid_row = g.grid_column;
+    u.grid_column = g.grid_row;
+    for (GridTemplateArea& area : u.grid_template_areas) {
+      std::swap(area.row_start, area.column_start);
+      std::swap(area.row_end, area.column_end);
+    }
+  }
+  return t;
+}
+
+Fx transposed(const Fx& fx) {
+  Fx t = node(transposed(fx.style));
+  for (const Fx& c : fx.children) t.children.push_back(transposed(c));
+  return t;
+}
+
+// Placements by the names of lines and areas, each in a column and, as its
+// twin, in a row.
+std::vector<Case> named_line_cases() {
+  std::vector<Case> c;
+  const auto both = [&c](const std::string& name, const Fx& fx, Size<float> space) {
+    c.push_back({name + " (columns)", fx, space});
+    c.push_back({name + " (rows)", transposed(fx), Size<float>{space.height, space.width}});
+  };
+  const GridPlacement no_line{};
+  const auto line = [](std::int16_t n) { return GridPlacement::line(n); };
+  const auto span = [](std::int16_t n) { return GridPlacement::span(n); };
+  const auto named = [](const char* name, std::int16_t n = 0) { return GridPlacement::named(name, n); };
+  const auto named_span = [](const char* name, std::int16_t n = 1) { return GridPlacement::named_span(name, n); };
+  const Size<float> space{300, 200};
+  // [x] 50px [y] 60px [x] 70px
+  const S x_y_x = S().grid().columns({track_px(50), track_px(60), track_px(70)}).column_names({{"x"}, {"y"}, {"x"}});
+  // [x] 50px [y] 60px 70px
+  const S x_y = S().grid().columns({track_px(50), track_px(60), track_px(70)}).column_names({{"x"}, {"y"}});
+  // 50px [x] 60px, in a grid 300 px wide
+  const S one_x = S().grid().w(px(300)).columns({track_px(50), track_px(60)}).column_names({{}, {"x"}});
+  const S unnamed = S().grid().w(px(300)).columns({track_px(50), track_px(60)});
+  const S item = S().h(px(10));
+
+  both("a span reaches the next line of its name", node(x_y_x, {node(S(item).col(line(1), named_span("x")))}), space);
+  both("a span past the lines of its name counts implicit lines after the grid",
+       node(x_y_x, {node(S(item).col(line(1), named_span("x", 2)))}), space);
+  both("a span back to the first line of its name", node(x_y, {node(S(item).col(named_span("x"), line(4)))}), space);
+  both("a name no line carries is the first implicit line",
+       node(unnamed, {node(S(item).col(named("q"), named("q"))), node(S(item).w(px(20)))}), space);
+  both("an index past the lines of a name counts implicit lines after the grid",
+       node(one_x, {node(S(item).col(named("x", 2)))}), space);
+  both("a negative index past the lines of a name counts implicit lines before the grid",
+       node(one_x, {node(S(item).col(named("x", -2))), node(S(item)), node(S(item))}), space);
+  both("spans of a name no line carries count implicit lines on their side",
+       node(unnamed, {node(S(item).col(line(1), named_span("q"))), node(S(item).col(named_span("q", 2), line(2)))}),
+       space);
+  both("a span of a name beside an auto side spans one track",
+       node(S(x_y_x).w(px(300)),
+            {node(S(item).col(named_span("x", 2))), node(S(item).col(no_line, named_span("y", 3))), node(S(item))}),
+       space);
+  both("of two spans the end's goes",
+       node(S(x_y_x).w(px(300)),
+            {node(S(item).col(span(2), named_span("x"))), node(S(item).col(named_span("x", 2), span(2))),
+             node(S(item).col(named_span("x"), named_span("y")))}),
+       space);
+  both("names on both sides, swapped and equal",
+       node(x_y_x, {node(S(item).col(named("x", 2), named("x"))), node(S(item).col(named("y"), named("y", -1)))}),
+       space);
+  both("a name alone is an area's side first, a name with an index never",
+       node(S().grid().columns({track_px(50), track_px(60), track_px(70)}).column_names({{"a"}, {"a-start", "b"}, {"a"}}),
+            {node(S(item).col(named("a"), named("a"))), node(S(item).col(named("a", 1), no_line)),
+             node(S(item).col(named("a", -1), named_span("b")))}),
+       space);
+  both("area sides and lines counted among the names of several areas",
+       node(S().grid().columns({track_px(40), track_px(50), track_px(60)}).column_names({{"b-end"}, {}, {"a-end"}})
+                .rows({track_px(20), track_px(30)})
+                .areas({{"a", 1, 2, 2, 4}, {"b", 2, 3, 1, 3}}),
+            {node(S(item).col(named("a-start"), named("b-end", 2))), node(S(item).col(named("b"), named("a"))),
+             node(S(item).col(named("a-end", -1), named_span("b-end", 2))), node(S(item).col(named("a"), line(1))),
+             node(S(item).col(named_span("a-start"), named("a-end", 1)))}),
+       space);
+  both("absolute boxes on named lines the grid has and has not",
+       node(S(one_x).h(px(100)).pad(7, 9, 5, 3),
+            {node(S(item)), node(S(item).col(named("x", 3))),
+             node(S().absolute().col(line(1), named_span("x")).inset(px(0), px(0), px(0), auto_length).h(px(10))),
+             node(S().absolute().col(line(2), named_span("q")).inset(px(0), px(0), px(20), auto_length).h(px(10))),
+             node(S().absolute().col(named("x", -2), named("x")).inset(px(0), px(0), px(40), auto_length).h(px(10))),
+             node(S().absolute().col(named("x", 2), named_span("x", 2)).inset(px(0), px(0), px(60), auto_length).h(px(10)))}),
+       space);
+  // Tens of thousands of implicit tracks on each side, searched from the
+  // first for every item: auto placement steps past the item in its way, not
+  // a line at a time.
+  both("items packed densely beside one over the farthest lines a name reaches",
+       node(S().grid().flow(GridAutoFlow::RowDense).auto_columns({track_px(1)}).auto_rows({track_px(1)}),
+            {node(S().col(named("q", -32768), named("q", 32767)).row(named("q", -32768), named_span("q", 32767))),
+             node(S()), node(S().col(span(32767))), node(S().col(named("q"))), node(S().row(named("q", -1)))}),
+       space);
+  // A line the cursor searched from its middle on is left for the next
+  // line, whose start it has not tried, whatever stands in the way after it.
+  both("an auto item after one over several rows in a set column takes the next row's first cell",
+       node(S().grid().columns({track_px(40), track_px(50), track_px(60)}).auto_rows({track_px(10)}),
+            {node(S().col(line(3), no_line).row(no_line, span(5))), node(S())}),
+       space);
+  // Rows free of the items in the way only below all of them: the search
+  // goes from the end of one to the end of the next.
+  both("auto items below spans of rows that end one after another",
+       node(S().grid().columns({track_px(40), track_px(50)}).auto_rows({track_px(10), track_px(15)}),
+            {node(S().row(span(3))), node(S().row(span(6))), node(S().col(span(2))), node(S().row(span(2))),
+             node(S().col(span(2)))}),
+       space);
+  return c;
+}
+
 TEST(FlexgridBrowserReference, FixturesMatchChromium) {
   const std::string chromium = chromium_binary();
   REQUIRE_OR_SKIP(!chromium.empty(), "chromium is not installed: the browser reference layouts cannot be made");
   std::vector<Case> cases = flexbox_cases();
   for (Case& g : grid_cases()) cases.push_back(std::move(g));
+  for (Case& g : named_line_cases()) cases.push_back(std::move(g));
   std::vector<Sheet> fixtures;
   for (const Case& c : cases) fixtures.push_back({&c.fx, c.space()});
   const Rects reference = browser_rects(fixtures, chromium);

@@ -54,6 +54,9 @@ struct S {
   S& auto_rows(std::vector<TrackSize> t) { s.grid.make().grid_auto_rows = std::move(t); return *this; }
   S& auto_columns(std::vector<TrackSize> t) { s.grid.make().grid_auto_columns = std::move(t); return *this; }
   S& flow(GridAutoFlow f) { s.grid_auto_flow = f; return *this; }
+  S& column_names(std::vector<std::vector<std::string>> n) { s.grid.make().grid_template_column_names = std::move(n); return *this; }
+  S& row_names(std::vector<std::vector<std::string>> n) { s.grid.make().grid_template_row_names = std::move(n); return *this; }
+  S& areas(std::vector<GridTemplateArea> a) { s.grid.make().grid_template_areas = std::move(a); return *this; }
   S& row(GridPlacement a, GridPlacement b = {}) { s.grid.make().grid_row = {a, b}; return *this; }
   S& col(GridPlacement a, GridPlacement b = {}) { s.grid.make().grid_column = {a, b}; return *this; }
 };

@@ -77,14 +77,26 @@ inline std::string css(TrackBreadth b) {
   return "auto";
 }
 
-inline std::string css(const std::vector<TrackSize>& tracks) {
+// A track list, with the names of its lines in brackets where it has any
+// (names past its last line have no place in it).
+inline std::string css(const std::vector<TrackSize>& tracks, const std::vector<std::vector<std::string>>& names = {}) {
   std::string out;
-  for (const TrackSize& t : tracks) {
-    if (!out.empty()) out += ' ';
+  auto line = [&](std::size_t i) {
+    if (i >= names.size() || names[i].empty()) return;
+    out += '[';
+    for (std::size_t k = 0; k < names[i].size(); ++k) out += (k ? " " : "") + names[i][k];
+    out += "] ";
+  };
+  for (std::size_t i = 0; i < tracks.size(); ++i) {
+    line(i);
+    const TrackSize& t = tracks[i];
     if (t.min == t.max) out += css(t.min);
     else if (t.min.kind == TrackBreadth::Kind::Auto && t.max.kind == TrackBreadth::Kind::Fr) out += css(t.max);
     else out += "minmax(" + css(t.min) + "," + css(t.max) + ")";
+    out += ' ';
   }
+  if (!tracks.empty()) line(tracks.size());
+  while (!out.empty() && out.back() == ' ') out.pop_back();
   return out;
 }
 
@@ -93,7 +105,7 @@ inline std::string css(const GridPlacement& p) {
     case GridPlacement::Kind::Auto: return "auto";
     case GridPlacement::Kind::Line: return std::to_string(p.value);
     case GridPlacement::Kind::Span: return "span " + std::to_string(p.value);
-    case GridPlacement::Kind::NamedLine: return p.value <= 1 ? p.name : p.name + " " + std::to_string(p.value);
+    case GridPlacement::Kind::NamedLine: return p.value == 0 ? p.name : p.name + " " + std::to_string(p.value);
     case GridPlacement::Kind::NamedSpan: return "span " + p.name + " " + std::to_string(p.value);
   }
   return "auto";
@@ -136,8 +148,10 @@ inline std::string style_attribute(const Style& s, bool root) {
   o << "flex-wrap:" << wraps[static_cast<int>(s.flex_wrap)] << ';';
   o << "flex-basis:" << css(s.flex_basis) << ";flex-grow:" << css_number(s.flex_grow)
     << ";flex-shrink:" << css_number(s.flex_shrink) << ';';
-  if (!s.grid->grid_template_columns.empty()) o << "grid-template-columns:" << css(s.grid->grid_template_columns) << ';';
-  if (!s.grid->grid_template_rows.empty()) o << "grid-template-rows:" << css(s.grid->grid_template_rows) << ';';
+  if (!s.grid->grid_template_columns.empty())
+    o << "grid-template-columns:" << css(s.grid->grid_template_columns, s.grid->grid_template_column_names) << ';';
+  if (!s.grid->grid_template_rows.empty())
+    o << "grid-template-rows:" << css(s.grid->grid_template_rows, s.grid->grid_template_row_names) << ';';
   if (!s.grid->grid_auto_columns.empty()) o << "grid-auto-columns:" << css(s.grid->grid_auto_columns) << ';';
   if (!s.grid->grid_auto_rows.empty()) o << "grid-auto-rows:" << css(s.grid->grid_auto_rows) << ';';
   static const char* flows[] = {"row", "column", "row dense", "column dense"};

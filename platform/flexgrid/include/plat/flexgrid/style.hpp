@@ -100,20 +100,29 @@ struct GridTemplateArea {
   friend bool operator==(const GridTemplateArea&, const GridTemplateArea&) = default;
 };
 
-// grid-row-start and its kin: auto, a line number (negative counts from the
-// end of the explicit grid), a span, or the n-th line of a name (an area name
-// stands for its "-start"/"-end" lines).
+// grid-row-start and its kin: auto; a line number (negative counts from the
+// end of the explicit grid); a span of tracks; the n-th line carrying a name
+// (negative counts from the end), or with n = 0 the name alone, which is an
+// area's side (its "-start" or "-end" line) where there is one and the
+// name's first line otherwise; or a span reaching the n-th line of a name.
+// Where too few lines carry a name, every implicit line counts as carrying
+// it, so a placement may add implicit tracks on either side of the explicit
+// grid. Line 0, a span of no lines and an empty name are invalid and act as
+// auto.
 struct GridPlacement {
   enum class Kind : std::uint8_t { Auto = 0, Line = 1, Span = 2, NamedLine = 3, NamedSpan = 4 };
   Kind kind = Kind::Auto;
-  std::int16_t value = 0;  // line number, span count or n-th named line
+  std::int16_t value = 0;  // line number, span count or n-th line of the name
   std::string name;
   friend bool operator==(const GridPlacement&, const GridPlacement&) = default;
 
   [[nodiscard]] static GridPlacement line(std::int16_t n) { return {Kind::Line, n, {}}; }
   [[nodiscard]] static GridPlacement span(std::int16_t n) { return {Kind::Span, n, {}}; }
-  [[nodiscard]] static GridPlacement named(std::string name, std::int16_t n = 1) {
+  [[nodiscard]] static GridPlacement named(std::string name, std::int16_t n = 0) {
     return {Kind::NamedLine, n, std::move(name)};
+  }
+  [[nodiscard]] static GridPlacement named_span(std::string name, std::int16_t n = 1) {
+    return {Kind::NamedSpan, n, std::move(name)};
   }
 };
 
@@ -132,7 +141,9 @@ struct GridStyle {
   std::vector<TrackSize> grid_auto_rows;
   std::vector<TrackSize> grid_auto_columns;
   std::vector<GridTemplateArea> grid_template_areas;
-  std::vector<std::vector<std::string>> grid_template_row_names;     // names of line i+1
+  // Names of line i+1 of the explicit grid (names past its last line count
+  // for nothing).
+  std::vector<std::vector<std::string>> grid_template_row_names;
   std::vector<std::vector<std::string>> grid_template_column_names;
   GridLine grid_row;
   GridLine grid_column;
