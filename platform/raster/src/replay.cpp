@@ -339,11 +339,11 @@ class Replay {
   }
 
   // Cairo has one cap for both ends: stroke with butt caps and add each end's
-  // cap, as one coverage mask so that overlaps are not painted twice.
+  // cap, as one coverage mask so that overlaps are not painted twice. The
+  // group's end brings back the paint as set_paint left it, in the space it
+  // was set in (setting it again here would place it in the shape's space).
   void stroke_with_two_caps(const scene::Stroke& stroke, const scene::PathRef& path) {
     cairo_path_t* outline = cairo_copy_path(cr_);
-    cairo_pattern_t* source = cairo_get_source(cr_);
-    cairo_pattern_reference(source);
     cairo_new_path(cr_);
     cairo_push_group_with_content(cr_, CAIRO_CONTENT_ALPHA);
     cairo_set_source_rgba(cr_, 0, 0, 0, 1);
@@ -354,10 +354,8 @@ class Replay {
     cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
     cairo_fill(cr_);
     cairo_pattern_t* coverage = cairo_pop_group(cr_);
-    cairo_set_source(cr_, source);
     cairo_mask(cr_, coverage);
     cairo_pattern_destroy(coverage);
-    cairo_pattern_destroy(source);
     cairo_path_destroy(outline);
   }
 
