@@ -26,6 +26,13 @@ struct Stamp {
   std::uint32_t end = 0;  // a layer's begin: the index past its end (others: own index + 1)
 };
 
+// Antialiasing and image filtering reach this far past a command's box.
+inline constexpr double kBleed = 2.0;
+
+// The device pixels a command may touch (not rounded): a draw's path or glyph
+// run grown by its stroke, a layer's clip, a shadow's area.
+[[nodiscard]] geom::Rect command_box(const scene::Command& command, const scene::Resources& resources);
+
 // Whether a command paints with an image whose pixels were rewritten since
 // the last frame (such a command counts as changed).
 using DirtyImage = bool (*)(const void* context, std::uint64_t image_id);

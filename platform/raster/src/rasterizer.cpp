@@ -24,8 +24,6 @@ using scene::Command;
 
 // A changed area above this share of the frame is cheaper drawn whole.
 constexpr double kMostOfTheFrame = 0.6;
-// Antialiasing and image filtering reach this far past a command's box.
-constexpr double kBleed = 2.0;
 
 // render_changed's frame: its own surface (render() may draw other scenes at
 // other sizes in between) and the stamps of the commands it holds.
