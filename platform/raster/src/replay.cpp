@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "damage.hpp"
 #include "internal.hpp"
 #include "plat/geom/bez_path.hpp"
 
@@ -299,7 +300,7 @@ class Replay {
 
   void draw(const scene::DrawCommand& d, const Command& command) {
     if (const auto* run = std::get_if<const scene::GlyphRunResource*>(&d.geometry)) {
-      draw_glyphs(d, **run);
+      draw_glyphs(d, **run, command);
       return;
     }
     const auto& path = std::get<scene::PathRef>(d.geometry);
@@ -311,7 +312,7 @@ class Replay {
     const cairo_matrix_t matrix = to_cairo(d.transform);
 
     cairo_save(cr_);
-    if (alpha < 1.0f) cairo_push_group(cr_);
+    if (alpha < 1.0f) push_alpha_group(command);
     cairo_set_matrix(cr_, &matrix);
     cairo_new_path(cr_);
     bool drawn = false;
@@ -327,7 +328,7 @@ class Replay {
         set_stroke(*stroke, stroke->start_cap);
         cairo_stroke(cr_);
       } else {
-        stroke_with_two_caps(*stroke, path);
+        stroke_with_two_caps(*stroke, path, command);
       }
     }
     cairo_new_path(cr_);
@@ -338,12 +339,40 @@ class Replay {
     cairo_restore(cr_);
   }
 
+  // A command that no cut may cross is drawn through a group (a translucent
+  // paint, or the coverage of two caps) clipped to its own box first. The
+  // group's surface covers the clip, and Cairo samples a paint through a
+  // transform from the origin of what it composites, the group's surface
+  // too (see DeviceGradient): clipped to the rows no cut crosses, the group
+  // is the same whatever rows are drawn. The current path is dropped and the
+  // matrix kept.
+  void clip_to_own_box(const Command& command) {
+    if (!changed_by_cuts(command)) return;
+    const geom::Rect box = command_box(command, resources_);
+    const double x0 = std::floor(box.x0 - kBleed), y0 = std::floor(box.y0 - kBleed);
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cr_, &matrix);
+    cairo_identity_matrix(cr_);
+    cairo_new_path(cr_);
+    cairo_rectangle(cr_, x0, y0, std::ceil(box.x1 + kBleed) - x0, std::ceil(box.y1 + kBleed) - y0);
+    cairo_clip(cr_);
+    cairo_set_matrix(cr_, &matrix);
+  }
+
+  // Opens the group a translucent paint is drawn in, then painted with the
+  // paint's alpha.
+  void push_alpha_group(const Command& command) {
+    clip_to_own_box(command);
+    cairo_push_group(cr_);
+  }
+
   // Cairo has one cap for both ends: stroke with butt caps and add each end's
   // cap, as one coverage mask so that overlaps are not painted twice. The
   // group's end brings back the paint as set_paint left it, in the space it
   // was set in (setting it again here would place it in the shape's space).
-  void stroke_with_two_caps(const scene::Stroke& stroke, const scene::PathRef& path) {
+  void stroke_with_two_caps(const scene::Stroke& stroke, const scene::PathRef& path, const Command& command) {
     cairo_path_t* outline = cairo_copy_path(cr_);
+    clip_to_own_box(command);
     cairo_new_path(cr_);
     cairo_push_group_with_content(cr_, CAIRO_CONTENT_ALPHA);
     cairo_set_source_rgba(cr_, 0, 0, 0, 1);
@@ -359,7 +388,7 @@ class Replay {
     cairo_path_destroy(outline);
   }
 
-  void draw_glyphs(const scene::DrawCommand& d, const scene::GlyphRunResource& run) {
+  void draw_glyphs(const scene::DrawCommand& d, const scene::GlyphRunResource& run, const Command& command) {
     if (!drawable(d.transform) || !(run.font_size > 0.0f) || !std::isfinite(run.font_size)) return;
     const auto* stroke = std::get_if<scene::Stroke>(&d.style);
     if (stroke && (!std::isfinite(stroke->width) || stroke->width < 0)) return;
@@ -381,7 +410,7 @@ class Replay {
     const cairo_matrix_t matrix = to_cairo(d.transform);
     const cairo_matrix_t font = to_cairo(font_matrix);
     cairo_save(cr_);
-    if (alpha < 1.0f) cairo_push_group(cr_);
+    if (alpha < 1.0f) push_alpha_group(command);
     cairo_set_matrix(cr_, &matrix);
     cairo_set_font_face(cr_, FontCache::cairo_face(*face));
     cairo_set_font_matrix(cr_, &font);
