@@ -276,22 +276,22 @@ PixelArea round_out(const geom::Rect& area, double margin, std::uint32_t width, 
           cut(std::ceil(area.x1 + margin), width), cut(std::ceil(area.y1 + margin), height)};
 }
 
-std::vector<Command> commands_touching(const std::vector<Command>& commands, std::span<const Stamp> stamps,
-                                       const PixelArea& area) {
+std::vector<std::uint32_t> commands_touching(const std::vector<Command>& commands, std::span<const Stamp> stamps,
+                                             const PixelArea& area) {
   const auto touches = [&](const geom::Rect& r) {
     return !is_empty(r) && r.x1 > area.x0 && r.x0 < area.x1 && r.y1 > area.y0 && r.y0 < area.y1;
   };
-  std::vector<Command> kept;
+  std::vector<std::uint32_t> kept;
   kept.reserve(commands.size());
-  std::size_t i = 0;
+  std::uint32_t i = 0;
   while (i < commands.size()) {
     const bool layer = std::holds_alternative<scene::BeginLayerCommand>(commands[i]);
     const bool end = std::holds_alternative<scene::EndLayerCommand>(commands[i]);
     if (end || touches(stamps[i].bounds)) {
-      kept.push_back(commands[i]);
+      kept.push_back(i);
       ++i;
     } else {
-      i = layer ? std::max<std::size_t>(stamps[i].end, i + 1) : i + 1;
+      i = layer ? std::max(stamps[i].end, i + 1) : i + 1;
     }
   }
   return kept;

@@ -56,9 +56,9 @@ struct PixelArea {
 // filtering reach past a shape's exact edge) and cut to width × height.
 [[nodiscard]] PixelArea round_out(const geom::Rect& area, double margin, std::uint32_t width, std::uint32_t height);
 
-// The commands that can touch `area`: draws whose box misses it and whole
-// layers whose clip misses it are left out.
-[[nodiscard]] std::vector<scene::Command> commands_touching(const std::vector<scene::Command>& commands,
+// The indices, in order, of the commands that can touch `area`: draws whose
+// box misses it and whole layers whose clip misses it are left out.
+[[nodiscard]] std::vector<std::uint32_t> commands_touching(const std::vector<scene::Command>& commands,
                                                            std::span<const Stamp> stamps, const PixelArea& area);
 
 }  // namespace plat::raster::detail

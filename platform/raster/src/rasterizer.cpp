@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <numeric>
 #include <unordered_set>
 
 #include "argb.hpp"
@@ -100,7 +101,8 @@ std::optional<RasterError> ensure_surface(SurfaceRef& surface, std::uint32_t& wi
 // sample images and gradients from another origin and round differently).
 // Fills them with `base` and replays `commands` over them.
 std::optional<RasterError> draw(cairo_surface_t* surface, FrameCaches& caches, const scene::Resources& resources,
-                                const std::vector<Command>& commands, const scene::Color& base, RowSpan rows) {
+                                const std::vector<Command>& commands, std::span<const std::uint32_t> order,
+                                const scene::Color& base, RowSpan rows) {
   ++caches.frame;
   cairo_t* cr = cairo_create(surface);
   if (rows.top > 0 || rows.bottom < static_cast<std::uint32_t>(cairo_image_surface_get_height(surface))) {
@@ -110,14 +112,22 @@ std::optional<RasterError> draw(cairo_surface_t* surface, FrameCaches& caches, c
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   set_source_color(cr, base);
   cairo_paint(cr);
+  never_clear(surface);
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-  replay_commands(cr, caches, resources, commands);
-  const cairo_status_t status = cairo_status(cr);
+  const cairo_status_t whole = replay_commands(cr, caches, resources, commands, order, rows);
+  const cairo_status_t status = whole != CAIRO_STATUS_SUCCESS ? whole : cairo_status(cr);
   cairo_destroy(cr);
   caches.end_frame();
   if (status != CAIRO_STATUS_SUCCESS)
     return RasterError{RasterErrorKind::Backend, std::string("raster: ") + cairo_status_to_string(status)};
   return std::nullopt;
+}
+
+// The indices of all of a frame's `count` commands.
+std::vector<std::uint32_t> every(std::size_t count) {
+  std::vector<std::uint32_t> all(count);
+  std::iota(all.begin(), all.end(), 0u);
+  return all;
 }
 
 // Frames at least this tall are drawn whole in bands on several threads,
@@ -170,7 +180,7 @@ std::optional<RasterError> Rasterizer::Impl::draw_in_bands(std::span<const std::
                            std::string("raster: ") + cairo_status_to_string(cairo_surface_status(view.get()))};
       return;
     }
-    bad[i] = draw(view.get(), i == 0 ? caches : *band_caches[i - 1], resources,
+    bad[i] = draw(view.get(), i == 0 ? caches : *band_caches[i - 1], resources, commands,
                   commands_touching(commands, kept.stamps, PixelArea{0, rows.top, width, rows.bottom}), base, rows);
     if (bad[i]) return;
     convert(view.get(), target, PixelBox{0, rows.top, width, rows.bottom - rows.top});
@@ -210,7 +220,8 @@ std::expected<void, RasterError> Rasterizer::render(const scene::Scene& scene, T
   if (auto bad = ensure_surface(impl.surface, impl.width, impl.height, target.width, target.height))
     return std::unexpected(*bad);
   const PixelBox all{0, 0, target.width, target.height};
-  if (auto bad = draw(impl.surface.get(), impl.caches, scene.encoding().resources, *commands, base, {0, all.height}))
+  if (auto bad = draw(impl.surface.get(), impl.caches, scene.encoding().resources, *commands, every(commands->size()),
+                      base, {0, all.height}))
     return std::unexpected(*bad);
   convert(impl.surface.get(), target, all);
   return {};
@@ -257,10 +268,9 @@ std::expected<PixelBox, RasterError> Rasterizer::render_changed(const scene::Sce
   if (!box.empty()) {
     const auto& resources = scene.encoding().resources;
     std::optional<RasterError> bad;
-    const std::vector<RowSpan> uncut = uncut_spans(*commands, kept.stamps, kBleed, all.width, all.height);
     const std::uint32_t wanted = impl.bands_fixed ? impl.max_bands : impl.choice.next();
     const std::vector<std::uint32_t> edges = box == all && wanted > 1
-                                                 ? band_edges(all.height, band_count(wanted, all.height), uncut)
+                                                 ? band_edges(all.height, band_count(wanted, all.height))
                                                  : std::vector<std::uint32_t>{0, all.height};
     const bool banded = edges.size() > 2;
     const auto start = std::chrono::steady_clock::now();
@@ -269,11 +279,11 @@ std::expected<PixelBox, RasterError> Rasterizer::render_changed(const scene::Sce
       const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
       if (!bad) impl.choice.drew_banded(ms);
     } else {
-      // A changed box is redrawn in whole rows (and more, where a command
-      // must not be cut), with only the commands that reach them.
-      const RowSpan rows = rows_without_cuts({box.y, box.y + box.height}, uncut);
-      bad = draw(kept.surface.get(), impl.caches, resources,
-                 box == all ? *commands
+      // A changed box is redrawn in whole rows, with only the commands that
+      // reach them.
+      const RowSpan rows{box.y, box.y + box.height};
+      bad = draw(kept.surface.get(), impl.caches, resources, *commands,
+                 box == all ? every(commands->size())
                             : commands_touching(*commands, kept.stamps, PixelArea{0, rows.top, all.width, rows.bottom}),
                  base, rows);
     }
