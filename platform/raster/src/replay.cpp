@@ -657,6 +657,10 @@ bool changed_by_cuts(const Command& command) {
   const auto* d = std::get_if<scene::DrawCommand>(&command);
   if (d == nullptr) return false;
   if (std::holds_alternative<scene::Stroke>(d->style)) return true;
+  // The box Cairo takes from a glyph's metrics may fall a row or a column
+  // short of its image (a sliver of the outline past the metrics), and Cairo
+  // clips a run to its glyphs' boxes only where the area drawn cuts them.
+  if (std::holds_alternative<const scene::GlyphRunResource*>(d->geometry)) return true;
   if (const auto* g = std::get_if<scene::GradientRef>(&d->paint))
     return g->stops.size() > 1 && !std::holds_alternative<scene::SweepGradient>(g->kind) &&
            !device_gradient(g->kind, d->brush_transform);
