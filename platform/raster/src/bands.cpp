@@ -1,5 +1,9 @@
 #include "bands.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include "internal.hpp"
 
 namespace plat::raster::detail {
@@ -72,9 +76,34 @@ std::vector<std::uint32_t> whole_units(const std::vector<scene::Command>& comman
   return ends;
 }
 
-std::vector<std::uint32_t> band_edges(std::uint32_t height, std::uint32_t count) {
-  std::vector<std::uint32_t> edges;
-  for (std::uint32_t k = 0; k < count; ++k) edges.push_back(static_cast<std::uint32_t>(std::uint64_t{height} * k / count));
+Plan plan_frame(const std::vector<scene::Command>& commands) {
+  Plan plan{flat_layers(commands), {}};
+  plan.ends = whole_units(commands, plan.flat);
+  return plan;
+}
+
+std::vector<std::uint32_t> band_edges(std::span<const double> drawn, std::uint32_t count,
+                                      std::span<const Whole> wholes) {
+  const auto height = static_cast<std::uint32_t>(drawn.size() - 1);
+  std::vector<std::uint32_t> edges{0};
+  for (std::uint32_t k = 1; k < count; ++k) {
+    const double share = drawn.back() * k / count;
+    const auto even = static_cast<std::uint32_t>(std::lower_bound(drawn.begin(), drawn.end(), share) - drawn.begin());
+    const std::uint32_t reach = height / count / 4;
+    const std::uint32_t want = std::max(std::min(even, height - 1), edges.back() + 1);
+    std::uint32_t best = want;
+    double least = std::numeric_limits<double>::infinity();
+    // Nearest where the share is even first, so that equal costs keep it there.
+    for (std::uint32_t d = 0; d <= reach; ++d) {
+      for (const std::uint32_t row : {want - std::min(d, want), want + d}) {
+        if (row <= edges.back() || row >= height) continue;
+        double cost = std::abs(drawn[row] - share);
+        for (const Whole& w : wholes) cost += w.top < row && row < w.bottom ? w.cost : 0.0;
+        if (cost < least) least = cost, best = row;
+      }
+    }
+    if (least < std::numeric_limits<double>::infinity()) edges.push_back(best);  // else the bands merge
+  }
   edges.push_back(height);
   return edges;
 }

@@ -1,13 +1,15 @@
 // Drawing some rows of a frame: a band of a whole frame, or the rows redrawn
 // around a changed box.
 //
-// Most drawing comes out the same whatever edge of the rows drawn cuts it. A
-// command that Cairo draws otherwise when such an edge cuts it
-// (changed_by_cuts) is drawn whole when the rows cut it, and only the rows
-// are kept; inside a layer drawn on a surface of its own, the whole layer is.
+// Most drawing comes out the same whatever edge of the rows drawn cuts it.
+// What Cairo draws otherwise when such an edge cuts it (changed_by_cuts, and
+// drawing clipped by more than a box) is drawn whole when the rows cut it,
+// and only the rows are kept; inside a layer drawn on a surface of its own,
+// the whole layer is. Bands meet where that and their shares cost least.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "plat/scene/replay.hpp"
@@ -30,8 +32,30 @@ struct RowSpan {
 [[nodiscard]] std::vector<std::uint32_t> whole_units(const std::vector<scene::Command>& commands,
                                                      const std::vector<bool>& flat);
 
-// The edges of `count` bands of a frame `height` rows tall: 0, the rows where
-// bands meet (near equal shares), then height.
-[[nodiscard]] std::vector<std::uint32_t> band_edges(std::uint32_t height, std::uint32_t count);
+// What every drawing of a frame's commands decides over all of them, so that
+// leaving out the commands that miss some rows changes neither.
+struct Plan {
+  std::vector<bool> flat;           // flat_layers
+  std::vector<std::uint32_t> ends;  // whole_units
+};
+[[nodiscard]] Plan plan_frame(const std::vector<scene::Command>& commands);
+
+// The rows of something drawn whole when they are cut, and what drawing it
+// whole costs, in pixels of the frame drawn.
+struct Whole {
+  std::uint32_t top = 0;
+  std::uint32_t bottom = 0;
+  double cost = 0.0;
+};
+
+// The edges of `count` bands of a frame: 0, the rows where bands meet, then
+// the frame's height. `drawn[r]` is what drawing rows 0 to r - 1 costs (one
+// more entry than the frame has rows, rising), in pixels drawn. Each edge is
+// the row, near where the cost reaches its even share, that costs least:
+// what it cuts and so must be drawn whole by the bands on both sides, plus
+// how far the share it leaves the band before it is from the even one. Bands
+// left no row to meet at merge.
+[[nodiscard]] std::vector<std::uint32_t> band_edges(std::span<const double> drawn, std::uint32_t count,
+                                                    std::span<const Whole> wholes);
 
 }  // namespace plat::raster::detail

@@ -193,14 +193,12 @@ struct FrameCaches {
 
 // Draws the commands at `order` (indices into a frame's `commands`, in
 // order, as commands_touching leaves them) on `cr`, a fresh context on the
-// frame surface clipped to `rows` of it. Which layers are flat and what must
-// be drawn whole are decided over all the frame's commands, so that leaving
-// some out changes neither. What the rows cut and must be drawn whole
-// (whole_units) is drawn on `caches.whole` over the rows' pixels, and the
-// rows copied back. Layers still open at the end are closed. Answers the
-// first error of the drawing done off `cr`.
+// frame surface clipped to `rows` of it, as `plan` (the frame's) says. What
+// the rows cut and must be drawn whole is drawn on `caches.whole` over the
+// rows' pixels, and the rows copied back. Layers still open at the end are
+// closed. Answers the first error of the drawing done off `cr`.
 [[nodiscard]] cairo_status_t replay_commands(cairo_t* cr, FrameCaches& caches, const scene::Resources& resources,
-                                             const std::vector<scene::Command>& commands,
+                                             const std::vector<scene::Command>& commands, const Plan& plan,
                                              std::span<const std::uint32_t> order, RowSpan rows);
 
 // For each command, whether it begins a layer that is drawn as a clip alone

@@ -163,12 +163,6 @@ void copy_box(cairo_surface_t* from, cairo_surface_t* to, const PixelArea& box) 
                                      static_cast<int>(box.x1 - box.x0), static_cast<int>(box.y1 - box.y0));
 }
 
-// What every replay of a frame's commands decides over all of them.
-struct Plan {
-  std::vector<bool> flat;           // flat_layers
-  std::vector<std::uint32_t> ends;  // whole_units
-};
-
 class Replay {
  public:
   Replay(cairo_t* cr, FrameCaches& caches, const scene::Resources& resources, const std::vector<Command>& commands,
@@ -672,10 +666,8 @@ bool changed_by_cuts(const Command& command) {
 }
 
 cairo_status_t replay_commands(cairo_t* cr, FrameCaches& caches, const scene::Resources& resources,
-                               const std::vector<scene::Command>& commands, std::span<const std::uint32_t> order,
-                               RowSpan rows) {
-  Plan plan{flat_layers(commands), {}};
-  plan.ends = whole_units(commands, plan.flat);
+                               const std::vector<scene::Command>& commands, const Plan& plan,
+                               std::span<const std::uint32_t> order, RowSpan rows) {
   return Replay(cr, caches, resources, commands, plan, rows).run(order);
 }
 

@@ -116,6 +116,37 @@ TEST(RasterBands, WhatACutMustNotCrossIsDrawnWhole) {
   }
 }
 
+// Bands meet where what is drawn above reaches its even share of the frame,
+// unless a row nearby costs less with what it cuts (drawn whole by the bands
+// on both sides) counted in.
+TEST(RasterBands, BandsMeetWhereTheirSharesAndCutsCostLeast) {
+  using plat::raster::detail::Whole;
+  // What rows 0 to r - 1 cost, from the cost of each row.
+  const auto drawn = [](std::vector<std::pair<std::uint32_t, double>> rows_and_cost) {
+    std::vector<double> out{0.0};
+    for (const auto& [rows, cost] : rows_and_cost)
+      for (std::uint32_t r = 0; r < rows; ++r) out.push_back(out.back() + cost);
+    return out;
+  };
+  struct Case {
+    std::string what;
+    std::vector<double> drawn;
+    std::uint32_t count;
+    std::vector<Whole> wholes;
+    std::vector<std::uint32_t> edges;
+  };
+  const std::vector<Case> cases = {
+      {"even rows", drawn({{760, 1000}}), 4, {}, {0, 190, 380, 570, 760}},
+      {"the lower half costs three times the upper", drawn({{380, 1000}, {380, 3000}}), 2, {}, {0, 507, 760}},
+      {"a cheap whole is cut", drawn({{760, 1000}}), 2, {{370, 400, 5000}}, {0, 380, 760}},
+      {"a dear whole is not, the nearer way round", drawn({{760, 1000}}), 2, {{370, 400, 50000}}, {0, 370, 760}},
+      {"a whole past reach is cut", drawn({{760, 1000}}), 2, {{200, 600, 1e9}}, {0, 380, 760}},
+      {"wholes add up", drawn({{760, 1000}}), 2, {{375, 385, 3000}, {378, 390, 3000}}, {0, 378, 760}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(plat::raster::detail::band_edges(c.drawn, c.count, c.wholes), c.edges) << c.what;
+}
+
 // Bands follow what a whole frame costs on one thread, measured warm: a cold
 // first frame buys bands only until the next probe, a cheap frame stays on one
 // thread, a frame of a little over a millisecond gets two bands, and bands
