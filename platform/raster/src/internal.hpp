@@ -5,8 +5,8 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <optional>
-#include <shared_mutex>
 #include <span>
 #include <tuple>
 #include <utility>
@@ -122,8 +122,8 @@ class FontCache {
   Entry* face(const scene::FontData& font, std::span<const std::int16_t> coords, std::uint64_t frame);
   [[nodiscard]] static cairo_font_face_t* cairo_face(const Entry& entry);
   // Held around Cairo's glyph drawing, hold_scaled_font included: no scaled
-  // font is finalised meanwhile.
-  [[nodiscard]] static std::shared_lock<std::shared_mutex> drawing_glyphs();
+  // font is finalised meanwhile, and no other thread draws glyphs.
+  [[nodiscard]] static std::unique_lock<std::mutex> drawing_glyphs();
   // Keeps a reference to the scaled font `cr` draws glyphs with (made from
   // `entry`'s face) for as long as the face stays cached.
   static void hold_scaled_font(Entry& entry, cairo_t* cr);
