@@ -1,6 +1,8 @@
 #include "bands.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "internal.hpp"
 
@@ -8,83 +10,99 @@ namespace plat::raster::detail {
 
 namespace {
 
-// Whether a cut between rows y - 1 and y crosses a span.
-bool crosses(std::span<const RowSpan> spans, std::uint32_t y) {
-  return std::ranges::any_of(spans, [&](const RowSpan& s) { return s.top < y && y < s.bottom; });
+// Whether a layer clips to a box with sides along the frame's axes (which
+// Cairo keeps as boxes): a rectangle's four sides under a transform that
+// turns by none or a quarter turn.
+bool clips_to_a_box(const scene::BeginLayerCommand& layer) {
+  const geom::Affine& m = layer.transform;
+  if (!((m.b == 0 && m.c == 0) || (m.a == 0 && m.d == 0))) return false;
+  std::size_t lines = 0;
+  bool moved = false, closed = false, square = true;
+  geom::Point at{};
+  layer.clip.for_each([&](const geom::PathEl& el) {
+    if (el.verb == geom::PathVerb::MoveTo && !moved) {
+      moved = true;
+      at = el.points[0];
+    } else if (el.verb == geom::PathVerb::LineTo && moved && !closed) {
+      const geom::Point to = el.points[0];
+      square = square && (to.x == at.x || to.y == at.y);
+      at = to;
+      ++lines;
+    } else if (el.verb == geom::PathVerb::Close && moved && !closed) {
+      closed = true;
+    } else {
+      square = false;
+    }
+  });
+  return square && (lines == 3 || lines == 4);
 }
 
 }  // namespace
 
-std::vector<RowSpan> uncut_spans(const std::vector<scene::Command>& commands, std::span<const Stamp> stamps,
-                                 double bleed, std::uint32_t width, std::uint32_t height) {
-  std::vector<RowSpan> spans;
-  const std::vector<bool> flat = flat_layers(commands);
-  std::vector<std::size_t> open;  // the layers begun and not ended
-  std::size_t isolated = 0;       // how many of `open` draw on their own surface
-  for (std::size_t i = 0; i < commands.size(); ++i) {
-    if (std::holds_alternative<scene::BeginLayerCommand>(commands[i])) {
+std::vector<std::uint32_t> whole_units(const std::vector<scene::Command>& commands, const std::vector<bool>& flat) {
+  const auto count = static_cast<std::uint32_t>(commands.size());
+  std::vector<std::uint32_t> ends(count, 0);
+  std::vector<std::uint32_t> open;  // the layers begun and not ended
+  std::uint32_t clipped = 0;        // how many of them clip to more than a box
+  std::uint32_t outer = count;      // the outermost open layer with a surface of its own
+  bool holds = false;               // whether it holds what must be drawn whole
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (const auto* layer = std::get_if<scene::BeginLayerCommand>(&commands[i])) {
+      const bool path = !clips_to_a_box(*layer);
+      if (outer == count && !flat[i]) outer = i, holds = false;
+      // A surface of its own, drawn through a clip path.
+      holds = holds || (path && !flat[i]);
+      clipped += path ? 1 : 0;
       open.push_back(i);
-      isolated += flat[i] ? 0 : 1;
       continue;
     }
     if (std::holds_alternative<scene::EndLayerCommand>(commands[i])) {
-      if (!open.empty()) {
-        isolated -= flat[open.back()] ? 0 : 1;
-        open.pop_back();
+      if (open.empty()) continue;
+      if (open.back() == outer) {
+        if (holds) ends[outer] = i + 1;
+        outer = count;
       }
+      clipped -= clips_to_a_box(std::get<scene::BeginLayerCommand>(commands[open.back()])) ? 0 : 1;
+      open.pop_back();
       continue;
     }
-    if (!changed_by_cuts(commands[i])) continue;
-    geom::Rect box = stamps[i].bounds;
-    if (isolated > 0) {
-      // The outermost layer with a surface of its own: cutting its clip moves
-      // that surface's origin, and the command's transform with it.
-      const auto outer = std::ranges::find_if(open, [&](std::size_t k) { return !flat[k]; });
-      const geom::Rect& clip = stamps[*outer].bounds;
-      box = {std::min(box.x0, clip.x0), std::min(box.y0, clip.y0), std::max(box.x1, clip.x1),
-             std::max(box.y1, clip.y1)};
-    }
-    const PixelArea area = round_out(box, bleed, width, height);
-    if (!area.empty()) spans.push_back({area.y0, area.y1});
+    if (!changed_by_cuts(commands[i]) && clipped == 0) continue;
+    if (outer == count)
+      ends[i] = i + 1;
+    else
+      holds = true;
   }
-  std::ranges::sort(spans, {}, &RowSpan::top);
-  return spans;
+  if (outer != count && holds) ends[outer] = count;  // a layer left open ends with the frame
+  return ends;
 }
 
-RowSpan rows_without_cuts(RowSpan rows, std::span<const RowSpan> spans) {
-  // Spans are sorted by top: one pass reaches down, and a span that grows
-  // the rows upwards can only meet spans already passed, so repeat until
-  // nothing moves.
-  for (bool grown = true; grown;) {
-    grown = false;
-    for (const RowSpan& s : spans) {
-      if (s.top >= rows.bottom || s.bottom <= rows.top) continue;
-      if (s.top < rows.top || s.bottom > rows.bottom) {
-        rows = {std::min(rows.top, s.top), std::max(rows.bottom, s.bottom)};
-        grown = true;
-      }
-    }
-  }
-  return rows;
+Plan plan_frame(const std::vector<scene::Command>& commands) {
+  Plan plan{flat_layers(commands), {}};
+  plan.ends = whole_units(commands, plan.flat);
+  return plan;
 }
 
-std::vector<std::uint32_t> band_edges(std::uint32_t height, std::uint32_t count, std::span<const RowSpan> spans) {
+std::vector<std::uint32_t> band_edges(std::span<const double> drawn, std::uint32_t count,
+                                      std::span<const Whole> wholes) {
+  const auto height = static_cast<std::uint32_t>(drawn.size() - 1);
   std::vector<std::uint32_t> edges{0};
   for (std::uint32_t k = 1; k < count; ++k) {
-    // The free row nearest the even share, looking no further than half a
-    // band either way, and past the last edge.
-    const std::uint32_t want = static_cast<std::uint32_t>(std::uint64_t{height} * k / count);
-    const std::uint32_t reach = height / count / 2;
+    const double share = drawn.back() * k / count;
+    const auto even = static_cast<std::uint32_t>(std::lower_bound(drawn.begin(), drawn.end(), share) - drawn.begin());
+    const std::uint32_t reach = height / count / 4;
+    const std::uint32_t want = std::max(std::min(even, height - 1), edges.back() + 1);
+    std::uint32_t best = want;
+    double least = std::numeric_limits<double>::infinity();
+    // Nearest where the share is even first, so that equal costs keep it there.
     for (std::uint32_t d = 0; d <= reach; ++d) {
-      if (want > d && want - d > edges.back() && !crosses(spans, want - d)) {
-        edges.push_back(want - d);
-        break;
-      }
-      if (want + d < height && !crosses(spans, want + d)) {
-        edges.push_back(want + d);
-        break;
+      for (const std::uint32_t row : {want - std::min(d, want), want + d}) {
+        if (row <= edges.back() || row >= height) continue;
+        double cost = std::abs(drawn[row] - share);
+        for (const Whole& w : wholes) cost += w.top < row && row < w.bottom ? w.cost : 0.0;
+        if (cost < least) least = cost, best = row;
       }
     }
+    if (least < std::numeric_limits<double>::infinity()) edges.push_back(best);  // else the bands merge
   }
   edges.push_back(height);
   return edges;

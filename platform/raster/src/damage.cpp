@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <limits>
-#include <numbers>
 
 #include "plat/base/hash.hpp"
 
@@ -115,18 +114,6 @@ void feed(base::Stable64& h, const scene::GlyphRunResource& run, const scene::Re
     h.u64(static_cast<std::uint16_t>(resources.normalized_coords[i]));
 }
 
-// How far a stroke reaches past its path: half the width, times the widest
-// join or cap.
-double stroke_reach(const scene::PaintStyle& style) {
-  const auto* stroke = std::get_if<scene::Stroke>(&style);
-  if (stroke == nullptr) return 0.0;
-  double factor = 1.0;
-  if (stroke->join == scene::Join::Miter) factor = std::max(factor, stroke->miter_limit);
-  if (stroke->start_cap == scene::Cap::Square || stroke->end_cap == scene::Cap::Square)
-    factor = std::max(factor, std::numbers::sqrt2);
-  return std::abs(stroke->width) * 0.5 * factor;
-}
-
 // A glyph's outline lies, in em units from its origin, within one em to the
 // left, two to the right, two above and one below the baseline: generous for
 // every script and accent stack the toolkit sets (a hinted outline moves by
@@ -145,13 +132,13 @@ geom::Rect glyph_run_box(const scene::DrawCommand& d, const scene::GlyphRunResou
   const geom::Affine slant = run.glyph_transform ? scene::to_affine(*run.glyph_transform) : geom::Affine{};
   const geom::Affine font = geom::Affine{slant.a, slant.b, slant.c, slant.d, 0, 0} * geom::Affine::scale(run.font_size);
   const geom::Rect em = font.transform_rect_bbox(geom::Rect{-1, -2, 2, 1});
-  const double reach = stroke_reach(d.style);
-  const geom::Rect local{min_x + em.x0 - reach, min_y + em.y0 - reach, max_x + em.x1 + reach, max_y + em.y1 + reach};
-  return d.transform.transform_rect_bbox(sane(local));
+  const geom::Rect local{min_x + em.x0, min_y + em.y0, max_x + em.x1, max_y + em.y1};
+  const geom::Vec2 reach = scene::stroke_reach(d.style, d.transform);
+  return sane(d.transform.transform_rect_bbox(sane(local)).inflated(reach.x, reach.y));
 }
 
-// The control box of a path under `transform`, grown by `grow` first.
-geom::Rect path_box(const scene::PathRef& path, const geom::Affine& transform, double grow) {
+// The control box of a path under `transform`, grown by `reach` on each axis.
+geom::Rect path_box(const scene::PathRef& path, const geom::Affine& transform, geom::Vec2 reach = {0, 0}) {
   if (path.tags.empty() || path.words.size() < 2) return kNothing;
   float min_x = std::numeric_limits<float>::infinity(), min_y = min_x;
   float max_x = -min_x, max_y = -min_x;
@@ -164,10 +151,22 @@ geom::Rect path_box(const scene::PathRef& path, const geom::Affine& transform, d
     min_y = std::min(min_y, y), max_y = std::max(max_y, y);
   }
   if (!finite) return kEverything;
-  return sane(transform.transform_rect_bbox(geom::Rect{min_x - grow, min_y - grow, max_x + grow, max_y + grow}));
+  return sane(transform.transform_rect_bbox(geom::Rect{min_x, min_y, max_x, max_y}).inflated(reach.x, reach.y));
 }
 
 }  // namespace
+
+geom::Rect command_box(const Command& c, const scene::Resources& resources) {
+  if (const auto* d = std::get_if<scene::DrawCommand>(&c)) {
+    if (const auto* path = std::get_if<scene::PathRef>(&d->geometry))
+      return path_box(*path, d->transform, scene::stroke_reach(d->style, d->transform));
+    const auto* run = std::get<const scene::GlyphRunResource*>(d->geometry);
+    return run != nullptr ? glyph_run_box(*d, *run, resources) : kNothing;
+  }
+  if (const auto* l = std::get_if<scene::BeginLayerCommand>(&c)) return path_box(l->clip, l->transform);
+  if (const auto* b = std::get_if<scene::BlurredRoundedRectCommand>(&c)) return path_box(b->area, b->transform);
+  return kNothing;
+}
 
 std::vector<Stamp> stamp_commands(const std::vector<Command>& commands, const scene::Resources& resources,
                                   DirtyImage dirty, const void* context) {
@@ -184,13 +183,11 @@ std::vector<Stamp> stamp_commands(const std::vector<Command>& commands, const sc
       feed(h, d->transform);
       feed(h, d->style);
       feed(h, d->brush_transform);
-      if (const auto* path = std::get_if<scene::PathRef>(&d->geometry)) {
+      if (const auto* path = std::get_if<scene::PathRef>(&d->geometry))
         feed(h, *path);
-        s.bounds = path_box(*path, d->transform, stroke_reach(d->style));
-      } else if (const auto* run = std::get<const scene::GlyphRunResource*>(d->geometry); run != nullptr) {
+      else if (const auto* run = std::get<const scene::GlyphRunResource*>(d->geometry); run != nullptr)
         feed(h, *run, resources);
-        s.bounds = glyph_run_box(*d, *run, resources);
-      }
+      s.bounds = command_box(c, resources);
       h.u64(d->paint.index());
       if (const auto* colour = std::get_if<scene::Color>(&d->paint)) {
         feed(h, *colour);
@@ -215,7 +212,7 @@ std::vector<Stamp> stamp_commands(const std::vector<Command>& commands, const sc
       feed(h, l->clip);
       feed(h, l->transform);
       h.u8(static_cast<std::uint8_t>(l->clip_rule));
-      s.bounds = path_box(l->clip, l->transform, 0.0);
+      s.bounds = command_box(c, resources);
       s.end = static_cast<std::uint32_t>(commands.size());  // until its end is met
       s.hash = h.finish();
       open.push_back(i);
@@ -237,7 +234,7 @@ std::vector<Stamp> stamp_commands(const std::vector<Command>& commands, const sc
       h.f32(b.radius);
       h.f32(b.std_dev);
       feed(h, b.area);
-      s.bounds = path_box(b.area, b.transform, 0.0);
+      s.bounds = command_box(c, resources);
     }
     s.hash = h.finish();
   }
@@ -279,22 +276,22 @@ PixelArea round_out(const geom::Rect& area, double margin, std::uint32_t width, 
           cut(std::ceil(area.x1 + margin), width), cut(std::ceil(area.y1 + margin), height)};
 }
 
-std::vector<Command> commands_touching(const std::vector<Command>& commands, std::span<const Stamp> stamps,
-                                       const PixelArea& area) {
+std::vector<std::uint32_t> commands_touching(const std::vector<Command>& commands, std::span<const Stamp> stamps,
+                                             const PixelArea& area) {
   const auto touches = [&](const geom::Rect& r) {
     return !is_empty(r) && r.x1 > area.x0 && r.x0 < area.x1 && r.y1 > area.y0 && r.y0 < area.y1;
   };
-  std::vector<Command> kept;
+  std::vector<std::uint32_t> kept;
   kept.reserve(commands.size());
-  std::size_t i = 0;
+  std::uint32_t i = 0;
   while (i < commands.size()) {
     const bool layer = std::holds_alternative<scene::BeginLayerCommand>(commands[i]);
     const bool end = std::holds_alternative<scene::EndLayerCommand>(commands[i]);
     if (end || touches(stamps[i].bounds)) {
-      kept.push_back(commands[i]);
+      kept.push_back(i);
       ++i;
     } else {
-      i = layer ? std::max<std::size_t>(stamps[i].end, i + 1) : i + 1;
+      i = layer ? std::max(stamps[i].end, i + 1) : i + 1;
     }
   }
   return kept;

@@ -26,6 +26,13 @@ struct Stamp {
   std::uint32_t end = 0;  // a layer's begin: the index past its end (others: own index + 1)
 };
 
+// Antialiasing and image filtering reach this far past a command's box.
+inline constexpr double kBleed = 2.0;
+
+// The device pixels a command may touch (not rounded): a draw's path or glyph
+// run grown by its stroke, a layer's clip, a shadow's area.
+[[nodiscard]] geom::Rect command_box(const scene::Command& command, const scene::Resources& resources);
+
 // Whether a command paints with an image whose pixels were rewritten since
 // the last frame (such a command counts as changed).
 using DirtyImage = bool (*)(const void* context, std::uint64_t image_id);
@@ -49,9 +56,9 @@ struct PixelArea {
 // filtering reach past a shape's exact edge) and cut to width × height.
 [[nodiscard]] PixelArea round_out(const geom::Rect& area, double margin, std::uint32_t width, std::uint32_t height);
 
-// The commands that can touch `area`: draws whose box misses it and whole
-// layers whose clip misses it are left out.
-[[nodiscard]] std::vector<scene::Command> commands_touching(const std::vector<scene::Command>& commands,
+// The indices, in order, of the commands that can touch `area`: draws whose
+// box misses it and whole layers whose clip misses it are left out.
+[[nodiscard]] std::vector<std::uint32_t> commands_touching(const std::vector<scene::Command>& commands,
                                                            std::span<const Stamp> stamps, const PixelArea& area);
 
 }  // namespace plat::raster::detail

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <mutex>
-#include <shared_mutex>
 
 #include "internal.hpp"
 
@@ -69,8 +68,8 @@ void release_holder(void* p) {
 // So the last reference to a scaled font is never dropped while glyphs are
 // drawn. A band holds every scaled font it draws with until the face leaves
 // its cache (no thread can ask Cairo for those fonts after that); faces leave
-// with the teardown lock held alone, which glyph drawing holds shared; and
-// before that lock is let go, the map's most recent slot is taken by a font
+// under the lock that glyph drawing holds (glyphs_lock); and before that lock
+// is let go, the map's most recent slot is taken by a font
 // that is never released, so no font just let go is left to be finalised by
 // whichever thread makes a font next.
 struct FontCache::Entry {
@@ -85,8 +84,14 @@ namespace {
 // angles) leaves the cache at the end of the frame, taking them along.
 constexpr std::size_t kHeldScaledFonts = 64;
 
-std::shared_mutex& teardown_lock() {
-  static auto* lock = new std::shared_mutex;  // never freed: rasterisers may outlive static destruction
+// Held while Cairo draws glyphs or a scaled font is finalised: one thread at
+// a time in Cairo's glyph caches. Cairo 1.16, when its process-wide cache of
+// glyph pages is full, evicts a page of some font while holding that cache's
+// lock and then takes the font's lock; a thread that has just locked that
+// font to draw with it next takes the cache's lock, and the two wait on each
+// other for ever (bands of text at many sizes hung so).
+std::mutex& glyphs_lock() {
+  static auto* lock = new std::mutex;  // never freed: rasterisers may outlive static destruction
   return *lock;
 }
 
@@ -109,11 +114,11 @@ void take_most_recent_slot() {
   cairo_scaled_font_destroy(cairo_scaled_font_create(kept->face, &kept->identity, &kept->identity, kept->options));
 }
 
-// Releases the entries `leaving` selects, under the teardown lock.
+// Releases the entries `leaving` selects, under the glyphs lock.
 template <typename Map, typename Leaving>
 void release_if(Map& entries, Leaving leaving) {
   if (std::ranges::none_of(entries, [&](const auto& kv) { return leaving(*kv.second); })) return;
-  const std::unique_lock lock(teardown_lock());
+  const std::unique_lock lock(glyphs_lock());
   std::erase_if(entries, [&](const auto& kv) {
     if (!leaving(*kv.second)) return false;
     release(kv.second);
@@ -130,7 +135,7 @@ FontCache::~FontCache() {
   release_if(entries_, [](const Entry&) { return true; });
 }
 
-std::shared_lock<std::shared_mutex> FontCache::drawing_glyphs() { return std::shared_lock(teardown_lock()); }
+std::unique_lock<std::mutex> FontCache::drawing_glyphs() { return std::unique_lock(glyphs_lock()); }
 
 cairo_font_face_t* FontCache::cairo_face(const Entry& entry) { return entry.face; }
 

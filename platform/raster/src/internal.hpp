@@ -5,13 +5,14 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <optional>
-#include <shared_mutex>
 #include <span>
 #include <tuple>
 #include <utility>
 #include <vector>
 
+#include "bands.hpp"
 #include "plat/geom/affine.hpp"
 #include "plat/geom/rect.hpp"
 #include "plat/scene/replay.hpp"
@@ -44,6 +45,14 @@ class SurfaceRef {
  private:
   cairo_surface_t* s_ = nullptr;
 };
+
+// Cairo draws over a surface it knows to be clear (nothing drawn on it since
+// it was made or cleared whole) as a copy, which rounds a level apart from
+// drawing over it. Whether a layer's surface, or the frame's, is still clear
+// when a command comes depends on whether what came before drew anything
+// there, which a band that leaves out what misses its rows, or a clip of
+// some rows, changes: surfaces are never taken as clear.
+inline void never_clear(cairo_surface_t* surface) { cairo_surface_mark_dirty_rectangle(surface, 0, 0, 0, 0); }
 
 // Whether Cairo can take this transform: finite, with a finite inverse.
 [[nodiscard]] bool drawable(const geom::Affine& m);
@@ -113,8 +122,8 @@ class FontCache {
   Entry* face(const scene::FontData& font, std::span<const std::int16_t> coords, std::uint64_t frame);
   [[nodiscard]] static cairo_font_face_t* cairo_face(const Entry& entry);
   // Held around Cairo's glyph drawing, hold_scaled_font included: no scaled
-  // font is finalised meanwhile.
-  [[nodiscard]] static std::shared_lock<std::shared_mutex> drawing_glyphs();
+  // font is finalised meanwhile, and no other thread draws glyphs.
+  [[nodiscard]] static std::unique_lock<std::mutex> drawing_glyphs();
   // Keeps a reference to the scaled font `cr` draws glyphs with (made from
   // `entry`'s face) for as long as the face stays cached.
   static void hold_scaled_font(Entry& entry, cairo_t* cr);
@@ -177,12 +186,20 @@ struct FrameCaches {
   cairo_font_options_t* hinted = nullptr;
   cairo_font_options_t* unhinted = nullptr;
   std::uint64_t frame = 0;
+  // A surface of the frame's size, on which what the rows drawn cut is drawn
+  // whole (its pixels are left over from anything).
+  SurfaceRef whole;
 };
 
-// Draws the commands in order on `cr` (a fresh context on the frame surface).
-// Layers still open at the end are closed.
-void replay_commands(cairo_t* cr, FrameCaches& caches, const scene::Resources& resources,
-                     const std::vector<scene::Command>& commands);
+// Draws the commands at `order` (indices into a frame's `commands`, in
+// order, as commands_touching leaves them) on `cr`, a fresh context on the
+// frame surface clipped to `rows` of it, as `plan` (the frame's) says. What
+// the rows cut and must be drawn whole is drawn on `caches.whole` over the
+// rows' pixels, and the rows copied back. Layers still open at the end are
+// closed. Answers the first error of the drawing done off `cr`.
+[[nodiscard]] cairo_status_t replay_commands(cairo_t* cr, FrameCaches& caches, const scene::Resources& resources,
+                                             const std::vector<scene::Command>& commands, const Plan& plan,
+                                             std::span<const std::uint32_t> order, RowSpan rows);
 
 // For each command, whether it begins a layer that is drawn as a clip alone
 // (a plain layer with no isolating layer inside it): the same pixels without
@@ -190,10 +207,11 @@ void replay_commands(cairo_t* cr, FrameCaches& caches, const scene::Resources& r
 [[nodiscard]] std::vector<bool> flat_layers(const std::vector<scene::Command>& commands);
 
 // Whether the command comes out pixel for pixel alike only when no edge of
-// the surface it is drawn on cuts it: Cairo samples its paint or mask through
-// a transform that it rounds around the centre of the area being drawn (see
-// DeviceGradient), or it strokes glyph outlines, which Cairo strokes a little
-// differently near the edge of an area drawn that cuts them.
+// the area drawn cuts it: Cairo samples its paint or mask through a transform
+// that it rounds around the centre of the area being drawn (see
+// DeviceGradient), or it is a stroke, which Cairo strokes a little
+// differently (a join or a curve a pixel's level or more apart) when the
+// area drawn cuts it.
 [[nodiscard]] bool changed_by_cuts(const scene::Command& command);
 
 }  // namespace plat::raster::detail

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <numeric>
 #include <unordered_set>
 
 #include "argb.hpp"
@@ -24,8 +25,6 @@ using scene::Command;
 
 // A changed area above this share of the frame is cheaper drawn whole.
 constexpr double kMostOfTheFrame = 0.6;
-// Antialiasing and image filtering reach this far past a command's box.
-constexpr double kBleed = 2.0;
 
 // render_changed's frame: its own surface (render() may draw other scenes at
 // other sizes in between) and the stamps of the commands it holds.
@@ -57,6 +56,7 @@ struct Rasterizer::Impl {
   // A whole frame of render_changed into `kept` and `target`, in the bands
   // of rows between `edges`, drawn at once.
   std::optional<RasterError> draw_in_bands(std::span<const std::uint32_t> edges, const std::vector<Command>& commands,
+                                           const Plan& plan,
                                            const scene::Resources& resources, const scene::Color& base,
                                            const TargetView& target);
 };
@@ -102,7 +102,8 @@ std::optional<RasterError> ensure_surface(SurfaceRef& surface, std::uint32_t& wi
 // sample images and gradients from another origin and round differently).
 // Fills them with `base` and replays `commands` over them.
 std::optional<RasterError> draw(cairo_surface_t* surface, FrameCaches& caches, const scene::Resources& resources,
-                                const std::vector<Command>& commands, const scene::Color& base, RowSpan rows) {
+                                const std::vector<Command>& commands, const Plan& plan,
+                                std::span<const std::uint32_t> order, const scene::Color& base, RowSpan rows) {
   ++caches.frame;
   cairo_t* cr = cairo_create(surface);
   if (rows.top > 0 || rows.bottom < static_cast<std::uint32_t>(cairo_image_surface_get_height(surface))) {
@@ -112,14 +113,57 @@ std::optional<RasterError> draw(cairo_surface_t* surface, FrameCaches& caches, c
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   set_source_color(cr, base);
   cairo_paint(cr);
+  never_clear(surface);
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-  replay_commands(cr, caches, resources, commands);
-  const cairo_status_t status = cairo_status(cr);
+  const cairo_status_t whole = replay_commands(cr, caches, resources, commands, plan, order, rows);
+  const cairo_status_t status = whole != CAIRO_STATUS_SUCCESS ? whole : cairo_status(cr);
   cairo_destroy(cr);
   caches.end_frame();
   if (status != CAIRO_STATUS_SUCCESS)
     return RasterError{RasterErrorKind::Backend, std::string("raster: ") + cairo_status_to_string(status)};
   return std::nullopt;
+}
+
+// The indices of all of a frame's `count` commands.
+std::vector<std::uint32_t> every(std::size_t count) {
+  std::vector<std::uint32_t> all(count);
+  std::iota(all.begin(), all.end(), 0u);
+  return all;
+}
+
+// What drawing something whole costs beyond its pixels (a surface to draw
+// it on, its rows copied there and back), in pixels.
+constexpr double kWholeCost = 64.0 * 64.0;
+
+// The rows and costs of what the plan draws whole when it is cut.
+std::vector<Whole> wholes_of(const Plan& plan, std::span<const Stamp> stamps, std::uint32_t width,
+                             std::uint32_t height) {
+  std::vector<Whole> wholes;
+  for (std::size_t i = 0; i < plan.ends.size(); ++i) {
+    if (plan.ends[i] == 0) continue;
+    const PixelArea area = round_out(stamps[i].bounds, kBleed, width, height);
+    if (!area.empty()) wholes.push_back({area.y0, area.y1, static_cast<double>(area.pixels()) + kWholeCost});
+  }
+  return wholes;
+}
+
+// What drawing rows 0 to r - 1 of a frame costs, for each r: the pixels of
+// the commands' boxes in those rows.
+std::vector<double> drawn_by_row(std::span<const Stamp> stamps, std::uint32_t width, std::uint32_t height) {
+  std::vector<double> drawn(std::size_t{height} + 1, 0.0);
+  std::vector<double> per_row(std::size_t{height} + 1, 0.0);  // changes of the cost of one row
+  for (const Stamp& stamp : stamps) {
+    const PixelArea area = round_out(stamp.bounds, 0.0, width, height);
+    if (area.empty()) continue;
+    per_row[area.y0] += area.x1 - area.x0;
+    per_row[area.y1] -= area.x1 - area.x0;
+  }
+  double row = 0.0;
+  for (std::uint32_t y = 0; y < height; ++y) {
+    row += per_row[y];
+    drawn[y + 1] = drawn[y] + row;
+  }
+  return drawn;
 }
 
 // Frames at least this tall are drawn whole in bands on several threads,
@@ -134,8 +178,6 @@ std::uint32_t band_count(std::uint32_t max_bands, std::uint32_t height) {
   return std::clamp(std::min(max_bands, height / kMinBandRows), 1u, kMostBands);
 }
 
-// The cores this process may run on (a process pinned to fewer cores than
-// the machine has gains nothing from more bands than that).
 // Cairo's pixels of `box` into the same box of `target`.
 void convert(cairo_surface_t* surface, const TargetView& target, const PixelBox& box) {
   cairo_surface_flush(surface);
@@ -149,7 +191,7 @@ void convert(cairo_surface_t* surface, const TargetView& target, const PixelBox&
 }  // namespace
 
 std::optional<RasterError> Rasterizer::Impl::draw_in_bands(std::span<const std::uint32_t> edges,
-                                                           const std::vector<Command>& commands,
+                                                           const std::vector<Command>& commands, const Plan& plan,
                                                            const scene::Resources& resources, const scene::Color& base,
                                                            const TargetView& target) {
   const std::uint32_t width = target.width;
@@ -172,7 +214,7 @@ std::optional<RasterError> Rasterizer::Impl::draw_in_bands(std::span<const std::
                            std::string("raster: ") + cairo_status_to_string(cairo_surface_status(view.get()))};
       return;
     }
-    bad[i] = draw(view.get(), i == 0 ? caches : *band_caches[i - 1], resources,
+    bad[i] = draw(view.get(), i == 0 ? caches : *band_caches[i - 1], resources, commands, plan,
                   commands_touching(commands, kept.stamps, PixelArea{0, rows.top, width, rows.bottom}), base, rows);
     if (bad[i]) return;
     convert(view.get(), target, PixelBox{0, rows.top, width, rows.bottom - rows.top});
@@ -212,7 +254,8 @@ std::expected<void, RasterError> Rasterizer::render(const scene::Scene& scene, T
   if (auto bad = ensure_surface(impl.surface, impl.width, impl.height, target.width, target.height))
     return std::unexpected(*bad);
   const PixelBox all{0, 0, target.width, target.height};
-  if (auto bad = draw(impl.surface.get(), impl.caches, scene.encoding().resources, *commands, base, {0, all.height}))
+  if (auto bad = draw(impl.surface.get(), impl.caches, scene.encoding().resources, *commands, plan_frame(*commands),
+                      every(commands->size()), base, {0, all.height}))
     return std::unexpected(*bad);
   convert(impl.surface.get(), target, all);
   return {};
@@ -259,23 +302,25 @@ std::expected<PixelBox, RasterError> Rasterizer::render_changed(const scene::Sce
   if (!box.empty()) {
     const auto& resources = scene.encoding().resources;
     std::optional<RasterError> bad;
-    const std::vector<RowSpan> uncut = uncut_spans(*commands, kept.stamps, kBleed, all.width, all.height);
+    const Plan plan = plan_frame(*commands);
     const std::uint32_t wanted = impl.bands_fixed ? impl.max_bands : impl.choice.next();
-    const std::vector<std::uint32_t> edges = box == all && wanted > 1
-                                                 ? band_edges(all.height, band_count(wanted, all.height), uncut)
-                                                 : std::vector<std::uint32_t>{0, all.height};
+    const std::uint32_t count = box == all ? band_count(wanted, all.height) : 1;
+    const std::vector<std::uint32_t> edges =
+        count > 1 ? band_edges(drawn_by_row(kept.stamps, all.width, all.height), count,
+                               wholes_of(plan, kept.stamps, all.width, all.height))
+                  : std::vector<std::uint32_t>{0, all.height};
     const bool banded = edges.size() > 2;
     const auto start = std::chrono::steady_clock::now();
     if (banded) {
-      bad = impl.draw_in_bands(edges, *commands, resources, base, target);
+      bad = impl.draw_in_bands(edges, *commands, plan, resources, base, target);
       const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
       if (!bad) impl.choice.drew_banded(ms);
     } else {
-      // A changed box is redrawn in whole rows (and more, where a command
-      // must not be cut), with only the commands that reach them.
-      const RowSpan rows = rows_without_cuts({box.y, box.y + box.height}, uncut);
-      bad = draw(kept.surface.get(), impl.caches, resources,
-                 box == all ? *commands
+      // A changed box is redrawn in whole rows, with only the commands that
+      // reach them.
+      const RowSpan rows{box.y, box.y + box.height};
+      bad = draw(kept.surface.get(), impl.caches, resources, *commands, plan,
+                 box == all ? every(commands->size())
                             : commands_touching(*commands, kept.stamps, PixelArea{0, rows.top, all.width, rows.bottom}),
                  base, rows);
     }

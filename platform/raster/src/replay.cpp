@@ -1,7 +1,9 @@
 // The replay of decoded scene commands on a Cairo context.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "damage.hpp"
 #include "internal.hpp"
 #include "plat/geom/bez_path.hpp"
 
@@ -145,19 +147,50 @@ void luminance_to_alpha(cairo_surface_t* group) {
   cairo_surface_unmap_image(group, image);
 }
 
+// Copies the box [x0, x1) × [y0, y1) of one ARGB32 surface of the frame's
+// size into another.
+void copy_box(cairo_surface_t* from, cairo_surface_t* to, const PixelArea& box) {
+  cairo_surface_flush(from);
+  cairo_surface_flush(to);
+  const unsigned char* in = cairo_image_surface_get_data(from);
+  unsigned char* out = cairo_image_surface_get_data(to);
+  const int in_stride = cairo_image_surface_get_stride(from), out_stride = cairo_image_surface_get_stride(to);
+  for (std::uint32_t y = box.y0; y < box.y1; ++y)
+    std::memcpy(out + static_cast<std::ptrdiff_t>(y) * out_stride + std::size_t{box.x0} * 4,
+                in + static_cast<std::ptrdiff_t>(y) * in_stride + std::size_t{box.x0} * 4,
+                std::size_t{box.x1 - box.x0} * 4);
+  cairo_surface_mark_dirty_rectangle(to, static_cast<int>(box.x0), static_cast<int>(box.y0),
+                                     static_cast<int>(box.x1 - box.x0), static_cast<int>(box.y1 - box.y0));
+}
+
 class Replay {
  public:
-  Replay(cairo_t* cr, FrameCaches& caches, const scene::Resources& resources)
-      : cr_(cr), impl_(caches), resources_(resources) {}
+  Replay(cairo_t* cr, FrameCaches& caches, const scene::Resources& resources, const std::vector<Command>& commands,
+         const Plan& plan, RowSpan rows)
+      : cr_(cr),
+        impl_(caches),
+        resources_(resources),
+        commands_(commands),
+        plan_(plan),
+        frame_(cairo_get_target(cr)),
+        rows_(rows) {}
 
-  void run(const std::vector<Command>& commands) {
-    const std::vector<bool> flat = flat_layers(commands);
-    for (std::size_t i = 0; i < commands.size(); ++i) {
-      const Command& c = commands[i];
+  // Draws the commands at `order`. Answers the first error of the drawing
+  // done off cr_.
+  cairo_status_t run(std::span<const std::uint32_t> order) {
+    for (std::size_t p = 0; p < order.size(); ++p) {
+      const std::uint32_t i = order[p];
+      if (plan_.ends[i] != 0) {
+        if (const std::size_t past = draw_whole(order, p); past != p) {
+          p = past - 1;
+          continue;
+        }
+      }
+      const Command& c = commands_[i];
       if (const auto* d = std::get_if<scene::DrawCommand>(&c)) {
         draw(*d, c);
       } else if (const auto* l = std::get_if<scene::BeginLayerCommand>(&c)) {
-        begin_layer(*l, flat[i]);
+        begin_layer(*l, i, plan_.flat[i]);
       } else if (std::holds_alternative<scene::EndLayerCommand>(c)) {
         end_layer();
       } else {
@@ -165,10 +198,12 @@ class Replay {
       }
     }
     while (!layers_.empty()) end_layer();
+    return status_;
   }
 
  private:
   struct Layer {
+    std::uint32_t begin = 0;  // the index of its command
     bool flat = true;
     scene::LayerKind kind = scene::LayerKind::Normal;
     scene::BlendMode blend;
@@ -299,7 +334,7 @@ class Replay {
 
   void draw(const scene::DrawCommand& d, const Command& command) {
     if (const auto* run = std::get_if<const scene::GlyphRunResource*>(&d.geometry)) {
-      draw_glyphs(d, **run);
+      draw_glyphs(d, **run, command);
       return;
     }
     const auto& path = std::get<scene::PathRef>(d.geometry);
@@ -311,7 +346,7 @@ class Replay {
     const cairo_matrix_t matrix = to_cairo(d.transform);
 
     cairo_save(cr_);
-    if (alpha < 1.0f) cairo_push_group(cr_);
+    if (alpha < 1.0f) push_alpha_group(command);
     cairo_set_matrix(cr_, &matrix);
     cairo_new_path(cr_);
     bool drawn = false;
@@ -327,7 +362,7 @@ class Replay {
         set_stroke(*stroke, stroke->start_cap);
         cairo_stroke(cr_);
       } else {
-        stroke_with_two_caps(*stroke, path);
+        stroke_with_two_caps(*stroke, path, command);
       }
     }
     cairo_new_path(cr_);
@@ -338,14 +373,89 @@ class Replay {
     cairo_restore(cr_);
   }
 
+  // A command that no cut may cross is drawn through a group (a translucent
+  // paint, or the coverage of two caps) clipped to its own box first. The
+  // group's surface covers the clip, and Cairo samples a paint through a
+  // transform from the origin of what it composites, the group's surface
+  // too (see DeviceGradient): clipped to the rows no cut crosses, the group
+  // is the same whatever rows are drawn. The current path is dropped and the
+  // matrix kept.
+  void clip_to_own_box(const Command& command) {
+    if (!changed_by_cuts(command)) return;
+    const geom::Rect box = command_box(command, resources_);
+    const double x0 = std::floor(box.x0 - kBleed), y0 = std::floor(box.y0 - kBleed);
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cr_, &matrix);
+    cairo_identity_matrix(cr_);
+    cairo_new_path(cr_);
+    cairo_rectangle(cr_, x0, y0, std::ceil(box.x1 + kBleed) - x0, std::ceil(box.y1 + kBleed) - y0);
+    cairo_clip(cr_);
+    cairo_set_matrix(cr_, &matrix);
+  }
+
+  // Opens the group a translucent paint is drawn in, then painted with the
+  // paint's alpha.
+  void push_alpha_group(const Command& command) {
+    clip_to_own_box(command);
+    cairo_push_group(cr_);
+    never_clear(cairo_get_group_target(cr_));
+  }
+
+  // Draws what begins at order[at] and must be drawn whole, whole when the
+  // rows drawn cut it: on a surface of the frame's size that holds the rows'
+  // pixels under it, clipped only by the layers open around it (which only
+  // clip), as a whole frame draws it; then copies the rows back. Compositing
+  // works pixel by pixel, so what lies beyond the rows there changes nothing
+  // within them. Answers the position in `order` past it, or `at` when the
+  // rows hold it whole.
+  std::size_t draw_whole(std::span<const std::uint32_t> order, std::size_t at) {
+    const std::uint32_t begin = order[at], end = plan_.ends[begin];
+    const auto width = static_cast<std::uint32_t>(cairo_image_surface_get_width(frame_));
+    const auto height = static_cast<std::uint32_t>(cairo_image_surface_get_height(frame_));
+    const PixelArea area = round_out(command_box(commands_[begin], resources_), kBleed, width, height);
+    if (area.empty() || (area.y0 >= rows_.top && area.y1 <= rows_.bottom)) return at;
+    if (std::ranges::any_of(layers_, [](const Layer& l) { return !l.flat; })) return at;  // never: see whole_units
+    std::size_t past = at;
+    while (past < order.size() && order[past] < end) ++past;
+    const PixelArea kept{area.x0, std::max(area.y0, rows_.top), area.x1, std::min(area.y1, rows_.bottom)};
+    if (kept.empty()) return past;
+    SurfaceRef& whole = impl_.whole;
+    if (!whole || static_cast<std::uint32_t>(cairo_image_surface_get_width(whole.get())) != width ||
+        static_cast<std::uint32_t>(cairo_image_surface_get_height(whole.get())) != height)
+      whole = SurfaceRef(
+          cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height)));
+    if (const cairo_status_t bad = cairo_surface_status(whole.get()); bad != CAIRO_STATUS_SUCCESS) {
+      whole.reset();
+      note(bad);
+      return past;
+    }
+    copy_box(frame_, whole.get(), kept);
+    std::vector<std::uint32_t> unit;
+    for (const Layer& l : layers_) unit.push_back(l.begin);
+    unit.insert(unit.end(), order.begin() + static_cast<std::ptrdiff_t>(at),
+                order.begin() + static_cast<std::ptrdiff_t>(past));
+    cairo_t* cr = cairo_create(whole.get());
+    note(Replay(cr, impl_, resources_, commands_, plan_, RowSpan{0, height}).run(unit));
+    note(cairo_status(cr));
+    cairo_destroy(cr);
+    copy_box(whole.get(), frame_, kept);
+    return past;
+  }
+
+  void note(cairo_status_t status) {
+    if (status_ == CAIRO_STATUS_SUCCESS) status_ = status;
+  }
+
   // Cairo has one cap for both ends: stroke with butt caps and add each end's
-  // cap, as one coverage mask so that overlaps are not painted twice.
-  void stroke_with_two_caps(const scene::Stroke& stroke, const scene::PathRef& path) {
+  // cap, as one coverage mask so that overlaps are not painted twice. The
+  // group's end brings back the paint as set_paint left it, in the space it
+  // was set in (setting it again here would place it in the shape's space).
+  void stroke_with_two_caps(const scene::Stroke& stroke, const scene::PathRef& path, const Command& command) {
     cairo_path_t* outline = cairo_copy_path(cr_);
-    cairo_pattern_t* source = cairo_get_source(cr_);
-    cairo_pattern_reference(source);
+    clip_to_own_box(command);
     cairo_new_path(cr_);
     cairo_push_group_with_content(cr_, CAIRO_CONTENT_ALPHA);
+    never_clear(cairo_get_group_target(cr_));
     cairo_set_source_rgba(cr_, 0, 0, 0, 1);
     cairo_append_path(cr_, outline);
     set_stroke(stroke, scene::Cap::Butt);
@@ -354,14 +464,12 @@ class Replay {
     cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
     cairo_fill(cr_);
     cairo_pattern_t* coverage = cairo_pop_group(cr_);
-    cairo_set_source(cr_, source);
     cairo_mask(cr_, coverage);
     cairo_pattern_destroy(coverage);
-    cairo_pattern_destroy(source);
     cairo_path_destroy(outline);
   }
 
-  void draw_glyphs(const scene::DrawCommand& d, const scene::GlyphRunResource& run) {
+  void draw_glyphs(const scene::DrawCommand& d, const scene::GlyphRunResource& run, const Command& command) {
     if (!drawable(d.transform) || !(run.font_size > 0.0f) || !std::isfinite(run.font_size)) return;
     const auto* stroke = std::get_if<scene::Stroke>(&d.style);
     if (stroke && (!std::isfinite(stroke->width) || stroke->width < 0)) return;
@@ -383,7 +491,7 @@ class Replay {
     const cairo_matrix_t matrix = to_cairo(d.transform);
     const cairo_matrix_t font = to_cairo(font_matrix);
     cairo_save(cr_);
-    if (alpha < 1.0f) cairo_push_group(cr_);
+    if (alpha < 1.0f) push_alpha_group(command);
     cairo_set_matrix(cr_, &matrix);
     cairo_set_font_face(cr_, FontCache::cairo_face(*face));
     cairo_set_font_matrix(cr_, &font);
@@ -413,7 +521,7 @@ class Replay {
     return std::span(resources_.normalized_coords).subspan(run.coords_begin, run.coords_end - run.coords_begin);
   }
 
-  void begin_layer(const scene::BeginLayerCommand& l, bool flat) {
+  void begin_layer(const scene::BeginLayerCommand& l, std::uint32_t index, bool flat) {
     cairo_save(cr_);
     cairo_new_path(cr_);
     bool ok = !l.clip.tags.empty() && drawable(l.transform);
@@ -432,8 +540,11 @@ class Replay {
     cairo_set_fill_rule(cr_, l.clip_rule == scene::FillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
     cairo_clip(cr_);
     cairo_identity_matrix(cr_);
-    if (!flat) cairo_push_group(cr_);
-    layers_.push_back({flat, l.kind, l.blend, unit_alpha(l.alpha)});
+    if (!flat) {
+      cairo_push_group(cr_);
+      never_clear(cairo_get_group_target(cr_));
+    }
+    layers_.push_back({index, flat, l.kind, l.blend, unit_alpha(l.alpha)});
   }
 
   void end_layer() {
@@ -501,6 +612,11 @@ class Replay {
   cairo_t* cr_;
   FrameCaches& impl_;
   const scene::Resources& resources_;
+  const std::vector<Command>& commands_;  // all the frame's
+  const Plan& plan_;
+  cairo_surface_t* frame_;  // the surface of the whole frame
+  RowSpan rows_;            // the rows of it drawn
+  cairo_status_t status_ = CAIRO_STATUS_SUCCESS;
   std::vector<Layer> layers_;
   std::vector<cairo_glyph_t> glyphs_;
 };
@@ -534,9 +650,11 @@ bool changed_by_cuts(const Command& command) {
   }
   const auto* d = std::get_if<scene::DrawCommand>(&command);
   if (d == nullptr) return false;
-  if (std::holds_alternative<const scene::GlyphRunResource*>(d->geometry) &&
-      std::holds_alternative<scene::Stroke>(d->style))
-    return true;
+  if (std::holds_alternative<scene::Stroke>(d->style)) return true;
+  // The box Cairo takes from a glyph's metrics may fall a row or a column
+  // short of its image (a sliver of the outline past the metrics), and Cairo
+  // clips a run to its glyphs' boxes only where the area drawn cuts them.
+  if (std::holds_alternative<const scene::GlyphRunResource*>(d->geometry)) return true;
   if (const auto* g = std::get_if<scene::GradientRef>(&d->paint))
     return g->stops.size() > 1 && !std::holds_alternative<scene::SweepGradient>(g->kind) &&
            !device_gradient(g->kind, d->brush_transform);
@@ -547,9 +665,10 @@ bool changed_by_cuts(const Command& command) {
   return false;
 }
 
-void replay_commands(cairo_t* cr, FrameCaches& caches, const scene::Resources& resources,
-                     const std::vector<scene::Command>& commands) {
-  Replay(cr, caches, resources).run(commands);
+cairo_status_t replay_commands(cairo_t* cr, FrameCaches& caches, const scene::Resources& resources,
+                               const std::vector<scene::Command>& commands, const Plan& plan,
+                               std::span<const std::uint32_t> order, RowSpan rows) {
+  return Replay(cr, caches, resources, commands, plan, rows).run(order);
 }
 
 }  // namespace plat::raster::detail

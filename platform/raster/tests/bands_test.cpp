@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "../bench/scenes.hpp"
 #include "../src/band_choice.hpp"
 #include "../src/bands.hpp"
+#include "../src/internal.hpp"
 #include "plat/raster/raster.hpp"
 #include "plat/testing/testing.hpp"
 
@@ -16,10 +18,11 @@ namespace {
 
 using plat::raster::Rasterizer;
 using plat::raster::RgbaImage;
-using plat::raster::detail::band_edges;
 using plat::raster::detail::BandChoice;
-using plat::raster::detail::rows_without_cuts;
-using plat::raster::detail::RowSpan;
+using namespace plat::scene;
+using plat::geom::Affine;
+using plat::geom::Circle;
+using plat::geom::Rect;
 
 TEST(RasterBands, EveryBenchmarkSceneMatchesRenderByteForByte) {
   REQUIRE_OR_SKIP(std::filesystem::exists(raster_scenes::kFontFile),
@@ -48,29 +51,100 @@ TEST(RasterBands, EveryBenchmarkSceneMatchesRenderByteForByte) {
   }
 }
 
-TEST(RasterBands, BandsMeetOutsideTheRowsThatMustNotBeCut) {
+// What a band draws whole when its rows cut it: a stroke, an image drawn
+// through a scale, and whatever a clip of more than a box holds, each alone
+// where they lie under no layer of their own surface (a clip is not one),
+// and the outermost layer with a surface of its own that holds one or clips
+// so itself. Fills of colour under boxes are drawn in the rows alone.
+TEST(RasterBands, WhatACutMustNotCrossIsDrawnWhole) {
+  const ImageData image =
+      ImageData::create(Blob(std::vector<std::uint8_t>(4 * 4, 200)), ImageFormat::Rgba8, ImageAlphaType::Alpha, 2, 2)
+          .value();
+  const Rect box{10, 10, 60, 60};
+  const Circle round{{40, 40}, 20};
+  const auto fill = [&](Scene& s) { s.fill(FillRule::NonZero, Affine::identity(), Color::kBlack, std::nullopt, box); };
   struct Case {
     std::string what;
-    std::uint32_t height, count;
-    std::vector<RowSpan> spans;
+    std::function<void(Scene&)> record;
+    std::vector<std::uint32_t> ends;
+  };
+  const std::vector<Case> cases = {
+      {"a fill, a stroke, a scaled image",
+       [&](Scene& s) {
+         fill(s);
+         s.stroke(Stroke{}, Affine::identity(), Color::kBlack, std::nullopt, box);
+         s.draw_image(ImageBrush{image}, Affine::scale(3));
+       },
+       {0, 2, 3}},
+      {"a clip to a box holds a fill; a round clip holds a fill",
+       [&](Scene& s) {
+         s.push_layer(BlendMode{}, 1.0f, Affine::translate(2, 3), box);
+         fill(s);
+         s.pop_layer();
+         s.push_layer(BlendMode{}, 1.0f, Affine::identity(), round);
+         fill(s);
+         s.pop_layer();
+       },
+       {0, 0, 0, 0, 5, 0}},
+      {"a translucent layer holds a stroke in a clip; a translucent layer clips round",
+       [&](Scene& s) {
+         s.push_layer(BlendMode{}, 0.5f, Affine::identity(), box);
+         s.push_layer(BlendMode{}, 1.0f, Affine::identity(), box);
+         s.stroke(Stroke{}, Affine::identity(), Color::kBlack, std::nullopt, box);
+         s.pop_layer();
+         s.pop_layer();
+         s.push_layer(BlendMode{}, 0.5f, Affine::rotate(0.5), box);
+         fill(s);
+         s.pop_layer();
+       },
+       {5, 0, 0, 0, 0, 8, 0, 0}},
+      {"a translucent layer of fills only, left open",
+       [&](Scene& s) {
+         s.push_layer(BlendMode{}, 0.5f, Affine::identity(), box);
+         fill(s);
+         s.push_layer(BlendMode{Mix::Multiply, Compose::SrcOver}, 1.0f, Affine::identity(), round);
+       },
+       {3, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    Scene scene;
+    c.record(scene);
+    std::vector<Command> commands;
+    ASSERT_TRUE(replay(scene.encoding(), [&](const Command& command) { commands.push_back(command); }));
+    EXPECT_EQ(plat::raster::detail::whole_units(commands, plat::raster::detail::flat_layers(commands)), c.ends)
+        << c.what;
+  }
+}
+
+// Bands meet where what is drawn above reaches its even share of the frame,
+// unless a row nearby costs less with what it cuts (drawn whole by the bands
+// on both sides) counted in.
+TEST(RasterBands, BandsMeetWhereTheirSharesAndCutsCostLeast) {
+  using plat::raster::detail::Whole;
+  // What rows 0 to r - 1 cost, from the cost of each row.
+  const auto drawn = [](std::vector<std::pair<std::uint32_t, double>> rows_and_cost) {
+    std::vector<double> out{0.0};
+    for (const auto& [rows, cost] : rows_and_cost)
+      for (std::uint32_t r = 0; r < rows; ++r) out.push_back(out.back() + cost);
+    return out;
+  };
+  struct Case {
+    std::string what;
+    std::vector<double> drawn;
+    std::uint32_t count;
+    std::vector<Whole> wholes;
     std::vector<std::uint32_t> edges;
   };
   const std::vector<Case> cases = {
-      {"even shares", 760, 4, {}, {0, 190, 380, 570, 760}},
-      {"a span over a share's edge moves it to the nearer side", 760, 2, {{350, 400}}, {0, 400, 760}},
-      {"spans may touch an edge", 760, 2, {{300, 380}, {380, 420}}, {0, 380, 760}},
-      {"no free row within half a band: the bands merge", 760, 2, {{100, 700}}, {0, 760}},
-      {"edges move to the nearest free row", 760, 4, {{150, 240}, {300, 480}}, {0, 150, 300, 570, 760}},
-      {"merged bands leave the other edges", 760, 4, {{90, 480}}, {0, 570, 760}},
+      {"even rows", drawn({{760, 1000}}), 4, {}, {0, 190, 380, 570, 760}},
+      {"the lower half costs three times the upper", drawn({{380, 1000}, {380, 3000}}), 2, {}, {0, 507, 760}},
+      {"a cheap whole is cut", drawn({{760, 1000}}), 2, {{370, 400, 5000}}, {0, 380, 760}},
+      {"a dear whole is not, the nearer way round", drawn({{760, 1000}}), 2, {{370, 400, 50000}}, {0, 370, 760}},
+      {"a whole past reach is cut", drawn({{760, 1000}}), 2, {{200, 600, 1e9}}, {0, 380, 760}},
+      {"wholes add up", drawn({{760, 1000}}), 2, {{375, 385, 3000}, {378, 390, 3000}}, {0, 378, 760}},
   };
-  for (const Case& c : cases) EXPECT_EQ(band_edges(c.height, c.count, c.spans), c.edges) << c.what;
-
-  // A redrawn box grows over the spans it cuts, and over those they then cut.
-  const std::vector<RowSpan> spans = {{10, 30}, {25, 60}, {100, 120}};
-  const auto grown = rows_without_cuts({40, 50}, spans);
-  EXPECT_EQ(std::pair(grown.top, grown.bottom), std::pair(10u, 60u));
-  const auto apart = rows_without_cuts({70, 90}, spans);
-  EXPECT_EQ(std::pair(apart.top, apart.bottom), std::pair(70u, 90u));
+  for (const Case& c : cases)
+    EXPECT_EQ(plat::raster::detail::band_edges(c.drawn, c.count, c.wholes), c.edges) << c.what;
 }
 
 // Bands follow what a whole frame costs on one thread, measured warm: a cold

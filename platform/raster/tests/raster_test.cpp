@@ -113,6 +113,15 @@ TEST(RasterBounds, EveryCommandStaysInsideItsBounds) {
         s.stroke(Stroke{5, Join::Round, 4, Cap::Round, Cap::Butt, {}, 0}, Affine::scale(1.2), Color::kBlack,
                  std::nullopt, curve);
       },
+      // A join too sharp for the miter limit where it is recorded, wide
+      // enough once stretched, is mitred: its tip reaches past the limit
+      // times half the width, stretched.
+      [&](Scene& s) {
+        BezPath v;
+        v.move_to({0, 30}).line_to({10, 0}).line_to({20, 30});
+        s.stroke(Stroke{10, Join::Miter, 2, Cap::Butt, Cap::Butt, {}, 0},
+                 Affine::translate(20, 20) * Affine::scale(2, 0.5), Color::kBlack, std::nullopt, v);
+      },
       [&](Scene& s) {
         s.stroke(Stroke{3, Join::Bevel, 4, Cap::Butt, Cap::Butt, {5, 3}, 1}, Affine::identity(), ramp, std::nullopt,
                  plat::geom::RoundedRect::uniform({12, 14, 70, 60}, 9));

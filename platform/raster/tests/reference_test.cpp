@@ -293,6 +293,25 @@ std::vector<ReferenceCase> paint_cases() {
                 end_square + "' fill='rgb(26,51,230)'/>";
        }(),
        false},
+      // The gradient lies in the brush's space, not moved by the shape's
+      // transform a second time when the caps are added.
+      {"separate_caps_with_a_gradient",
+       [](Scene& s) {
+         BezPath lines;
+         lines.move_to({30, 40}).line_to({130, 40});
+         lines.move_to({40, 70}).line_to({40, 105});
+         const Gradient ramp{LinearGradient{{30, 0}, {130, 0}}, Extend::Pad,
+                             {{0.0f, Color{1, 0, 0, 1}}, {0.5f, Color{0, 0, 1, 1}}, {1.0f, Color{1, 1, 0, 1}}}};
+         s.stroke(Stroke{12, Join::Miter, 4, Cap::Round, Cap::Square, {}, 0}, Affine::translate(24, 6), ramp,
+                  std::nullopt, lines);
+       },
+       "<linearGradient id='g' gradientUnits='userSpaceOnUse' x1='30' y1='0' x2='130' y2='0'>"
+       "<stop offset='0' stop-color='rgb(255,0,0)'/><stop offset='0.5' stop-color='rgb(0,0,255)'/>"
+       "<stop offset='1' stop-color='rgb(255,255,0)'/></linearGradient><g transform='translate(24 6)' fill='url(#g)'>"
+       "<path d='M30 40 L130 40 M40 70 L40 105' stroke='url(#g)' stroke-width='12' fill='none'/>"
+       "<circle cx='30' cy='40' r='6'/><circle cx='40' cy='70' r='6'/>"
+       "<rect x='130' y='34' width='6' height='12'/><rect x='34' y='105' width='12' height='6'/></g>",
+       false},
       {"blurred_rounded_rect",
        [](Scene& s) {
          s.draw_blurred_rounded_rect(Affine::identity(), {40, 30, 120, 90}, Color{0, 0, 0, 0.6f}, 10, 6);

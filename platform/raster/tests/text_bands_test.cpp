@@ -7,6 +7,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -103,12 +104,13 @@ Scene random_text(const std::vector<Face>& faces, std::uint32_t seed) {
 }
 
 // RASTER_TEXT_BANDS_SEEDS=n draws seeds 1 to n instead of the listed ones:
-// a long run, on demand.
+// a long run, on demand. 857 and 1377 cut runs whose glyph images reach a row
+// past their boxes.
 std::vector<std::uint32_t> seeds() {
   const char* text = std::getenv("RASTER_TEXT_BANDS_SEEDS");
   std::uint32_t n = 0;
   if (text == nullptr || std::from_chars(text, text + std::strlen(text), n).ec != std::errc{} || n == 0)
-    return {1, 2, 3, 4, 5, 6, 7, 8};
+    return {1, 2, 3, 4, 5, 6, 7, 8, 857, 1377};
   std::vector<std::uint32_t> all(n);
   for (std::uint32_t i = 0; i < n; ++i) all[i] = i + 1;
   return all;
@@ -157,6 +159,29 @@ TEST(RasterBands, RandomTextMatchesOneThreadByteForByte) {
       EXPECT_EQ(differing_pixels(b, want), 0u);
       EXPECT_EQ(differing_pixels(a, b), 0u);
     }
+  }
+}
+
+// A frame depends on its scene alone, not on what the process drew before:
+// the seeds drawn in a shuffled order, by rasterisers that drew the others
+// before them (one thread and 3 bands), give the frames that rasterisers made
+// afresh for each seed give.
+TEST(RasterBands, TextFramesDoNotDependOnWhatWasDrawnBefore) {
+  for (const char* file : kFaceFiles)
+    REQUIRE_OR_SKIP(std::filesystem::exists(file),
+                    file << " is missing: fonts-dejavu-core or fonts-noto-color-emoji (scripts/setup)");
+  const std::vector<Face> faces = load_faces();
+  ASSERT_EQ(faces.size(), std::size(kFaceFiles));
+  std::vector<std::uint32_t> order = seeds();
+  std::shuffle(order.begin(), order.end(), std::mt19937(84));
+  Rasterizer one(1), banded(3);
+  for (const std::uint32_t seed : order) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const Scene scene = random_text(faces, seed);
+    Rasterizer fresh(1);
+    const RgbaImage want = fresh.render_image(scene, kW, kH, Color::kBlack).value();
+    EXPECT_EQ(differing_pixels(one.render_image(scene, kW, kH, Color::kBlack).value(), want), 0u);
+    EXPECT_EQ(differing_pixels(whole_frame(banded, scene), want), 0u);
   }
 }
 

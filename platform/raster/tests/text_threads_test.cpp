@@ -164,4 +164,52 @@ TEST(RasterBands, TextInBandsOnTwoThreadsWithFacesComingAndGoing) {
   EXPECT_EQ(differing.load(), 0);
 }
 
+// Lines of glyphs not drawn for a while, at a few sizes: of a face's some
+// 5,000 glyphs, more than Cairo's process-wide cache of glyph pages holds,
+// so that from the first frames on every band evicts pages of the fonts the
+// other bands are drawing with.
+plat::scene::Scene glyphs_not_drawn_lately(const SceneFont& font, int frame) {
+  using namespace plat::scene;
+  Scene s;
+  for (int line = 0; line < 24; ++line) {
+    std::vector<Glyph> glyphs;
+    for (int i = 0; i < 60; ++i)
+      glyphs.push_back({static_cast<std::uint32_t>(1 + (frame * 1440 + line * 60 + i) % 5000), i * 6.0f, 0});
+    s.draw_glyphs(font.font)
+        .font_size(line % 2 == 0 ? 7.0f : 9.0f)
+        .transform(Affine::translate(2, 8 + line * 8))
+        .brush(Color::from_rgba8(240, 240, 230))
+        .draw(FillRule::NonZero, glyphs);
+  }
+  return s;
+}
+
+// Two threads, each drawing frames in 4 bands, with text that keeps Cairo's
+// glyph page cache full: Cairo evicts a page of one band's font while
+// another band starts drawing with it, and the two took each other's locks
+// in opposite orders and hung (ctest's timeout is the guard). Every frame is
+// still the one one thread draws.
+TEST(RasterBands, TextThatKeepsCairosGlyphCacheFullNeverHangsBands) {
+  REQUIRE_OR_SKIP(std::filesystem::exists(kFontFile), "fonts-dejavu-core is not installed (scripts/setup)");
+  const SceneFont font = load_font();
+  constexpr int kFrames = 150;
+  std::atomic<int> failed{0}, differing{0};
+  auto draw_many = [&](int first) {
+    Rasterizer banded(4), one(1);
+    RgbaImage got{kW, kH, std::vector<std::uint8_t>(std::size_t{kW} * kH * 4)};
+    for (int f = first; f < first + kFrames * rounds(); ++f) {
+      const plat::scene::Scene scene = glyphs_not_drawn_lately(font, f);
+      banded.forget_changes();
+      if (!banded.render_changed(scene, got.view(), plat::scene::Color::kBlack)) ++failed;
+      const auto want = one.render_image(scene, kW, kH, plat::scene::Color::kBlack);
+      if (!want || got.pixels != want->pixels) ++differing;
+    }
+  };
+  std::thread other(draw_many, 7);
+  draw_many(0);
+  other.join();
+  EXPECT_EQ(failed.load(), 0);
+  EXPECT_EQ(differing.load(), 0);
+}
+
 }  // namespace text_threads_test

@@ -213,26 +213,31 @@ std::expected<void, DecodeError> replay(const Encoding& e, const std::function<v
   return {};
 }
 
+geom::Vec2 stroke_reach(const PaintStyle& style, const geom::Affine& transform) {
+  const auto* stroke = std::get_if<Stroke>(&style);
+  if (stroke == nullptr) return {0, 0};
+  double factor = 0.5;
+  if (stroke->start_cap == Cap::Square || stroke->end_cap == Cap::Square) factor = std::numbers::sqrt2 / 2;
+  if (stroke->join == Join::Miter) factor = std::max(factor, std::numbers::sqrt2 * stroke->miter_limit);
+  const double reach = std::abs(stroke->width) * factor;
+  return {reach * std::hypot(transform.a, transform.c), reach * std::hypot(transform.b, transform.d)};
+}
+
 std::optional<geom::Rect> command_bounds(const Command& command) {
-  auto path_box = [](const PathRef& path, const geom::Affine& transform, double grow) -> std::optional<geom::Rect> {
+  auto path_box = [](const PathRef& path, const geom::Affine& transform) -> std::optional<geom::Rect> {
     if (path.tags.empty()) return std::nullopt;
-    const geom::Rect box = path.to_bez_path().control_box().inflated(grow, grow);
-    return transform.transform_rect_bbox(box);
+    return transform.transform_rect_bbox(path.to_bez_path().control_box());
   };
   if (const auto* draw = std::get_if<DrawCommand>(&command)) {
     const auto* path = std::get_if<PathRef>(&draw->geometry);
     if (!path) return std::nullopt;
-    double grow = 0.0;
-    if (const auto* stroke = std::get_if<Stroke>(&draw->style)) {
-      double factor = 1.0;
-      if (stroke->join == Join::Miter) factor = std::max(factor, stroke->miter_limit);
-      if (stroke->start_cap == Cap::Square || stroke->end_cap == Cap::Square) factor = std::max(factor, std::numbers::sqrt2);
-      grow = std::abs(stroke->width) * 0.5 * factor;
-    }
-    return path_box(*path, draw->transform, grow);
+    const auto box = path_box(*path, draw->transform);
+    if (!box) return std::nullopt;
+    const geom::Vec2 reach = stroke_reach(draw->style, draw->transform);
+    return box->inflated(reach.x, reach.y);
   }
-  if (const auto* layer = std::get_if<BeginLayerCommand>(&command)) return path_box(layer->clip, layer->transform, 0.0);
-  if (const auto* blur = std::get_if<BlurredRoundedRectCommand>(&command)) return path_box(blur->area, blur->transform, 0.0);
+  if (const auto* layer = std::get_if<BeginLayerCommand>(&command)) return path_box(layer->clip, layer->transform);
+  if (const auto* blur = std::get_if<BlurredRoundedRectCommand>(&command)) return path_box(blur->area, blur->transform);
   return std::nullopt;
 }
 

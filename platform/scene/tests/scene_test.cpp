@@ -297,7 +297,11 @@ TEST(SceneRecording, BoundsCoverTheGeometryAndStrokeReach) {
   s.pop_layer();
   const auto cmds = commands_of(s);
   EXPECT_EQ(command_bounds(cmds[0]), (Rect{10, 0, 14, 4}));
-  EXPECT_EQ(command_bounds(cmds[1]), (Rect{-8, -8, 16, 16}));  // miter reach 4 × half width, scaled by 2
+  // A miter reaches √2 × its limit × the width, stretched by the transform.
+  const double miter = std::numbers::sqrt2 * 4 * 2 * 2;
+  const Rect mitred = command_bounds(cmds[1]).value();
+  EXPECT_NEAR(mitred.x0, -miter, 1e-12);
+  EXPECT_NEAR(mitred.y1, 8 + miter, 1e-12);
   const Rect square = command_bounds(cmds[2]).value();
   EXPECT_NEAR(square.x0, -std::numbers::sqrt2, 1e-12);
 }

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "nivora_widget_testing/nivora_widget_testing.hpp"
 #include "tolvex_garuna_nivora/mundo.hpp"
@@ -33,6 +36,32 @@ inline plat::raster::RgbaImage ventana(const Modelo& m) {
     }
   }
   return imagen;
+}
+
+// Where the window's scenes (the main view over opaque black, the overlay
+// over transparent) drawn whole in 2, 3 and 4 bands of rows differ from what
+// one thread draws: empty when nowhere.
+inline std::string franjas_distintas(const Modelo& m) {
+  const auto ancho = static_cast<std::uint32_t>(VENTANA_ANCHO), alto = static_cast<std::uint32_t>(VENTANA_ALTO);
+  std::vector<std::pair<plat::scene::Scene, Color>> escenas;
+  escenas.emplace_back(nivora_widget_testing::Montaje(view(m), VENTANA_ANCHO, VENTANA_ALTO).scene(), Color{0, 0, 0, 1});
+  if (auto capa = overlay(m, VENTANA_ANCHO, VENTANA_ALTO))
+    escenas.emplace_back(nivora_widget_testing::Montaje(std::move(*capa), VENTANA_ANCHO, VENTANA_ALTO).scene(),
+                         Color{0, 0, 0, 0});
+  std::string distintas;
+  for (std::size_t k = 0; k < escenas.size(); ++k) {
+    const auto& [escena, base] = escenas[k];
+    plat::raster::Rasterizer uno(1);
+    const auto quiero = uno.render_image(escena, ancho, alto, base).value();
+    for (const std::uint32_t franjas : {2u, 3u, 4u}) {
+      plat::raster::Rasterizer varias(franjas);
+      plat::raster::RgbaImage tengo{ancho, alto, std::vector<std::uint8_t>(quiero.pixels.size())};
+      const auto dibujado = varias.render_changed(escena, tengo.view(), base);
+      if (!dibujado || tengo.pixels != quiero.pixels)
+        distintas += std::string(k == 0 ? "la vista" : "el overlay") + " en " + std::to_string(franjas) + " franjas; ";
+    }
+  }
+  return distintas;
 }
 
 // The message of a click at the centre of the node labelled `etiqueta`.

@@ -1,7 +1,8 @@
 // Whole-window renders of the game through the compositor's painter and the
-// rasteriser, at 1080 × 760, compared with PNG goldens: the start of the day
-// in each suit, a won floor, the end of the match, the other side-panel tabs,
-// the flat board, the level list open and a refusal banner.
+// rasteriser, at 1080 × 760, compared with PNG goldens, and drawn in 2, 3 and
+// 4 bands of rows against one thread: the start of the day in each suit, a
+// won floor, the end of the match, the other side-panel tabs, the flat board,
+// the level list open, a refusal banner and the edit menu.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -25,8 +26,10 @@ using prueba::enviar;
 
 class VentanaRender : public prueba::EnCarpeta {
  protected:
+  // Against the golden, and drawn in bands against one thread byte for byte.
   void comparar(const Modelo& m, const std::string& nombre) {
     EXPECT_EQ(nivora_widget_testing::check_png_golden(GOLDENS, nombre, prueba::ventana(m)), "") << nombre;
+    EXPECT_EQ(prueba::franjas_distintas(m), "") << nombre;
   }
 };
 

@@ -148,16 +148,20 @@ std::optional<AnyMsg> Montaje::drop(float x, float y, std::uint64_t payload) con
   return node(*target).rare->on_drop(payload);
 }
 
-plat::raster::RgbaImage Montaje::render(std::uint32_t width, std::uint32_t height, plat::scene::Color base,
-                                        std::optional<std::size_t> hover) const {
+plat::scene::Scene Montaje::scene(std::optional<std::size_t> hover) const {
   plat::scene::Scene scene;
   plat::geom::Affine transform = plat::geom::Affine::identity();
   nivora_compositor::render::rango::paint_range(scene, mounted_, layout_, typesetter(), hover, std::nullopt, 0,
                                                 mounted_.nodes.size(), transform);
   // The over layer goes on top of the whole tree, as the window paints it.
   (void)nivora_compositor::render::capas::paint_over_at(scene, mounted_, layout_, typesetter(), 0, 0);
+  return scene;
+}
+
+plat::raster::RgbaImage Montaje::render(std::uint32_t width, std::uint32_t height, plat::scene::Color base,
+                                        std::optional<std::size_t> hover) const {
   plat::raster::Rasterizer raster;
-  auto image = raster.render_image(scene, width, height, base);
+  auto image = raster.render_image(scene(hover), width, height, base);
   INVARIANT(image.has_value(), "offscreen render of the widget");
   // Premultiplied to straight.
   for (std::size_t i = 0; i + 3 < image->pixels.size(); i += 4) {

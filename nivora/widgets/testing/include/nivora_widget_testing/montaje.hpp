@@ -86,9 +86,11 @@ class Montaje {
   [[nodiscard]] std::optional<std::size_t> drop_target(float x, float y) const;
   [[nodiscard]] std::optional<AnyMsg> drop(float x, float y, std::uint64_t payload) const;
 
-  // The tree painted over `base` (straight RGBA), the node `hover` with its
-  // hover colour, then the over-layer painters; straight (not premultiplied)
-  // RGBA8.
+  // The scene the tree paints, the node `hover` with its hover colour, then
+  // the over-layer painters.
+  [[nodiscard]] plat::scene::Scene scene(std::optional<std::size_t> hover = std::nullopt) const;
+  // That scene drawn over `base` (straight RGBA); straight (not
+  // premultiplied) RGBA8.
   [[nodiscard]] plat::raster::RgbaImage render(std::uint32_t width, std::uint32_t height, plat::scene::Color base,
                                                std::optional<std::size_t> hover = std::nullopt) const;
 

@@ -15,7 +15,9 @@
 // same identity), dropped when a frame does not use them; blurred-rectangle
 // masks by size, radius and blur, and font faces by font identity, face index
 // and variation coordinates, whose unused entries are dropped once the cache
-// grows past a small bound.
+// grows past a small bound; and, once some rows drawn apart have cut what
+// must be drawn whole, a surface of the frame's size for each thread that
+// draws rows.
 // One Rasterizer per thread; the scene's images and fonts may be shared.
 #pragma once
 
@@ -107,15 +109,21 @@ class Rasterizer {
   // last render_changed left in it, redrawing and converting only the pixels
   // the scene changed since that call: commands whose hash or position
   // differ from the last frame's give the box to redraw (grown by two pixels
-  // for antialiasing and filtering); the rows of that box (and more, so as to
-  // hold whole any image or gradient sampled through a transform that they
-  // cut) are redrawn in place from `base` with only the commands that reach
-  // them, and the box is converted into `target`. The first call, a new size or base colour,
-  // a failed call, forget_changes() or a change over most of the frame redraw
-  // everything (a tall frame perhaps in bands on several threads, which meet
-  // only between rows that no image or gradient sampled through a transform
-  // crosses). Answers the box redrawn (empty when nothing changed). The
-  // result is byte for byte that of render().
+  // for antialiasing and filtering); the rows of that box are redrawn in
+  // place from `base` with only the commands that reach them, and the box is
+  // converted into `target`. The first call, a new size or base colour, a
+  // failed call, forget_changes() or a change over most of the frame redraw
+  // everything (a tall frame perhaps in bands of rows on several threads).
+  // Answers the box redrawn (empty when nothing changed).
+  //
+  // The result is byte for byte that of render(), whatever the scene. Cairo
+  // draws a few things otherwise when the edge of the rows drawn cuts them:
+  // strokes, images and gradients sampled through a transform, shadows drawn
+  // through a scaled mask, anything clipped by a clip that is more than a box,
+  // and layers with a surface of their own that hold any of these. A band, or
+  // redrawn rows, that such a thing crosses draws it whole, as the whole
+  // frame does, on a surface of its own over its rows' pixels, and keeps its
+  // rows.
   [[nodiscard]] std::expected<PixelBox, RasterError> render_changed(const scene::Scene& scene, TargetView target,
                                                                     const scene::Color& base);
   // The next render_changed redraws everything (its target was written by

@@ -112,9 +112,17 @@ inline std::ostream& operator<<(std::ostream& out, const DecodeError& error) { r
                                                       const std::function<void(const Command&)>& visit);
 
 // Bounds, in the scene's space, of the pixels a command may touch (before any
-// clip): the transformed control box of its geometry, grown for strokes by the
-// widest join or cap. Layers report their clip; EndLayer and glyph runs (whose
+// clip): the transformed control box of its geometry, grown for strokes by
+// stroke_reach. Layers report their clip; EndLayer and glyph runs (whose
 // outlines live in the font) report nothing.
 [[nodiscard]] std::optional<geom::Rect> command_bounds(const Command& command);
+
+// How far past its path's transformed control box a stroke drawn through
+// `transform` may reach, along x and along y of the scene's space: the width
+// times the widest join or cap (half for round ones, √½ for square caps, √2 ×
+// the miter limit for miters, whose limit is checked on the transformed
+// path), stretched as the transform stretches each axis. A fill reaches
+// nothing.
+[[nodiscard]] geom::Vec2 stroke_reach(const PaintStyle& style, const geom::Affine& transform);
 
 }  // namespace plat::scene
