@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "internal.hpp"
 #include "plat/base/hash.hpp"
 
 namespace plat::raster::detail {
@@ -154,6 +155,21 @@ geom::Rect path_box(const scene::PathRef& path, const geom::Affine& transform, g
   return sane(transform.transform_rect_bbox(geom::Rect{min_x, min_y, max_x, max_y}).inflated(reach.x, reach.y));
 }
 
+// A soft shadow is drawn through its cached mask, which is not clipped to
+// the recorded area (the rectangle grown by 3σ): the mask's side is a whole
+// number of its pixels, up to one more than that area needs, and bilinear
+// filtering reaches half a mask pixel past it. Under a magnifying transform,
+// or at a low mask resolution, that is several device pixels.
+geom::Rect shadow_box(const scene::BlurredRoundedRectCommand& b) {
+  const geom::Rect r = b.rect.normalized();
+  const double std_dev = b.std_dev;
+  if (!(std_dev > 0.0) || !std::isfinite(std_dev) || !std::isfinite(r.x0) || !std::isfinite(r.y0) ||
+      !std::isfinite(r.x1) || !std::isfinite(r.y1))
+    return path_box(b.area, b.transform);
+  const double grow = 3.0 * std_dev + 1.5 / shadow_mask_scale(r.width(), r.height(), std_dev);
+  return sane(b.transform.transform_rect_bbox(r.inflated(grow, grow)));
+}
+
 }  // namespace
 
 geom::Rect command_box(const Command& c, const scene::Resources& resources) {
@@ -164,7 +180,7 @@ geom::Rect command_box(const Command& c, const scene::Resources& resources) {
     return run != nullptr ? glyph_run_box(*d, *run, resources) : kNothing;
   }
   if (const auto* l = std::get_if<scene::BeginLayerCommand>(&c)) return path_box(l->clip, l->transform);
-  if (const auto* b = std::get_if<scene::BlurredRoundedRectCommand>(&c)) return path_box(b->area, b->transform);
+  if (const auto* b = std::get_if<scene::BlurredRoundedRectCommand>(&c)) return shadow_box(*b);
   return kNothing;
 }
 

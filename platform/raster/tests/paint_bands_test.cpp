@@ -1,8 +1,8 @@
 // Random images and strokes drawn in whole frames of bands: images drawn
 // through scales and rotations and as brushes, strokes of every join and cap,
 // circles, rounded rectangles through transforms, dashes and gradient
-// strokes, and layers (clips, translucent, blended, luminance masks) holding
-// them, placed on and around the rows where bands meet. Each scene holds one
+// strokes, soft shadows, and layers (clips, translucent, blended, luminance
+// masks) holding them, placed on and around the rows where bands meet. Each scene holds one
 // kind of drawing, once or a dozen times. Every frame drawn in 2, 3 and 4
 // bands must be, byte for byte, the frame one thread draws, and so must the
 // frame redrawn in the few rows that a small change touches.
@@ -48,10 +48,11 @@ enum class Kind {
   Dashes,
   GradientStrokes,
   Layers,
+  Shadows,
 };
 constexpr Kind kKinds[] = {Kind::ScaledImages, Kind::RotatedImages, Kind::ImageBrushes, Kind::MiterJoins,
                            Kind::RoundJoins,   Kind::BevelJoins,    Kind::Circles,      Kind::RoundedRects,
-                           Kind::Dashes,       Kind::GradientStrokes, Kind::Layers};
+                           Kind::Dashes,       Kind::GradientStrokes, Kind::Shadows,      Kind::Layers};
 
 const char* name(Kind kind) {
   switch (kind) {
@@ -66,6 +67,7 @@ const char* name(Kind kind) {
     case Kind::Dashes: return "dashes";
     case Kind::GradientStrokes: return "gradient strokes";
     case Kind::Layers: return "layers";
+    case Kind::Shadows: return "shadows";
   }
   return "?";
 }
@@ -253,6 +255,16 @@ class Painter {
             one_in(2) ? std::optional<Affine>{} : std::optional<Affine>{linear(true, 0.5, 2)};
         s.stroke(stroke(any({Join::Miter, Join::Round, Join::Bevel}), 0.5, 16), m, gradient(), brush_transform,
                  path(size, true));
+        return;
+      }
+      case Kind::Shadows: {
+        // Blurs down to a small fraction of a pixel, whose mask has a hard
+        // edge, through magnifying transforms, and rectangles too large for
+        // a mask at full resolution.
+        const Rect r{0, 0, uniform(1, one_in(4) ? 2000 : 150), uniform(1, one_in(4) ? 2000 : 100)};
+        const double blur = one_in(2) ? uniform(0.05, 1) : uniform(1, 12);
+        const Affine m = place(std::min(r.x1, 300.0)) * (one_in(2) ? Affine::identity() : linear(!one_in(3), 0.5, 8));
+        s.draw_blurred_rounded_rect(m, r, colour(true), uniform(0, 20), blur);
         return;
       }
       case Kind::Layers: {
