@@ -10,22 +10,31 @@ namespace plat::raster::detail {
 
 namespace {
 
-// Whether a layer clips to a box with sides along the frame's axes (which
-// Cairo keeps as boxes): a rectangle's four sides under a transform that
-// turns by none or a quarter turn.
+// Whether a layer clips to a box of whole pixels (which Cairo keeps as a
+// region of pixels): a rectangle's four sides under a transform that turns
+// by none or a quarter turn, its corners on whole pixels. Cairo composites
+// a drawing otherwise through a box that cuts pixels than without it, and
+// drops a clip that holds what is drawn: rows drawn apart that cut such a
+// box decided that otherwise than the whole frame (a rectangle's edge row
+// 3 levels apart).
 bool clips_to_a_box(const scene::BeginLayerCommand& layer) {
   const geom::Affine& m = layer.transform;
   if (!((m.b == 0 && m.c == 0) || (m.a == 0 && m.d == 0))) return false;
   std::size_t lines = 0;
   bool moved = false, closed = false, square = true;
   geom::Point at{};
+  const auto whole_pixel = [&](geom::Point p) {
+    const geom::Point device = m * p;
+    return device.x == std::floor(device.x) && device.y == std::floor(device.y);
+  };
   layer.clip.for_each([&](const geom::PathEl& el) {
     if (el.verb == geom::PathVerb::MoveTo && !moved) {
       moved = true;
       at = el.points[0];
+      square = square && whole_pixel(at);
     } else if (el.verb == geom::PathVerb::LineTo && moved && !closed) {
       const geom::Point to = el.points[0];
-      square = square && (to.x == at.x || to.y == at.y);
+      square = square && (to.x == at.x || to.y == at.y) && whole_pixel(to);
       at = to;
       ++lines;
     } else if (el.verb == geom::PathVerb::Close && moved && !closed) {
@@ -43,7 +52,7 @@ std::vector<std::uint32_t> whole_units(const std::vector<scene::Command>& comman
   const auto count = static_cast<std::uint32_t>(commands.size());
   std::vector<std::uint32_t> ends(count, 0);
   std::vector<std::uint32_t> open;  // the layers begun and not ended
-  std::uint32_t clipped = 0;        // how many of them clip to more than a box
+  std::uint32_t clipped = 0;        // how many of them clip to more than a box of whole pixels
   std::uint32_t outer = count;      // the outermost open layer with a surface of its own
   bool holds = false;               // whether it holds what must be drawn whole
   for (std::uint32_t i = 0; i < count; ++i) {

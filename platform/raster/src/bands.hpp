@@ -3,7 +3,7 @@
 //
 // Most drawing comes out the same whatever edge of the rows drawn cuts it.
 // What Cairo draws otherwise when such an edge cuts it (changed_by_cuts, and
-// drawing clipped by more than a box) is drawn whole when the rows cut it,
+// drawing clipped by more than a box of whole pixels) is drawn whole when the rows cut it,
 // and only the rows are kept; inside a layer drawn on a surface of its own,
 // the whole layer is. Bands meet where that and their shares cost least.
 #pragma once
@@ -25,8 +25,8 @@ struct RowSpan {
 // For each command that begins what must be drawn whole when the rows drawn
 // cut it, the index past its end; 0 for every other command. Such a thing is
 // a command changed by cuts, or any drawing clipped by a layer whose clip is
-// more than a box (Cairo intersects the drawing with a clip path otherwise
-// when the rows cut both), that no layer with a surface of its own holds; or
+// more than a box of whole pixels (Cairo intersects the drawing with a clip
+// path, or a box that cuts pixels, otherwise when the rows cut both), that no layer with a surface of its own holds; or
 // the outermost such layer that holds one or is itself clipped so (its box
 // is its clip's). `flat` is flat_layers(commands).
 [[nodiscard]] std::vector<std::uint32_t> whole_units(const std::vector<scene::Command>& commands,

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "internal.hpp"
 #include "plat/base/hash.hpp"
 
 namespace plat::raster::detail {
@@ -114,10 +115,43 @@ void feed(base::Stable64& h, const scene::GlyphRunResource& run, const scene::Re
     h.u64(static_cast<std::uint16_t>(resources.normalized_coords[i]));
 }
 
+// Big-endian words of a font file; 0 past its end.
+std::uint32_t read_be(std::span<const std::uint8_t> bytes, std::size_t at, std::size_t size) {
+  if (at + size > bytes.size()) return 0;
+  std::uint32_t v = 0;
+  for (std::size_t i = 0; i < size; ++i) v = v << 8 | bytes[at + i];
+  return v;
+}
+
+// The box of all the face's glyphs in em units, y down, from its 'head'
+// table; nothing when the file has none.
+std::optional<geom::Rect> font_box(const scene::FontData& font) {
+  const std::span<const std::uint8_t> bytes = font.data.data();
+  std::size_t face = 0;
+  if (read_be(bytes, 0, 4) == 0x74746366) {  // 'ttcf': a collection
+    if (font.index >= read_be(bytes, 8, 4)) return std::nullopt;
+    face = read_be(bytes, 12 + std::size_t{font.index} * 4, 4);
+  }
+  const std::uint32_t tables = read_be(bytes, face + 4, 2);
+  for (std::uint32_t t = 0; t < tables; ++t) {
+    const std::size_t entry = face + 12 + std::size_t{t} * 16;
+    if (read_be(bytes, entry, 4) != 0x68656164) continue;  // 'head'
+    const std::size_t head = read_be(bytes, entry + 8, 4);
+    const double em = read_be(bytes, head + 18, 2);
+    if (em == 0 || head + 44 > bytes.size()) return std::nullopt;
+    const auto at = [&](std::size_t offset) {
+      return static_cast<std::int16_t>(read_be(bytes, head + offset, 2)) / em;
+    };
+    return geom::Rect{at(36), -at(42), at(40), -at(38)};
+  }
+  return std::nullopt;
+}
+
 // A glyph's outline lies, in em units from its origin, within one em to the
-// left, two to the right, two above and one below the baseline: generous for
-// every script and accent stack the toolkit sets (a hinted outline moves by
-// under a pixel, which the rounding margin covers).
+// left, two to the right, two above and one below the baseline, and within
+// the box the face gives for all its glyphs (tall operators and wide arrows
+// of mathematical faces reach past the first): a hinted outline moves by
+// under a pixel, which the rounding margin covers.
 geom::Rect glyph_run_box(const scene::DrawCommand& d, const scene::GlyphRunResource& run,
                          const scene::Resources& resources) {
   float min_x = std::numeric_limits<float>::infinity(), min_y = min_x;
@@ -131,7 +165,10 @@ geom::Rect glyph_run_box(const scene::DrawCommand& d, const scene::GlyphRunResou
   if (min_x > max_x) return kNothing;
   const geom::Affine slant = run.glyph_transform ? scene::to_affine(*run.glyph_transform) : geom::Affine{};
   const geom::Affine font = geom::Affine{slant.a, slant.b, slant.c, slant.d, 0, 0} * geom::Affine::scale(run.font_size);
-  const geom::Rect em = font.transform_rect_bbox(geom::Rect{-1, -2, 2, 1});
+  geom::Rect ink{-1, -2, 2, 1};
+  if (const std::optional<geom::Rect> face = font_box(run.font); face && !is_empty(*face))
+    ink = joined(ink, *face);
+  const geom::Rect em = font.transform_rect_bbox(ink);
   const geom::Rect local{min_x + em.x0, min_y + em.y0, max_x + em.x1, max_y + em.y1};
   const geom::Vec2 reach = scene::stroke_reach(d.style, d.transform);
   return sane(d.transform.transform_rect_bbox(sane(local)).inflated(reach.x, reach.y));
@@ -154,6 +191,21 @@ geom::Rect path_box(const scene::PathRef& path, const geom::Affine& transform, g
   return sane(transform.transform_rect_bbox(geom::Rect{min_x, min_y, max_x, max_y}).inflated(reach.x, reach.y));
 }
 
+// A soft shadow is drawn through its cached mask, which is not clipped to
+// the recorded area (the rectangle grown by 3σ): the mask's side is a whole
+// number of its pixels, up to one more than that area needs, and bilinear
+// filtering reaches half a mask pixel past it. Under a magnifying transform,
+// or at a low mask resolution, that is several device pixels.
+geom::Rect shadow_box(const scene::BlurredRoundedRectCommand& b) {
+  const geom::Rect r = b.rect.normalized();
+  const double std_dev = b.std_dev;
+  if (!(std_dev > 0.0) || !std::isfinite(std_dev) || !std::isfinite(r.x0) || !std::isfinite(r.y0) ||
+      !std::isfinite(r.x1) || !std::isfinite(r.y1))
+    return path_box(b.area, b.transform);
+  const double grow = 3.0 * std_dev + 1.5 / shadow_mask_scale(r.width(), r.height(), std_dev);
+  return sane(b.transform.transform_rect_bbox(r.inflated(grow, grow)));
+}
+
 }  // namespace
 
 geom::Rect command_box(const Command& c, const scene::Resources& resources) {
@@ -164,7 +216,7 @@ geom::Rect command_box(const Command& c, const scene::Resources& resources) {
     return run != nullptr ? glyph_run_box(*d, *run, resources) : kNothing;
   }
   if (const auto* l = std::get_if<scene::BeginLayerCommand>(&c)) return path_box(l->clip, l->transform);
-  if (const auto* b = std::get_if<scene::BlurredRoundedRectCommand>(&c)) return path_box(b->area, b->transform);
+  if (const auto* b = std::get_if<scene::BlurredRoundedRectCommand>(&c)) return shadow_box(*b);
   return kNothing;
 }
 

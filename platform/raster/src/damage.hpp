@@ -30,7 +30,7 @@ struct Stamp {
 inline constexpr double kBleed = 2.0;
 
 // The device pixels a command may touch (not rounded): a draw's path or glyph
-// run grown by its stroke, a layer's clip, a shadow's area.
+// run grown by its stroke, a layer's clip, the pixels of a shadow's mask.
 [[nodiscard]] geom::Rect command_box(const scene::Command& command, const scene::Resources& resources);
 
 // Whether a command paints with an image whose pixels were rewritten since

@@ -52,10 +52,11 @@ TEST(RasterBands, EveryBenchmarkSceneMatchesRenderByteForByte) {
 }
 
 // What a band draws whole when its rows cut it: a stroke, an image drawn
-// through a scale, and whatever a clip of more than a box holds, each alone
-// where they lie under no layer of their own surface (a clip is not one),
-// and the outermost layer with a surface of its own that holds one or clips
-// so itself. Fills of colour under boxes are drawn in the rows alone.
+// through a scale, and whatever a clip of more than a box of whole pixels
+// holds, each alone where they lie under no layer of their own surface (a
+// clip is not one), and the outermost layer with a surface of its own that
+// holds one or clips so itself. Fills of colour under boxes of whole pixels
+// are drawn in the rows alone.
 TEST(RasterBands, WhatACutMustNotCrossIsDrawnWhole) {
   const ImageData image =
       ImageData::create(Blob(std::vector<std::uint8_t>(4 * 4, 200)), ImageFormat::Rgba8, ImageAlphaType::Alpha, 2, 2)
@@ -86,6 +87,16 @@ TEST(RasterBands, WhatACutMustNotCrossIsDrawnWhole) {
          s.pop_layer();
        },
        {0, 0, 0, 0, 5, 0}},
+      {"a clip to a box that cuts pixels holds a fill; a clip to a box of whole pixels turned a quarter holds one",
+       [&](Scene& s) {
+         s.push_layer(BlendMode{}, 1.0f, Affine::translate(2, 3.5), box);
+         fill(s);
+         s.pop_layer();
+         s.push_layer(BlendMode{}, 1.0f, Affine{0, 1, -1, 0, 70, 0}, box);
+         fill(s);
+         s.pop_layer();
+       },
+       {0, 2, 0, 0, 0, 0}},
       {"a translucent layer holds a stroke in a clip; a translucent layer clips round",
        [&](Scene& s) {
          s.push_layer(BlendMode{}, 0.5f, Affine::identity(), box);

@@ -1,7 +1,8 @@
 // Random images and strokes drawn in whole frames of bands: images drawn
 // through scales and rotations and as brushes, strokes of every join and cap,
 // circles, rounded rectangles through transforms, dashes and gradient
-// strokes, and layers (clips, translucent, blended, luminance masks) holding
+// strokes, soft shadows, rectangles in clips to boxes that cut pixels or
+// not, and layers (clips, translucent, blended, luminance masks) holding
 // them, placed on and around the rows where bands meet. Each scene holds one
 // kind of drawing, once or a dozen times. Every frame drawn in 2, 3 and 4
 // bands must be, byte for byte, the frame one thread draws, and so must the
@@ -48,10 +49,13 @@ enum class Kind {
   Dashes,
   GradientStrokes,
   Layers,
+  Shadows,
+  BoxClips,
 };
 constexpr Kind kKinds[] = {Kind::ScaledImages, Kind::RotatedImages, Kind::ImageBrushes, Kind::MiterJoins,
                            Kind::RoundJoins,   Kind::BevelJoins,    Kind::Circles,      Kind::RoundedRects,
-                           Kind::Dashes,       Kind::GradientStrokes, Kind::Layers};
+                           Kind::Dashes,       Kind::GradientStrokes, Kind::Shadows,      Kind::BoxClips,
+                           Kind::Layers};
 
 const char* name(Kind kind) {
   switch (kind) {
@@ -66,6 +70,8 @@ const char* name(Kind kind) {
     case Kind::Dashes: return "dashes";
     case Kind::GradientStrokes: return "gradient strokes";
     case Kind::Layers: return "layers";
+    case Kind::Shadows: return "shadows";
+    case Kind::BoxClips: return "box clips";
   }
   return "?";
 }
@@ -253,6 +259,37 @@ class Painter {
             one_in(2) ? std::optional<Affine>{} : std::optional<Affine>{linear(true, 0.5, 2)};
         s.stroke(stroke(any({Join::Miter, Join::Round, Join::Bevel}), 0.5, 16), m, gradient(), brush_transform,
                  path(size, true));
+        return;
+      }
+      case Kind::Shadows: {
+        // Blurs down to a small fraction of a pixel, whose mask has a hard
+        // edge, through magnifying transforms, and rectangles too large for
+        // a mask at full resolution.
+        const Rect r{0, 0, uniform(1, one_in(4) ? 2000 : 150), uniform(1, one_in(4) ? 2000 : 100)};
+        const double blur = one_in(2) ? uniform(0.05, 1) : uniform(1, 12);
+        const Affine m = place(std::min(r.x1, 300.0)) * (one_in(2) ? Affine::identity() : linear(!one_in(3), 0.5, 8));
+        s.draw_blurred_rounded_rect(m, r, colour(true), uniform(0, 20), blur);
+        return;
+      }
+      case Kind::BoxClips: {
+        // Edges on whole pixels or between them, through scales and quarter
+        // turns, holding rectangles of colour, of a gradient or of an image
+        // moved by a fraction of a pixel, whose edges cut pixels too.
+        const auto at = [&](double lo, double hi) { return one_in(3) ? std::round(uniform(lo, hi)) : uniform(lo, hi); };
+        const Rect clip{0, 0, at(10, 200), at(10, 120)};
+        const Affine turn = one_in(3) ? Affine{0, 1, -1, 0, clip.y1, 0} : Affine::identity();
+        const Affine m = Affine::translate(at(-20, kW - 20), at(-20, 20) + row() - clip.y1 / 2) * turn;
+        s.push_layer(BlendMode{}, one_in(3) ? static_cast<float>(uniform(0.3, 0.9)) : 1.0f, m, clip);
+        for (std::size_t i = 0, n = 1 + pick(4); i < n; ++i) {
+          const Rect r{0, 0, uniform(1, 120), uniform(1, 90)};
+          const Affine place_r = m * Affine::translate(uniform(-20, clip.x1), uniform(-20, clip.y1));
+          switch (pick(3)) {
+            case 0: s.fill(FillRule::NonZero, place_r * Affine::scale(uniform(0.5, 3), uniform(0.5, 3)), colour(true), std::nullopt, r); break;
+            case 1: s.fill(FillRule::NonZero, place_r, gradient(), std::nullopt, r); break;
+            default: s.draw_image(image_brush(!one_in(3)), Affine::translate(uniform(-20, kW), row())); break;
+          }
+        }
+        s.pop_layer();
         return;
       }
       case Kind::Layers: {

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
@@ -182,6 +183,68 @@ TEST(RasterBands, TextFramesDoNotDependOnWhatWasDrawnBefore) {
     const RgbaImage want = fresh.render_image(scene, kW, kH, Color::kBlack).value();
     EXPECT_EQ(differing_pixels(one.render_image(scene, kW, kH, Color::kBlack).value(), want), 0u);
     EXPECT_EQ(differing_pixels(whole_frame(banded, scene), want), 0u);
+  }
+}
+
+}  // namespace text_bands_test
+
+namespace text_bands_test {
+
+// The glyph of a face whose outline reaches farthest right of its origin, in
+// em units of reach: 0 when FreeType cannot read the file.
+std::pair<std::uint32_t, double> widest_glyph(const std::vector<std::uint8_t>& bytes) {
+  std::pair<std::uint32_t, double> widest{0, 0.0};
+  FT_Library library;
+  if (FT_Init_FreeType(&library) != 0) return widest;
+  FT_Face face;
+  if (FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face) == 0) {
+    for (FT_Long g = 0; g < face->num_glyphs; ++g) {
+      if (FT_Load_Glyph(face, static_cast<FT_UInt>(g), FT_LOAD_NO_SCALE) != 0) continue;
+      const double right = static_cast<double>(face->glyph->metrics.horiBearingX + face->glyph->metrics.width) /
+                           face->units_per_EM;
+      if (right > widest.second) widest = {static_cast<std::uint32_t>(g), right};
+    }
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(library);
+  return widest;
+}
+
+// A glyph reaching more than two em right of its origin (the widest of
+// DejaVu Serif), turned a quarter so that the reach
+// runs down the rows, at 90 px, its ink past two em on rows around where
+// bands meet: drawn in 2, 3 and 4 bands, and moved so that rows around them are
+// redrawn, every frame is byte for byte the frame one thread draws.
+TEST(RasterBands, GlyphsReachingPastTwoEmMatchOneThread) {
+  const char* const files[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf"};
+  for (const char* file : files)
+    REQUIRE_OR_SKIP(std::filesystem::exists(file), file << " is missing: fonts-dejavu-core (scripts/setup)");
+  Rasterizer one(1), redraw(1);
+  Rasterizer banded[] = {Rasterizer(2), Rasterizer(3), Rasterizer(4)};
+  for (const char* file : files) {
+    const FontData font{Blob(raster_test::read_file(file)), 0};
+    const auto [glyph, reach] = widest_glyph(raster_test::read_file(file));
+    ASSERT_GT(reach, 2.0) << file;
+    const auto scene_at = [&](double origin) {
+      Scene s;
+      s.fill(FillRule::NonZero, Affine::identity(), Color::from_rgba8(246, 244, 238), std::nullopt, Rect{0, 0, kW, kH});
+      const Glyph glyphs[] = {{glyph, 0, 0}};
+      s.draw_glyphs(font).font_size(90).transform(Affine::translate(120, origin) * Affine::rotate(std::numbers::pi / 2))
+          .brush(Color::kBlack).draw(FillRule::NonZero, glyphs);
+      return s;
+    };
+    for (const std::uint32_t edge : kEdges) {
+      for (const double above : {181.0, 184.0, 187.0, 190.0}) {
+        SCOPED_TRACE(std::string(file) + ", origin " + std::to_string(above) + " above row " + std::to_string(edge));
+        const Scene scene = scene_at(edge - above);
+        const RgbaImage want = one.render_image(scene, kW, kH, Color::kBlack).value();
+        for (Rasterizer& raster : banded) EXPECT_EQ(differing_pixels(whole_frame(raster, scene), want), 0u);
+        // Moved up a row from a frame drawn whole: only rows around it redrawn.
+        RgbaImage got = whole_frame(redraw, scene_at(edge - above + 1));
+        ASSERT_TRUE(redraw.render_changed(scene, got.view(), Color::kBlack).has_value());
+        EXPECT_EQ(differing_pixels(got, want), 0u);
+      }
+    }
   }
 }
 

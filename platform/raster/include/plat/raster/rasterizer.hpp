@@ -119,11 +119,11 @@ class Rasterizer {
   // The result is byte for byte that of render(), whatever the scene. Cairo
   // draws a few things otherwise when the edge of the rows drawn cuts them:
   // strokes, images and gradients sampled through a transform, shadows drawn
-  // through a scaled mask, anything clipped by a clip that is more than a box,
-  // and layers with a surface of their own that hold any of these. A band, or
-  // redrawn rows, that such a thing crosses draws it whole, as the whole
-  // frame does, on a surface of its own over its rows' pixels, and keeps its
-  // rows.
+  // through a scaled mask, anything clipped by a clip that is more than a box
+  // of whole pixels, and layers with a surface of their own that hold any of
+  // these. A band, or redrawn rows, that such a thing crosses draws it whole,
+  // as the whole frame does, on a surface of its own over its rows' pixels,
+  // and keeps its rows.
   [[nodiscard]] std::expected<PixelBox, RasterError> render_changed(const scene::Scene& scene, TargetView target,
                                                                     const scene::Color& base);
   // The next render_changed redraws everything (its target was written by
