@@ -149,6 +149,14 @@ BidiClasses bidi_classes(char32_t c) noexcept {
   return bit(u_charDirection(static_cast<UChar32>(c))) | (c >= 0x10000 ? bit(U_BOUNDARY_NEUTRAL) : 0);
 }
 
+bool bidi_set_aside(char32_t c) noexcept {
+  if (c < 0x80) return c <= 0x08 || (c >= 0x0E && c <= 0x1B) || c == 0x7F;
+  if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+  const UCharDirection d = u_charDirection(static_cast<UChar32>(c));
+  return d == U_BOUNDARY_NEUTRAL || d == U_LEFT_TO_RIGHT_EMBEDDING || d == U_RIGHT_TO_LEFT_EMBEDDING ||
+         d == U_LEFT_TO_RIGHT_OVERRIDE || d == U_RIGHT_TO_LEFT_OVERRIDE || d == U_POP_DIRECTIONAL_FORMAT;
+}
+
 bool bidi_one_level(BidiClasses classes, std::uint8_t paragraph) noexcept {
   const auto bit = [](UCharDirection d) { return BidiClasses{1} << d; };
   // ICU counts the paragraph's own direction among the text's.

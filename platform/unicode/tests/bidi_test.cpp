@@ -43,6 +43,17 @@ TEST(BidiLevels, PerCharacterWithTheParagraphOfTheFirstStrongCharacter) {
   }
 }
 
+// Rule X9 sets aside embeddings, overrides, their ends and boundary
+// neutrals, and keeps isolates' ends and everything else.
+TEST(BidiLevels, WhatRuleX9SetsAside) {
+  for (const char32_t c : {U'\u202A', U'\u202B', U'\u202C', U'\u202D', U'\u202E', U'\u200B', U'\u2060', U'\uFEFF',
+                           U'\u0000', U'\u0008', U'\u001B', U'\u007F', U'\u00AD'})
+    EXPECT_TRUE(plat::unicode::bidi_set_aside(c)) << static_cast<unsigned>(c);
+  for (const char32_t c : {U'\u2066', U'\u2067', U'\u2068', U'\u2069', U'a', U' ', U'\t', U'\u05D0', U'1', U'(',
+                           U'\u200E', char32_t{0x110000}})
+    EXPECT_FALSE(plat::unicode::bidi_set_aside(c)) << static_cast<unsigned>(c);
+}
+
 // Runs in the text's order, named by letter, come out in visual order: each
 // maximal sequence at or above a level is reversed, from the highest level
 // down to the lowest odd one.

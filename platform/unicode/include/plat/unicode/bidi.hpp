@@ -32,6 +32,10 @@ struct BidiLevels {
 using BidiClasses = std::uint32_t;
 [[nodiscard]] BidiClasses bidi_classes(char32_t c) noexcept;
 
+// Whether rule X9 sets the character aside: an explicit embedding or
+// override or the end of one (not an isolate's), or a boundary neutral (BN).
+[[nodiscard]] bool bidi_set_aside(char32_t c) noexcept;
+
 // Whether `bidi_levels` gives every character of a text whose classes are at
 // most `classes` its paragraph's level `paragraph`, resolving nothing: the
 // text runs one way only, embeddings and all. False when that takes
