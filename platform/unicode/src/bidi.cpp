@@ -80,6 +80,12 @@ std::vector<std::uint32_t> visual_order(std::span<const std::uint8_t> levels) {
   std::vector<int> level;  // of each group, from node n on
   std::vector<std::uint32_t> first;
   std::vector<std::uint32_t> last;
+  // Each run opens one group at most, besides the root.
+  next.reserve(2 * std::size_t{n} + 1);
+  prev.reserve(2 * std::size_t{n} + 1);
+  level.reserve(std::size_t{n} + 1);
+  first.reserve(std::size_t{n} + 1);
+  last.reserve(std::size_t{n} + 1);
   const auto group = [&](int at) {
     level.push_back(at);
     first.push_back(kNone);

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <iterator>
 #include <limits>
 #include <mutex>
@@ -245,10 +246,10 @@ class Medidor {
 
   // Those of pieces [desde, hasta). The keys are made and looked up in parts
   // at once (the widths are only read meanwhile), each part setting aside
-  // the keys it did not find, and measuring their pieces, neighbours
-  // together (see medir_lote); then the shards of the widths are filled at
-  // once, each key taking the widths measured for the first piece a shard
-  // meets with it.
+  // the keys it did not find; then the shards of the widths take them at
+  // once, each key measured for the first piece a shard meets with it; then
+  // the parts measure those pieces, neighbours together (see medir_lote),
+  // into the places the shards made for them.
   std::vector<const std::vector<float>*> prefijos(const Mapa& mapa, std::size_t desde, std::size_t hasta) {
     const std::size_t n = hasta - desde;
     const std::size_t partes = partes_de(n);
@@ -269,22 +270,16 @@ class Medidor {
           out[i] = &it->second;
         } else {
           f.por_parte[parte].push_back(f.todas.size());
-          f.todas.push_back(Falta{i, f.claves.size(), texto.size(), {}});
+          f.todas.push_back(Falta{i, f.claves.size(), texto.size(), nullptr});
           f.claves += texto;
         }
-      }
-      for (std::size_t a = 0; a < f.todas.size();) {
-        std::size_t b = a + 1;
-        while (b < f.todas.size() && b - a < kLote && f.todas[b].i == f.todas[b - 1].i + 1) ++b;
-        std::vector<std::vector<float>> medidas = medir_lote(mapa, desde + f.todas[a].i, desde + f.todas[b - 1].i + 1);
-        for (std::size_t k = a; k < b; ++k) f.todas[k].prefijos = std::move(medidas[k - a]);
-        a = b;
       }
     });
     std::size_t nuevas = 0;
     for (const Faltan& f : faltan) nuevas += f.claves.size();
+    if (nuevas == 0) return out;
     std::atomic<std::size_t> siguiente{0};
-    en_partes(Anchos::kPartes, nuevas > 0 ? partes : 1, [&](std::size_t, std::size_t, std::size_t) {
+    en_partes(Anchos::kPartes, partes, [&](std::size_t, std::size_t, std::size_t) {
       std::string texto;
       for (std::size_t parte; (parte = siguiente++) < Anchos::kPartes;) {
         Anchos::Parte& anchos = anchos_.parte(parte);
@@ -293,10 +288,25 @@ class Medidor {
             Falta& falta = f.todas[k];
             texto.assign(f.claves, falta.en, falta.largo);
             const auto [it, primera] = anchos.try_emplace(texto);
-            if (primera) it->second = std::move(falta.prefijos);
+            if (primera) falta.destino = &it->second;
             out[falta.i] = &it->second;
           }
         }
+      }
+    });
+    en_partes(partes, partes, [&](std::size_t p, std::size_t, std::size_t) {
+      std::vector<Falta>& todas = faltan[p].todas;
+      for (std::size_t a = 0; a < todas.size();) {
+        if (todas[a].destino == nullptr) {
+          ++a;
+          continue;
+        }
+        std::size_t b = a + 1;
+        while (b < todas.size() && b - a < kLote && todas[b].destino != nullptr && todas[b].i == todas[b - 1].i + 1)
+          ++b;
+        std::vector<std::vector<float>> medidas = medir_lote(mapa, desde + todas[a].i, desde + todas[b - 1].i + 1);
+        for (std::size_t k = a; k < b; ++k) *todas[k].destino = std::move(medidas[k - a]);
+        a = b;
       }
     });
     return out;
@@ -307,12 +317,12 @@ class Medidor {
   static constexpr std::size_t kLote = 48;
 
   // A piece whose key was not found, its key at `en` in its part's keys,
-  // and its widths measured.
+  // and where its widths go when it is the first piece with its key.
   struct Falta {
     std::size_t i = 0;
     std::size_t en = 0;
     std::size_t largo = 0;
-    std::vector<float> prefijos;
+    std::vector<float>* destino = nullptr;
   };
   // The keys one part did not find, one after the other, their pieces in
   // order, and those by the shard of the widths they go to.
@@ -1087,10 +1097,16 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
   std::string todo = resueltos && resueltos->texto ? std::move(*resueltos->texto) : buffer.slice(0, n);
   // A text with explicit controls has its pieces measured with its levels.
   const bool con_niveles = tiene_control_explicito(todo);
-  if (!resueltos) {
+  // Without them, a long new line's levels are resolved on another thread
+  // while its pieces are found and measured, which need only its
+  // paragraph's level.
+  std::future<Niveles> por_resolver;
+  if (!resueltos && !previo && !con_niveles && n >= kLineaLarga) {
+    por_resolver = std::async(std::launch::async, [&todo] { return niveles_de_todo(todo); });
+  } else if (!resueltos) {
     resueltos = resolver_niveles(todo, previo ? &*previo : nullptr);
   }
-  const bool a_la_izquierda = resueltos->bidi.paragraph % 2 == 0;
+  const bool a_la_izquierda = (resueltos ? resueltos->bidi.paragraph : nivel_de_parrafo(buffer)) % 2 == 0;
   // Pieces edits left behind are dropped once they outnumber the text's.
   if (previo && anchos.size() > 2 * previo->piezas.size() + kPieza) anchos.clear();
 
@@ -1193,6 +1209,13 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
   if (fin_nuevas < mapa.piezas.size()) {
     const double d_ancho = mapa.piezas[fin_nuevas].antes - antes_viejo;
     for (std::size_t k = fin_nuevas + 1; k < mapa.piezas.size(); ++k) mapa.piezas[k].antes += d_ancho;
+  }
+
+  if (por_resolver.valid()) {
+    resueltos = por_resolver.get();
+    // Measured in the other direction than the levels': made again in theirs.
+    if (resueltos->bidi.paragraph % 2 != (a_la_izquierda ? 0 : 1))
+      return construir_mapa(buffer, anchos, std::nullopt, std::move(resueltos));
   }
 
   // The level runs, each with the width before it: kept pieces keep the

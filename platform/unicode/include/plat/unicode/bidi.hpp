@@ -57,6 +57,30 @@ using BidiClasses = std::uint32_t;
 template <class Run, class Level>
 void reorder_visually(std::span<Run> runs, Level level) {
   if (runs.size() < 2) return;
+  // A line of few levels is reversed in place, a pass per level: no memory
+  // to take, which costs more than a few passes over a long line.
+  constexpr int kFewLevels = 4;
+  int highest = 0;
+  int lowest = 255;
+  for (const Run& run : runs) {
+    highest = std::max<int>(highest, level(run));
+    lowest = std::min<int>(lowest, level(run));
+  }
+  if (highest - (lowest | 1) < kFewLevels) {
+    for (int at = highest; at >= (lowest | 1); --at) {
+      for (auto it = runs.begin(); it != runs.end();) {
+        if (level(*it) < at) {
+          ++it;
+          continue;
+        }
+        auto end = it;
+        while (end != runs.end() && level(*end) >= at) ++end;
+        std::reverse(it, end);
+        it = end;
+      }
+    }
+    return;
+  }
   std::vector<std::uint8_t> levels;
   levels.reserve(runs.size());
   for (const Run& run : runs) levels.push_back(level(run));
