@@ -294,8 +294,14 @@ class Medidor {
         }
       }
     });
-    en_partes(partes, partes, [&](std::size_t p, std::size_t, std::size_t) {
-      std::vector<Falta>& todas = faltan[p].todas;
+    // The batches, taken by the helpers one at a time: a line that repeats
+    // its words has most of its new keys near its start.
+    struct Lote {
+      std::size_t parte, a, b;
+    };
+    std::vector<Lote> lotes;
+    for (std::size_t p = 0; p < partes; ++p) {
+      const std::vector<Falta>& todas = faltan[p].todas;
       for (std::size_t a = 0; a < todas.size();) {
         if (todas[a].destino == nullptr) {
           ++a;
@@ -304,9 +310,18 @@ class Medidor {
         std::size_t b = a + 1;
         while (b < todas.size() && b - a < kLote && todas[b].destino != nullptr && todas[b].i == todas[b - 1].i + 1)
           ++b;
+        lotes.push_back(Lote{p, a, b});
+        a = b;
+      }
+    }
+    std::atomic<std::size_t> lote{0};
+    en_partes(lotes.size(), std::min(partes, lotes.size()), [&](std::size_t, std::size_t, std::size_t) {
+      for (std::size_t l; (l = lote++) < lotes.size();) {
+        std::vector<Falta>& todas = faltan[lotes[l].parte].todas;
+        const std::size_t a = lotes[l].a;
+        const std::size_t b = lotes[l].b;
         std::vector<std::vector<float>> medidas = medir_lote(mapa, desde + todas[a].i, desde + todas[b - 1].i + 1);
         for (std::size_t k = a; k < b; ++k) *todas[k].destino = std::move(medidas[k - a]);
-        a = b;
       }
     });
     return out;
@@ -440,9 +455,10 @@ std::uint8_t nivel_de_parrafo(std::string_view texto) {
 constexpr std::size_t kLineaEnTrozos = 1 << 16;
 constexpr std::size_t kTrozo = 4096;
 
-// What the levels of a text tell an edit of it later, found in parts at once.
-void rasgos_de(std::string_view texto, Niveles& out) {
-  const std::size_t partes = texto.size() >= kLineaEnTrozos ? partes_de(texto.size() / 1024) : 1;
+// What the levels of a text tell an edit of it later, found in parts at once
+// on the helper threads when `con_ayuda`.
+void rasgos_de(std::string_view texto, Niveles& out, bool con_ayuda) {
+  const std::size_t partes = con_ayuda && texto.size() >= kLineaEnTrozos ? partes_de(texto.size() / 1024) : 1;
   struct Parte {
     std::size_t caracteres = 0;
     bool lejos = false;
@@ -480,19 +496,22 @@ void rasgos_de(std::string_view texto, Niveles& out) {
 }
 
 // The levels of the whole text, and what an edit of it asks of it later. A
-// long text is resolved in parts at once, where it may be cut.
-Niveles niveles_de_todo(std::string_view texto) {
+// long text is resolved in parts at once, where it may be cut. Resolved
+// `junto_a_otro` (beside the measuring of its pieces, which then has the
+// helper threads: work that finds them taken is done on one thread), it is
+// resolved whole on this one, its cuts found for its edits.
+Niveles niveles_de_todo(std::string_view texto, bool junto_a_otro = false) {
   Niveles out;
-  if (texto.size() >= kLineaEnTrozos) {
+  rasgos_de(texto, out, !junto_a_otro);
+  if (texto.size() >= kLineaEnTrozos && (out.lejos || !junto_a_otro)) {
     const std::uint8_t parrafo = nivel_de_parrafo(texto);
     const std::vector<Fsi> fsi = resolver_fsi(texto);
     out.cortes_de_niveles = cortes_de_niveles(texto, parrafo, fsi, kTrozo);
-    if (!out.cortes_de_niveles.empty()) {
+    if (!out.cortes_de_niveles.empty() && !junto_a_otro) {
       out.bidi = niveles_por_trozos(texto, plat::base::count_utf8_chars(texto), parrafo, fsi, out.cortes_de_niveles);
     }
   }
-  if (out.cortes_de_niveles.empty()) out.bidi = plat::unicode::bidi_levels(texto);
-  rasgos_de(texto, out);
+  if (out.bidi.levels.empty()) out.bidi = plat::unicode::bidi_levels(texto);
   return out;
 }
 
@@ -1102,7 +1121,7 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
   // paragraph's level.
   std::future<Niveles> por_resolver;
   if (!resueltos && !previo && !con_niveles && n >= kLineaLarga) {
-    por_resolver = std::async(std::launch::async, [&todo] { return niveles_de_todo(todo); });
+    por_resolver = std::async(std::launch::async, [&todo] { return niveles_de_todo(todo, true); });
   } else if (!resueltos) {
     resueltos = resolver_niveles(todo, previo ? &*previo : nullptr);
   }
