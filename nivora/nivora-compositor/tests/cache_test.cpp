@@ -245,6 +245,7 @@ TEST(BoundaryHash, EveryPaintedAttributeCounts) {
       {"nowrap", [](auto& n) { n.text->nowrap = true; }},
       {"letter spacing", [](auto& n) { n.text->letter_spacing = 1; }},
       {"font features", [](auto& n) { n.text->font_features = "tnum"; }},
+      {"bidi levels", [](auto& n) { n.text->bidi_levels = {1, std::string(4, '\1')}; }},
       {"text", [](auto& n) { n.text->text = "filo"; }},
       {"size", [](auto& n) { n.text->size = 13; }},
       {"image", [](auto& n) { n.rare.make().image = compositor_test::solid_image(2, 2, 0, 0, 0); }},

@@ -234,6 +234,7 @@ TEST(MeasureSig, OnlyMeasuredSettingsTakePart) {
       sig(text_view("hola").ellipsis(2)), sig(text_view("hola").max_lines(2)), sig(text_view("hola").family("Inter")),
       sig(text_view("hola").letter_spacing(-0.0f)), sig(text_view("hola").nowrap()),
       sig(text_view("hola").font_features("liga=0")), sig(text_view("hola").font_width(90)),
+      sig(text_view("hola").bidi_levels(0, std::string(4, '\1'))),
       sig(V{}.text_aligned("hola", 16, kInk, TextAlign::Center)), sig(V{}, montaje::IntrinsicSize{0, 0}),
   };
   for (std::size_t i = 0; i < std::size(changed); ++i) {

@@ -181,6 +181,7 @@ Layout Typesetter::shape_and_store(ShapeKey&& key) {
   if (!key.font_variations.empty()) builder.push_default(prop::Variations{key.font_variations});
   if (std::fabs(key.width - 100) > 0.01f) builder.push_default(prop::FontWidth{key.width / 100});
   empujar_familia_emoji(builder, key.text);
+  if (key.bidi_levels.paragraph) builder.set_bidi_levels(*key.bidi_levels.paragraph, key.bidi_levels.levels);
 
   Layout result = plain_->build(fonts_, builder, key.max_width, to_alignment(key.align));
   const std::size_t bytes = key.text.size();
@@ -264,9 +265,11 @@ Layout Typesetter::layout_spans(std::string_view text, float size, RunBrush defa
 }
 
 std::vector<plat::fonts::GlyphAdvance> Typesetter::advances_spans(std::string_view text, float size, float weight,
-                                                                  float line_height, ByteSpan range) {
-  const RangedBuilder builder = spans_builder(text, size, RunBrush{}, weight, line_height, false, std::nullopt, false,
-                                              false, {});
+                                                                  float line_height, ByteSpan range,
+                                                                  const GivenBidiLevels& levels) {
+  RangedBuilder builder = spans_builder(text, size, RunBrush{}, weight, line_height, false, std::nullopt, false,
+                                        false, {});
+  if (levels.paragraph) builder.set_bidi_levels(*levels.paragraph, levels.levels);
   return rich_->advances(fonts_, builder, {clip(range.start), clip(range.end)});
 }
 

@@ -1,9 +1,10 @@
 // The layout's shortcuts (one item for a single-style, single-script,
 // left-to-right paragraph that one face covers; break opportunities looked up
 // only once a line overflows) must give the layouts of the general path, to
-// the byte, on labels and on everything that is not a label; and measuring a
+// the byte, on labels and on everything that is not a label; measuring a
 // stretch of a text, which shapes only what reaches into it, must give the
-// advances its layout has there.
+// advances its layout has there; and levels given with a text are the ones
+// its layout places it by.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,8 @@
 
 #include "fixture.hpp"
 #include "plat/fonts/layout.hpp"
+#include "plat/base/utf8.hpp"
+#include "plat/unicode/bidi.hpp"
 
 namespace nivora_text {
 namespace {
@@ -156,6 +159,93 @@ TEST_F(LayoutPaths, MeasuringAStretchGivesTheAdvancesOfTheLayoutThere) {
       }
     }
   }
+}
+
+// The clusters of a layout's glyphs in visual order, less `from`, and
+// their glyphs.
+std::vector<std::pair<std::uint32_t, std::uint32_t>> visual(const Layout& layout, std::uint32_t from = 0,
+                                                            std::uint32_t to = UINT32_MAX) {
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> out;
+  for (const auto& run : layout.runs) {
+    for (const auto& g : run.glyphs) {
+      if (g.cluster >= from && g.cluster < to) out.emplace_back(g.cluster - from, g.id);
+    }
+  }
+  return out;
+}
+
+TEST_F(LayoutPaths, GivenLevelsAreTheOnesTheLayoutPlacesTheTextBy) {
+  const auto with_levels = [&](const std::string& text, std::uint8_t paragraph, const std::string& levels) {
+    RangedBuilder builder(text);
+    builder.push_default(prop::FontSize{13});
+    builder.set_bidi_levels(paragraph, levels);
+    return quick_.build(fonts_, builder, std::nullopt, Alignment::Start);
+  };
+  const auto own = [&](const std::string& text) {
+    RangedBuilder builder(text);
+    builder.push_default(prop::FontSize{13});
+    return quick_.build(fonts_, builder, std::nullopt, Alignment::Start);
+  };
+  const auto as_bytes = [](const std::vector<std::uint8_t>& levels) { return std::string(levels.begin(), levels.end()); };
+
+  // A text's own levels lay it out as its own resolution does.
+  std::vector<std::string> texts(std::begin(kLabels), std::end(kLabels));
+  texts.insert(texts.end(), {"semilla12 \u202B\u0645\u0631\u062D\u0628\u0627\u202C fin",
+                             "\u200F\u2067\u05E9\u05DC\u05D5\u05DD\u2069 abc \u0628\u0627",
+                             "\u0645\u0631\u062D\u0628\u0627 \u0645\u0631 12 (\u0661\u0662) ",
+                             "\u05D0 \u202Dabc\u202C \u2067de [f]\u2069  "});
+  for (const std::string& text : texts) {
+    if (text.find_first_of("\r\n") != std::string::npos) continue;  // one paragraph
+    const plat::unicode::BidiLevels levels = plat::unicode::bidi_levels(text);
+    expect_identical(with_levels(text, levels.paragraph, as_bytes(levels.levels)), own(text), text);
+  }
+
+  // A part of a longer line laid out with the line's levels shows the
+  // line's glyphs in the line's order, though alone it resolves otherwise.
+  const std::string line = "abc \u05D0\u05D1 (12) \u2067\u05D2 xy\u2069 def \u202B\u05D3 1.5\u202C gh";
+  const plat::unicode::BidiLevels whole = plat::unicode::bidi_levels(line);
+  const std::size_t from = line.find("(12)");
+  const std::size_t to = line.find(" gh");
+  const std::string part = line.substr(from, to - from);
+  const std::size_t first = plat::base::count_utf8_chars(line.substr(0, from));
+  const std::string part_levels =
+      as_bytes({whole.levels.begin() + static_cast<std::ptrdiff_t>(first),
+                whole.levels.begin() + static_cast<std::ptrdiff_t>(first + plat::base::count_utf8_chars(part))});
+  const auto in_line = visual(own(line), static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to));
+  EXPECT_EQ(visual(with_levels(part, whole.paragraph, part_levels)), in_line);
+  EXPECT_NE(visual(own(part)), in_line) << "alone, the part resolves otherwise";
+
+  // Other levels: each run at its level, reversed when it is odd; characters
+  // without a level at the paragraph's.
+  const auto clusters = [](const Layout& layout) {
+    std::vector<std::uint32_t> out;
+    for (const auto& [cluster, glyph] : visual(layout)) out.push_back(cluster);
+    return out;
+  };
+  const Layout odd = with_levels("abc", 0, "\1\1\1");
+  ASSERT_EQ(odd.runs.size(), 1U);
+  EXPECT_EQ(odd.runs[0].bidi_level, 1);
+  EXPECT_EQ(clusters(odd), (std::vector<std::uint32_t>{2, 1, 0}));
+  EXPECT_EQ(clusters(with_levels("abcd", 0, "\1\1")), (std::vector<std::uint32_t>{1, 0, 2, 3}));
+  EXPECT_FALSE(with_levels("abc", 1, "").lines.empty());
+  EXPECT_TRUE(with_levels("abc", 1, "").lines[0].rtl) << "the paragraph's level is the given one";
+
+  // Measured with them, a stretch has the advances of that layout.
+  RangedBuilder builder(part);
+  builder.push_default(prop::FontSize{13});
+  builder.set_bidi_levels(whole.paragraph, part_levels);
+  const Layout laid = quick_.build(fonts_, builder, std::nullopt, Alignment::Start);
+  std::vector<plat::fonts::GlyphAdvance> expected;
+  for (const auto& run : laid.runs) {
+    for (const auto& g : run.glyphs) expected.push_back({g.cluster, g.advance});
+  }
+  auto measured = quick_.advances(fonts_, builder, {0, static_cast<std::uint32_t>(part.size())});
+  const auto by_cluster = [](const auto& a, const auto& b) {
+    return a.cluster != b.cluster ? a.cluster < b.cluster : a.advance < b.advance;
+  };
+  std::sort(expected.begin(), expected.end(), by_cluster);
+  std::sort(measured.begin(), measured.end(), by_cluster);
+  EXPECT_EQ(measured, expected);
 }
 
 }  // namespace

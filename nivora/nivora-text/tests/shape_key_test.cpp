@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -34,6 +35,8 @@ TEST(ShapeKey, EverySettingTellsKeysApart) {
       [](ShapeKey& k) { k.font_features = "liga=0"; },
       [](ShapeKey& k) { k.font_variations = "wght=500"; },
       [](ShapeKey& k) { k.width = 75; },
+      [](ShapeKey& k) { k.bidi_levels = {0, ""}; },  // levels given for no character
+      [](ShapeKey& k) { k.bidi_levels = {1, std::string(1, '\1')}; },
       [](ShapeKey& k) { k.letter_spacing = -0.0f; },  // -0 is not 0
   };
   const ShapeKeyHash hash{7};

@@ -248,12 +248,13 @@ namespace {
 
 class Builder {
  public:
-  Builder(FontContext& fonts, LayoutContext::Scratch& scratch, std::string_view text, std::vector<SegmentInfo> segments,
-          std::optional<float> max_width, bool shortcuts)
-      : fonts_(fonts), scratch_(scratch), text_(text), segments_(std::move(segments)), max_width_(max_width),
+  Builder(FontContext& fonts, LayoutContext::Scratch& scratch, const RangedBuilder& builder,
+          std::vector<SegmentInfo> segments, std::optional<float> max_width, bool shortcuts)
+      : fonts_(fonts), scratch_(scratch), text_(builder.text()), segments_(std::move(segments)), max_width_(max_width),
         shortcuts_(shortcuts) {
     justifiable_.clear();
     content_end_.clear();
+    if (builder.has_bidi_levels()) given_ = Given{builder.bidi_paragraph(), builder.bidi_levels()};
   }
 
   Layout run(Alignment alignment);
@@ -277,9 +278,19 @@ class Builder {
   void empty_line(const Paragraph& p);
   void finish_line(Line& line, float above, float below);
 
+  // Levels given with the text (see RangedBuilder::set_bidi_levels), and
+  // the characters before the paragraph `items_of` last took them for.
+  struct Given {
+    std::uint8_t paragraph = 0;
+    std::string_view levels;
+    std::uint32_t counted_to = 0;
+    std::size_t characters = 0;
+  };
+
   FontContext& fonts_;
   LayoutContext::Scratch& scratch_;
   std::string_view text_;
+  std::optional<Given> given_;
   std::vector<SegmentInfo> segments_;
   std::optional<float> max_width_;
   bool shortcuts_;
@@ -489,7 +500,19 @@ std::uint8_t Builder::items_of(const Paragraph& p) {
   // Bidi levels per byte, only where right-to-left text may occur.
   std::uint8_t base_level = 0;
   std::vector<std::uint8_t> levels;
-  if (needs_bidi(content)) {
+  if (given_) {
+    // Paragraphs come in order: the characters before this one are counted on.
+    Given& g = *given_;
+    for (; g.counted_to < p.start; ++g.characters) g.counted_to += decode_at(text_, g.counted_to).length;
+    base_level = g.paragraph;
+    levels.assign(content.size(), base_level);
+    std::size_t c = g.characters;
+    for (std::uint32_t at = 0; at < content.size(); ++c) {
+      const std::uint32_t length = decode_at(content, at).length;
+      if (c < g.levels.size()) std::fill_n(levels.begin() + at, length, static_cast<std::uint8_t>(g.levels[c]));
+      at += length;
+    }
+  } else if (needs_bidi(content)) {
     std::u16string utf16;
     std::vector<std::uint32_t> byte_of;  // per UTF-16 unit
     for (std::uint32_t at = 0; at < content.size();) {
@@ -872,7 +895,7 @@ std::vector<SegmentInfo> segments_of(FontContext& fonts, const RangedBuilder& bu
 }  // namespace
 
 std::vector<GlyphAdvance> LayoutContext::advances(FontContext& fonts, const RangedBuilder& builder, ByteRange range) {
-  Builder b(fonts, *scratch_, builder.text(), segments_of(fonts, builder), std::nullopt, options_.shortcuts);
+  Builder b(fonts, *scratch_, builder, segments_of(fonts, builder), std::nullopt, options_.shortcuts);
   return b.advances(range);
 }
 
@@ -881,7 +904,7 @@ Layout LayoutContext::build(FontContext& fonts, const RangedBuilder& builder, st
   std::vector<SegmentInfo> segments = segments_of(fonts, builder);
   if (max_width && !std::isfinite(*max_width)) max_width.reset();
   if (max_width) max_width = std::max(0.0f, *max_width);
-  Builder b(fonts, *scratch_, builder.text(), std::move(segments), max_width, options_.shortcuts);
+  Builder b(fonts, *scratch_, builder, std::move(segments), max_width, options_.shortcuts);
   return b.run(alignment);
 }
 

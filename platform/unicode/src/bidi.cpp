@@ -69,11 +69,98 @@ BidiLevels bidi_levels(std::string_view utf8, std::uint8_t paragraph) {
   return out;
 }
 
+std::vector<std::uint32_t> visual_order(std::span<const std::uint8_t> levels) {
+  const auto n = static_cast<std::uint32_t>(levels.size());
+  INVARIANT(levels.size() < UINT32_MAX / 2, "a line's runs are counted in 32 bits");
+  // The tree: runs are nodes 0 to n - 1, each group of runs above a level a
+  // node after them, holding its items in the text's order as a list.
+  constexpr std::uint32_t kNone = UINT32_MAX;
+  std::vector<std::uint32_t> next(n, kNone);
+  std::vector<std::uint32_t> prev(n, kNone);
+  std::vector<int> level;  // of each group, from node n on
+  std::vector<std::uint32_t> first;
+  std::vector<std::uint32_t> last;
+  // Each run opens one group at most, besides the root.
+  next.reserve(2 * std::size_t{n} + 1);
+  prev.reserve(2 * std::size_t{n} + 1);
+  level.reserve(std::size_t{n} + 1);
+  first.reserve(std::size_t{n} + 1);
+  last.reserve(std::size_t{n} + 1);
+  const auto group = [&](int at) {
+    level.push_back(at);
+    first.push_back(kNone);
+    last.push_back(kNone);
+    next.push_back(kNone);
+    prev.push_back(kNone);
+    return static_cast<std::uint32_t>(n + level.size() - 1);
+  };
+  const auto add = [&](std::uint32_t g, std::uint32_t item) {
+    std::uint32_t& tail = last[g - n];
+    if (tail == kNone) {
+      first[g - n] = item;
+    } else {
+      next[tail] = item;
+      prev[item] = tail;
+    }
+    tail = item;
+  };
+  // The groups that may still take runs, from the root (below every level).
+  std::vector<std::uint32_t> open{group(-2)};
+  const auto top_level = [&] { return level[open.back() - n]; };
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const int at = levels[i];
+    std::uint32_t above = kNone;  // the groups this run ends, nested
+    while (top_level() > at) {
+      const std::uint32_t g = open.back();
+      open.pop_back();
+      if (above != kNone) add(g, above);
+      above = g;
+    }
+    if (top_level() < at) open.push_back(group(at));
+    if (above != kNone) add(open.back(), above);
+    add(open.back(), i);
+  }
+  std::uint32_t above = kNone;
+  while (open.size() > 1) {
+    const std::uint32_t g = open.back();
+    open.pop_back();
+    if (above != kNone) add(g, above);
+    above = g;
+  }
+  if (above != kNone) add(open.back(), above);
+
+  // Read from the root, each group backwards when its level is odd; the
+  // depth is at most the number of levels.
+  std::vector<std::uint32_t> order;
+  order.reserve(n);
+  const auto read = [&](const auto& self, std::uint32_t g) -> void {
+    const bool backwards = level[g - n] % 2 != 0;
+    for (std::uint32_t item = backwards ? last[g - n] : first[g - n]; item != kNone;
+         item = backwards ? prev[item] : next[item]) {
+      if (item < n) {
+        order.push_back(item);
+      } else {
+        self(self, item);
+      }
+    }
+  };
+  read(read, n);
+  return order;
+}
+
 BidiClasses bidi_classes(char32_t c) noexcept {
   const auto bit = [](UCharDirection d) { return BidiClasses{1} << d; };
   if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return bit(U_OTHER_NEUTRAL) | bit(U_BOUNDARY_NEUTRAL);
   // ICU gives the first unit of a surrogate pair no direction.
   return bit(u_charDirection(static_cast<UChar32>(c))) | (c >= 0x10000 ? bit(U_BOUNDARY_NEUTRAL) : 0);
+}
+
+bool bidi_set_aside(char32_t c) noexcept {
+  if (c < 0x80) return c <= 0x08 || (c >= 0x0E && c <= 0x1B) || c == 0x7F;
+  if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+  const UCharDirection d = u_charDirection(static_cast<UChar32>(c));
+  return d == U_BOUNDARY_NEUTRAL || d == U_LEFT_TO_RIGHT_EMBEDDING || d == U_RIGHT_TO_LEFT_EMBEDDING ||
+         d == U_LEFT_TO_RIGHT_OVERRIDE || d == U_RIGHT_TO_LEFT_OVERRIDE || d == U_POP_DIRECTIONAL_FORMAT;
 }
 
 bool bidi_one_level(BidiClasses classes, std::uint8_t paragraph) noexcept {

@@ -160,6 +160,27 @@ bool bidi_reaches_far(char32_t c) noexcept {
   return is_scalar(c) && (rasgos(c) & rasgo::kLejos) != 0;
 }
 
+std::optional<PairedBracket> paired_bracket(char32_t c) noexcept {
+  if (c < 0x80) {
+    switch (c) {
+      case '(': return PairedBracket{c, ')', true};
+      case ')': return PairedBracket{c, '(', false};
+      case '[': return PairedBracket{c, ']', true};
+      case ']': return PairedBracket{c, '[', false};
+      case '{': return PairedBracket{c, '}', true};
+      case '}': return PairedBracket{c, '{', false};
+      default: return std::nullopt;
+    }
+  }
+  if (!is_scalar(c) || (rasgos(c) & rasgo::kLejos) == 0) return std::nullopt;
+  const auto u = static_cast<UChar32>(c);
+  const auto tipo = u_getIntPropertyValue(u, UCHAR_BIDI_PAIRED_BRACKET_TYPE);
+  if (tipo == U_BPT_NONE) return std::nullopt;
+  const auto equivalente = [](char32_t b) -> char32_t { return b == 0x2329 ? 0x3008 : b == 0x232A ? 0x3009 : b; };
+  return PairedBracket{equivalente(c), equivalente(static_cast<char32_t>(u_getBidiPairedBracket(u))),
+                       tipo == U_BPT_OPEN};
+}
+
 BidiCategory bidi_category(char32_t c) noexcept {
   if (c < 0x80) return (c | 0x20) >= 'a' && (c | 0x20) <= 'z' ? BidiCategory::Left : BidiCategory::Other;
   if (!is_scalar(c)) return BidiCategory::Other;

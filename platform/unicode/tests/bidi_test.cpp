@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <numeric>
+#include <random>
 #include <span>
 #include <string>
 #include <vector>
@@ -39,6 +43,17 @@ TEST(BidiLevels, PerCharacterWithTheParagraphOfTheFirstStrongCharacter) {
   }
 }
 
+// Rule X9 sets aside embeddings, overrides, their ends and boundary
+// neutrals, and keeps isolates' ends and everything else.
+TEST(BidiLevels, WhatRuleX9SetsAside) {
+  for (const char32_t c : {U'\u202A', U'\u202B', U'\u202C', U'\u202D', U'\u202E', U'\u200B', U'\u2060', U'\uFEFF',
+                           U'\u0000', U'\u0008', U'\u001B', U'\u007F', U'\u00AD'})
+    EXPECT_TRUE(plat::unicode::bidi_set_aside(c)) << static_cast<unsigned>(c);
+  for (const char32_t c : {U'\u2066', U'\u2067', U'\u2068', U'\u2069', U'a', U' ', U'\t', U'\u05D0', U'1', U'(',
+                           U'\u200E', char32_t{0x110000}})
+    EXPECT_FALSE(plat::unicode::bidi_set_aside(c)) << static_cast<unsigned>(c);
+}
+
 // Runs in the text's order, named by letter, come out in visual order: each
 // maximal sequence at or above a level is reversed, from the highest level
 // down to the lowest odd one.
@@ -64,6 +79,47 @@ TEST(BidiReorder, RunsInVisualOrder) {
     std::string visual;
     for (const Run& r : c.runs) visual += r.name;
     EXPECT_EQ(visual, c.visual);
+  }
+}
+
+// The visual order read from the tree of the levels is rule L2 done as it
+// says, level by level, for random lines of up to 300 runs over few or many
+// levels, deep nests to 126 among them.
+TEST(BidiReorder, TheOrderOfTheTreeIsTheOneOfReversingLevelByLevel) {
+  const auto by_rule = [](const std::vector<std::uint8_t>& levels) {
+    std::vector<std::uint32_t> order(levels.size());
+    std::iota(order.begin(), order.end(), 0U);
+    if (levels.empty()) return order;
+    const int highest = *std::max_element(levels.begin(), levels.end());
+    int lowest_odd = 255;
+    for (const std::uint8_t l : levels) {
+      if (l % 2 == 1) lowest_odd = std::min<int>(lowest_odd, l);
+    }
+    for (int at = highest; at >= lowest_odd; --at) {
+      for (std::size_t i = 0; i < order.size();) {
+        if (levels[order[i]] < at) {
+          ++i;
+          continue;
+        }
+        std::size_t j = i;
+        while (j < order.size() && levels[order[j]] >= at) ++j;
+        std::reverse(order.begin() + static_cast<std::ptrdiff_t>(i), order.begin() + static_cast<std::ptrdiff_t>(j));
+        i = j;
+      }
+    }
+    return order;
+  };
+  std::mt19937 rng(44);
+  for (int line = 0; line < 3000; ++line) {
+    const std::size_t n = rng() % 300;
+    const int top = std::array{2, 4, 9, 127}[rng() % 4];
+    std::vector<std::uint8_t> levels(n);
+    int walk = 0;  // deep nests climb and fall a level at a time
+    for (std::uint8_t& l : levels) {
+      walk = std::clamp(walk + static_cast<int>(rng() % 3) - 1, 0, 126);
+      l = static_cast<std::uint8_t>(line % 2 == 0 ? rng() % top : walk);
+    }
+    ASSERT_EQ(plat::unicode::visual_order(levels), by_rule(levels)) << "line " << line;
   }
 }
 

@@ -87,6 +87,37 @@ TEST(UnicodeProperties, BidiReachesFar) {
   for (const auto& [c, far] : cases) EXPECT_EQ(u::bidi_reaches_far(c), far) << static_cast<unsigned>(c);
 }
 
+// Paired brackets with the bracket they pair with, as rule BD16 matches
+// them: the angle brackets U+2329 and U+232A as their canonical equivalents.
+TEST(UnicodeProperties, PairedBrackets) {
+  struct Case {
+    char32_t c;
+    std::optional<u::PairedBracket> bracket;
+  };
+  const Case cases[] = {
+      {U'(', u::PairedBracket{U'(', U')', true}},
+      {U')', u::PairedBracket{U')', U'(', false}},
+      {U'}', u::PairedBracket{U'}', U'{', false}},
+      {U'\uFF08', u::PairedBracket{U'\uFF08', U'\uFF09', true}},
+      {U'\u2329', u::PairedBracket{U'\u3008', U'\u3009', true}},
+      {U'\u3009', u::PairedBracket{U'\u3009', U'\u3008', false}},
+      {U'\u232A', u::PairedBracket{U'\u3009', U'\u3008', false}},
+      {U'<', std::nullopt},
+      {U'\u00AB', std::nullopt},
+      {U'\n', std::nullopt},
+      {U'a', std::nullopt},
+      {0x110000, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto got = u::paired_bracket(c.c);
+    ASSERT_EQ(got.has_value(), c.bracket.has_value()) << static_cast<unsigned>(c.c);
+    if (!got) continue;
+    EXPECT_EQ(got->itself, c.bracket->itself) << static_cast<unsigned>(c.c);
+    EXPECT_EQ(got->pair, c.bracket->pair) << static_cast<unsigned>(c.c);
+    EXPECT_EQ(got->opens, c.bracket->opens) << static_cast<unsigned>(c.c);
+  }
+}
+
 // Where cursive shaping may be cut: after a letter that joins nothing on its
 // left (alef, dal, waw) or a non-joining one, never before a mark.
 TEST(UnicodeProperties, CursiveJoining) {

@@ -337,7 +337,8 @@ bool same_setting(const T& a, const T& b) noexcept {
     return same_bits(a, b);
   } else if constexpr (std::is_same_v<T, view::Color>) {
     return same_colour(a, b);
-  } else if constexpr (std::is_integral_v<T> || std::is_enum_v<T> || std::is_same_v<T, std::string>) {
+  } else if constexpr (std::is_integral_v<T> || std::is_enum_v<T> || std::is_same_v<T, std::string> ||
+                       std::is_same_v<T, nivora_text::GivenBidiLevels>) {
     return a == b;
   } else if constexpr (requires { a.has_value(); *a; }) {
     if (a.has_value() != b.has_value()) return false;

@@ -34,6 +34,18 @@
 
 namespace nivora_text {
 
+// Levels the bidirectional algorithm gave the text elsewhere, the text
+// being a part of a longer line it resolved whole: none (the layout resolves
+// the text's own), or the paragraph's level and one level per character of
+// the text (each byte that does not start a well-formed sequence counting
+// as one). With them the part shows its characters in the order and
+// directions the whole line has them.
+struct GivenBidiLevels {
+  std::optional<std::uint8_t> paragraph;  // none: no levels given
+  std::string levels;                     // one byte per character
+  friend bool operator==(const GivenBidiLevels&, const GivenBidiLevels&) = default;
+};
+
 struct TextSettings {
   std::string text;
   float size = 16;  // pixels
@@ -51,6 +63,7 @@ struct TextSettings {
   std::string font_features;    // CSS font-feature-settings; empty = none
   std::string font_variations;  // CSS font-variation-settings; empty = none
   float width = 100;            // font width in percent
+  GivenBidiLevels bidi_levels;
 
   // Floats compare by value (ShapeKey compares them by their bits).
   friend bool operator==(const TextSettings&, const TextSettings&) = default;
@@ -88,7 +101,8 @@ inline constexpr auto kTextSettingFields = std::make_tuple(
     TextField{"break_anywhere", &TextSettings::break_anywhere, {.key = 11, .measure = 12, .paint = 13}},
     TextField{"font_features", &TextSettings::font_features, {.key = 12, .measure = 13, .paint = 17}},
     TextField{"font_variations", &TextSettings::font_variations, {.key = 13, .measure = 14, .paint = 18}},
-    TextField{"width", &TextSettings::width, {.key = 14, .measure = 15, .paint = 7}});
+    TextField{"width", &TextSettings::width, {.key = 14, .measure = 15, .paint = 7}},
+    TextField{"bidi_levels", &TextSettings::bidi_levels, {.key = 15, .measure = 16, .paint = 21}});
 
 namespace detail {
 // The number of direct members of an aggregate (a base counts as one): how
@@ -157,6 +171,13 @@ inline void hash_setting(plat::base::Stable64& h, float v) noexcept { h.f32(v); 
 inline void hash_setting(plat::base::Stable64& h, bool v) noexcept { h.flag(v); }
 inline void hash_setting(plat::base::Stable64& h, std::uint32_t v) noexcept { h.u32(v); }
 inline void hash_setting(plat::base::Stable64& h, TextAlign v) noexcept { h.u64(static_cast<std::uint64_t>(v)); }
+// Given levels add nothing when there are none, so that the hashes of every
+// text laid out by its own levels stay what they were.
+inline void hash_setting(plat::base::Stable64& h, const GivenBidiLevels& v) noexcept {
+  if (!v.paragraph) return;
+  h.u32(*v.paragraph);
+  h.bytes(v.levels);
+}
 template <class T>
 void hash_setting(plat::base::Stable64& h, const std::optional<T>& v) noexcept {
   h.flag(v.has_value());

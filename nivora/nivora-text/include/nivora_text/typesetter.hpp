@@ -99,8 +99,10 @@ class Typesetter {
   // out unwrapped in the default family, the first byte each shows; never
   // cached. Only the text that reaches into the range is shaped, which makes
   // this far cheaper than a layout for measuring a stretch in its context.
+  // With `levels` given (see GivenBidiLevels), the text is itemised by them.
   [[nodiscard]] std::vector<plat::fonts::GlyphAdvance> advances_spans(std::string_view text, float size, float weight,
-                                                                      float line_height, ByteSpan range);
+                                                                      float line_height, ByteSpan range,
+                                                                      const GivenBidiLevels& levels = {});
 
   // Text with per-range colours, unwrapped; never cached. Runs with an empty,
   // reversed or out-of-range byte range are ignored.

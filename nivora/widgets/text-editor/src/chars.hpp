@@ -16,6 +16,11 @@ namespace nivora_widget_text_editor::detail {
   return plat::base::count_utf8_chars(text);
 }
 
+// Whether `c` breaks a line: LF, VT, FF, CR, NEL, LS or PS.
+[[nodiscard]] constexpr bool breaks_line(char32_t c) noexcept {
+  return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
 // The text with each character that breaks a line (LF, VT, FF, CR, NEL, LS
 // and PS; CR LF is two) replaced by one space. Read by its bytes: NEL is
 // C2 85, LS and PS are E2 80 A8 and A9, and neither lead byte ever continues

@@ -184,7 +184,7 @@ DispatchResult EditorState::dispatch_shortcut(const KeyEvent& event, std::string
     case 'v': {
       auto text = clipboard.get();
       if (!text || text->empty()) return DispatchResult::NotHandled;
-      replace_primary_selection(options.single_line ? detail::blanks_for_breaks(*text) : *text);
+      replace_primary_selection(*text);  // a one-line editor's breaks become blanks there
       return DispatchResult::Changed;
     }
     case 'y': return undo_or_redo(true);
@@ -205,6 +205,12 @@ DispatchResult EditorState::type_text(const KeyEvent& event) {
   if (!event.text || event.text->empty()) return DispatchResult::NotHandled;
   const std::u32string chars = plat::base::decode_utf8_all(*event.text);
   if (!std::all_of(chars.begin(), chars.end(), printable)) return DispatchResult::NotHandled;
+  // LS and PS are printable, but typed into a one-line editor they would
+  // make it two lines: they are refused there, as Enter is (the other
+  // breaks are control characters, refused everywhere).
+  if (options.single_line && std::any_of(chars.begin(), chars.end(), detail::breaks_line)) {
+    return DispatchResult::NotHandled;
+  }
   const auto plainly = [&] {
     apply_edit_all_co(*event.text, extra_cursors.empty());
     return DispatchResult::Changed;

@@ -2,7 +2,9 @@
 // primary cursor; every one of them is recorded for the syntax tree, and the
 // cursors it did not make are carried along by their character indices.
 #include <algorithm>
+#include <string>
 
+#include "chars.hpp"
 #include "cursor_marks.hpp"
 #include "nivora_widget_text_editor/state.hpp"
 #include "plat/base/utf8.hpp"
@@ -114,6 +116,11 @@ bool EditorState::redo_primary() {
 }
 
 void EditorState::replace_primary_selection(std::string_view text) {
+  std::string one_line;
+  if (options.single_line) {
+    one_line = detail::blanks_for_breaks(text);
+    text = one_line;
+  }
   detail::CursorMarks extras = detail::held(buffer, extra_cursors);
   EditDelta delta = core::ops::replace_selection(buffer, cursor, text);
   extras.follow_apply(delta);

@@ -8,7 +8,13 @@
 // embedding (RLE … PDF) or an isolate (RLI … PDI), with one embedding or
 // isolate left open a tenth of the way in; one Arabic word of a million
 // letters; lines that run right to left (Arabic or Hebrew words first, with
-// Latin words); and Latin words with Arabic runs.
+// Latin words); and Latin words with Arabic runs. Then random texts: words
+// of three scripts, numbers and signs with no explicit control, in a line
+// that runs right to left; and the same with single explicit controls
+// matched or not and nests of 60 to 200 openers of every kind closed in
+// full, in part, by the wrong closers or left open, of ten thousand, a
+// hundred thousand and a million characters, whose time and memory grow
+// with the line and no faster.
 //
 // `peak_rss_mb` is the process's peak: run one benchmark per process
 // (--benchmark_filter) to read a benchmark's own.
@@ -19,6 +25,7 @@
 #include <random>
 #include <string>
 
+#include "../tests/random_text.hpp"
 #include "caja_larga.hpp"
 #include "nivora_widget_testing/nivora_widget_testing.hpp"
 #include "nivora_widget_text_input/nivora_widget_text_input.hpp"
@@ -32,11 +39,30 @@ using namespace caja_larga;
 const std::string kArabe = "\u0645\u0631\u062D\u0628\u0627";  // five letters
 const std::string kHebreo = "\u05E9\u05DC\u05D5\u05DD";       // four letters
 
-enum class Texto { EmbeddingOpen, IsolateOpen, OneArabicWord, ArabicFirst, HebrewFirst, LatinArabic };
+enum class Texto {
+  EmbeddingOpen,
+  IsolateOpen,
+  OneArabicWord,
+  ArabicFirst,
+  HebrewFirst,
+  LatinArabic,
+  ThreeScripts,
+  Nests10k,
+  Nests100k,
+  Nests1M
+};
 
 std::size_t caracteres(const std::string& s) { return plat::base::count_utf8_chars(s); }
 
 std::string texto(Texto cual) {
+  using testing_texts::RandomText;
+  switch (cual) {
+    case Texto::ThreeScripts: return RandomText(85, false).text(kCaracteres, 0x05D0);
+    case Texto::Nests10k: return RandomText(85).text(10'000, U'a');
+    case Texto::Nests100k: return RandomText(85).text(100'000, U'a');
+    case Texto::Nests1M: return RandomText(85).text(kCaracteres, U'a');
+    default: break;
+  }
   std::string out;
   out.reserve(3 * kCaracteres);
   std::size_t n = 0;
@@ -62,6 +88,7 @@ std::string texto(Texto cual) {
       case Texto::ArabicFirst: poner(kArabe + " " + latina + " "); break;
       case Texto::HebrewFirst: poner(kHebreo + " " + latina + " "); break;
       case Texto::LatinArabic: poner(latina + " " + kArabe + (i % 5 == 0 ? " 2024 " : " ")); break;
+      default: break;
     }
   }
   return out;
@@ -108,7 +135,9 @@ void primer_cuadro(benchmark::State& bench, Texto cual) {
 void cuadro_tras_otro_texto(benchmark::State& bench, Texto cual) {
   TextInputState state = preparado(cual);
   const std::string a = texto(cual);
-  const std::string b = a.substr(0, a.size() - 64) + "semilla ";
+  std::size_t corte = a.size() - 64;
+  while ((static_cast<unsigned char>(a[corte]) & 0xC0) == 0x80) --corte;  // on a character's first byte
+  const std::string b = a.substr(0, corte) + "semilla ";
   std::size_t k = 0;
   for (auto _ : bench) {
     bench.PauseTiming();
@@ -178,7 +207,8 @@ void inicio_y_fin(benchmark::State& bench, Texto cual) {
 // A letter typed in the middle, with its frame.
 void letra(benchmark::State& bench, Texto cual) {
   TextInputState state = preparado(cual);
-  const bool derecha = cual != Texto::LatinArabic && cual != Texto::EmbeddingOpen && cual != Texto::IsolateOpen;
+  const bool derecha = cual == Texto::OneArabicWord || cual == Texto::ArabicFirst || cual == Texto::HebrewFirst ||
+                       cual == Texto::ThreeScripts;
   for (auto _ : bench) {
     state.insertar(derecha ? "\u0628" : "e");
     pintar(state);
@@ -190,7 +220,9 @@ void registrar() {
   for (const auto& [cual, nombre] :
        {std::pair{Texto::EmbeddingOpen, "EmbeddingOpen"}, std::pair{Texto::IsolateOpen, "IsolateOpen"},
         std::pair{Texto::OneArabicWord, "OneArabicWord"}, std::pair{Texto::ArabicFirst, "ArabicFirst"},
-        std::pair{Texto::HebrewFirst, "HebrewFirst"}, std::pair{Texto::LatinArabic, "LatinArabic"}}) {
+        std::pair{Texto::HebrewFirst, "HebrewFirst"}, std::pair{Texto::LatinArabic, "LatinArabic"},
+        std::pair{Texto::ThreeScripts, "ThreeScripts"}, std::pair{Texto::Nests10k, "Nests10k"},
+        std::pair{Texto::Nests100k, "Nests100k"}, std::pair{Texto::Nests1M, "Nests1M"}}) {
     const Texto t = cual;
     const std::string sufijo = std::string("/") + nombre;
     benchmark::RegisterBenchmark(("BM_NoCutFirstFrame" + sufijo).c_str(),

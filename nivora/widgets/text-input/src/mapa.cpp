@@ -18,6 +18,9 @@
 #include "plat/base/utf8.hpp"
 #include "plat/unicode/bidi.hpp"
 #include "plat/unicode/properties.hpp"
+#include "abiertos.hpp"
+#include "en_partes.hpp"
+#include "nivora_widget_text_input/trozos.hpp"
 #include "prefix.hpp"
 
 namespace nivora_widget_text_input::detail {
@@ -31,16 +34,6 @@ using plat::unicode::BidiCategory;
 constexpr std::size_t kPieza = 48;
 // How many characters around a piece are laid out with it.
 constexpr std::size_t kContexto = 8;
-// The deepest level an embedding, override or isolate may open.
-constexpr std::uint8_t kProfundidad = 125;
-
-bool es_aislante(char32_t c) { return c >= 0x2066 && c <= 0x2068; }
-constexpr char32_t kFsi = 0x2068;
-constexpr char32_t kLri = 0x2066;
-constexpr char32_t kRli = 0x2067;
-// An embedding or override, or its end.
-bool es_embebido(char32_t c) { return c >= 0x202A && c <= 0x202E; }
-
 // Whether a piece may start at `c`, after `previo`, `caracteres` into the
 // current one: a letter after a blank, or after a letter that joins nothing
 // after it in a long stretch. `previo` is the last character before `c`
@@ -56,10 +49,13 @@ bool es_inicio(char32_t previo, char32_t c, std::size_t caracteres) {
 }
 
 // The widths of the prefixes of bytes [desde, hasta) of `texto`, one per
-// character boundary, as `texto` lays them out: the advances of the glyphs
-// each character starts, summed. The text around them is there for shaping
-// (a contextual form may look across a blank), not measured.
-std::vector<float> medir(std::string_view texto, std::size_t desde, std::size_t hasta) {
+// character boundary, as `texto` lays them out (with the levels given, when
+// they are): the advances of the glyphs each character starts, summed in
+// double (a long stretch's sums in floats drift by more than the box may
+// place a glyph off). The text around them is there for shaping (a
+// contextual form may look across a blank), not measured.
+std::vector<double> medir_en_doble(std::string_view texto, std::size_t desde, std::size_t hasta,
+                                   const nivora_text::GivenBidiLevels& niveles = {}) {
   std::vector<std::uint32_t> caracter_de_byte(hasta - desde, 0);
   std::size_t caracteres = 0;
   for (std::size_t at = desde; at < hasta; ++caracteres) {
@@ -68,52 +64,25 @@ std::vector<float> medir(std::string_view texto, std::size_t desde, std::size_t 
       caracter_de_byte[at + b - desde] = static_cast<std::uint32_t>(caracteres);
     at += largo;
   }
-  std::vector<float> avance(caracteres + 1, 0.0F);
+  std::vector<double> avance(caracteres + 1, 0.0);
   // Shaped as `disponer` lays it out, past the typesetter's cache: the map
   // keeps the widths of each piece itself.
   const std::vector<plat::fonts::GlyphAdvance> glifos =
       nivora_text::with_measure_ts([&](nivora_text::Typesetter& typesetter) {
-        return typesetter.advances_spans(texto, 13.0F, 400.0F, 1.2F, {desde, hasta});
+        return typesetter.advances_spans(texto, 13.0F, 400.0F, 1.2F, {desde, hasta}, niveles);
       });
   for (const plat::fonts::GlyphAdvance& g : glifos) avance[caracter_de_byte[g.cluster - desde] + 1] += g.advance;
-  // Summed in double: a long piece's sums in floats drift by more than the
-  // box may place a glyph off.
-  double suma = 0;
-  for (std::size_t k = 1; k <= caracteres; ++k) {
-    suma += avance[k];
-    avance[k] = static_cast<float>(suma);
-  }
+  for (std::size_t k = 1; k <= caracteres; ++k) avance[k] += avance[k - 1];
   return avance;
 }
 
+std::vector<float> medir(std::string_view texto, std::size_t desde, std::size_t hasta,
+                         const nivora_text::GivenBidiLevels& niveles = {}) {
+  const std::vector<double> sumas = medir_en_doble(texto, desde, hasta, niveles);
+  return std::vector<float>(sumas.begin(), sumas.end());
+}
+
 bool es_control(char32_t c) { return plat::unicode::bidi_category(c) == BidiCategory::Explicit; }
-
-// Whether `texto` holds a paragraph separator: LF, CR, U+001C to U+001E,
-// U+0085 or U+2029. Its lowest byte first tells in one pass it holds none of
-// the first five.
-bool tiene_separador(std::string_view texto) {
-  unsigned char menor = 0xFF;
-  for (const char b : texto) menor = std::min(menor, static_cast<unsigned char>(b));
-  if (menor < 0x1F && std::any_of(texto.begin(), texto.end(), [](char b) {
-        return b == '\n' || b == '\r' || (b >= '\x1C' && b <= '\x1E');
-      }))
-    return true;
-  return texto.find("\xC2\x85") != std::string_view::npos || texto.find("\xE2\x80\xA9") != std::string_view::npos;
-}
-
-// Calls `cada(at, c)` for each explicit control `c` of `texto`, at its byte
-// `at`, in order, until it returns false. They are found by their bytes:
-// U+202A to U+202E are E2 80 AA..AE, U+2066 to U+2069 are E2 81 A6..A9.
-template <class F>
-void por_cada_control(std::string_view texto, F&& cada) {
-  for (std::size_t i = texto.find('\xE2'); i != std::string_view::npos && i + 2 < texto.size();
-       i = texto.find('\xE2', i + 1)) {
-    const auto b1 = static_cast<unsigned char>(texto[i + 1]);
-    const auto b2 = static_cast<unsigned char>(texto[i + 2]);
-    if (!((b1 == 0x80 && b2 >= 0xAA && b2 <= 0xAE) || (b1 == 0x81 && b2 >= 0xA6 && b2 <= 0xA9))) continue;
-    if (!cada(i, static_cast<char32_t>(0x2000 + ((b1 & 0x3FU) << 6U) + (b2 & 0x3FU)))) return;
-  }
-}
 
 bool es_fuerte(char32_t c) {
   const BidiCategory categoria = plat::unicode::bidi_category(c);
@@ -181,165 +150,6 @@ std::size_t contexto_despues(std::string_view texto, std::size_t desde, std::siz
     if (suya && propia && *suya != *propia) return hasta + siguiente.length;
   }
   return adelante(texto, hasta, kContexto);
-}
-
-// What is open at a point of a line, kept as the bidirectional algorithm
-// keeps it (rules X1 to X8): the embeddings, overrides and isolates in force,
-// each at the next level of its direction above the one before, up to the
-// deepest level allowed; past it, only counts of the openers ignored, which
-// their ends take away before they close anything in force. Its characters
-// are those in force, then the ignored embeddings, then the ignored
-// isolates: opened again in that order after a mark of the line's direction,
-// they set the same up again. A first-strong isolate is given as the isolate
-// it resolved to in the whole text.
-class Abiertos {
- public:
-  explicit Abiertos(bool a_la_izquierda, std::u32string_view caracteres = {})
-      : parrafo_(a_la_izquierda ? 0 : 1) {
-    for (const char32_t c : caracteres) aplicar(c);
-  }
-
-  [[nodiscard]] const std::u32string& caracteres() const { return caracteres_; }
-
-  // After the explicit control `c`.
-  void aplicar(char32_t c) {
-    INVARIANT(c != kFsi, "a first-strong isolate is opened as the isolate it resolved to");
-    if (c == 0x202C) {  // PDF
-      if (aislados_ignorados_ > 0) return;
-      if (embebidos_ignorados_ > 0) {
-        --embebidos_ignorados_;
-        caracteres_.pop_back();
-      } else if (!niveles_.empty() && !es_aislante(caracteres_.back())) {
-        quitar();
-      }
-    } else if (c == 0x2069) {  // PDI
-      if (aislados_ignorados_ > 0) {
-        --aislados_ignorados_;
-        caracteres_.pop_back();
-        return;
-      }
-      if (aislados_ == 0) return;
-      // It closes the innermost isolate in force and all inside it.
-      embebidos_ignorados_ = 0;
-      caracteres_.resize(niveles_.size());
-      while (!es_aislante(caracteres_.back())) quitar();
-      quitar();
-      --aislados_;
-    } else {
-      const std::uint8_t arriba = niveles_.empty() ? parrafo_ : niveles_.back();
-      const bool derecha = c == 0x202B || c == 0x202E || c == kRli;
-      const auto nivel = static_cast<std::uint8_t>(derecha ? (arriba + 1) | 1 : (arriba + 2) & ~1);
-      if (nivel <= kProfundidad && aislados_ignorados_ == 0 && embebidos_ignorados_ == 0) {
-        caracteres_.push_back(c);
-        niveles_.push_back(nivel);
-        aislados_ += es_aislante(c) ? 1 : 0;
-      } else if (es_aislante(c)) {
-        ++aislados_ignorados_;
-        caracteres_.push_back(c);
-      } else if (aislados_ignorados_ == 0) {
-        ++embebidos_ignorados_;
-        caracteres_.push_back(c);
-      }
-    }
-  }
-
- private:
-  void quitar() {
-    caracteres_.pop_back();
-    niveles_.pop_back();
-  }
-
-  std::uint8_t parrafo_;
-  std::u32string caracteres_;
-  std::vector<std::uint8_t> niveles_;  // of those in force
-  std::size_t aislados_ = 0;           // isolates in force
-  std::size_t embebidos_ignorados_ = 0;
-  std::size_t aislados_ignorados_ = 0;
-};
-
-// Whether `c` separates paragraphs: LF, CR, U+001C to U+001E, NEL or PS.
-bool es_separador(char32_t c) {
-  return c == '\n' || c == '\r' || (c >= 0x1C && c <= 0x1E) || c == 0x85 || c == 0x2029;
-}
-
-// The isolate each first-strong isolate of `texto` resolves to, in order:
-// RLI when the first strong character after it, up to its matching PDI or
-// the paragraph's end and outside the isolates within it, runs right to
-// left, LRI otherwise. An isolate within is passed over to its matching
-// PDI, so each character is read for one of them at most.
-std::vector<Fsi> resolver_fsi(std::string_view texto) {
-  std::vector<Fsi> out;
-  if (texto.find("\u2068") == std::string_view::npos) return out;
-  // The ends of the isolates, each opening one with the place of its PDI.
-  struct Extremo {
-    std::size_t byte = 0;
-    bool abre = false;
-    std::size_t pareja = std::string::npos;
-  };
-  std::vector<Extremo> extremos;
-  std::vector<std::size_t> sin_cerrar;
-  por_cada_control(texto, [&](std::size_t at, char32_t c) {
-    if (es_aislante(c)) {
-      sin_cerrar.push_back(extremos.size());
-      extremos.push_back(Extremo{at, true});
-    } else if (c == 0x2069) {
-      if (!sin_cerrar.empty()) {
-        extremos[sin_cerrar.back()].pareja = extremos.size();
-        sin_cerrar.pop_back();
-      }
-      extremos.push_back(Extremo{at, false});
-    }
-    return true;
-  });
-  for (std::size_t k = 0; k < extremos.size(); ++k) {
-    if (!extremos[k].abre || plat::base::decode_utf8(texto, extremos[k].byte).code_point != kFsi) continue;
-    char32_t como = kLri;
-    std::size_t j = k + 1;  // the next end of an isolate
-    for (std::size_t at = extremos[k].byte + 3; at < texto.size();) {
-      if (j < extremos.size() && extremos[j].byte == at) {
-        // Its own PDI, or an isolate within that runs to the paragraph's end.
-        if (!extremos[j].abre || extremos[j].pareja == std::string::npos) break;
-        at = extremos[extremos[j].pareja].byte + 3;
-        j = extremos[j].pareja + 1;
-        continue;
-      }
-      const plat::base::Decoded d = plat::base::decode_utf8(texto, at);
-      if (es_separador(d.code_point)) break;
-      const BidiCategory categoria = plat::unicode::bidi_category(d.code_point);
-      if (categoria == BidiCategory::Left || categoria == BidiCategory::Right) {
-        como = categoria == BidiCategory::Left ? kLri : kRli;
-        break;
-      }
-      at += d.length;
-    }
-    out.push_back(Fsi{extremos[k].byte, como});
-  }
-  return out;
-}
-
-// The control `c` at byte `at` of the text of `fsi`, a first-strong isolate
-// given as the isolate it resolved to.
-char32_t resuelto(const std::vector<Fsi>& fsi, std::size_t at, char32_t c) {
-  if (c != kFsi) return c;
-  const auto it =
-      std::lower_bound(fsi.begin(), fsi.end(), at, [](const Fsi& f, std::size_t byte) { return f.byte < byte; });
-  INVARIANT(it != fsi.end() && it->byte == at, "each first-strong isolate is resolved");
-  return it->como;
-}
-
-// The opening characters open at the start of piece k.
-std::string_view pila_de(const Mapa& mapa, std::size_t k) {
-  return mapa.pila_de_pieza.empty() ? std::string_view() : std::string_view(mapa.pilas[mapa.pila_de_pieza[k]]);
-}
-
-// The place of the stack `pila` in the map's stacks, which take it when it
-// is not among them yet.
-std::uint32_t indice_de_pila(Mapa& mapa, std::string_view pila) {
-  const auto it = std::find(mapa.pilas.begin(), mapa.pilas.end(), pila);
-  if (it != mapa.pilas.end()) return static_cast<std::uint32_t>(it - mapa.pilas.begin());
-  INVARIANT(mapa.pilas.size() < UINT32_MAX, "a map's stacks are counted in 32 bits");
-  mapa.pilas.emplace_back(pila);
-  return static_cast<std::uint32_t>(mapa.pilas.size() - 1);
 }
 
 // The mark that keeps a measured stretch in the line's direction.
@@ -416,35 +226,19 @@ std::optional<Cambio> cambio(const Mapa& previo, std::string_view nuevo) {
   return c;
 }
 
-// How many parts work on n items is split into: one for each core, each of
-// at least so many items that handing it over costs less than it saves.
-std::size_t partes_de(std::size_t n) {
-  constexpr std::size_t kPorParte = 64;
-  return std::max<std::size_t>(1, std::min<std::size_t>(plat::base::usable_cores(), n / kPorParte));
-}
-
-// Calls `parte(p, desde, hasta)` for each of the `partes` parts of [0, n),
-// at once on helper threads unless another map is using them. The helpers
-// live as long as the process, each with its own measuring typesetter.
-void en_partes(std::size_t n, std::size_t partes,
-               const std::function<void(std::size_t, std::size_t, std::size_t)>& parte) {
-  static auto* const crew = new plat::base::Crew;  // never destroyed: parked helpers end with the process
-  static std::mutex ocupada;
-  const auto una = [&](std::size_t p) { parte(p, n * p / partes, n * (p + 1) / partes); };
-  const std::unique_lock<std::mutex> turno(ocupada, std::try_to_lock);
-  if (partes < 2 || !turno.owns_lock()) {
-    for (std::size_t p = 0; p < partes; ++p) una(p);
-    return;
-  }
-  crew->run(static_cast<std::uint32_t>(partes), [&](std::uint32_t p) { una(p); });
-}
-
 // The prefix widths of the map's pieces, each measured with the characters
-// around it once for each text and surroundings.
+// around it once for each text and surroundings. A piece of a text with
+// explicit controls is measured with the levels the whole line gave those
+// characters: the piece alone would resolve them otherwise (what is open
+// around it and what follows it far on decide), and shaping follows them.
+// Elsewhere the piece with the line's mark before it resolves them as the
+// line does: the strong letter that starts it and the one that starts the
+// next bound every rule that looks farther.
 class Medidor {
  public:
-  Medidor(std::string_view todo, bool a_la_izquierda, Anchos& anchos)
-      : todo_(todo), marca_(marca(a_la_izquierda)), anchos_(anchos) {
+  // `niveles` are the text's levels, or none when its pieces resolve their own.
+  Medidor(std::string_view todo, bool a_la_izquierda, std::span<const std::uint8_t> niveles, Anchos& anchos)
+      : todo_(todo), marca_(marca(a_la_izquierda)), niveles_(niveles), anchos_(anchos) {
     anchos_.preparar();
   }
 
@@ -452,9 +246,10 @@ class Medidor {
 
   // Those of pieces [desde, hasta). The keys are made and looked up in parts
   // at once (the widths are only read meanwhile), each part setting aside
-  // the keys it did not find by the shard of the widths they go to; then
-  // the shards are filled at once, each key measured the first time a shard
-  // meets it.
+  // the keys it did not find; then the shards of the widths take them at
+  // once, each key measured for the first piece a shard meets with it; then
+  // the parts measure those pieces, neighbours together (see medir_lote),
+  // into the places the shards made for them.
   std::vector<const std::vector<float>*> prefijos(const Mapa& mapa, std::size_t desde, std::size_t hasta) {
     const std::size_t n = hasta - desde;
     const std::size_t partes = partes_de(n);
@@ -468,87 +263,165 @@ class Medidor {
       f.por_parte.resize(Anchos::kPartes);
       std::string texto;
       for (std::size_t i = i0; i < i1; ++i) {
-        const Medida medida = clave(mapa, desde + i, texto);
+        clave(mapa, desde + i, texto);
         const std::size_t parte = Anchos::parte_de(texto);
         const Anchos::Parte& anchos = anchos_.parte(parte);
         if (const auto it = anchos.find(texto); it != anchos.end()) {
           out[i] = &it->second;
         } else {
-          f.por_parte[parte].push_back(Falta{i, f.claves.size(), texto.size(), medida});
+          f.por_parte[parte].push_back(f.todas.size());
+          f.todas.push_back(Falta{i, f.claves.size(), texto.size(), nullptr});
           f.claves += texto;
         }
       }
     });
     std::size_t nuevas = 0;
     for (const Faltan& f : faltan) nuevas += f.claves.size();
+    if (nuevas == 0) return out;
     std::atomic<std::size_t> siguiente{0};
-    en_partes(Anchos::kPartes, nuevas > 0 ? partes : 1, [&](std::size_t, std::size_t, std::size_t) {
+    en_partes(Anchos::kPartes, partes, [&](std::size_t, std::size_t, std::size_t) {
       std::string texto;
       for (std::size_t parte; (parte = siguiente++) < Anchos::kPartes;) {
         Anchos::Parte& anchos = anchos_.parte(parte);
-        for (const Faltan& f : faltan) {
-          for (const Falta& falta : f.por_parte[parte]) {
+        for (Faltan& f : faltan) {
+          for (const std::size_t k : f.por_parte[parte]) {
+            Falta& falta = f.todas[k];
             texto.assign(f.claves, falta.en, falta.largo);
             const auto [it, primera] = anchos.try_emplace(texto);
-            if (primera) {
-              const Medida& m = falta.medida;
-              it->second = medir(std::string_view(texto).substr(0, m.medido), m.b0, m.b1);
-            }
+            if (primera) falta.destino = &it->second;
             out[falta.i] = &it->second;
           }
         }
+      }
+    });
+    // The batches, taken by the helpers one at a time: a line that repeats
+    // its words has most of its new keys near its start.
+    struct Lote {
+      std::size_t parte, a, b;
+    };
+    std::vector<Lote> lotes;
+    for (std::size_t p = 0; p < partes; ++p) {
+      const std::vector<Falta>& todas = faltan[p].todas;
+      for (std::size_t a = 0; a < todas.size();) {
+        if (todas[a].destino == nullptr) {
+          ++a;
+          continue;
+        }
+        std::size_t b = a + 1;
+        while (b < todas.size() && b - a < kLote && todas[b].destino != nullptr && todas[b].i == todas[b - 1].i + 1)
+          ++b;
+        lotes.push_back(Lote{p, a, b});
+        a = b;
+      }
+    }
+    std::atomic<std::size_t> lote{0};
+    en_partes(lotes.size(), std::min(partes, lotes.size()), [&](std::size_t, std::size_t, std::size_t) {
+      for (std::size_t l; (l = lote++) < lotes.size();) {
+        std::vector<Falta>& todas = faltan[lotes[l].parte].todas;
+        const std::size_t a = lotes[l].a;
+        const std::size_t b = lotes[l].b;
+        std::vector<std::vector<float>> medidas = medir_lote(mapa, desde + todas[a].i, desde + todas[b - 1].i + 1);
+        for (std::size_t k = a; k < b; ++k) *todas[k].destino = std::move(medidas[k - a]);
       }
     });
     return out;
   }
 
  private:
-  // Where a piece lies in the text its key measures.
-  struct Medida {
-    std::size_t medido = 0;  // the bytes of the key measured
-    std::size_t b0 = 0;      // the piece's bytes in them
-    std::size_t b1 = 0;
-  };
-  // A piece whose key was not found, its key at `en` in its part's keys.
+  // At most this many neighbouring pieces are measured together.
+  static constexpr std::size_t kLote = 48;
+
+  // A piece whose key was not found, its key at `en` in its part's keys,
+  // and where its widths go when it is the first piece with its key.
   struct Falta {
     std::size_t i = 0;
     std::size_t en = 0;
     std::size_t largo = 0;
-    Medida medida;
+    std::vector<float>* destino = nullptr;
   };
-  // The keys one part did not find, one after the other, and their pieces
-  // by the shard of the widths they go to.
+  // The keys one part did not find, one after the other, their pieces in
+  // order, and those by the shard of the widths they go to.
   struct Faltan {
     std::string claves;
-    std::vector<std::vector<Falta>> por_parte;
+    std::vector<Falta> todas;
+    std::vector<std::vector<std::size_t>> por_parte;
   };
 
-  // Piece k's key into `texto`: the text measured (the line's mark, the
-  // embeddings open at the piece's start, the piece with the characters
-  // around it that can change it), then where the piece lies in it.
-  Medida clave(const Mapa& mapa, std::size_t k, std::string& texto) const {
+  // The prefix widths of pieces [k0, k1), shaped together with the
+  // characters around them: one layout's items where many were laid out
+  // each with its neighbours. Within a piece nothing changes: a piece's
+  // shaping looks no farther than the characters next to it (which is why
+  // it is measured with a few on each side), and its levels are the line's.
+  std::vector<std::vector<float>> medir_lote(const Mapa& mapa, std::size_t k0, std::size_t k1) const {
+    const std::size_t b_desde = mapa.piezas[k0].byte;
+    const std::size_t b_hasta = mapa.piezas[k1].byte;
+    const std::size_t desde = contexto_antes(todo_, b_desde);
+    const std::size_t hasta = contexto_despues(todo_, mapa.piezas[k1 - 1].byte, b_hasta);
+    std::string texto;
+    nivora_text::GivenBidiLevels niveles;
+    if (niveles_.empty()) {
+      texto.assign(marca_);
+    } else {
+      const std::size_t primero =
+          mapa.piezas[k0].en - plat::base::count_utf8_chars(todo_.substr(desde, b_desde - desde));
+      const std::size_t cuantos = plat::base::count_utf8_chars(todo_.substr(desde, hasta - desde));
+      niveles.paragraph = 0;
+      for (std::size_t c = primero; c < primero + cuantos; ++c) niveles.levels.push_back(static_cast<char>(nivel(c)));
+    }
+    const std::size_t b0 = texto.size() + b_desde - desde;
+    texto.append(todo_, desde, hasta - desde);
+    const std::vector<double> todos = medir_en_doble(texto, b0, b0 + b_hasta - b_desde, niveles);
+    std::vector<std::vector<float>> out;
+    out.reserve(k1 - k0);
+    for (std::size_t k = k0; k < k1; ++k) {
+      const std::size_t c0 = mapa.piezas[k].en - mapa.piezas[k0].en;
+      const std::size_t c1 = mapa.piezas[k + 1].en - mapa.piezas[k0].en;
+      std::vector<float>& prefijos = out.emplace_back(c1 - c0 + 1, 0.0F);
+      for (std::size_t c = c0 + 1; c <= c1; ++c) prefijos[c - c0] = static_cast<float>(todos[c] - todos[c0]);
+    }
+    return out;
+  }
+
+  // Piece k's key into `texto`: the text measured (the piece with the
+  // characters around it that can change it, after the line's mark; or
+  // after a byte that no such mark starts with and its length, followed by
+  // their levels), then where the piece lies in it. The levels are lowered
+  // by an even step to the lowest: only which are odd and where they change
+  // shape the piece, so pieces nested at any depth share their widths.
+  void clave(const Mapa& mapa, std::size_t k, std::string& texto) const {
     const std::size_t b_desde = mapa.piezas[k].byte;
     const std::size_t b_hasta = mapa.piezas[k + 1].byte;
     const std::size_t desde = contexto_antes(todo_, b_desde);
     const std::size_t hasta = contexto_despues(todo_, b_desde, b_hasta);
-    texto.assign(marca_);
-    texto += pila_de(mapa, k);
-    const std::size_t prefijo = texto.size();
-    if (mapa.fsi.empty()) {
-      texto.append(todo_, desde, hasta - desde);
+    std::size_t b0 = b_desde - desde;
+    if (niveles_.empty()) {
+      texto.assign(marca_);
+      b0 += texto.size();  // the mark is measured with the text
     } else {
-      texto += con_fsi_resueltos(mapa, std::string(todo_.substr(desde, hasta - desde)), desde);
+      texto.assign("\x01");
+      texto.append(std::to_string(hasta - desde)).push_back(':');
     }
-    Medida out{.medido = texto.size(), .b0 = prefijo + b_desde - desde};
-    out.b1 = out.b0 + b_hasta - b_desde;
+    texto.append(todo_, desde, hasta - desde);
+    if (!niveles_.empty()) {
+      const std::size_t primero =
+          mapa.piezas[k].en - plat::base::count_utf8_chars(todo_.substr(desde, b_desde - desde));
+      const std::size_t cuantos = plat::base::count_utf8_chars(todo_.substr(desde, hasta - desde));
+      texto.push_back('\0');
+      std::uint8_t base = 0xFF;
+      for (std::size_t c = primero; c < primero + cuantos; ++c) base = std::min(base, nivel(c));
+      base &= 0xFE;
+      for (std::size_t c = primero; c < primero + cuantos; ++c) texto.push_back(static_cast<char>(nivel(c) - base));
+    }
     texto.push_back('\0');
-    texto.append(std::to_string(out.b0)).push_back(',');
-    texto.append(std::to_string(out.b1));
-    return out;
+    texto.append(std::to_string(b0)).push_back(',');
+    texto.append(std::to_string(b0 + b_hasta - b_desde));
   }
+
+  std::uint8_t nivel(std::size_t c) const { return c < niveles_.size() ? niveles_[c] : niveles_.back(); }
 
   std::string_view todo_;
   std::string_view marca_;
+  std::span<const std::uint8_t> niveles_;
   Anchos& anchos_;
 };
 
@@ -577,23 +450,95 @@ std::uint8_t nivel_de_parrafo(std::string_view texto) {
 }
 
 // The levels of the whole text, and what an edit of it asks of it later.
-Niveles niveles_de_todo(std::string_view texto) {
-  Niveles out{plat::unicode::bidi_levels(texto)};
+// A line from this many bytes on has its levels resolved in parts at once,
+// each about this many characters long where the text allows.
+constexpr std::size_t kLineaEnTrozos = 1 << 16;
+constexpr std::size_t kTrozo = 4096;
+
+// What the levels of a text tell an edit of it later, found in parts at once
+// on the helper threads when `con_ayuda`.
+void rasgos_de(std::string_view texto, Niveles& out, bool con_ayuda) {
+  const std::size_t partes = con_ayuda && texto.size() >= kLineaEnTrozos ? partes_de(texto.size() / 1024) : 1;
+  struct Parte {
+    std::size_t caracteres = 0;
+    bool lejos = false;
+    plat::unicode::BidiClasses clases = 0;
+    std::size_t izquierda = std::string::npos;
+    std::size_t derecha = std::string::npos;
+  };
+  std::vector<Parte> halladas(partes);
+  en_partes(partes, partes, [&](std::size_t p, std::size_t, std::size_t) {
+    // Each part from the first byte of a character on.
+    const auto borde = [&](std::size_t q) {
+      std::size_t b = texto.size() * q / partes;
+      while (b < texto.size() && continua(static_cast<unsigned char>(texto[b]))) ++b;
+      return b;
+    };
+    Parte& h = halladas[p];
+    for (std::size_t at = borde(p), fin = borde(p + 1); at < fin; ++h.caracteres) {
+      const plat::base::Decoded d = plat::base::decode_utf8(texto, at);
+      at += d.length;
+      h.lejos = h.lejos || plat::unicode::bidi_reaches_far(d.code_point);
+      h.clases |= plat::unicode::bidi_classes(d.code_point);
+      const BidiCategory categoria = plat::unicode::bidi_category(d.code_point);
+      if (categoria == BidiCategory::Left && h.izquierda == std::string::npos) h.izquierda = h.caracteres;
+      if (categoria == BidiCategory::Right && h.derecha == std::string::npos) h.derecha = h.caracteres;
+    }
+  });
+  std::size_t antes = 0;
+  for (const Parte& h : halladas) {
+    out.lejos = out.lejos || h.lejos;
+    out.clases |= h.clases;
+    if (out.izquierda == std::string::npos && h.izquierda != std::string::npos) out.izquierda = antes + h.izquierda;
+    if (out.derecha == std::string::npos && h.derecha != std::string::npos) out.derecha = antes + h.derecha;
+    antes += h.caracteres;
+  }
+}
+
+// The levels of the whole text, and what an edit of it asks of it later. A
+// long text is resolved in parts at once, where it may be cut. Resolved
+// `junto_a_otro` (beside the measuring of its pieces, which then has the
+// helper threads: work that finds them taken is done on one thread), it is
+// resolved whole on this one, its cuts found for its edits.
+Niveles niveles_de_todo(std::string_view texto, bool junto_a_otro = false) {
+  Niveles out;
+  rasgos_de(texto, out, !junto_a_otro);
+  if (texto.size() >= kLineaEnTrozos && (out.lejos || !junto_a_otro)) {
+    const std::uint8_t parrafo = nivel_de_parrafo(texto);
+    const std::vector<Fsi> fsi = resolver_fsi(texto);
+    out.cortes_de_niveles = cortes_de_niveles(texto, parrafo, fsi, kTrozo);
+    if (!out.cortes_de_niveles.empty() && !junto_a_otro) {
+      out.bidi = niveles_por_trozos(texto, plat::base::count_utf8_chars(texto), parrafo, fsi, out.cortes_de_niveles);
+    }
+  }
+  if (out.bidi.levels.empty()) out.bidi = plat::unicode::bidi_levels(texto);
+  return out;
+}
+
+// A prefix of the line this many characters long at most is measured whole
+// where the line's pieces do not tell its width (see ancho_hasta).
+constexpr std::size_t kPrefijoEntero = 4096;
+
+// The first strong character outside isolates: the paragraph's direction is
+// its (rules P2 and P3). An isolate without an end runs to the text's end.
+std::size_t primer_fuerte_en(std::string_view texto) {
+  std::size_t aislados = 0;
   std::size_t i = 0;
   for (std::size_t at = 0; at < texto.size(); ++i) {
     const plat::base::Decoded d = plat::base::decode_utf8(texto, at);
     at += d.length;
-    out.lejos = out.lejos || plat::unicode::bidi_reaches_far(d.code_point);
-    out.clases |= plat::unicode::bidi_classes(d.code_point);
-    const BidiCategory categoria = plat::unicode::bidi_category(d.code_point);
-    if (categoria == BidiCategory::Left && out.izquierda == std::string::npos) out.izquierda = i;
-    if (categoria == BidiCategory::Right && out.derecha == std::string::npos) out.derecha = i;
+    if (es_aislante(d.code_point)) {
+      ++aislados;
+    } else if (d.code_point == 0x2069) {
+      aislados -= aislados > 0 ? 1 : 0;
+    } else if (aislados == 0 && es_fuerte(d.code_point)) {
+      return i;
+    }
   }
-  return out;
+  return std::string::npos;
 }
 
-// A line from this many characters on has its levels resolved beside the
-// measuring of its pieces when its map is made anew.
+// A line from this many bytes on has its pieces found in parts at once.
 constexpr std::size_t kLineaLarga = 1 << 16;
 
 // A character of the text and the byte it starts at.
@@ -602,14 +547,13 @@ struct Lugar {
   std::size_t at = 0;
 };
 
-// Finds where pieces start in the text from `desde`, where one starts with
-// `pila` open, up to byte `hasta`: calls `pieza(i, at, abiertos)` for each
-// later one, with the characters of what is then open, until it returns
+// Finds where pieces start in the text from `desde`, where one starts, up to
+// byte `hasta`: calls `pieza(i, at)` for each later one until it returns
 // false, and `control(i, c)` for each explicit control, first-strong
 // isolates resolved by `fsi`.
 template <class EnPieza, class EnControl>
 void hallar_piezas(std::string_view todo, const std::vector<Fsi>& fsi, Lugar desde, std::size_t hasta,
-                   Abiertos& pila, EnPieza&& pieza, EnControl&& control) {
+                   EnPieza&& pieza, EnControl&& control) {
   char32_t previo_c = 0;
   std::size_t caracteres = 0;
   std::size_t i = desde.i;
@@ -617,14 +561,10 @@ void hallar_piezas(std::string_view todo, const std::vector<Fsi>& fsi, Lugar des
     const plat::base::Decoded d = plat::base::decode_utf8(todo, at);
     const char32_t c = d.code_point;
     if (i > desde.i && es_inicio(previo_c, c, caracteres)) {
-      if (!pieza(i, at, pila.caracteres())) return;
+      if (!pieza(i, at)) return;
       caracteres = 0;
     }
-    if (es_control(c)) {
-      const char32_t como = resuelto(fsi, at, c);
-      control(i, como);
-      pila.aplicar(como);
-    }
+    if (es_control(c)) control(i, resuelto(fsi, at, c));
     ++caracteres;
     at += d.length;
     if (!es_embebido(c)) previo_c = c;
@@ -655,12 +595,11 @@ std::size_t inicio_seguro(std::string_view todo, std::size_t at, std::size_t has
 
 // The pieces and explicit controls of a map made anew, found in parts at
 // once for a long text: each part starts where a piece starts whatever came
-// before, found first with what is open there. The parts count what they
-// find, then put it in place, so that it is held once.
-void hallar_todas(std::string_view todo, bool con_pilas, Mapa& mapa) {
+// before. The parts count what they find, then put it in place, so that it
+// is held once.
+void hallar_todas(std::string_view todo, Mapa& mapa) {
   const std::size_t partes = todo.size() >= kLineaLarga ? partes_de(todo.size() / 1024) : 1;
   std::vector<Lugar> desde{Lugar{}};
-  std::vector<Abiertos> pilas{Abiertos(mapa.a_la_izquierda)};
   // A part's start is looked for this many bytes on at most: a text with no
   // blank near there (one long word) is left to the part before.
   constexpr std::size_t kBusqueda = 4096;
@@ -670,105 +609,65 @@ void hallar_todas(std::string_view todo, bool con_pilas, Mapa& mapa) {
     if (at >= todo.size()) continue;
     const std::string_view entre = todo.substr(desde.back().at, at - desde.back().at);
     desde.push_back(Lugar{desde.back().i + plat::base::count_utf8_chars(entre), at});
-    Abiertos pila = pilas.back();
-    if (con_pilas) {
-      por_cada_control(entre, [&](std::size_t b, char32_t c) {
-        pila.aplicar(resuelto(mapa.fsi, desde[desde.size() - 2].at + b, c));
-        return true;
-      });
-    }
-    pilas.push_back(std::move(pila));
   }
-  // What each part finds: how many pieces and controls, and which stack of
-  // its own each of its pieces starts with, each stack once.
+  // How many pieces and controls each part finds.
   struct Parte {
-    std::size_t piezas = 0;
+    std::size_t piezas = 1;  // the one it starts with
     std::size_t controles = 0;
-    std::vector<std::uint32_t> pila_de_pieza;
-    std::vector<std::u32string> pilas;
-    std::vector<std::uint32_t> en_el_mapa;  // the place of each of them in the map's stacks
   };
   std::vector<Parte> halladas(desde.size());
   const auto fin = [&](std::size_t p) { return p + 1 < desde.size() ? desde[p + 1].at : todo.size(); };
   en_partes(desde.size(), desde.size(), [&](std::size_t p, std::size_t, std::size_t) {
     Parte& h = halladas[p];
-    std::unordered_map<std::u32string, std::uint32_t> vistas;
-    const std::u32string* ultima = nullptr;
-    std::uint32_t cual = 0;
-    const auto con = [&](const std::u32string& abiertos) {
-      ++h.piezas;
-      if (!con_pilas) return;
-      if (ultima == nullptr || *ultima != abiertos) {
-        const auto [it, nueva] = vistas.try_emplace(abiertos, static_cast<std::uint32_t>(h.pilas.size()));
-        if (nueva) h.pilas.push_back(abiertos);
-        ultima = &it->first;
-        cual = it->second;
-      }
-      h.pila_de_pieza.push_back(cual);
-    };
-    Abiertos pila = pilas[p];
-    con(pila.caracteres());  // the part's first piece
     hallar_piezas(
-        todo, mapa.fsi, desde[p], fin(p), pila,
-        [&](std::size_t, std::size_t, const std::u32string& abiertos) {
-          con(abiertos);
+        todo, mapa.fsi, desde[p], fin(p),
+        [&](std::size_t, std::size_t) {
+          ++h.piezas;
           return true;
         },
         [&](std::size_t, char32_t) { ++h.controles; });
   });
-  // The stacks of all parts, each once, the empty one first; then where
-  // each part puts what it found.
-  std::unordered_map<std::u32string, std::uint32_t> todas;
-  if (con_pilas) {
-    mapa.pilas.assign(1, std::string());
-    todas.emplace(std::u32string(), 0);
-  }
   std::vector<std::size_t> primera_pieza;
   std::vector<std::size_t> primer_control;
   std::size_t piezas = 0;
   std::size_t controles = 0;
-  for (Parte& h : halladas) {
+  for (const Parte& h : halladas) {
     primera_pieza.push_back(piezas);
     primer_control.push_back(controles);
     piezas += h.piezas;
     controles += h.controles;
-    for (const std::u32string& pila : h.pilas) {
-      const auto [it, nueva] = todas.try_emplace(pila, static_cast<std::uint32_t>(mapa.pilas.size()));
-      if (nueva) mapa.pilas.push_back(plat::base::encode_utf8_all(pila));
-      h.en_el_mapa.push_back(it->second);
-    }
   }
-  INVARIANT(mapa.pilas.size() <= UINT32_MAX, "a map's stacks are counted in 32 bits");
   // Backed at once: touched a page at a time, fresh memory costs far more.
   mapa.piezas.reserve(piezas + 1);
   plat::base::prefault(mapa.piezas.data(), (piezas + 1) * sizeof(Pieza));
   mapa.piezas.resize(piezas);
-  if (con_pilas) {
-    mapa.pila_de_pieza.reserve(piezas);
-    plat::base::prefault(mapa.pila_de_pieza.data(), piezas * sizeof(std::uint32_t));
-    mapa.pila_de_pieza.resize(piezas);
-  }
   mapa.controles.reserve(controles);
   plat::base::prefault(mapa.controles.data(), controles * sizeof(Control));
   mapa.controles.resize(controles);
   en_partes(desde.size(), desde.size(), [&](std::size_t p, std::size_t, std::size_t) {
-    const Parte& h = halladas[p];
     std::size_t k = primera_pieza[p];
     std::size_t c = primer_control[p];
-    const auto poner = [&](std::size_t i, std::size_t at) {
-      if (con_pilas) mapa.pila_de_pieza[k] = h.en_el_mapa[h.pila_de_pieza[k - primera_pieza[p]]];
-      mapa.piezas[k++] = Pieza{i, 0, at};
-    };
-    poner(desde[p].i, desde[p].at);
-    Abiertos pila = pilas[p];
+    mapa.piezas[k++] = Pieza{desde[p].i, 0, desde[p].at};
     hallar_piezas(
-        todo, mapa.fsi, desde[p], fin(p), pila,
-        [&](std::size_t i, std::size_t at, const std::u32string&) {
-          poner(i, at);
+        todo, mapa.fsi, desde[p], fin(p),
+        [&](std::size_t i, std::size_t at) {
+          mapa.piezas[k++] = Pieza{i, 0, at};
           return true;
         },
         [&](std::size_t i, char32_t ch) { mapa.controles[c++] = Control{i, ch}; });
   });
+}
+
+// What is open before every kPunto-th control of the map.
+void poner_puntos(Mapa& mapa) {
+  mapa.puntos.clear();
+  mapa.puntos.reserve(mapa.controles.size() / Mapa::kPunto + 1);
+  Abiertos pila(mapa.a_la_izquierda);
+  for (std::size_t k = 0;; ++k) {
+    if (k % Mapa::kPunto == 0) mapa.puntos.push_back(pila.estado());
+    if (k == mapa.controles.size()) break;
+    pila.aplicar(mapa.controles[k].c);
+  }
 }
 
 // How far from an edit the strong characters that bound what it changes
@@ -808,7 +707,93 @@ std::optional<std::size_t> pareja(const std::vector<Control>& controles, std::si
   return std::nullopt;
 }
 
+// The levels of `texto`, an edit of the text of `previo` that put in and
+// took out nothing that looks far and kept the paragraph's level, resolved
+// again only between the cuts of `base` (those of `previo` moved by the
+// edit) around the edit; the rest are those of `previo`. None when the edit
+// changed the isolate a first-strong isolate resolves to, or lies where no
+// cut is near.
+std::optional<Niveles> en_su_trozo(std::string_view texto, const Mapa& previo, const Cambio& hecho,
+                                   const Niveles& base) {
+  const std::vector<CorteDeNiveles>& cortes = base.cortes_de_niveles;
+  if (cortes.empty()) return std::nullopt;
+  const std::vector<Fsi> fsi = resolver_fsi(texto);
+  if (!std::equal(fsi.begin(), fsi.end(), previo.fsi.begin(), previo.fsi.end(),
+                  [](const Fsi& a, const Fsi& b) { return a.como == b.como; }))
+    return std::nullopt;
+  // The last cut before the edit and the first after it (its letter kept).
+  const auto tras = std::upper_bound(cortes.begin(), cortes.end(), hecho.caracter,
+                                     [](std::size_t i, const CorteDeNiveles& c) { return i <= c.en; });
+  const CorteDeNiveles* desde = tras == cortes.begin() ? nullptr : &*std::prev(tras);
+  const auto hasta_it = std::lower_bound(cortes.begin(), cortes.end(), hecho.fin_nuevo,
+                                         [](const CorteDeNiveles& c, std::size_t i) { return c.en < i; });
+  const CorteDeNiveles* hasta = hasta_it == cortes.end() ? nullptr : &*hasta_it;
+  const std::uint8_t parrafo = previo.a_la_izquierda ? 0 : 1;
+  const std::optional<std::vector<std::uint8_t>> nuevos = niveles_de_trozo(texto, parrafo, fsi, desde, hasta);
+  if (!nuevos) return std::nullopt;
+  Niveles out = base;
+  out.bidi.paragraph = parrafo;
+  const std::size_t i0 = desde != nullptr ? desde->en : 0;
+  const std::vector<std::uint8_t>& viejos = previo.niveles;
+  const std::size_t fin_viejo = hasta != nullptr ? hasta->en - hecho.fin_nuevo + hecho.fin_viejo : viejos.size();
+  out.bidi.levels.reserve(i0 + nuevos->size() + viejos.size() - fin_viejo);
+  out.bidi.levels.assign(viejos.begin(), viejos.begin() + static_cast<std::ptrdiff_t>(i0));
+  out.bidi.levels.insert(out.bidi.levels.end(), nuevos->begin(), nuevos->end());
+  out.bidi.levels.insert(out.bidi.levels.end(), viejos.begin() + static_cast<std::ptrdiff_t>(fin_viejo), viejos.end());
+  return out;
+}
+
 }  // namespace
+
+std::vector<Fsi> resolver_fsi(std::string_view texto) {
+  std::vector<Fsi> out;
+  if (texto.find("\u2068") == std::string_view::npos) return out;
+  // The ends of the isolates, each opening one with the place of its PDI.
+  struct Extremo {
+    std::size_t byte = 0;
+    bool abre = false;
+    std::size_t pareja = std::string::npos;
+  };
+  std::vector<Extremo> extremos;
+  std::vector<std::size_t> sin_cerrar;
+  por_cada_control(texto, [&](std::size_t at, char32_t c) {
+    if (es_aislante(c)) {
+      sin_cerrar.push_back(extremos.size());
+      extremos.push_back(Extremo{at, true});
+    } else if (c == 0x2069) {
+      if (!sin_cerrar.empty()) {
+        extremos[sin_cerrar.back()].pareja = extremos.size();
+        sin_cerrar.pop_back();
+      }
+      extremos.push_back(Extremo{at, false});
+    }
+    return true;
+  });
+  for (std::size_t k = 0; k < extremos.size(); ++k) {
+    if (!extremos[k].abre || plat::base::decode_utf8(texto, extremos[k].byte).code_point != kFsi) continue;
+    char32_t como = kLri;
+    std::size_t j = k + 1;  // the next end of an isolate
+    for (std::size_t at = extremos[k].byte + 3; at < texto.size();) {
+      if (j < extremos.size() && extremos[j].byte == at) {
+        // Its own PDI, or an isolate within that runs to the paragraph's end.
+        if (!extremos[j].abre || extremos[j].pareja == std::string::npos) break;
+        at = extremos[extremos[j].pareja].byte + 3;
+        j = extremos[j].pareja + 1;
+        continue;
+      }
+      const plat::base::Decoded d = plat::base::decode_utf8(texto, at);
+      if (es_separador(d.code_point)) break;
+      const BidiCategory categoria = plat::unicode::bidi_category(d.code_point);
+      if (categoria == BidiCategory::Left || categoria == BidiCategory::Right) {
+        como = categoria == BidiCategory::Left ? kLri : kRli;
+        break;
+      }
+      at += d.length;
+    }
+    out.push_back(Fsi{extremos[k].byte, como});
+  }
+  return out;
+}
 
 std::uint8_t nivel_de_parrafo(const Buffer& buffer) {
   std::size_t aislados = 0;
@@ -836,11 +821,11 @@ std::optional<std::vector<Borde>> bordes_de_lo_abierto(const Buffer& buffer) {
     std::size_t contado = 0;
     bool hondo = false;
     por_cada_control(trozo, [&](std::size_t i, char32_t c) {
-      const bool fuera = pila.caracteres().empty();
+      const bool fuera = pila.vacio();
       a_la_derecha = a_la_derecha || c == 0x202B || c == 0x202E || c == kRli;
       pila.aplicar(c == kFsi ? kLri : c);
-      hondo = pila.caracteres().size() > kHondo;
-      if (fuera != pila.caracteres().empty()) {
+      hondo = pila.hondo() > kHondo;
+      if (fuera != pila.vacio()) {
         // Characters are counted only as far as the edges reach.
         caracter += plat::base::count_utf8_chars(trozo.substr(contado, i - contado));
         contado = i;
@@ -872,13 +857,44 @@ std::optional<std::vector<Borde>> bordes_de_lo_abierto(const Buffer& buffer) {
 }
 
 Niveles resolver_niveles(std::string_view texto, const Mapa* previo) {
-  const auto entero = [&] { return niveles_de_todo(texto); };
-  if (previo == nullptr || previo->lejos) return entero();
+  if (previo == nullptr) return niveles_de_todo(texto);
   const std::optional<Cambio> hecho = cambio(*previo, texto);
-  if (!hecho) return entero();
+  if (!hecho) return niveles_de_todo(texto);
   const std::string_view puesto = texto.substr(hecho->desde, hecho->hasta_nuevo - hecho->desde);
+  const std::string_view quitado =
+      std::string_view(previo->texto).substr(hecho->desde, hecho->hasta_viejo - hecho->desde);
+  const auto lejos = [](std::string_view t) {
+    for (std::size_t at = 0; at < t.size();) {
+      const plat::base::Decoded d = plat::base::decode_utf8(t, at);
+      at += d.length;
+      if (plat::unicode::bidi_reaches_far(d.code_point)) return true;
+    }
+    return false;
+  };
   // What the edit put in, and where its first letter of each direction lies.
-  Niveles out{.clases = previo->clases};
+  Niveles out{.lejos = previo->lejos, .clases = previo->clases};
+  // Where the text may be cut for its levels: where the earlier one could,
+  // moved by the edit, when it put in and took out nothing that looks far
+  // (the controls are those of the earlier text).
+  const bool cortes_validos = !lejos(puesto) && !lejos(quitado);
+  if (cortes_validos) {
+    for (CorteDeNiveles corte : previo->cortes_de_niveles) {
+      if (corte.en >= hecho->caracter && corte.en < hecho->fin_viejo) continue;
+      if (corte.en >= hecho->fin_viejo) {
+        corte.en = corte.en - hecho->fin_viejo + hecho->fin_nuevo;
+        corte.byte = corte.byte - hecho->hasta_viejo + hecho->hasta_nuevo;
+      }
+      out.cortes_de_niveles.push_back(std::move(corte));
+    }
+  }
+  // Resolved again between the cuts around the edit, or whole.
+  const auto entero = [&] {
+    if (cortes_validos && nivel_de_parrafo(texto) == (previo->a_la_izquierda ? 0 : 1)) {
+      if (std::optional<Niveles> trozo = en_su_trozo(texto, *previo, *hecho, out)) return std::move(*trozo);
+    }
+    return niveles_de_todo(texto);
+  };
+  if (previo->lejos) return entero();
   std::size_t puesta_izquierda = std::string::npos;
   std::size_t puesta_derecha = std::string::npos;
   for (std::size_t at = 0, i = hecho->caracter; at < puesto.size(); ++i) {
@@ -991,8 +1007,7 @@ Niveles resolver_niveles(std::string_view texto, const Mapa* previo) {
   if (cola_chars == 0) cola = b;
   // Resolved with the embeddings, overrides and isolates open at its start
   // opened again, a first-strong one as the isolate it resolved to.
-  const std::u32string pila = abiertos_antes(*previo, a_char);
-  if (pila.size() >= kProfundidad) return entero();
+  const std::u32string pila = abiertos_antes(*previo, a_char, b_char - hecho->fin_nuevo + hecho->fin_viejo + cola_chars);
   // The PDI after the stretch closes the isolate it lies in, or none.
   if (cola_chars > 0 && std::none_of(pila.begin(), pila.end(), es_aislante)) return entero();
   // After a mark of each direction, outside them: ICU gives a text with no
@@ -1099,11 +1114,14 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
                     std::optional<Mapa> previo, std::optional<Niveles> resueltos) {
   const std::size_t n = buffer.len_chars();
   std::string todo = resueltos && resueltos->texto ? std::move(*resueltos->texto) : buffer.slice(0, n);
-  // A long new line's levels are resolved on another thread while its
-  // pieces are found and measured, which need only its paragraph's level.
+  // A text with explicit controls has its pieces measured with its levels.
+  const bool con_niveles = tiene_control_explicito(todo);
+  // Without them, a long new line's levels are resolved on another thread
+  // while its pieces are found and measured, which need only its
+  // paragraph's level.
   std::future<Niveles> por_resolver;
-  if (!resueltos && !previo && n >= kLineaLarga) {
-    por_resolver = std::async(std::launch::async, [&todo] { return niveles_de_todo(todo); });
+  if (!resueltos && !previo && !con_niveles && n >= kLineaLarga) {
+    por_resolver = std::async(std::launch::async, [&todo] { return niveles_de_todo(todo, true); });
   } else if (!resueltos) {
     resueltos = resolver_niveles(todo, previo ? &*previo : nullptr);
   }
@@ -1134,9 +1152,6 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
   } else {
     mapa.piezas.push_back(Pieza{});
   }
-  // A text without explicit controls keeps no stacks: every one is empty,
-  // and an edit that puts a control in or takes one out makes a new map.
-  const bool con_pilas = hecho ? !mapa.pila_de_pieza.empty() : tiene_control_explicito(todo);
   mapa.a_la_izquierda = a_la_izquierda;
   mapa.fsi = std::move(fsi);
   const std::vector<InicioDeCorrida> inicios_viejos = std::move(mapa.inicios);
@@ -1149,18 +1164,16 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
   // Where pieces start after piece k0, up to one that starts where one of
   // the earlier map started, the edit and its surroundings behind.
   std::vector<Pieza> nuevas;
-  std::vector<std::uint32_t> pilas_nuevas;
   std::size_t sigue = mapa.piezas.size();  // the first earlier piece kept after them
   // An updated map gathers them apart and puts them in place of those the
-  // edit changed.
+  // edit changed. Its controls are those of the earlier map (an edit that
+  // puts one in or takes one out makes a new map), and so is what is open
+  // before each.
   if (hecho) {
-    Abiertos pila(a_la_izquierda, plat::base::decode_utf8_all(pila_de(mapa, k0)));
     std::size_t j = k0 + 1;
-    std::u32string ultima = pila.caracteres();
-    std::uint32_t cual = con_pilas ? mapa.pila_de_pieza[k0] : 0;
     hallar_piezas(
-        todo, mapa.fsi, {mapa.piezas[k0].en, mapa.piezas[k0].byte}, todo.size(), pila,
-        [&](std::size_t i, std::size_t at, const std::u32string& abiertos) {
+        todo, mapa.fsi, {mapa.piezas[k0].en, mapa.piezas[k0].byte}, todo.size(),
+        [&](std::size_t i, std::size_t at) {
           if (at >= hecho->hasta_nuevo && i > hecho->fin_nuevo + kContexto) {
             const auto viejo_byte = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(at) - d_bytes);
             while (j + 1 < mapa.piezas.size() && mapa.piezas[j].byte < viejo_byte) ++j;
@@ -1170,20 +1183,15 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
             }
           }
           nuevas.push_back(Pieza{i, 0, at});
-          if (con_pilas) {
-            if (abiertos != ultima) {
-              ultima = abiertos;
-              cual = indice_de_pila(mapa, plat::base::encode_utf8_all(abiertos));
-            }
-            pilas_nuevas.push_back(cual);
-          }
           return true;
         },
         [](std::size_t, char32_t) {});
     if (sigue == mapa.piezas.size()) nuevas.push_back(Pieza{n, 0, todo.size()});
   } else {
-    hallar_todas(todo, con_pilas, mapa);
+    mapa.piezas.clear();
+    hallar_todas(todo, mapa);
     mapa.piezas.push_back(Pieza{n, 0, todo.size()});
+    poner_puntos(mapa);
   }
   if (hecho) {
     for (Control& control : mapa.controles) {
@@ -1200,15 +1208,7 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
     mapa.piezas.erase(mapa.piezas.begin() + static_cast<std::ptrdiff_t>(k0 + 1),
                       mapa.piezas.begin() + static_cast<std::ptrdiff_t>(sigue));
     mapa.piezas.insert(mapa.piezas.begin() + static_cast<std::ptrdiff_t>(k0 + 1), nuevas.begin(), nuevas.end());
-    if (con_pilas) {
-      std::vector<std::uint32_t>& de = mapa.pila_de_pieza;
-      const std::size_t pilas_fin = std::min(sigue, de.size());
-      de.erase(de.begin() + static_cast<std::ptrdiff_t>(std::min(k0 + 1, de.size())),
-               de.begin() + static_cast<std::ptrdiff_t>(pilas_fin));
-      de.insert(de.begin() + static_cast<std::ptrdiff_t>(k0 + 1), pilas_nuevas.begin(), pilas_nuevas.end());
-    }
   }
-  if (con_pilas) mapa.pila_de_pieza.resize(mapa.piezas.size() - 1);
 
   // The kept pieces after the new ones start where the edit moved them;
   // the pieces found again are measured, and the kept ones after them move
@@ -1218,7 +1218,9 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
     p.en = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(p.en) + d_chars);
     p.byte = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(p.byte) + d_bytes);
   }
-  Medidor medidor(todo, a_la_izquierda, anchos);
+  Medidor medidor(todo, a_la_izquierda,
+                  con_niveles ? std::span<const std::uint8_t>(resueltos->bidi.levels) : std::span<const std::uint8_t>(),
+                  anchos);
   const std::vector<const std::vector<float>*> medidas =
       medidor.prefijos(mapa, k0, std::min(fin_nuevas, mapa.piezas.size() - 1));
   for (std::size_t k = k0; k < k0 + medidas.size(); ++k)
@@ -1228,16 +1230,17 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
     for (std::size_t k = fin_nuevas + 1; k < mapa.piezas.size(); ++k) mapa.piezas[k].antes += d_ancho;
   }
 
+  if (por_resolver.valid()) {
+    resueltos = por_resolver.get();
+    // Measured in the other direction than the levels': made again in theirs.
+    if (resueltos->bidi.paragraph % 2 != (a_la_izquierda ? 0 : 1))
+      return construir_mapa(buffer, anchos, std::nullopt, std::move(resueltos));
+  }
+
   // The level runs, each with the width before it: kept pieces keep the
   // width before each run that started in them. Where the edit left the
   // levels and the pieces alone, at the start and the end, the runs are
   // those of the earlier map; they are found again between.
-  if (por_resolver.valid()) {
-    resueltos = por_resolver.get();
-    // Measured in the other direction than ICU's: made again in its.
-    if (resueltos->bidi.paragraph % 2 != (a_la_izquierda ? 0 : 1))
-      return construir_mapa(buffer, anchos, std::nullopt, std::move(resueltos));
-  }
   plat::unicode::BidiLevels& niveles = resueltos->bidi;
   std::size_t desde = 0;  // the first character whose run is found again
   std::size_t hasta = n;  // the last one, when before the end
@@ -1317,25 +1320,62 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
         (k + 1 < corridas.size() ? corridas[k + 1].antes : mapa.piezas.back().antes) - corridas[k].antes;
   }
   mapa.corridas = ordenar(std::move(corridas));
+  mapa.primer_fuerte = primer_fuerte_en(todo);
   mapa.texto = std::move(todo);
   mapa.lejos = resueltos->lejos;
   mapa.izquierda = resueltos->izquierda;
   mapa.derecha = resueltos->derecha;
   mapa.clases = resueltos->clases;
+  mapa.cortes_de_niveles = std::move(resueltos->cortes_de_niveles);
   return mapa;
 }
 
-nivora_text::Layout disponer(std::string_view texto) {
+nivora_text::Layout disponer(std::string_view texto, const nivora_text::GivenBidiLevels& niveles) {
   return nivora_text::with_measure_ts([&](nivora_text::Typesetter& typesetter) {
-    nivora_text::TextBlock block;
-    block.text = texto;
-    block.size = 13.0F;
-    block.line_height = 1.2F;
-    return nivora_text::layout_block(typesetter, block);
+    nivora_text::ShapeKey key;
+    key.text = texto;
+    key.size = 13.0F;
+    key.line_height = 1.2F;
+    key.bidi_levels = niveles;
+    return typesetter.layout_inner(std::move(key));
   });
 }
 
+namespace {
+
+// The width of `texto` by the prefix-width rule (trailing blanks counted),
+// its advances summed in double: a long prefix's places pass the precision
+// of floats.
+double ancho_de(const std::string& texto) {
+  const auto suma = [](const nivora_text::Layout& layout) {
+    double out = 0;
+    for (const auto& run : layout.runs) {
+      for (const auto& g : run.glyphs) out += g.advance;
+    }
+    return out;
+  };
+  if (texto.empty()) return 0.0;
+  const char32_t ultimo = plat::base::decode_utf8_before(texto, texto.size()).code_point;
+  if (!plat::unicode::is_white_space(ultimo)) return suma(disponer(texto));
+  return suma(disponer(texto + "0")) - suma(disponer("0"));
+}
+
+}  // namespace
+
 double ancho_hasta(const Mapa& mapa, const Buffer& buffer, std::size_t i) {
+  // The text before i laid out alone resolves its own levels. It resolves
+  // those of the pieces before i's as the whole line does, but where the
+  // line's direction comes from a strong character at or after i, or an
+  // isolate open at i closes after it (what lies before its opener then
+  // resolves by what follows its end, or by nothing in the prefix): a prefix
+  // as long as a few screens is then measured whole, which is exact; a
+  // longer one is measured as the line has it.
+  if (i <= kPrefijoEntero && i > 0) {
+    const bool sin_direccion =
+        !mapa.a_la_izquierda && (mapa.primer_fuerte == std::string::npos || i <= mapa.primer_fuerte);
+    const std::u32string abierto = abiertos_antes(mapa, i, i);
+    if (sin_direccion || std::any_of(abierto.begin(), abierto.end(), es_aislante)) return ancho_de(buffer.slice(0, i));
+  }
   const auto pieza = std::prev(std::upper_bound(mapa.piezas.begin(), mapa.piezas.end(), i,
                                                 [](std::size_t v, const Pieza& p) { return v < p.en; }));
   if (pieza->en == i) return pieza->antes;
@@ -1344,7 +1384,7 @@ double ancho_hasta(const Mapa& mapa, const Buffer& buffer, std::size_t i) {
   const std::size_t desde = pieza->en > kContexto ? pieza->en - kContexto : 0;
   const std::string antes = buffer.slice(desde, pieza->en);
   std::string texto(marca(mapa.a_la_izquierda));
-  texto += pila_de(mapa, static_cast<std::size_t>(pieza - mapa.piezas.begin()));
+  texto += plat::base::encode_utf8_all(abiertos_antes(mapa, pieza->en, i));
   texto += std::string_view(antes).substr(atras(antes, antes.size(), kContexto));
   const std::size_t b0 = texto.size();
   texto += con_fsi_resueltos(mapa, buffer.slice(pieza->en, i), pieza->byte);
@@ -1363,32 +1403,32 @@ std::size_t pieza_despues(const Mapa& mapa, double x) {
   return std::min(static_cast<std::size_t>(it - mapa.piezas.begin()), mapa.piezas.size() - 1);
 }
 
-std::u32string abiertos_antes(const Mapa& mapa, std::size_t i) {
-  // From what is open at the start of the piece i lies in.
-  std::string_view al_inicio;
-  std::size_t desde = 0;
-  if (!mapa.pila_de_pieza.empty()) {
-    const auto pieza = std::upper_bound(mapa.piezas.begin(), mapa.piezas.end() - 1, i,
-                                        [](std::size_t v, const Pieza& p) { return v < p.en; });
-    if (pieza != mapa.piezas.begin()) {
-      const auto k = static_cast<std::size_t>(pieza - mapa.piezas.begin()) - 1;
-      al_inicio = pila_de(mapa, k);
-      desde = mapa.piezas[k].en;
-    }
+std::u32string abiertos_antes(const Mapa& mapa, std::size_t i, std::size_t hasta) {
+  // From what is open before the last checkpoint's control.
+  const auto antes_de = [&](std::size_t en) {
+    return static_cast<std::size_t>(
+        std::lower_bound(mapa.controles.begin(), mapa.controles.end(), en,
+                         [](const Control& c, std::size_t v) { return c.en < v; }) -
+        mapa.controles.begin());
+  };
+  const std::size_t k = antes_de(i);
+  if (k == 0) return {};
+  const std::size_t punto = k / Mapa::kPunto;
+  INVARIANT(punto < mapa.puntos.size(), "the map keeps what is open at every checkpoint");
+  Abiertos pila(mapa.a_la_izquierda, mapa.puntos[punto]);
+  for (std::size_t c = punto * Mapa::kPunto; c < k; ++c) pila.aplicar(mapa.controles[c].c);
+  // The ignored openers that the ends up to `hasta` may take away, and one more.
+  std::size_t pdf = 1;
+  std::size_t pdi = 1;
+  for (std::size_t c = k; c < mapa.controles.size() && mapa.controles[c].en < hasta; ++c) {
+    pdf += mapa.controles[c].c == 0x202C ? 1 : 0;
+    pdi += mapa.controles[c].c == 0x2069 ? 1 : 0;
   }
-  Abiertos pila(mapa.a_la_izquierda, plat::base::decode_utf8_all(al_inicio));
-  auto control = std::lower_bound(mapa.controles.begin(), mapa.controles.end(), desde,
-                                  [](const Control& c, std::size_t v) { return c.en < v; });
-  for (; control != mapa.controles.end() && control->en < i; ++control) pila.aplicar(control->c);
-  return pila.caracteres();
+  return pila.caracteres(pdf, pdi);
 }
 
 std::string con_fsi_resueltos(const Mapa& mapa, std::string texto, std::size_t byte) {
-  auto it = std::lower_bound(mapa.fsi.begin(), mapa.fsi.end(), byte,
-                             [](const Fsi& f, std::size_t b) { return f.byte < b; });
-  for (; it != mapa.fsi.end() && it->byte + 3 <= byte + texto.size(); ++it)
-    texto[it->byte - byte + 2] = static_cast<char>(0x80 | (it->como & 0x3F));
-  return texto;
+  return con_fsi_resueltos(mapa.fsi, std::move(texto), byte);
 }
 
 }  // namespace nivora_widget_text_input::detail

@@ -31,28 +31,6 @@ float prefix_with(const std::function<float(std::string_view)>& measure, std::st
   return measure(std::string(prefix) + "0") - measure("0");
 }
 
-std::size_t column_by_width(std::size_t n, float a, const std::function<float(std::size_t)>& w) {
-  if (!(a > 0.0F) || n == 0) return 0;
-  // The smallest i in 1..n whose prefix is wider than a.
-  std::size_t lo = 1;
-  std::size_t hi = n + 1;
-  std::optional<float> found;
-  while (lo < hi) {
-    const std::size_t mid = lo + (hi - lo) / 2;
-    const float width = w(mid);
-    if (width > a) {
-      hi = mid;
-      found = width;
-    } else {
-      lo = mid + 1;
-    }
-  }
-  if (lo > n) return n;
-  const float right = found && hi == lo ? *found : w(lo);
-  const float left = w(lo - 1);
-  return (left + right) / 2.0F > a ? lo - 1 : lo;
-}
-
 }  // namespace detail
 
 float medir_con(nivora_text::Typesetter& typesetter, std::string_view text, const Metricas& metricas) {
@@ -81,8 +59,8 @@ float prefix_width_m(std::string_view text, std::size_t n, const Metricas& metri
 float prefix_width(std::string_view text, std::size_t n) { return prefix_width_m(text, n, Metricas{}); }
 
 std::size_t col_from_x_pad_m(std::string_view text, float x, float pad, const Metricas& metricas) {
-  return detail::column_by_width(char_count(text), std::fmax(x - pad, 0.0F),
-                                 [&](std::size_t i) { return prefix_width_m(text, i, metricas); });
+  return detail::column_by_width<float>(char_count(text), std::fmax(x - pad, 0.0F),
+                                        [&](std::size_t i) { return prefix_width_m(text, i, metricas); });
 }
 
 float ancho_con_ts(nivora_text::Typesetter& typesetter, std::string_view text) {

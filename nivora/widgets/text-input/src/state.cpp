@@ -1,6 +1,8 @@
 #include "nivora_widget_text_input/state.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <thread>
 
 #include "nivora_widget_text_editor_core/ops.hpp"
@@ -173,7 +175,22 @@ void TextInputState::pointer_drag(float x) {
 std::size_t TextInputState::col_at_x(float x) const {
   const Partes partes = partes_visibles();
   if (partes.por_mapa) return columna_por_mapa(x);
-  return partes.logico.desde + col_from_x_pad_m(partes.logico.texto, x + partes.scroll, 11.0F, Metricas{});
+  const Tramo& tramo = partes.logico;
+  const std::size_t chars = detail::char_count(tramo.texto);
+  const std::size_t n = editor.buffer.len_chars();
+  if (mask || (tramo.desde == 0 && chars == n)) {
+    return tramo.desde + col_from_x_pad_m(tramo.texto, x + partes.scroll, 11.0F, Metricas{});
+  }
+  // The search the whole text's would make, which probes the same prefixes
+  // (the width of a prefix need not grow with it: letters that join change
+  // form at its end), those of the part measured from its start: the part
+  // holds everything the box shows and more on each side.
+  const std::size_t desde = tramo.desde;
+  return detail::column_by_width<float>(n, std::fmax(x + partes.scroll - 11.0F, 0.0F), [&](std::size_t i) {
+    if (i < desde) return -std::numeric_limits<float>::infinity();
+    if (i > desde + chars) return std::numeric_limits<float>::infinity();
+    return prefix_width_m(tramo.texto, i - desde, Metricas{});
+  });
 }
 
 float TextInputState::scroll_x(std::string_view shown) const { return scroll_en(shown, editor.cursor.caret.column); }

@@ -13,23 +13,28 @@
 // text gives it, and the whole text shows the part as it is, after all that
 // comes before it. The nearest such cut beyond the reach is taken on each
 // side, so a part holds all of any right-to-left run that reaches into the
-// box.
+// box. The glyphs' part ends with a left-to-right mark where the text goes
+// on, as it does with such a character: its trailing blanks do not end the
+// line.
 //
 // Where no such cut lies near (a line that runs right to left, an embedding
 // or an isolate left open, a long run of right-to-left letters), the line is
 // shown by its map (mapa.cpp), made once per revision: the levels of its
-// characters, the widths of its pieces and the place of each level run in
-// the whole layout. The runs within the box's reach give the characters it
-// shows; each stretch of them, widened by `kHolgura` px and to a strong
-// character at each end, is laid out with the embeddings open at its start
-// opened again (those the bidirectional algorithm ignores past its deepest
-// level too, so that their ends close nothing else) and after a mark that
-// keeps the line's direction, each first-strong isolate in it or open
-// before it given as the isolate the whole text resolves it to, so that it
-// resolves the levels the whole text gives it. What lies between stretches
-// lies outside the box, and one character within it places the stretches'
-// layout where the whole one has it. The caret, the selection and clicks are
-// measured around the caret from the widths of the pieces.
+// characters, resolved over the whole line, the widths of its pieces and
+// the place of each level run in the whole layout. The runs within the
+// box's reach give the characters it shows; the stretches of them, widened
+// by `kHolgura` px, are laid out one after the other with the levels the
+// whole line gave their characters (a stretch resolved alone may take
+// others: what follows it inside an isolate it leaves open, or what is open
+// before it, decides how its neutrals resolve), a mark between two of them
+// at the lowest level of what lies between in the line. Two characters of a
+// line keep the text's order exactly when the lowest level from one to the
+// other is even, so the stretches show in the order the whole line has
+// them. What lies between stretches lies outside the box, and one character
+// within it places the stretches' layout where the whole one has it. The
+// caret, the selection and clicks are measured around the caret from the
+// widths of the pieces, and by the prefix-width rule where those do not
+// tell it (see ancho_hasta).
 //
 // Levels come from the bidirectional algorithm only where the text holds an
 // explicit embedding, override or isolate, or is shown by its map: without
@@ -206,52 +211,6 @@ class Lectura {
 using detail::Corrida;
 using detail::Mapa;
 
-// Whether the character at i starts a cut the bidirectional algorithm does
-// not look across, once the embeddings open before it are opened again: a
-// strong character resolves the same whatever lies before it, and stops
-// every rule that looks for the previous or the next strong type.
-bool es_fuerte(char32_t c) {
-  const BidiCategory categoria = plat::unicode::bidi_category(c);
-  return categoria == BidiCategory::Left || categoria == BidiCategory::Right;
-}
-
-// The last strong character at or before i (the text's start when none),
-// and the end of the first one at or after i (the text's end when none).
-std::size_t fuerte_hasta(const Buffer& buffer, std::size_t i) {
-  if (i == 0 || es_fuerte(buffer.char_at(i).value_or(0))) return i;
-  std::size_t at = i;
-  hacia_atras(buffer, buffer.char_to_byte(i), [&](char32_t c) {
-    --at;
-    return at > 0 && !es_fuerte(c);
-  });
-  return at;
-}
-
-std::size_t fuerte_desde(const Buffer& buffer, std::size_t i) {
-  std::size_t at = i;
-  std::size_t fin = buffer.len_chars();
-  hacia_adelante(buffer, buffer.char_to_byte(i), [&](char32_t c) {
-    ++at;
-    if (!es_fuerte(c)) return true;
-    fin = at;
-    return false;
-  });
-  return fin;
-}
-
-// The characters that close `desde`'s open embeddings, overrides and
-// isolates down to what it shares with `hasta`, then open the rest of
-// `hasta`'s.
-std::string pasar(const std::u32string& desde, const std::u32string& hasta) {
-  std::size_t comun = 0;
-  while (comun < desde.size() && comun < hasta.size() && desde[comun] == hasta[comun]) ++comun;
-  std::string out;
-  for (std::size_t k = desde.size(); k > comun; --k)
-    plat::base::append_utf8(out, desde[k - 1] >= 0x2066 && desde[k - 1] <= 0x2068 ? U'\u2069' : U'\u202C');
-  for (std::size_t k = comun; k < hasta.size(); ++k) plat::base::append_utf8(out, hasta[k]);
-  return out;
-}
-
 // The whole text's scroll, from its caret's width from the start.
 double scroll_por_mapa(const Mapa& mapa, double caret_x, double avail) {
   const double total = mapa.piezas.back().antes;
@@ -318,6 +277,12 @@ TextInputState::Partes TextInputState::partes_visibles(bool desde_el_inicio) con
   const std::size_t caret = std::min(editor.cursor.caret.column, editor.buffer.len_chars());
   const float scroll = desde_el_inicio ? 0.0F : scroll_en(tramo.texto, caret - tramo.desde);
   Tramo glifos = tramo;
+  // A part that ends before the text does ends where the text goes on with
+  // a strong left-to-right character outside everything: so it does with a
+  // mark of that direction, which takes no width. Ending the line there,
+  // its trailing blanks and isolates' ends would take the paragraph's level
+  // (rule L1), where the text has them resolved by what they lie in.
+  if (!mask && glifos.desde + detail::char_count(glifos.texto) < editor.buffer.len_chars()) glifos.texto += "\u200E";
   return Partes{std::move(tramo), scroll, std::move(glifos), scroll};
 }
 
@@ -357,13 +322,16 @@ TextInputState::Partes TextInputState::partes_por_mapa(bool desde_el_inicio) con
   const detail::Pieza& l1 = m.piezas[detail::pieza_despues(m, caret_x + visible + kHolgura)];
   // Laid out with the embeddings open at its start (overrides reverse the
   // order letters are shaped in), which take no width.
-  const std::string abiertos_l0 = plat::base::encode_utf8_all(detail::abiertos_antes(m, l0.en));
+  const std::string abiertos_l0 = plat::base::encode_utf8_all(detail::abiertos_antes(m, l0.en, l1.en));
   std::string texto_logico =
       abiertos_l0 + detail::con_fsi_resueltos(m, lectura.texto(l0.en, l1.en), l0.byte);
   if (l0.en > 0) texto_logico = con_direccion(std::move(texto_logico), m.a_la_izquierda);
   const std::size_t delante = detail::char_count(texto_logico) - (l1.en - l0.en);
-  const auto scroll_logico =
-      static_cast<float>(scroll - l0.antes + (delante > 0 ? prefix_width(texto_logico, delante) : 0.0F));
+  // Scrolled so that the caret lies where the text before it puts it: the
+  // part resolves its own levels, which may shape some of what it holds
+  // before the caret otherwise than that text alone does.
+  const std::size_t en_logico = std::clamp(caret, l0.en, l1.en) - l0.en + delante;
+  const auto scroll_logico = static_cast<float>(prefix_width(texto_logico, en_logico) - (caret_x - scroll));
   Tramo logico{l0.en - delante, std::move(texto_logico)};
 
   // The glyphs: what lies within the box in the whole layout, which hangs
@@ -377,7 +345,7 @@ TextInputState::Partes TextInputState::partes_por_mapa(bool desde_el_inicio) con
   for (const Intervalo& v : vistos) {
     const std::size_t desde = m.piezas[detail::pieza_antes(m, v.antes - kHolgura)].en;
     const std::size_t hasta = m.piezas[detail::pieza_despues(m, detail::ancho_hasta(m, buffer, v.hasta) + kHolgura)].en;
-    partes.push_back(Intervalo{fuerte_hasta(buffer, desde), fuerte_desde(buffer, hasta)});
+    partes.push_back(Intervalo{desde, hasta});
   }
   std::sort(partes.begin(), partes.end(), [](const Intervalo& a, const Intervalo& b) { return a.desde < b.desde; });
   std::vector<Intervalo> unidas;
@@ -396,19 +364,35 @@ TextInputState::Partes TextInputState::partes_por_mapa(bool desde_el_inicio) con
   };
   if (unidas.empty() || (unidas.size() == 1 && unidas[0].desde == 0 && unidas[0].hasta == n)) return todo();
 
-  // The parts one after the other, each with the embeddings, overrides and
-  // isolates open at its start opened again, after a mark that keeps the
-  // line's direction; what is left out between them lies outside the box.
+  // The parts one after the other, laid out with the levels the whole line
+  // gave their characters. Two characters of a line keep the text's order
+  // exactly when the lowest level from one to the other is even, so one mark
+  // between two parts, at the lowest level of what lies between them in the
+  // line, keeps every character of the parts where the line has it. The
+  // mark, a word joiner, takes no width and is a cluster of its own (a ZWNJ
+  // would join the character before it, and take its level); nothing joins
+  // across it, as parts end where pieces start. One more after the last part
+  // stands for the rest of the line, so that its trailing blanks are not the
+  // line's end.
   std::string texto;
-  std::u32string abiertos;
+  std::string niveles;
   std::vector<std::size_t> byte_de_parte;
-  for (const Intervalo& p : unidas) {
-    const std::u32string aqui = detail::abiertos_antes(m, p.desde);
-    texto += pasar(abiertos, aqui);
+  const auto marca = [&](std::size_t desde, std::size_t hasta) {
+    texto += "\u2060";
+    niveles.push_back(static_cast<char>(
+        *std::min_element(m.niveles.begin() + static_cast<std::ptrdiff_t>(desde),
+                          m.niveles.begin() + static_cast<std::ptrdiff_t>(hasta))));
+  };
+  for (std::size_t k = 0; k < unidas.size(); ++k) {
+    const Intervalo& p = unidas[k];
+    if (k > 0) marca(unidas[k - 1].hasta, p.desde);
     byte_de_parte.push_back(texto.size());
-    texto += detail::con_fsi_resueltos(m, lectura.texto(p.desde, p.hasta), buffer.char_to_byte(p.desde));
-    abiertos = detail::abiertos_antes(m, p.hasta);
+    texto += lectura.texto(p.desde, p.hasta);
+    niveles.append(m.niveles.begin() + static_cast<std::ptrdiff_t>(p.desde),
+                   m.niveles.begin() + static_cast<std::ptrdiff_t>(p.hasta));
   }
+  if (unidas.back().hasta < n) marca(unidas.back().hasta, n);
+  nivora_text::GivenBidiLevels dados{m.a_la_izquierda ? std::uint8_t{0} : std::uint8_t{1}, std::move(niveles)};
 
   // One character the box shows places the parts' layout in the whole one:
   // the first character within reach of the widest run there.
@@ -427,15 +411,14 @@ TextInputState::Partes TextInputState::partes_por_mapa(bool desde_el_inicio) con
                    [&](const Intervalo& p) { return p.desde <= ancla_en && ancla_en < p.hasta; }) -
       unidas.begin());
   if (parte >= unidas.size()) return todo();
-  const std::size_t marca = texto.size();
-  texto = con_direccion(std::move(texto), m.a_la_izquierda);
-  const std::size_t byte = texto.size() - marca + byte_de_parte[parte] + buffer.char_to_byte(ancla_en) -
-                           buffer.char_to_byte(unidas[parte].desde);
-  const nivora_text::Layout layout = detail::disponer(texto);
+  const std::size_t byte =
+      byte_de_parte[parte] + buffer.char_to_byte(ancla_en) - buffer.char_to_byte(unidas[parte].desde);
+  const nivora_text::Layout layout = detail::disponer(texto, dados);
   const std::optional<double> x_parte = borde_de(layout, byte, derecha);
   if (!x_parte) return todo();
   const auto desplazamiento = static_cast<float>(scroll - (x_entero - *x_parte));
-  return Partes{std::move(logico), scroll_logico, Tramo{unidas[0].desde, std::move(texto)}, desplazamiento, true};
+  return Partes{std::move(logico), scroll_logico, Tramo{unidas[0].desde, std::move(texto)}, desplazamiento, true,
+                std::move(dados)};
 }
 
 std::size_t TextInputState::columna_por_mapa(float x) const {
@@ -448,9 +431,8 @@ std::size_t TextInputState::columna_por_mapa(float x) const {
   const std::size_t caret = std::min(editor.cursor.caret.column, editor.buffer.len_chars());
   const bool scrolls = *box_width > 1.0F && avail > 1.0F && std::isfinite(avail);
   const double scroll = scrolls ? scroll_por_mapa(m, detail::ancho_hasta(m, editor.buffer, caret), avail) : 0.0;
-  return detail::column_by_width(
-      editor.buffer.len_chars(), static_cast<float>(std::fmax(x + scroll - 11.0, 0.0)),
-      [&](std::size_t i) { return static_cast<float>(detail::ancho_hasta(m, editor.buffer, i)); });
+  return detail::column_by_width<double>(editor.buffer.len_chars(), std::fmax(x + scroll - 11.0, 0.0),
+                                         [&](std::size_t i) { return detail::ancho_hasta(m, editor.buffer, i); });
 }
 
 TextInputState::Tramo TextInputState::tramo_visible(bool desde_el_inicio) const {

@@ -85,6 +85,7 @@ Shown shown_for(const TextInputState& state, std::string_view placeholder, bool 
   TextInputState::Partes partes = state.partes_visibles(!focused);
   const bool empty = state.is_empty();
   out.text = empty ? std::string(placeholder) : std::move(partes.glifos.texto);
+  if (!empty) out.bidi_levels = std::move(partes.niveles);
   out.desplazamiento = empty ? 0.0F : partes.desplazamiento;
   out.colour = empty ? palette.placeholder : palette.text_color;
   if (!focused) return out;

@@ -13,8 +13,10 @@
 
 #include "nivora_widget_text_editor_core/buffer.hpp"
 #include "nivora_widget_text_input/mapa.hpp"
+#include "nivora_widget_text_input/trozos.hpp"
 #include "plat/base/utf8.hpp"
 #include "plat/unicode/bidi.hpp"
+#include "random_text.hpp"
 
 namespace {
 
@@ -54,9 +56,11 @@ void expect_same(const Mapa& actualizado, const Mapa& fresco) {
     ASSERT_EQ(actualizado.piezas[k].byte, fresco.piezas[k].byte) << "piece " << k;
     ASSERT_NEAR(actualizado.piezas[k].antes, fresco.piezas[k].antes, 1e-3) << "piece " << k;
   }
-  ASSERT_EQ(actualizado.pila_de_pieza.size(), fresco.pila_de_pieza.size());
-  for (std::size_t k = 0; k < fresco.pila_de_pieza.size(); ++k) {
-    ASSERT_EQ(actualizado.pilas[actualizado.pila_de_pieza[k]], fresco.pilas[fresco.pila_de_pieza[k]]) << "piece " << k;
+  for (std::size_t k = 0; k + 1 < fresco.piezas.size(); ++k) {
+    const std::size_t en = fresco.piezas[k].en;
+    ASSERT_EQ(nivora_widget_text_input::detail::abiertos_antes(actualizado, en, fresco.niveles.size()),
+              nivora_widget_text_input::detail::abiertos_antes(fresco, en, fresco.niveles.size()))
+        << "what is open at piece " << k;
   }
   ASSERT_EQ(actualizado.controles.size(), fresco.controles.size());
   for (std::size_t k = 0; k < fresco.controles.size(); ++k) {
@@ -314,6 +318,85 @@ TEST(TextInputMap, AnEditMovesTheEdgesOfWhatIsOpen) {
   }
 }
 
+// Random lines of words of three scripts, numbers and signs, with controls
+// of every kind matched or not, nests of 60 to 200, or none; and lines of
+// brackets that pair near, far apart or never, in isolates and embeddings,
+// some with more openers that nothing closes than the pairing keeps.
+std::string linea_al_azar(unsigned semilla, std::size_t caracteres) {
+  if (semilla % 3 != 2) {
+    return nivora_widget_text_input::testing_texts::RandomText(semilla, semilla % 3 == 0)
+        .text(caracteres, semilla % 2 == 0 ? U'a' : U'\u05D0');
+  }
+  std::vector<std::string> partes{"(", ")", "[", "\u2329", "\u3009", "ab ", "\u05D0\u05D1 ", "12 ",
+                                  "\u0645\u0631 ", "\u2067", "\u2069", "\u202B", "\u202C", "\u2068", "\u202D"};
+  if (semilla / 3 % 3 == 0) partes.push_back("]");
+  if (semilla / 3 % 3 == 2) partes.resize(9);  // brackets and words, no control
+  std::mt19937 rng(semilla);
+  std::string out;
+  while (plat::base::count_utf8_chars(out) < caracteres) out += partes[rng() % partes.size()];
+  return out;
+}
+
+// A long line's levels resolved in parts, between the places it may be cut,
+// are those of the whole line.
+TEST(TextInputMap, ALineResolvedInPartsHasTheLevelsOfTheWholeLine) {
+  std::size_t partidas = 0;
+  for (const unsigned semilla : semillas()) {
+    for (unsigned k = 0; k < 12; ++k) {
+      const unsigned cual = semilla * 12 + k;
+      SCOPED_TRACE(testing::Message() << "line " << cual);
+      const std::string texto = linea_al_azar(cual, 3000 + cual % 5000);
+      const plat::unicode::BidiLevels entero = plat::unicode::bidi_levels(texto);
+      const std::vector<nivora_widget_text_input::detail::Fsi> fsi =
+          nivora_widget_text_input::detail::resolver_fsi(texto);
+      const auto cortes =
+          nivora_widget_text_input::detail::cortes_de_niveles(texto, entero.paragraph, fsi, 20 + cual % 300);
+      partidas += cortes.empty() ? 0 : 1;
+      const plat::unicode::BidiLevels partes = nivora_widget_text_input::detail::niveles_por_trozos(
+          texto, entero.levels.size(), entero.paragraph, fsi, cortes);
+      ASSERT_EQ(partes.levels.size(), entero.levels.size());
+      const auto distinto = std::mismatch(partes.levels.begin(), partes.levels.end(), entero.levels.begin());
+      ASSERT_TRUE(distinto.first == partes.levels.end())
+          << "the level of character " << distinto.first - partes.levels.begin() << ": " << int{*distinto.first}
+          << " instead of " << int{*distinto.second} << " (" << cortes.size() << " cuts)";
+    }
+  }
+  EXPECT_GT(partidas, semillas().size() * 6) << "most lines have places to cut";
+}
+
+// After an edit of a long line that puts in and takes out no control and no
+// bracket, its map resolves the levels again only between the cuts around
+// the edit; they are those of the whole edited line.
+TEST(TextInputMap, AnEditOfALongLineResolvesItsPartAsTheWholeLine) {
+  const std::vector<std::string> escritos{"e", "\u0628", "\u05D0", " ", "1", "\u0661", ".", "ab \u05D0\u05D1 12"};
+  for (const unsigned semilla : semillas()) {
+    SCOPED_TRACE(testing::Message() << "seed " << semilla);
+    std::mt19937 rng(semilla);
+    Buffer buffer = Buffer::from_str(linea_al_azar(semilla + 100, 70'000));
+    Anchos anchos;
+    Mapa mapa = construir_mapa(buffer, anchos);
+    ASSERT_FALSE(mapa.cortes_de_niveles.empty());
+    for (int paso = 0; paso < 4; ++paso) {
+      const std::size_t n = buffer.len_chars();
+      const std::size_t lugar = rng() % n;
+      const std::string quitado = buffer.slice(lugar, std::min(n, lugar + 2));
+      if (rng() % 3 == 0 && !tiene_control_explicito(quitado) && quitado.find_first_of("()[]") == std::string::npos) {
+        buffer.delete_range(lugar, std::min(n, lugar + 2));
+      } else {
+        buffer.insert(lugar, escritos[rng() % escritos.size()]);
+      }
+      SCOPED_TRACE(testing::Message() << "step " << paso << " at " << lugar);
+      mapa = construir_mapa(buffer, anchos, std::move(mapa));
+      const plat::unicode::BidiLevels entero = plat::unicode::bidi_levels(buffer.slice(0, buffer.len_chars()));
+      ASSERT_EQ(mapa.niveles.size(), entero.levels.size());
+      const auto distinto = std::mismatch(mapa.niveles.begin(), mapa.niveles.end(), entero.levels.begin());
+      ASSERT_TRUE(distinto.first == mapa.niveles.end())
+          << "the level of character " << distinto.first - mapa.niveles.begin() << ": " << int{*distinto.first}
+          << " instead of " << int{*distinto.second};
+    }
+  }
+}
+
 // `n` openers cycled from `abre`, each before a word numbered from `desde`.
 std::string abiertos(const std::u32string& abre, std::size_t n, std::size_t desde = 0) {
   std::string out;
@@ -368,7 +451,7 @@ TEST(TextInputMap, WhatIsOpenOpenedAgainResolvesTheRestAsTheWholeText) {
     ASSERT_EQ(mapa.a_la_izquierda, entero.paragraph == 0);
     for (std::size_t k = 0; k + 1 < mapa.piezas.size(); ++k) {
       const auto& pieza = mapa.piezas[k];
-      const std::u32string abierto = nivora_widget_text_input::detail::abiertos_antes(mapa, pieza.en);
+      const std::u32string abierto = nivora_widget_text_input::detail::abiertos_antes(mapa, pieza.en, mapa.niveles.size());
       const std::string resto = texto.substr(pieza.byte);
       // After a mark of each direction, the line's last: ICU resolves a text
       // with letters of one direction only otherwise.

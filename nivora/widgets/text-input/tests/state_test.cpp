@@ -259,9 +259,10 @@ TEST(TextInputState, HugePasteStaysOnOneLine) {
 }
 
 // A one-line input holds one line: every character that breaks a line
-// becomes a blank, whether the text is set or pasted (CR LF is two, as the
-// paste always made it); the multi-line area keeps its breaks.
-TEST(TextInputState, EveryLineBreakBecomesABlankSetOrPasted) {
+// becomes a blank, whether the text is set, pasted or put in by `insertar`
+// (CR LF is two, as the paste always made it), and a key that types one is
+// refused, as Enter is; the multi-line area keeps its breaks.
+TEST(TextInputState, EveryLineBreakBecomesABlankSetOrPastedAndTypedIsRefused) {
   struct Case {
     const char* name;
     const char* line_break;
@@ -296,10 +297,34 @@ TEST(TextInputState, EveryLineBreakBecomesABlankSetOrPasted) {
     EXPECT_EQ(pasted.editor.line_count(), 1U);
     EXPECT_EQ(pasted.editor.cursor.caret, (Position{0, chars + 1}));
 
+    TextInputState put;
+    put.set_text("[]");
+    put.editor.set_caret_at(0, 1);
+    put.insertar(text);
+    EXPECT_EQ(put.text(), "[" + one_line + "]");
+    EXPECT_EQ(put.editor.line_count(), 1U);
+    EXPECT_EQ(put.editor.cursor.caret, (Position{0, chars + 1}));
+
+    // Typed: the break alone, and with letters around it.
+    for (const std::string& keyed : {std::string(c.line_break), "x" + std::string(c.line_break) + "y"}) {
+      TextInputState typed_into;
+      typed_into.set_text("ab");
+      typed_into.editor.set_caret_at(0, 1);
+      const std::uint64_t revision = typed_into.editor.revision;
+      EXPECT_FALSE(typed_into.handle(TextInputEvent{event::Key{typed(keyed.c_str())}}, clipboard));
+      EXPECT_EQ(typed_into.text(), "ab");
+      EXPECT_EQ(typed_into.editor.revision, revision);
+      EXPECT_EQ(typed_into.editor.cursor.caret, (Position{0, 1}));
+    }
+
     TextInputState area = TextInputState::multiline();
     area.set_text(text);
     EXPECT_EQ(area.text(), text);
     EXPECT_EQ(area.editor.line_count(), 1 + 2 * c.breaks);
+    area.set_text("ab");
+    area.editor.set_caret_at(0, 1);
+    area.insertar(c.line_break);
+    EXPECT_EQ(area.text(), std::string("a") + c.line_break + "b");
   }
 }
 

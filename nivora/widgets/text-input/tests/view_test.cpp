@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "plat/scene/recording.hpp"
 #include "plat/unicode/properties.hpp"
 #include "plat/testing/testing.hpp"
+#include "random_text.hpp"
 
 namespace {
 
@@ -368,7 +370,12 @@ void expect_the_box_shows_the_whole_text(
   const auto& spec = *m.node(node).text;
   // The view shows the part `partes_visibles` gives, moved as its node's
   // transform says; the whole text would scroll by `scroll_x`.
-  ASSERT_EQ(spec.text, state.partes_visibles(!focused).glifos.texto);
+  const TextInputState::Partes partes = state.partes_visibles(!focused);
+  ASSERT_EQ(spec.text, partes.glifos.texto);
+  ASSERT_EQ(spec.bidi_levels, partes.niveles);
+  // The whole text, laid out by its own levels.
+  nivora_text::TextSettings own = spec;
+  own.bidi_levels = {};
   const auto& rare = m.node(node).rare;
   const double part_scroll = rare.has_value() && rare->transform ? -rare->transform->e : 0.0;
   const std::string shown = state.display_text();
@@ -376,7 +383,7 @@ void expect_the_box_shows_the_whole_text(
   const double left = m.rect(row).x - m.rect(node).x;
   const double right = left + m.rect(row).w;
   const auto part = seen_within(spec, spec.text, left + part_scroll, right + part_scroll);
-  const auto whole = seen_within(spec, shown, left + whole_scroll, right + whole_scroll);
+  const auto whole = seen_within(own, shown, left + whole_scroll, right + whole_scroll);
   ASSERT_EQ(part.size(), whole.size());
   ASSERT_FALSE(whole.empty());
   for (std::size_t k = 0; k < part.size(); ++k) {
@@ -385,7 +392,7 @@ void expect_the_box_shows_the_whole_text(
   }
   if (!word.empty()) {
     EXPECT_NE(spec.text.find(word), std::string::npos);
-    const auto alone = seen_within(spec, std::string(word), 0.0F, 1e9F);
+    const auto alone = seen_within(own, std::string(word), 0.0F, 1e9F);
     ASSERT_GE(whole.size(), alone.size());
     EXPECT_EQ(whole.back().glyph, alone.back().glyph) << "the word ends what the whole text shows";
   }
@@ -482,6 +489,18 @@ TEST(TextInputView, TheBoxShowsWhatTheWholeTextShows) {
        "", true},
       {"70 right-to-left embeddings open, 10 closed",
        "abc " + opened(U"\u202B", 70, 0, true) + opened(U"\u202C", 10) + latin_words(200), "", true},
+      {"70 right-to-left embeddings open around Latin words, 10 closed",
+       "abc " + opened(U"\u202B", 70) + opened(U"\u202C", 10) + latin_words(200), "", true},
+      // A letter after a stretch, inside an isolate open there, decides how
+      // the neutrals before it resolve: here an inner isolate, closed only
+      // after the words it holds, is a neutral between two letters of the
+      // outer one, and takes their direction; a stretch that leaves out the
+      // second letter resolves it by the outer isolate's, and shows the
+      // first letter on the other side of the words.
+      {"a strong letter inside an isolate open at the cut, after the cut",
+       "abc \u2066\u05D0 \u2066" + latin_words(300) + "\u2069 \u05D1", "", true},
+      {"a strong letter inside a right-to-left isolate open at the cut, after the cut",
+       "abc \u2067x \u2067" + hebrew_words(300) + "\u2069 y", "", true},
       {"130 isolates and embeddings open, 20 closed",
        "abc " + opened(U"\u2067\u202A\u2066\u202B", 130) + opened(U"\u2069\u202C", 20) + latin_words(200), "",
        true},
@@ -575,6 +594,60 @@ TEST(TextInputView, AfterEachEditTheBoxShowsWhatTheWholeTextShows) {
       SCOPED_TRACE(name);
       edit(state);
       expect_the_box_shows_the_whole_text(state, true, "");
+    }
+  }
+}
+
+// The seeds of the random texts; NIVORA_CAJA_SEMILLAS=n runs n more (from
+// 1000 on), or =a,b,c those alone; NIVORA_CAJA_CARACTERES sets their length
+// (1,000 characters).
+std::vector<unsigned> box_seeds() {
+  std::vector<unsigned> out{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  if (const char* more = std::getenv("NIVORA_CAJA_SEMILLAS")) {
+    if (std::string_view(more).find(',') != std::string_view::npos) {
+      out.clear();
+      for (const char* at = more; *at != '\0';) {
+        char* end = nullptr;
+        out.push_back(static_cast<unsigned>(std::strtoul(at, &end, 10)));
+        at = *end == ',' ? end + 1 : end;
+      }
+    } else {
+      for (unsigned k = 0, n = static_cast<unsigned>(std::strtoul(more, nullptr, 10)); k < n; ++k) out.push_back(1000 + k);
+    }
+  }
+  return out;
+}
+
+// Random texts with explicit controls matched or not and deep nests, at the
+// carets 0, 1, the middle and the end and after random edits: the box shows
+// what the whole text shows there.
+TEST(TextInputView, RandomControlsAndNestsShowWhatTheWholeTextShows) {
+  std::size_t length = 1000;
+  if (const char* chars = std::getenv("NIVORA_CAJA_CARACTERES")) length = std::strtoul(chars, nullptr, 10);
+  for (const unsigned seed : box_seeds()) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    testing_texts::RandomText random(seed);
+    TextInputState state;
+    state.set_text(random.text(length));
+    const std::size_t n = state.editor.buffer.len_chars();
+    expect_the_box_shows_the_whole_text(state, false, "", {});
+    for (const std::size_t caret : {std::size_t{0}, std::size_t{1}, n / 2, n}) {
+      SCOPED_TRACE(testing::Message() << "caret " << caret);
+      state.editor.set_caret_at(0, caret);
+      expect_the_box_shows_the_whole_text(state, true, "", {60.0F, 190.0F});
+    }
+    for (int edit = 0; edit < 3; ++edit) {
+      const std::size_t chars = state.editor.buffer.len_chars();
+      const std::size_t at = random.rng()() % (chars + 1);
+      state.editor.set_caret_at(0, at);
+      if (random.rng()() % 3 == 0 && at < chars) {
+        state.editor.extend_selection_to(0, std::min(chars, at + 1 + random.rng()() % 12));
+        (void)state.borrar_seleccion();
+      } else {
+        state.insertar(random.piece());
+      }
+      SCOPED_TRACE(testing::Message() << "edit " << edit << " at " << at);
+      expect_the_box_shows_the_whole_text(state, true, "", {60.0F, 190.0F});
     }
   }
 }

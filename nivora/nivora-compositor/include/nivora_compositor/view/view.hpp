@@ -118,6 +118,12 @@ class [[nodiscard]] View {
   View font_variations(std::string_view settings) && {
     return text_set([&](TextSpec& t) { t.font_variations = plat_sanitize(settings); });
   }
+  // The levels the bidirectional algorithm gave the text as a part of a
+  // longer line: the paragraph's, then one per character (see
+  // nivora_text::GivenBidiLevels).
+  View bidi_levels(std::uint8_t paragraph, std::string levels) && {
+    return text_set([&](TextSpec& t) { t.bidi_levels = {paragraph, std::move(levels)}; });
+  }
   // Styled ranges (rich text); ranges with a bound inside a character are dropped.
   View spans(std::vector<TextSpan> list) && {
     detail::set_spans(n(), std::move(list));

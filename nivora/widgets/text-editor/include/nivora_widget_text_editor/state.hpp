@@ -236,6 +236,7 @@ class EditorState {
   bool undo_primary();
   bool redo_primary();
   // Replaces the primary selection (or inserts at the caret); pushed unmerged.
+  // A one-line editor holds one line: each line break becomes a blank.
   void replace_primary_selection(std::string_view text);
   // Inserts `open` and `close` at the primary caret, the caret between them.
   void insert_pair(char32_t open, char32_t close);

@@ -63,6 +63,36 @@ struct Fsi {
   friend bool operator==(const Fsi&, const Fsi&) = default;
 };
 
+// The isolate each first-strong isolate of `texto` resolves to, in order:
+// RLI when the first strong character after it, up to its matching PDI or
+// the paragraph's end and outside the isolates within it, runs right to
+// left, LRI otherwise. An isolate within is passed over to its matching
+// PDI, so each character is read for one of them at most.
+[[nodiscard]] std::vector<Fsi> resolver_fsi(std::string_view texto);
+
+// What is open at a point of a line, kept as the bidirectional algorithm
+// keeps it (rules X1 to X8): the embeddings, overrides and isolates in
+// force, outermost first, each at the next level of its direction above the
+// one before, up to the deepest level allowed; past it, only counts of the
+// openers ignored, which their ends take away before they close anything in
+// force. A first-strong isolate is held as the isolate it resolved to.
+struct LoAbierto {
+  std::u32string en_fuerza;
+  std::vector<std::uint8_t> niveles;  // of those in force
+  std::size_t aislados = 0;           // isolates in force
+  std::size_t embebidos_ignorados = 0;
+  std::size_t aislados_ignorados = 0;
+};
+
+// Where a part of a long line starts whose levels resolve apart from the
+// rest (trozos.hpp): its first character, that character's first byte, and
+// what is open before it.
+struct CorteDeNiveles {
+  std::size_t en = 0;
+  std::size_t byte = 0;
+  LoAbierto abierto;
+};
+
 struct Mapa {
   bool a_la_izquierda = true;         // the line's paragraph runs left to right
   std::vector<std::uint8_t> niveles;  // one per character
@@ -70,17 +100,19 @@ struct Mapa {
   std::vector<Corrida> corridas;      // left to right
   std::vector<Control> controles;     // in the text's order
   std::vector<Fsi> fsi;               // in the text's order
-  // The embeddings, overrides and isolates open at the start of each piece,
-  // as its stack's place in `pilas`; none at all for a text that holds no
-  // explicit control.
-  std::vector<std::uint32_t> pila_de_pieza;
-  // Each stack some piece starts with, once, as the opening characters of
-  // what is open, outermost first.
-  std::vector<std::string> pilas;
+  // What is open before every kPunto-th control: before control k, what
+  // `puntos[k / kPunto]` holds with the controls from there to k applied.
+  // Each is at most as deep as the deepest level: memory and the work to
+  // find what is open anywhere stay bounded however deep the text nests.
+  static constexpr std::size_t kPunto = 256;
+  std::vector<LoAbierto> puntos;
   std::vector<InicioDeCorrida> inicios;  // in the text's order
   std::string texto;                     // the text it was made for
+  // The first strong character outside isolates, which sets the line's
+  // direction; none when there is none.
+  std::size_t primer_fuerte = std::string::npos;
   // The text holds a character that may change levels far from it, so an
-  // edit resolves the whole text's levels again.
+  // edit resolves the levels again between the cuts around it, or whole.
   bool lejos = false;
   // A left-to-right and a right-to-left letter of it, when it holds them.
   std::size_t izquierda = std::string::npos;
@@ -88,17 +120,21 @@ struct Mapa {
   // The bidirectional classes of its characters, and of those edits took
   // out since its levels were last resolved whole.
   plat::unicode::BidiClasses clases = 0;
+  // Where its levels may be resolved again in parts; none for a short text.
+  std::vector<CorteDeNiveles> cortes_de_niveles;
 };
 
 // The levels of `texto`'s characters. After an edit of the text of
 // `previo`, only those around the stretch it changed are resolved again,
-// between the strong characters nearest to it, which no rule looks past.
+// between the strong characters nearest to it, which no rule looks past, or
+// else between the cuts around it where a long line has them (trozos.hpp).
 struct Niveles {
   plat::unicode::BidiLevels bidi;
   bool lejos = false;  // as the map's fields of these names say
   std::size_t izquierda = std::string::npos;
   std::size_t derecha = std::string::npos;
   plat::unicode::BidiClasses clases = 0;
+  std::vector<CorteDeNiveles> cortes_de_niveles;
   // The text they were found for, when its caller hands it on to the map.
   std::optional<std::string> texto;
 };
@@ -173,11 +209,16 @@ class Anchos {
                                   std::optional<Niveles> niveles = std::nullopt);
 
 // `texto` laid out as the input's text node lays it out (size 13, default
-// face, line height 1.2, unwrapped), with this thread's measuring typesetter.
-[[nodiscard]] nivora_text::Layout disponer(std::string_view texto);
+// face, line height 1.2, unwrapped, with the levels given), with this
+// thread's measuring typesetter.
+[[nodiscard]] nivora_text::Layout disponer(std::string_view texto, const nivora_text::GivenBidiLevels& niveles = {});
 
-// Width of the text before character i: the pieces before it, and the rest
-// of its piece measured from the piece's start.
+// Width of the text before character i by the prefix-width rule: the pieces
+// before it, and the rest of its piece measured from the piece's start; or,
+// where what lies before i alone resolves otherwise than in the line (the
+// line takes its direction from a strong character at or after i, or an
+// isolate open at i closes after it) and it is at most a few screens long,
+// that text measured whole.
 [[nodiscard]] double ancho_hasta(const Mapa& mapa, const nivora_widget_text_editor_core::buffer::Buffer& buffer,
                                  std::size_t i);
 
@@ -187,10 +228,12 @@ class Anchos {
 [[nodiscard]] std::size_t pieza_despues(const Mapa& mapa, double x);
 
 // What is open before character i, as the opening characters that set it up
-// again after a mark of the line's direction: the embeddings, overrides and
-// isolates in force, outermost first, then those the bidirectional algorithm
-// ignores past its deepest level, whose ends close nothing in force.
-[[nodiscard]] std::u32string abiertos_antes(const Mapa& mapa, std::size_t i);
+// again after a mark of the line's direction, for the text up to character
+// `hasta`: the embeddings, overrides and isolates in force, outermost
+// first, then as many of those the bidirectional algorithm ignores past its
+// deepest level, whose ends close nothing in force, as the ends of their
+// kind up to `hasta` take away, and one more.
+[[nodiscard]] std::u32string abiertos_antes(const Mapa& mapa, std::size_t i, std::size_t hasta);
 
 // `texto`, the map's text from byte `byte` on, with each first-strong
 // isolate in it replaced by the isolate it resolves to in the whole text.

@@ -151,6 +151,9 @@ class TextInputState {
     Tramo glifos;
     float desplazamiento = 0;
     bool por_mapa = false;  // found from the whole line's map (see tramo.cpp)
+    // The levels `glifos` is laid out with, those the whole line gave its
+    // characters; none when it is laid out by its own.
+    nivora_text::GivenBidiLevels niveles;
   };
   [[nodiscard]] Partes partes_visibles(bool desde_el_inicio = false) const;
   // The column of the shown text under x of the box.

@@ -76,6 +76,7 @@ namespace detail {
 // What the view shows and where, for one build.
 struct Shown {
   std::string text;
+  nivora_text::GivenBidiLevels bidi_levels;  // those of the whole line, for a part of it
   float desplazamiento = 0;  // how far the text's layout moves left (right when negative)
   Color colour;
   CaretPaint caret;
@@ -100,6 +101,9 @@ template <class Msg>
                        .text_aligned(shown.text, 13.0F, shown.colour, cv::TextAlign::Start)
                        .nowrap()
                        .size(fg::percent(100), fg::auto_length);
+  if (shown.bidi_levels.paragraph) {
+    text = std::move(text).bidi_levels(*shown.bidi_levels.paragraph, std::move(shown.bidi_levels.levels));
+  }
   if (shown.desplazamiento != 0.0F) text = std::move(text).transform(cv::Affine::translate(-shown.desplazamiento, 0.0));
 
   View<Msg> row = View<Msg>{}

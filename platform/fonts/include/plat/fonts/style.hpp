@@ -76,6 +76,21 @@ class RangedBuilder {
 
   [[nodiscard]] std::string_view text() const noexcept { return text_; }
 
+  // Levels the bidirectional algorithm gave the text elsewhere, as a part of
+  // a longer line: the paragraph's level, and one level per character of the
+  // text (each byte that does not start a well-formed sequence counting as
+  // one). A layout then resolves none: it places each character at its given
+  // level (a character without one at the paragraph's). `levels` is viewed,
+  // not copied.
+  void set_bidi_levels(std::uint8_t paragraph, std::string_view levels) {
+    bidi_paragraph_ = paragraph;
+    bidi_levels_ = levels;
+    bidi_given_ = true;
+  }
+  [[nodiscard]] bool has_bidi_levels() const noexcept { return bidi_given_; }
+  [[nodiscard]] std::uint8_t bidi_paragraph() const noexcept { return bidi_paragraph_; }
+  [[nodiscard]] std::string_view bidi_levels() const noexcept { return bidi_levels_; }
+
   // The text cut into maximal byte ranges of one style, in order, covering the
   // whole text (one empty segment for an empty text).
   struct Segment {
@@ -86,6 +101,9 @@ class RangedBuilder {
 
  private:
   std::string_view text_;
+  bool bidi_given_ = false;
+  std::uint8_t bidi_paragraph_ = 0;
+  std::string_view bidi_levels_;
   TextStyle defaults_;
   std::vector<std::pair<ByteRange, StyleProperty>> ranged_;
 };

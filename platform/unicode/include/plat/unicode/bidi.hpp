@@ -32,35 +32,63 @@ struct BidiLevels {
 using BidiClasses = std::uint32_t;
 [[nodiscard]] BidiClasses bidi_classes(char32_t c) noexcept;
 
+// Whether rule X9 sets the character aside: an explicit embedding or
+// override or the end of one (not an isolate's), or a boundary neutral (BN).
+[[nodiscard]] bool bidi_set_aside(char32_t c) noexcept;
+
 // Whether `bidi_levels` gives every character of a text whose classes are at
 // most `classes` its paragraph's level `paragraph`, resolving nothing: the
 // text runs one way only, embeddings and all. False when that takes
 // resolving (a paragraph separator or a first-strong isolate among them).
 [[nodiscard]] bool bidi_one_level(BidiClasses classes, std::uint8_t paragraph) noexcept;
 
-// Puts the runs of one line, in the text's order, in visual order (rule L2):
-// from the highest level down to the lowest odd one, every maximal sequence
-// of runs at that level or above is reversed. `level(run)` is a run's level.
+// The visual order of the runs of one line whose levels, in the text's
+// order, are `levels`, by rule L2: from the highest level down to the lowest
+// odd one, every maximal sequence of runs at that level or above is
+// reversed. Found in time linear in the runs whatever their levels: two
+// runs come out in the text's order exactly when the lowest level from one
+// to the other is even, so the runs make a tree, each maximal sequence above
+// a level a node holding those at that level and the sequences above it,
+// which is read backwards when that level is odd.
+[[nodiscard]] std::vector<std::uint32_t> visual_order(std::span<const std::uint8_t> levels);
+
+// Puts the runs of one line, in the text's order, in visual order (rule L2,
+// see `visual_order`). `level(run)` is a run's level.
 template <class Run, class Level>
 void reorder_visually(std::span<Run> runs, Level level) {
-  std::uint8_t highest = 0;
-  std::uint8_t lowest_odd = 255;
+  if (runs.size() < 2) return;
+  // A line of few levels is reversed in place, a pass per level: no memory
+  // to take, which costs more than a few passes over a long line.
+  constexpr int kFewLevels = 4;
+  int highest = 0;
+  int lowest = 255;
   for (const Run& run : runs) {
-    highest = std::max<std::uint8_t>(highest, level(run));
-    if (level(run) % 2 == 1) lowest_odd = std::min<std::uint8_t>(lowest_odd, level(run));
+    highest = std::max<int>(highest, level(run));
+    lowest = std::min<int>(lowest, level(run));
   }
-  for (int at = highest; at >= lowest_odd; --at) {
-    for (std::size_t i = 0; i < runs.size();) {
-      if (level(runs[i]) < at) {
-        ++i;
-        continue;
+  if (highest - (lowest | 1) < kFewLevels) {
+    for (int at = highest; at >= (lowest | 1); --at) {
+      for (auto it = runs.begin(); it != runs.end();) {
+        if (level(*it) < at) {
+          ++it;
+          continue;
+        }
+        auto end = it;
+        while (end != runs.end() && level(*end) >= at) ++end;
+        std::reverse(it, end);
+        it = end;
       }
-      std::size_t j = i;
-      while (j < runs.size() && level(runs[j]) >= at) ++j;
-      std::reverse(runs.begin() + static_cast<std::ptrdiff_t>(i), runs.begin() + static_cast<std::ptrdiff_t>(j));
-      i = j;
     }
+    return;
   }
+  std::vector<std::uint8_t> levels;
+  levels.reserve(runs.size());
+  for (const Run& run : runs) levels.push_back(level(run));
+  const std::vector<std::uint32_t> order = visual_order(levels);
+  std::vector<Run> visual;
+  visual.reserve(runs.size());
+  for (const std::uint32_t i : order) visual.push_back(std::move(runs[i]));
+  std::move(visual.begin(), visual.end(), runs.begin());
 }
 
 }  // namespace plat::unicode

@@ -48,6 +48,16 @@ enum class BidiCategory : std::uint8_t { Other, Left, Right, ArabicNumber, Expli
 // or a paired bracket.
 [[nodiscard]] bool bidi_reaches_far(char32_t c) noexcept;
 
+// A paired bracket (Bidi_Paired_Bracket_Type Open or Close) and the bracket
+// it pairs with, in the form brackets are matched by (rule BD16): U+2329 and
+// U+232A are given as their canonical equivalents U+3008 and U+3009.
+struct PairedBracket {
+  char32_t itself = 0;  // the character, or its canonical equivalent
+  char32_t pair = 0;
+  bool opens = false;
+};
+[[nodiscard]] std::optional<PairedBracket> paired_bracket(char32_t c) noexcept;
+
 // The character's own script (its Script property, by ICU's number), or
 // none for Common, Inherited and Unknown characters (blanks, most digits and
 // signs, marks), which take the script of the text around them.

@@ -1,0 +1,53 @@
+// A long line's levels resolved in parts at once, and again only in the
+// part an edit changed.
+//
+// The bidirectional algorithm looks far across a line only through what is
+// open (an isolate whose end comes later carries the text before its opener
+// on past that end; a first-strong isolate takes its direction from far on),
+// through paired brackets (rule N0 reads the whole of a pair) and from the
+// paragraph's first strong character. A part may start at a letter whose
+// direction is that of the level it lies at, where every isolate open is
+// one the text never closes, and no pair of brackets in what continues
+// there reaches across, nor has the pairing of brackets there stopped
+// (rule BD16 gives up after 63 openers): every rule that looks back stops
+// at that letter, and no rule before it looks past it. Resolved alone, with
+// what is open before it opened again after a mark of each direction, its
+// first-strong isolates as the isolates they resolve to in the whole line,
+// the paragraph's level given and the letter that starts the next part
+// after it, a part has the levels the whole line gives it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "nivora_widget_text_input/mapa.hpp"
+#include "plat/unicode/bidi.hpp"
+
+namespace nivora_widget_text_input::detail {
+
+// The places where `texto`, a line whose paragraph's level is `parrafo` and
+// whose first-strong isolates resolve as `fsi` says, may be cut (see
+// above): the first after each multiple of `cada` characters, each at least
+// `cada` after the one before. None for a text with a paragraph separator.
+[[nodiscard]] std::vector<CorteDeNiveles> cortes_de_niveles(std::string_view texto, std::uint8_t parrafo,
+                                                            const std::vector<Fsi>& fsi, std::size_t cada);
+
+// The levels of the characters from cut `desde` (the text's start when null)
+// to cut `hasta` (its end when null), resolved apart; none in the rare part
+// that holds the closers of every bracket its start may be filled with
+// after a pairing that gave up.
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> niveles_de_trozo(std::string_view texto, std::uint8_t parrafo,
+                                                                        const std::vector<Fsi>& fsi,
+                                                                        const CorteDeNiveles* desde,
+                                                                        const CorteDeNiveles* hasta);
+
+// The levels of the whole text, `n` characters, its parts between `cortes`
+// resolved at once on helper threads.
+[[nodiscard]] plat::unicode::BidiLevels niveles_por_trozos(std::string_view texto, std::size_t n,
+                                                           std::uint8_t parrafo, const std::vector<Fsi>& fsi,
+                                                           const std::vector<CorteDeNiveles>& cortes);
+
+}  // namespace nivora_widget_text_input::detail

@@ -1,0 +1,21 @@
+// Work split in parts done at once on helper threads, for the line's map and
+// the resolution of its levels.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+namespace nivora_widget_text_input::detail {
+
+// How many parts work on n items is split into: one for each core, each of
+// at least so many items that handing it over costs less than it saves.
+[[nodiscard]] std::size_t partes_de(std::size_t n);
+
+// Calls `parte(p, desde, hasta)` for each of the `partes` parts of [0, n),
+// at once on helper threads unless other work is using them (then one
+// after the other on this one). The helpers live as long as the process,
+// each with its own measuring typesetter.
+void en_partes(std::size_t n, std::size_t partes,
+               const std::function<void(std::size_t, std::size_t, std::size_t)>& parte);
+
+}  // namespace nivora_widget_text_input::detail

@@ -1,0 +1,287 @@
+#include "nivora_widget_text_input/trozos.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "abiertos.hpp"
+#include "en_partes.hpp"
+#include "plat/base/utf8.hpp"
+#include "plat/unicode/properties.hpp"
+
+namespace nivora_widget_text_input::detail {
+namespace {
+
+using plat::unicode::BidiCategory;
+
+constexpr std::size_t kNinguno = std::string::npos;
+bool es_control(char32_t c) { return plat::unicode::bidi_category(c) == BidiCategory::Explicit; }
+
+// What in the line may look far: an explicit control (a first-strong
+// isolate as the isolate it resolves to) or a paired bracket, at character
+// `en`, with the last character before it that rule X9 keeps, which tells
+// whether an embedding holds any.
+struct Suceso {
+  std::size_t en = 0;
+  std::size_t byte = 0;
+  std::uint32_t largo = 0;
+  char32_t c = 0;  // the control, or the bracket as brackets are matched
+  bool control = false;
+  char32_t pareja = 0;  // the bracket an opening one pairs with
+  bool abre = false;
+  std::size_t guardado_antes = kNinguno;
+};
+
+// The text's controls and brackets in order; none for a text that holds a
+// paragraph separator. Brackets beyond ASCII all start with E0 to E3 or EF.
+std::optional<std::vector<Suceso>> sucesos_de(std::string_view texto, const std::vector<Fsi>& fsi) {
+  std::vector<Suceso> out;
+  std::size_t guardado = kNinguno;
+  std::size_t en = 0;
+  for (std::size_t at = 0; at < texto.size(); ++en) {
+    const auto b = static_cast<unsigned char>(texto[at]);
+    const plat::base::Decoded d =
+        b < 0x80 ? plat::base::Decoded{b, 1} : plat::base::decode_utf8(texto, at);
+    const char32_t c = d.code_point;
+    if (es_separador(c)) return std::nullopt;
+    if (b >= 0x80 && es_control(c)) {
+      out.push_back(Suceso{en, at, d.length, resuelto(fsi, at, c), true, 0, false, guardado});
+    } else if (b < 0x80 || (b >= 0xE0 && b <= 0xE3) || b == 0xEF) {
+      if (const auto corchete = plat::unicode::paired_bracket(c)) {
+        out.push_back(Suceso{en, at, d.length, corchete->itself, false, corchete->pair, corchete->opens, guardado});
+      }
+    }
+    if (!plat::unicode::bidi_set_aside(c)) guardado = en;
+    at += d.length;
+  }
+  return out;
+}
+
+// The paragraph, or an embedding, override or isolate in force, as the
+// brackets of the text it holds are paired: each sequence of level runs
+// that the algorithm resolves as one (an isolating run sequence) pairs its
+// own. An isolate's sequence goes on after it; an embedding ends the
+// sequence it lies in when it holds text, and the text after it starts
+// another.
+struct Marco {
+  char32_t c = 0;  // 0: the paragraph
+  std::uint8_t nivel = 0;
+  std::size_t desde = 0;        // the character that opened it
+  bool cerrado_luego = false;   // an isolate the text closes
+  struct Pendiente {
+    char32_t pareja;
+    bool se_empareja;  // a closer takes it later (known on the second pass)
+    std::size_t suceso;
+  };
+  std::vector<Pendiente> corchetes;
+  std::size_t emparejables = 0;  // of them, those a closer takes later
+  [[nodiscard]] bool anula() const { return c == 0x202D || c == 0x202E; }
+};
+
+// Walks the text's controls and brackets with what is open and the
+// brackets pending in each sequence. With `emparejado` (each opening
+// bracket's pairing, from a first walk), calls `region(seguro, direccion,
+// abierto, en0, byte0, en1, byte1)` for each stretch between them: whether
+// a part may start there (every isolate in force one the text never closes,
+// and no opener pending in the sequences that may go on one that a closer
+// takes later), and the direction a letter must have to start one (0 left
+// to right, 1 right to left, -1 either under an override). Without it,
+// marks in `empareja` the opening brackets a closer takes. Openers pending
+// that nothing takes change nothing: ICU, whose levels the layout has,
+// keeps any number pending (rule BD16 gives up after 63).
+template <class Region>
+void recorrer(std::string_view texto, std::size_t n, std::uint8_t parrafo, const std::vector<Suceso>& sucesos,
+              const std::vector<char>* emparejado, std::vector<char>* empareja, Region&& region) {
+  // The isolates the text closes (rule BD9).
+  std::vector<char> cerrado(sucesos.size(), 0);
+  std::vector<std::size_t> abiertos;
+  for (std::size_t k = 0; k < sucesos.size(); ++k) {
+    if (!sucesos[k].control) continue;
+    if (es_aislante(sucesos[k].c)) {
+      abiertos.push_back(k);
+    } else if (sucesos[k].c == 0x2069 && !abiertos.empty()) {
+      cerrado[abiertos.back()] = 1;
+      abiertos.pop_back();
+    }
+  }
+  Abiertos pila(parrafo % 2 == 0);
+  std::vector<Marco> marcos(1);
+  marcos[0].nivel = parrafo;
+  // For the paragraph and each isolate in force, how many of the frames
+  // from it up have openers pending that a closer takes later.
+  std::vector<std::size_t> emparejables{0};
+  std::size_t cerrados = 0;  // isolates in force the text closes
+  const auto emitir = [&](std::size_t en0, std::size_t byte0, std::size_t en1, std::size_t byte1) {
+    if (emparejado == nullptr || en0 >= en1) return;
+    const Marco& m = marcos.back();
+    region(cerrados == 0 && emparejables.back() == 0, m.anula() ? -1 : m.nivel % 2, pila.estado(), en0, byte0, en1,
+           byte1);
+  };
+  const auto quitar_marco = [&](const Suceso& s) {
+    const Marco quitado = std::move(marcos.back());
+    marcos.pop_back();
+    emparejables.back() -= quitado.emparejables > 0 ? 1 : 0;
+    if (es_aislante(quitado.c)) {
+      emparejables.pop_back();
+      cerrados -= quitado.cerrado_luego ? 1 : 0;
+    } else if (s.guardado_antes != kNinguno && s.guardado_antes > quitado.desde) {
+      // An embedding that held text: the sequence it lay in ended there.
+      Marco& fuera = marcos.back();
+      emparejables.back() -= fuera.emparejables > 0 ? 1 : 0;
+      fuera.corchetes.clear();
+      fuera.emparejables = 0;
+    }
+  };
+  emitir(0, 0, sucesos.empty() ? n : sucesos[0].en, sucesos.empty() ? texto.size() : sucesos[0].byte);
+  for (std::size_t k = 0; k < sucesos.size(); ++k) {
+    const Suceso& s = sucesos[k];
+    if (s.control) {
+      const std::size_t antes = pila.estado().en_fuerza.size();
+      pila.aplicar(s.c);
+      const std::size_t despues = pila.estado().en_fuerza.size();
+      for (std::size_t q = despues; q < antes; ++q) quitar_marco(s);
+      if (despues > antes) {
+        Marco m;
+        m.c = pila.estado().en_fuerza.back();
+        m.nivel = pila.estado().niveles.back();
+        m.desde = s.en;
+        if (es_aislante(m.c)) {
+          m.cerrado_luego = cerrado[k] != 0;
+          cerrados += m.cerrado_luego ? 1 : 0;
+          emparejables.push_back(0);
+        }
+        marcos.push_back(std::move(m));
+      }
+    } else if (Marco& m = marcos.back(); !m.anula()) {
+      const bool antes = m.emparejables > 0;
+      if (s.abre) {
+        const bool luego = emparejado != nullptr && (*emparejado)[k] != 0;
+        m.corchetes.push_back(Marco::Pendiente{s.pareja, luego, k});
+        m.emparejables += luego ? 1 : 0;
+      } else {
+        for (std::size_t j = m.corchetes.size(); j-- > 0;) {
+          if (m.corchetes[j].pareja != s.c) continue;
+          if (empareja != nullptr) (*empareja)[m.corchetes[j].suceso] = 1;
+          for (std::size_t q = j; q < m.corchetes.size(); ++q) m.emparejables -= m.corchetes[q].se_empareja ? 1 : 0;
+          m.corchetes.resize(j);
+          break;
+        }
+      }
+      if ((m.emparejables > 0) != antes) {
+        if (antes) {
+          --emparejables.back();
+        } else {
+          ++emparejables.back();
+        }
+      }
+    }
+    const bool ultimo = k + 1 == sucesos.size();
+    emitir(s.en + 1, s.byte + s.largo, ultimo ? n : sucesos[k + 1].en, ultimo ? texto.size() : sucesos[k + 1].byte);
+  }
+}
+
+}  // namespace
+
+std::vector<CorteDeNiveles> cortes_de_niveles(std::string_view texto, std::uint8_t parrafo,
+                                              const std::vector<Fsi>& fsi, std::size_t cada) {
+  const std::optional<std::vector<Suceso>> sucesos = sucesos_de(texto, fsi);
+  if (!sucesos) return {};
+  const std::size_t n = sucesos->empty() ? plat::base::count_utf8_chars(texto)
+                                         : sucesos->back().en + 1 +
+                                               plat::base::count_utf8_chars(texto.substr(
+                                                   sucesos->back().byte + sucesos->back().largo));
+  std::vector<char> emparejado(sucesos->size(), 0);
+  recorrer(texto, n, parrafo, *sucesos, nullptr, &emparejado, [](auto&&...) {});
+  std::vector<CorteDeNiveles> out;
+  std::size_t siguiente = cada;  // no part starts before it
+  recorrer(texto, n, parrafo, *sucesos, &emparejado, nullptr,
+           [&](bool seguro, int direccion, const LoAbierto& abierto, std::size_t en0, std::size_t byte0,
+               std::size_t en1, std::size_t byte1) {
+             if (!seguro || siguiente >= en1) return;
+             std::size_t en = en0;
+             std::size_t at = byte0;
+             while (at < byte1) {
+               // On to the next place a part may start, a stretch of bytes
+               // at a time (each is a character at most).
+               while (en < siguiente && at < byte1) {
+                 std::size_t hasta = std::min(byte1, at + (siguiente - en));
+                 while (hasta < byte1 && (static_cast<unsigned char>(texto[hasta]) & 0xC0) == 0x80) ++hasta;
+                 en += plat::base::count_utf8_chars(texto.substr(at, hasta - at));
+                 at = hasta;
+               }
+               if (at >= byte1) return;
+               const plat::base::Decoded d = plat::base::decode_utf8(texto, at);
+               const BidiCategory categoria = plat::unicode::bidi_category(d.code_point);
+               if ((categoria == BidiCategory::Left || categoria == BidiCategory::Right) &&
+                   (direccion < 0 || (categoria == BidiCategory::Right) == (direccion == 1))) {
+                 out.push_back(CorteDeNiveles{en, at, abierto});
+                 siguiente = en + cada;
+               }
+               at += d.length;
+               ++en;
+             }
+           });
+  return out;
+}
+
+std::optional<std::vector<std::uint8_t>> niveles_de_trozo(std::string_view texto, std::uint8_t parrafo,
+                                                          const std::vector<Fsi>& fsi, const CorteDeNiveles* desde,
+                                                          const CorteDeNiveles* hasta) {
+  const std::size_t b0 = desde != nullptr ? desde->byte : 0;
+  const std::size_t b1 = hasta != nullptr ? hasta->byte : texto.size();
+  const std::string_view trozo = texto.substr(b0, b1 - b0);
+  // After a mark of each direction (ICU gives a text with letters of one
+  // direction only the paragraph's level throughout, which the whole line,
+  // holding both, does not get), the paragraph's last.
+  std::string local = parrafo % 2 == 0 ? "\u200F\u200E" : "\u200E\u200F";
+  std::size_t delante = 2;
+  if (desde != nullptr) {
+    // What is open, with as many openers past the deepest level as the ends
+    // in the part may take away, and one more.
+    std::size_t pdf = 1;
+    std::size_t pdi = 1;
+    por_cada_control(trozo, [&](std::size_t, char32_t c) {
+      pdf += c == 0x202C ? 1 : 0;
+      pdi += c == 0x2069 ? 1 : 0;
+      return true;
+    });
+    const std::u32string abierto = Abiertos(parrafo % 2 == 0, desde->abierto).caracteres(pdf, pdi);
+    local += plat::base::encode_utf8_all(abierto);
+    delante += abierto.size();
+  }
+  local += con_fsi_resueltos(fsi, std::string(trozo), b0);
+  if (hasta != nullptr) local.append(texto, hasta->byte, plat::base::decode_utf8(texto, hasta->byte).length);
+  const plat::unicode::BidiLevels resueltos = plat::unicode::bidi_levels(local, parrafo);
+  const std::size_t despues = hasta != nullptr ? 1 : 0;
+  return std::vector<std::uint8_t>(resueltos.levels.begin() + static_cast<std::ptrdiff_t>(delante),
+                                   resueltos.levels.end() - static_cast<std::ptrdiff_t>(despues));
+}
+
+plat::unicode::BidiLevels niveles_por_trozos(std::string_view texto, std::size_t n, std::uint8_t parrafo,
+                                             const std::vector<Fsi>& fsi, const std::vector<CorteDeNiveles>& cortes) {
+  plat::unicode::BidiLevels out;
+  out.paragraph = parrafo;
+  out.levels.resize(n, parrafo);
+  const std::size_t trozos = cortes.size() + 1;
+  std::atomic<std::size_t> siguiente{0};
+  std::atomic<bool> entero{false};
+  en_partes(trozos, std::min<std::size_t>(trozos, partes_de(trozos * 64)), [&](std::size_t, std::size_t, std::size_t) {
+    for (std::size_t j; (j = siguiente++) < trozos;) {
+      const CorteDeNiveles* desde = j > 0 ? &cortes[j - 1] : nullptr;
+      const CorteDeNiveles* hasta = j < cortes.size() ? &cortes[j] : nullptr;
+      const std::optional<std::vector<std::uint8_t>> niveles = niveles_de_trozo(texto, parrafo, fsi, desde, hasta);
+      if (!niveles) {
+        entero = true;
+        continue;
+      }
+      std::copy(niveles->begin(), niveles->end(),
+                out.levels.begin() + static_cast<std::ptrdiff_t>(desde != nullptr ? desde->en : 0));
+    }
+  });
+  if (entero) return plat::unicode::bidi_levels(texto, parrafo);
+  return out;
+}
+
+}  // namespace nivora_widget_text_input::detail
