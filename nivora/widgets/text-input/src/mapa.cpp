@@ -745,7 +745,7 @@ std::optional<Niveles> en_su_trozo(std::string_view texto, const Mapa& previo, c
                                    const Niveles& base) {
   const std::vector<CorteDeNiveles>& cortes = base.cortes_de_niveles;
   if (cortes.empty()) return std::nullopt;
-  const std::vector<Fsi> fsi = resolver_fsi(texto);
+  std::vector<Fsi> fsi = resolver_fsi(texto);
   if (!std::equal(fsi.begin(), fsi.end(), previo.fsi.begin(), previo.fsi.end(),
                   [](const Fsi& a, const Fsi& b) { return a.como == b.como; }))
     return std::nullopt;
@@ -760,6 +760,7 @@ std::optional<Niveles> en_su_trozo(std::string_view texto, const Mapa& previo, c
   const std::optional<std::vector<std::uint8_t>> nuevos = niveles_de_trozo(texto, parrafo, fsi, desde, hasta);
   if (!nuevos) return std::nullopt;
   Niveles out = base;
+  out.fsi = std::move(fsi);
   out.bidi.paragraph = parrafo;
   const std::size_t i0 = desde != nullptr ? desde->en : 0;
   const std::vector<std::uint8_t>& viejos = previo.niveles;
@@ -1166,7 +1167,7 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
   // kept; the ones between are found again, from the start of piece k0.
   // An edit that changes the isolate a first-strong isolate resolves to
   // changes what is open after it: such a text is mapped anew.
-  std::vector<Fsi> fsi = resolver_fsi(todo);
+  std::vector<Fsi> fsi = resueltos && resueltos->fsi ? std::move(*resueltos->fsi) : resolver_fsi(todo);
   const auto como_antes = [&fsi](const Mapa& antes) {
     return std::equal(fsi.begin(), fsi.end(), antes.fsi.begin(), antes.fsi.end(),
                       [](const Fsi& a, const Fsi& b) { return a.como == b.como; });
