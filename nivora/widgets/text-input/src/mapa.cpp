@@ -495,23 +495,51 @@ void rasgos_de(std::string_view texto, Niveles& out, bool con_ayuda) {
   }
 }
 
+// What an edit of the text asks of its levels later, and where a long text
+// may be cut for them: found on this thread alone, or on the helpers too
+// when `con_ayuda`. The first-strong isolates resolved for them go to `fsi`.
+Niveles antes_de_resolver(std::string_view texto, bool con_ayuda, std::vector<Fsi>* fsi = nullptr) {
+  Niveles out;
+  rasgos_de(texto, out, con_ayuda);
+  if (texto.size() >= kLineaEnTrozos) {
+    std::vector<Fsi> resueltos = resolver_fsi(texto);
+    out.cortes_de_niveles = cortes_de_niveles(texto, nivel_de_parrafo(texto), resueltos, kTrozo);
+    if (fsi != nullptr) *fsi = std::move(resueltos);
+  }
+  return out;
+}
+
+// The levels of the text those cuts were found for, whose first-strong
+// isolates resolve as `fsi` says: in parts at once on the helpers where it
+// may be cut, whole where not.
+void resolver_en_partes(std::string_view texto, const std::vector<Fsi>& fsi, Niveles& out) {
+  if (out.cortes_de_niveles.empty()) {
+    out.bidi = plat::unicode::bidi_levels(texto);
+  } else {
+    out.bidi = niveles_por_trozos(texto, plat::base::count_utf8_chars(texto), nivel_de_parrafo(texto), fsi,
+                                  out.cortes_de_niveles);
+  }
+}
+
 // The levels of the whole text, and what an edit of it asks of it later. A
 // long text is resolved in parts at once, where it may be cut. Resolved
 // `junto_a_otro` (beside the measuring of its pieces, which then has the
 // helper threads: work that finds them taken is done on one thread), it is
-// resolved whole on this one, its cuts found for its edits.
+// resolved whole on this one, its cuts found for its edits when anything
+// in it looks far.
 Niveles niveles_de_todo(std::string_view texto, bool junto_a_otro = false) {
-  Niveles out;
-  rasgos_de(texto, out, !junto_a_otro);
-  if (texto.size() >= kLineaEnTrozos && (out.lejos || !junto_a_otro)) {
-    const std::uint8_t parrafo = nivel_de_parrafo(texto);
-    const std::vector<Fsi> fsi = resolver_fsi(texto);
-    out.cortes_de_niveles = cortes_de_niveles(texto, parrafo, fsi, kTrozo);
-    if (!out.cortes_de_niveles.empty() && !junto_a_otro) {
-      out.bidi = niveles_por_trozos(texto, plat::base::count_utf8_chars(texto), parrafo, fsi, out.cortes_de_niveles);
-    }
+  if (!junto_a_otro) {
+    std::vector<Fsi> fsi;
+    Niveles out = antes_de_resolver(texto, true, &fsi);
+    resolver_en_partes(texto, fsi, out);
+    return out;
   }
-  if (out.bidi.levels.empty()) out.bidi = plat::unicode::bidi_levels(texto);
+  Niveles out;
+  rasgos_de(texto, out, false);
+  if (out.lejos && texto.size() >= kLineaEnTrozos) {
+    out.cortes_de_niveles = cortes_de_niveles(texto, nivel_de_parrafo(texto), resolver_fsi(texto), kTrozo);
+  }
+  out.bidi = plat::unicode::bidi_levels(texto);
   return out;
 }
 
@@ -717,7 +745,7 @@ std::optional<Niveles> en_su_trozo(std::string_view texto, const Mapa& previo, c
                                    const Niveles& base) {
   const std::vector<CorteDeNiveles>& cortes = base.cortes_de_niveles;
   if (cortes.empty()) return std::nullopt;
-  const std::vector<Fsi> fsi = resolver_fsi(texto);
+  std::vector<Fsi> fsi = resolver_fsi(texto);
   if (!std::equal(fsi.begin(), fsi.end(), previo.fsi.begin(), previo.fsi.end(),
                   [](const Fsi& a, const Fsi& b) { return a.como == b.como; }))
     return std::nullopt;
@@ -732,6 +760,7 @@ std::optional<Niveles> en_su_trozo(std::string_view texto, const Mapa& previo, c
   const std::optional<std::vector<std::uint8_t>> nuevos = niveles_de_trozo(texto, parrafo, fsi, desde, hasta);
   if (!nuevos) return std::nullopt;
   Niveles out = base;
+  out.fsi = std::move(fsi);
   out.bidi.paragraph = parrafo;
   const std::size_t i0 = desde != nullptr ? desde->en : 0;
   const std::vector<std::uint8_t>& viejos = previo.niveles;
@@ -1118,10 +1147,15 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
   const bool con_niveles = tiene_control_explicito(todo);
   // Without them, a long new line's levels are resolved on another thread
   // while its pieces are found and measured, which need only its
-  // paragraph's level.
+  // paragraph's level. With them, where the line may be cut for its levels
+  // is found on another thread while its pieces are found, and the levels
+  // are resolved in parts before they are measured.
   std::future<Niveles> por_resolver;
+  std::future<Niveles> por_cortar;
   if (!resueltos && !previo && !con_niveles && n >= kLineaLarga) {
     por_resolver = std::async(std::launch::async, [&todo] { return niveles_de_todo(todo, true); });
+  } else if (!resueltos && !previo && n >= kLineaLarga) {
+    por_cortar = std::async(std::launch::async, [&todo] { return antes_de_resolver(todo, false); });
   } else if (!resueltos) {
     resueltos = resolver_niveles(todo, previo ? &*previo : nullptr);
   }
@@ -1133,7 +1167,7 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
   // kept; the ones between are found again, from the start of piece k0.
   // An edit that changes the isolate a first-strong isolate resolves to
   // changes what is open after it: such a text is mapped anew.
-  std::vector<Fsi> fsi = resolver_fsi(todo);
+  std::vector<Fsi> fsi = resueltos && resueltos->fsi ? std::move(*resueltos->fsi) : resolver_fsi(todo);
   const auto como_antes = [&fsi](const Mapa& antes) {
     return std::equal(fsi.begin(), fsi.end(), antes.fsi.begin(), antes.fsi.end(),
                       [](const Fsi& a, const Fsi& b) { return a.como == b.como; });
@@ -1217,6 +1251,13 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
     Pieza& p = mapa.piezas[k];
     p.en = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(p.en) + d_chars);
     p.byte = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(p.byte) + d_bytes);
+  }
+  if (por_cortar.valid()) {
+    resueltos = por_cortar.get();
+    resolver_en_partes(todo, mapa.fsi, *resueltos);
+    // Found in the other direction than the levels': made again in theirs.
+    if (resueltos->bidi.paragraph % 2 != (a_la_izquierda ? 0 : 1))
+      return construir_mapa(buffer, anchos, std::nullopt, std::move(resueltos));
   }
   Medidor medidor(todo, a_la_izquierda,
                   con_niveles ? std::span<const std::uint8_t>(resueltos->bidi.levels) : std::span<const std::uint8_t>(),

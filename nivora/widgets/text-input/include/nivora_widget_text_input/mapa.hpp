@@ -137,6 +137,9 @@ struct Niveles {
   std::vector<CorteDeNiveles> cortes_de_niveles;
   // The text they were found for, when its caller hands it on to the map.
   std::optional<std::string> texto;
+  // Its first-strong isolates as resolver_fsi finds them, when resolving
+  // them needed it: the map takes them instead of scanning the line again.
+  std::optional<std::vector<Fsi>> fsi;
 };
 [[nodiscard]] Niveles resolver_niveles(std::string_view texto, const Mapa* previo);
 
