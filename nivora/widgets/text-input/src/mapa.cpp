@@ -82,8 +82,6 @@ std::vector<float> medir(std::string_view texto, std::size_t desde, std::size_t 
   return std::vector<float>(sumas.begin(), sumas.end());
 }
 
-bool es_control(char32_t c) { return plat::unicode::bidi_category(c) == BidiCategory::Explicit; }
-
 bool es_fuerte(char32_t c) {
   const BidiCategory categoria = plat::unicode::bidi_category(c);
   return categoria == BidiCategory::Left || categoria == BidiCategory::Right;
