@@ -12,6 +12,7 @@
 
 #include "nivora_widget_text_input/mapa.hpp"
 #include "plat/base/invariant.hpp"
+#include "plat/unicode/properties.hpp"
 
 namespace nivora_widget_text_input::detail {
 
@@ -22,6 +23,10 @@ inline bool es_aislante(char32_t c) { return c >= 0x2066 && c <= 0x2068; }
 constexpr char32_t kFsi = 0x2068;
 constexpr char32_t kLri = 0x2066;
 constexpr char32_t kRli = 0x2067;
+// An embedding, override or isolate, or the end of one.
+inline bool es_control(char32_t c) {
+  return plat::unicode::bidi_category(c) == plat::unicode::BidiCategory::Explicit;
+}
 // An embedding or override, or its end.
 inline bool es_embebido(char32_t c) { return c >= 0x202A && c <= 0x202E; }
 

@@ -82,8 +82,6 @@ std::vector<float> medir(std::string_view texto, std::size_t desde, std::size_t 
   return std::vector<float>(sumas.begin(), sumas.end());
 }
 
-bool es_control(char32_t c) { return plat::unicode::bidi_category(c) == BidiCategory::Explicit; }
-
 bool es_fuerte(char32_t c) {
   const BidiCategory categoria = plat::unicode::bidi_category(c);
   return categoria == BidiCategory::Left || categoria == BidiCategory::Right;
@@ -497,14 +495,14 @@ void rasgos_de(std::string_view texto, Niveles& out, bool con_ayuda) {
 
 // What an edit of the text asks of its levels later, and where a long text
 // may be cut for them: found on this thread alone, or on the helpers too
-// when `con_ayuda`. The first-strong isolates resolved for them go to `fsi`.
-Niveles antes_de_resolver(std::string_view texto, bool con_ayuda, std::vector<Fsi>* fsi = nullptr) {
+// when `con_ayuda`. The first-strong isolates resolved for them are kept
+// for the map.
+Niveles antes_de_resolver(std::string_view texto, bool con_ayuda) {
   Niveles out;
   rasgos_de(texto, out, con_ayuda);
   if (texto.size() >= kLineaEnTrozos) {
-    std::vector<Fsi> resueltos = resolver_fsi(texto);
-    out.cortes_de_niveles = cortes_de_niveles(texto, nivel_de_parrafo(texto), resueltos, kTrozo);
-    if (fsi != nullptr) *fsi = std::move(resueltos);
+    out.fsi = resolver_fsi(texto);
+    out.cortes_de_niveles = cortes_de_niveles(texto, nivel_de_parrafo(texto), *out.fsi, kTrozo);
   }
   return out;
 }
@@ -529,9 +527,9 @@ void resolver_en_partes(std::string_view texto, const std::vector<Fsi>& fsi, Niv
 // in it looks far.
 Niveles niveles_de_todo(std::string_view texto, bool junto_a_otro = false) {
   if (!junto_a_otro) {
-    std::vector<Fsi> fsi;
-    Niveles out = antes_de_resolver(texto, true, &fsi);
-    resolver_en_partes(texto, fsi, out);
+    Niveles out = antes_de_resolver(texto, true);
+    static const std::vector<Fsi> kNinguno;  // a short text is resolved whole
+    resolver_en_partes(texto, out.fsi ? *out.fsi : kNinguno, out);
     return out;
   }
   Niveles out;

@@ -17,7 +17,6 @@ namespace {
 using plat::unicode::BidiCategory;
 
 constexpr std::size_t kNinguno = std::string::npos;
-bool es_control(char32_t c) { return plat::unicode::bidi_category(c) == BidiCategory::Explicit; }
 
 // What in the line may look far: an explicit control (a first-strong
 // isolate as the isolate it resolves to) or a paired bracket, at character
