@@ -25,7 +25,7 @@ struct Found {
     Changed = 3,      // the name holds something else by now: look again
   };
   Kind kind = Kind::Changed;
-  Occupant occupant = Occupant::None;  // why, for Beside
+  Occupant occupant = Occupant::None;  // why, for Beside (None for any other kind)
   Descriptor hold{-1};
 };
 
@@ -181,8 +181,7 @@ Occupant occupant_of(const Place& place) {
     if (!look(place, place.name.c_str(), st)) return Occupant::None;
     auto found = judge(place, place.name.c_str(), st);
     if (!found) return Occupant::None;
-    if (found->kind != Found::Kind::Changed)
-      return found->kind == Found::Kind::Beside ? found->occupant : Occupant::None;
+    if (found->kind != Found::Kind::Changed) return found->occupant;
   }
   return Occupant::None;
 }

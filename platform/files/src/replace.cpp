@@ -193,7 +193,7 @@ Result save(const std::filesystem::path& requested, std::span<const std::uint8_t
       case Found::WrittenInPlace: return {};
       case Found::Foreign:
         if (own == nullptr) return fail(kNotRegularFile, EINVAL);
-        return save_own(*place, content, options, *own);
+        break;
       case Found::Nothing:
       case Found::RegularFile: break;
     }
