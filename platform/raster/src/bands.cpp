@@ -51,10 +51,14 @@ bool clips_to_a_box(const scene::BeginLayerCommand& layer) {
 std::vector<std::uint32_t> whole_units(const std::vector<scene::Command>& commands, const std::vector<bool>& flat) {
   const auto count = static_cast<std::uint32_t>(commands.size());
   std::vector<std::uint32_t> ends(count, 0);
-  std::vector<std::uint32_t> open;  // the layers begun and not ended
-  std::uint32_t clipped = 0;        // how many of them clip to more than a box of whole pixels
-  std::uint32_t outer = count;      // the outermost open layer with a surface of its own
-  bool holds = false;               // whether it holds what must be drawn whole
+  struct Open {
+    std::uint32_t begin;  // the index of its command
+    bool path;            // whether it clips to more than a box of whole pixels
+  };
+  std::vector<Open> open;       // the layers begun and not ended
+  std::uint32_t clipped = 0;    // how many of them clip to more than a box of whole pixels
+  std::uint32_t outer = count;  // the outermost open layer with a surface of its own
+  bool holds = false;           // whether it holds what must be drawn whole
   for (std::uint32_t i = 0; i < count; ++i) {
     if (const auto* layer = std::get_if<scene::BeginLayerCommand>(&commands[i])) {
       const bool path = !clips_to_a_box(*layer);
@@ -62,16 +66,16 @@ std::vector<std::uint32_t> whole_units(const std::vector<scene::Command>& comman
       // A surface of its own, drawn through a clip path.
       holds = holds || (path && !flat[i]);
       clipped += path ? 1 : 0;
-      open.push_back(i);
+      open.push_back({i, path});
       continue;
     }
     if (std::holds_alternative<scene::EndLayerCommand>(commands[i])) {
       if (open.empty()) continue;
-      if (open.back() == outer) {
+      if (open.back().begin == outer) {
         if (holds) ends[outer] = i + 1;
         outer = count;
       }
-      clipped -= clips_to_a_box(std::get<scene::BeginLayerCommand>(commands[open.back()])) ? 0 : 1;
+      clipped -= open.back().path ? 1 : 0;
       open.pop_back();
       continue;
     }

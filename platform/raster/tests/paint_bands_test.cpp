@@ -10,9 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdlib>
-#include <cstring>
 #include <numbers>
 #include <random>
 #include <string>
@@ -21,6 +19,7 @@
 #include "plat/geom/geom.hpp"
 #include "plat/raster/raster.hpp"
 #include "plat/scene/scene.hpp"
+#include "support.hpp"
 
 // Named, not anonymous: the test sources are built together.
 namespace paint_bands_test {
@@ -33,6 +32,8 @@ using plat::raster::PixelBox;
 using plat::raster::Rasterizer;
 using plat::raster::RgbaImage;
 using namespace plat::scene;
+using raster_test::compare;
+using raster_test::Difference;
 
 constexpr std::uint32_t kW = 320, kH = 240;
 constexpr double kEdges[] = {60, 80, 120, 160, 180};  // of 2, 3 and 4 bands
@@ -316,35 +317,13 @@ class Painter {
 // RASTER_PAINT_BANDS_SEEDS=n draws seeds 1 to n instead of the listed ones:
 // a long run, on demand.
 std::vector<std::uint32_t> seeds() {
-  const char* text = std::getenv("RASTER_PAINT_BANDS_SEEDS");
-  std::uint32_t n = 0;
-  if (text == nullptr || std::from_chars(text, text + std::strlen(text), n).ec != std::errc{} || n == 0)
-    return {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-  std::vector<std::uint32_t> all(n);
-  for (std::uint32_t i = 0; i < n; ++i) all[i] = i + 1;
-  return all;
+  return raster_test::seeds("RASTER_PAINT_BANDS_SEEDS", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
 }
 
 // A whole frame of render_changed into `target`.
 void whole_frame(Rasterizer& raster, const Scene& scene, RgbaImage& target) {
   raster.forget_changes();
   EXPECT_EQ(raster.render_changed(scene, target.view(), Color::kTransparent).value(), (PixelBox{0, 0, kW, kH}));
-}
-
-struct Difference {
-  std::size_t pixels = 0;
-  int most = 0;  // the largest channel difference, in levels
-};
-
-Difference compare(const RgbaImage& a, const RgbaImage& b) {
-  Difference d;
-  for (std::size_t i = 0; i < a.pixels.size(); i += 4) {
-    int most = 0;
-    for (std::size_t c = 0; c < 4; ++c) most = std::max(most, std::abs(a.pixels[i + c] - b.pixels[i + c]));
-    d.pixels += most > 0 ? 1 : 0;
-    d.most = std::max(d.most, most);
-  }
-  return d;
 }
 
 TEST(RasterBands, RandomImagesAndStrokesMatchOneThread) {

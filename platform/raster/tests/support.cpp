@@ -4,7 +4,11 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <limits>
 
@@ -105,6 +109,26 @@ std::uint32_t glyph_id(const std::vector<std::uint8_t>& font, char32_t ch) {
   }
   FT_Done_FreeType(lib);
   return id;
+}
+
+std::vector<std::uint32_t> seeds(const char* variable, std::vector<std::uint32_t> listed) {
+  const char* text = std::getenv(variable);
+  std::uint32_t n = 0;
+  if (text == nullptr || std::from_chars(text, text + std::strlen(text), n).ec != std::errc{} || n == 0) return listed;
+  std::vector<std::uint32_t> all(n);
+  for (std::uint32_t i = 0; i < n; ++i) all[i] = i + 1;
+  return all;
+}
+
+Difference compare(const plat::raster::RgbaImage& a, const plat::raster::RgbaImage& b) {
+  Difference d;
+  for (std::size_t i = 0; i < a.pixels.size(); i += 4) {
+    int most = 0;
+    for (std::size_t c = 0; c < 4; ++c) most = std::max(most, std::abs(a.pixels[i + c] - b.pixels[i + c]));
+    d.pixels += most > 0 ? 1 : 0;
+    d.most = std::max(d.most, most);
+  }
+  return d;
 }
 
 }  // namespace raster_test

@@ -2,6 +2,7 @@
 // (rsvg-convert) and their PSNR against ours (ImageMagick's compare).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -36,5 +37,16 @@ std::vector<std::uint8_t> read_file(const std::filesystem::path& path);
 
 // The font's glyph for `ch` (0 when it has none or FreeType cannot read it).
 std::uint32_t glyph_id(const std::vector<std::uint8_t>& font, char32_t ch);
+
+// The seeds a random test draws: `listed`, or 1 to n when the environment
+// variable `variable` holds a number n > 0 (a long run, on demand).
+std::vector<std::uint32_t> seeds(const char* variable, std::vector<std::uint32_t> listed);
+
+// How two images of the same size differ.
+struct Difference {
+  std::size_t pixels = 0;  // how many differ in any channel
+  int most = 0;            // the largest channel difference, in levels
+};
+Difference compare(const plat::raster::RgbaImage& a, const plat::raster::RgbaImage& b);
 
 }  // namespace raster_test

@@ -8,9 +8,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
-#include <charconv>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <numbers>
 #include <random>
@@ -31,6 +29,7 @@ using plat::raster::PixelBox;
 using plat::raster::Rasterizer;
 using plat::raster::RgbaImage;
 using namespace plat::scene;
+using raster_test::compare;
 
 // Tall enough for 4 bands of text-sized rows, which meet at equal shares of
 // the height unless a stroked run (which no band may cut) moves them.
@@ -108,13 +107,7 @@ Scene random_text(const std::vector<Face>& faces, std::uint32_t seed) {
 // a long run, on demand. 857 and 1377 cut runs whose glyph images reach a row
 // past their boxes.
 std::vector<std::uint32_t> seeds() {
-  const char* text = std::getenv("RASTER_TEXT_BANDS_SEEDS");
-  std::uint32_t n = 0;
-  if (text == nullptr || std::from_chars(text, text + std::strlen(text), n).ec != std::errc{} || n == 0)
-    return {1, 2, 3, 4, 5, 6, 7, 8, 857, 1377};
-  std::vector<std::uint32_t> all(n);
-  for (std::uint32_t i = 0; i < n; ++i) all[i] = i + 1;
-  return all;
+  return raster_test::seeds("RASTER_TEXT_BANDS_SEEDS", {1, 2, 3, 4, 5, 6, 7, 8, 857, 1377});
 }
 
 // A whole frame of render_changed.
@@ -123,12 +116,6 @@ RgbaImage whole_frame(Rasterizer& raster, const Scene& scene) {
   raster.forget_changes();
   EXPECT_EQ(raster.render_changed(scene, got.view(), Color::kBlack).value(), (PixelBox{0, 0, kW, kH}));
   return got;
-}
-
-std::size_t differing_pixels(const RgbaImage& a, const RgbaImage& b) {
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < a.pixels.size(); i += 4) n += std::memcmp(&a.pixels[i], &b.pixels[i], 4) != 0 ? 1 : 0;
-  return n;
 }
 
 // Each kind of bands is drawn by two rasterisers, frame after frame as a
@@ -156,9 +143,9 @@ TEST(RasterBands, RandomTextMatchesOneThreadByteForByte) {
       SCOPED_TRACE("seed " + std::to_string(seed) + ", " + (kinds[k] ? std::to_string(kinds[k]) : "chosen") + " bands");
       const RgbaImage a = whole_frame(banded[k].first, scene);
       const RgbaImage b = whole_frame(banded[k].second, scene);
-      EXPECT_EQ(differing_pixels(a, want), 0u);
-      EXPECT_EQ(differing_pixels(b, want), 0u);
-      EXPECT_EQ(differing_pixels(a, b), 0u);
+      EXPECT_EQ(compare(a, want).pixels, 0u);
+      EXPECT_EQ(compare(b, want).pixels, 0u);
+      EXPECT_EQ(compare(a, b).pixels, 0u);
     }
   }
 }
@@ -181,8 +168,8 @@ TEST(RasterBands, TextFramesDoNotDependOnWhatWasDrawnBefore) {
     const Scene scene = random_text(faces, seed);
     Rasterizer fresh(1);
     const RgbaImage want = fresh.render_image(scene, kW, kH, Color::kBlack).value();
-    EXPECT_EQ(differing_pixels(one.render_image(scene, kW, kH, Color::kBlack).value(), want), 0u);
-    EXPECT_EQ(differing_pixels(whole_frame(banded, scene), want), 0u);
+    EXPECT_EQ(compare(one.render_image(scene, kW, kH, Color::kBlack).value(), want).pixels, 0u);
+    EXPECT_EQ(compare(whole_frame(banded, scene), want).pixels, 0u);
   }
 }
 
@@ -238,11 +225,11 @@ TEST(RasterBands, GlyphsReachingPastTwoEmMatchOneThread) {
         SCOPED_TRACE(std::string(file) + ", origin " + std::to_string(above) + " above row " + std::to_string(edge));
         const Scene scene = scene_at(edge - above);
         const RgbaImage want = one.render_image(scene, kW, kH, Color::kBlack).value();
-        for (Rasterizer& raster : banded) EXPECT_EQ(differing_pixels(whole_frame(raster, scene), want), 0u);
+        for (Rasterizer& raster : banded) EXPECT_EQ(compare(whole_frame(raster, scene), want).pixels, 0u);
         // Moved up a row from a frame drawn whole: only rows around it redrawn.
         RgbaImage got = whole_frame(redraw, scene_at(edge - above + 1));
         ASSERT_TRUE(redraw.render_changed(scene, got.view(), Color::kBlack).has_value());
-        EXPECT_EQ(differing_pixels(got, want), 0u);
+        EXPECT_EQ(compare(got, want).pixels, 0u);
       }
     }
   }
