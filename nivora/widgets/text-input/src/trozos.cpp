@@ -76,7 +76,19 @@ struct Marco {
   };
   std::vector<Pendiente> corchetes;
   std::size_t emparejables = 0;  // of them, those a closer takes later
+  bool sigue = false;            // its text goes on the level run of one closed just before it
   [[nodiscard]] bool anula() const { return c == 0x202D || c == 0x202E; }
+};
+
+// An embedding or override that a PDF closed after the last character rule
+// X9 keeps, with the brackets pending in it. Until another such character,
+// one opened at its level goes on its level run (the controls between are
+// removed), and so pairs what it left pending.
+struct Cerrado {
+  std::uint8_t nivel = 0;
+  std::size_t en = 0;  // the PDF
+  std::vector<Marco::Pendiente> corchetes;
+  std::size_t emparejables = 0;
 };
 
 // Walks the text's controls and brackets with what is open and the
@@ -112,6 +124,11 @@ void recorrer(std::string_view texto, std::size_t n, std::uint8_t parrafo, const
   // from it up have openers pending that a closer takes later.
   std::vector<std::size_t> emparejables{0};
   std::size_t cerrados = 0;  // isolates in force the text closes
+  std::optional<Cerrado> ultimo_cerrado;
+  // Whether nothing rule X9 keeps lies between the last frame closed and `s`.
+  const auto cerrado_justo_antes = [&](const Suceso& s) {
+    return ultimo_cerrado && (s.guardado_antes == kNinguno || s.guardado_antes < ultimo_cerrado->en);
+  };
   const auto emitir = [&](std::size_t en0, std::size_t byte0, std::size_t en1, std::size_t byte1) {
     if (emparejado == nullptr || en0 >= en1) return;
     const Marco& m = marcos.back();
@@ -119,18 +136,26 @@ void recorrer(std::string_view texto, std::size_t n, std::uint8_t parrafo, const
            byte1);
   };
   const auto quitar_marco = [&](const Suceso& s) {
-    const Marco quitado = std::move(marcos.back());
+    Marco quitado = std::move(marcos.back());
     marcos.pop_back();
     emparejables.back() -= quitado.emparejables > 0 ? 1 : 0;
     if (es_aislante(quitado.c)) {
       emparejables.pop_back();
       cerrados -= quitado.cerrado_luego ? 1 : 0;
-    } else if (s.guardado_antes != kNinguno && s.guardado_antes > quitado.desde) {
+      return;
+    }
+    const bool tuvo_texto = s.guardado_antes != kNinguno && s.guardado_antes > quitado.desde;
+    if (tuvo_texto) {
       // An embedding that held text: the sequence it lay in ended there.
       Marco& fuera = marcos.back();
       emparejables.back() -= fuera.emparejables > 0 ? 1 : 0;
       fuera.corchetes.clear();
       fuera.emparejables = 0;
+    }
+    // Only the innermost frame around the last character kept holds its
+    // level run; those closed after it around it do not.
+    if (s.c == 0x202C && (tuvo_texto || quitado.sigue) && !cerrado_justo_antes(s)) {
+      ultimo_cerrado = Cerrado{quitado.nivel, s.en, std::move(quitado.corchetes), quitado.emparejables};
     }
   };
   emitir(0, 0, sucesos.empty() ? n : sucesos[0].en, sucesos.empty() ? texto.size() : sucesos[0].byte);
@@ -150,6 +175,12 @@ void recorrer(std::string_view texto, std::size_t n, std::uint8_t parrafo, const
           m.cerrado_luego = cerrado[k] != 0;
           cerrados += m.cerrado_luego ? 1 : 0;
           emparejables.push_back(0);
+        } else if (cerrado_justo_antes(s) && ultimo_cerrado->nivel == m.nivel) {
+          m.corchetes = std::move(ultimo_cerrado->corchetes);
+          m.emparejables = ultimo_cerrado->emparejables;
+          m.sigue = true;
+          ultimo_cerrado.reset();
+          emparejables.back() += m.emparejables > 0 ? 1 : 0;
         }
         marcos.push_back(std::move(m));
       }

@@ -337,31 +337,67 @@ std::string linea_al_azar(unsigned semilla, std::size_t caracteres) {
   return out;
 }
 
+// Whether `texto`, resolved in parts between the places it may be cut, one
+// at least every `cada` characters, has the levels of the whole line; and
+// whether it was cut.
+bool expect_levels_in_parts(const std::string& texto, std::size_t cada) {
+  const plat::unicode::BidiLevels entero = plat::unicode::bidi_levels(texto);
+  const std::vector<nivora_widget_text_input::detail::Fsi> fsi = nivora_widget_text_input::detail::resolver_fsi(texto);
+  const auto cortes = nivora_widget_text_input::detail::cortes_de_niveles(texto, entero.paragraph, fsi, cada);
+  const plat::unicode::BidiLevels partes = nivora_widget_text_input::detail::niveles_por_trozos(
+      texto, entero.levels.size(), entero.paragraph, fsi, cortes);
+  EXPECT_EQ(partes.levels.size(), entero.levels.size());
+  if (partes.levels.size() != entero.levels.size()) return false;
+  const auto distinto = std::mismatch(partes.levels.begin(), partes.levels.end(), entero.levels.begin());
+  EXPECT_TRUE(distinto.first == partes.levels.end())
+      << "the level of character " << distinto.first - partes.levels.begin() << ": " << int{*distinto.first}
+      << " instead of " << int{*distinto.second} << " (" << cortes.size() << " cuts every " << cada << ")";
+  return !cortes.empty();
+}
+
 // A long line's levels resolved in parts, between the places it may be cut,
-// are those of the whole line.
+// are those of the whole line. Lines 28841 and 48200 once paired brackets
+// across embeddings that follow one another in parts apart.
 TEST(TextInputMap, ALineResolvedInPartsHasTheLevelsOfTheWholeLine) {
-  std::size_t partidas = 0;
+  std::vector<unsigned> lineas{28841, 48200};
   for (const unsigned semilla : semillas()) {
-    for (unsigned k = 0; k < 12; ++k) {
-      const unsigned cual = semilla * 12 + k;
-      SCOPED_TRACE(testing::Message() << "line " << cual);
-      const std::string texto = linea_al_azar(cual, 3000 + cual % 5000);
-      const plat::unicode::BidiLevels entero = plat::unicode::bidi_levels(texto);
-      const std::vector<nivora_widget_text_input::detail::Fsi> fsi =
-          nivora_widget_text_input::detail::resolver_fsi(texto);
-      const auto cortes =
-          nivora_widget_text_input::detail::cortes_de_niveles(texto, entero.paragraph, fsi, 20 + cual % 300);
-      partidas += cortes.empty() ? 0 : 1;
-      const plat::unicode::BidiLevels partes = nivora_widget_text_input::detail::niveles_por_trozos(
-          texto, entero.levels.size(), entero.paragraph, fsi, cortes);
-      ASSERT_EQ(partes.levels.size(), entero.levels.size());
-      const auto distinto = std::mismatch(partes.levels.begin(), partes.levels.end(), entero.levels.begin());
-      ASSERT_TRUE(distinto.first == partes.levels.end())
-          << "the level of character " << distinto.first - partes.levels.begin() << ": " << int{*distinto.first}
-          << " instead of " << int{*distinto.second} << " (" << cortes.size() << " cuts)";
+    for (unsigned k = 0; k < 12; ++k) lineas.push_back(semilla * 12 + k);
+  }
+  std::size_t partidas = 0;
+  for (const unsigned cual : lineas) {
+    SCOPED_TRACE(testing::Message() << "line " << cual);
+    partidas += expect_levels_in_parts(linea_al_azar(cual, 3000 + cual % 5000), 20 + cual % 300) ? 1 : 0;
+    if (HasFailure()) return;
+  }
+  EXPECT_GT(partidas, lineas.size() / 2) << "most lines have places to cut";
+}
+
+// An embedding or override closed and another opened at the same level
+// with nothing kept between them are one level run: a bracket opened in the
+// first pairs with one closed in a later one, whatever opens and closes
+// between them with no text, and the line is never cut between the two.
+// Each row's closing bracket, paired, takes the embedding's direction;
+// alone, it would take the direction of the letters around it.
+TEST(TextInputMap, BracketsPairAcrossEmbeddingsThatFollowOneAnother) {
+  const std::string rle = "\u202B";
+  const std::string lre = "\u202A";
+  const std::string rlo = "\u202E";
+  const std::string pdf = "\u202C";
+  const std::string abre = "a [\u05D0 ";
+  const std::string cierra = "\u05D1 c] d";
+  const std::vector<std::string> filas{
+      "x " + rle + abre + pdf + rle + cierra + pdf + " z",
+      "x " + rle + abre + pdf + lre + pdf + rle + cierra + pdf + " z",
+      "x " + lre + rle + abre + pdf + pdf + lre + rle + cierra + pdf + pdf + " z",
+      "x " + rle + abre + pdf + rlo + "\u05D2" + pdf + rle + cierra + pdf + " z",
+      "x " + rle + abre + pdf + rle + pdf + rle + cierra + pdf + " z",
+  };
+  for (const std::string& fila : filas) {
+    for (std::size_t cada = 1; cada <= 11; ++cada) {
+      SCOPED_TRACE(testing::Message() << fila << " cut every " << cada);
+      expect_levels_in_parts(fila, cada);
     }
   }
-  EXPECT_GT(partidas, semillas().size() * 6) << "most lines have places to cut";
 }
 
 // After an edit of a long line that puts in and takes out no control and no
