@@ -93,12 +93,11 @@ struct Cerrado {
 
 // Walks the text's controls and brackets with what is open and the
 // brackets pending in each sequence. With `emparejado` (each opening
-// bracket's pairing, from a first walk), calls `region(seguro, direccion,
-// abierto, en0, byte0, en1, byte1)` for each stretch between them: whether
-// a part may start there (every isolate in force one the text never closes,
-// and no opener pending in the sequences that may go on one that a closer
-// takes later), and the direction a letter must have to start one (0 left
-// to right, 1 right to left, -1 either under an override). Without it,
+// bracket's pairing, from a first walk), calls `region(seguro, abierto,
+// en0, byte0, en1, byte1)` for each stretch between them: whether a part
+// may start there (every isolate in force one the text never closes, and
+// no opener pending in the sequences that may go on one that a closer takes
+// later). Without it,
 // marks in `empareja` the opening brackets a closer takes. Openers pending
 // that nothing takes change nothing: ICU, whose levels the layout has,
 // keeps any number pending (rule BD16 gives up after 63).
@@ -131,9 +130,7 @@ void recorrer(std::string_view texto, std::size_t n, std::uint8_t parrafo, const
   };
   const auto emitir = [&](std::size_t en0, std::size_t byte0, std::size_t en1, std::size_t byte1) {
     if (emparejado == nullptr || en0 >= en1) return;
-    const Marco& m = marcos.back();
-    region(cerrados == 0 && emparejables.back() == 0, m.anula() ? -1 : m.nivel % 2, pila.estado(), en0, byte0, en1,
-           byte1);
+    region(cerrados == 0 && emparejables.back() == 0, pila.estado(), en0, byte0, en1, byte1);
   };
   const auto quitar_marco = [&](const Suceso& s) {
     Marco quitado = std::move(marcos.back());
@@ -227,8 +224,8 @@ std::vector<CorteDeNiveles> cortes_de_niveles(std::string_view texto, std::uint8
   std::vector<CorteDeNiveles> out;
   std::size_t siguiente = cada;  // no part starts before it
   recorrer(texto, n, parrafo, *sucesos, &emparejado, nullptr,
-           [&](bool seguro, int direccion, const LoAbierto& abierto, std::size_t en0, std::size_t byte0,
-               std::size_t en1, std::size_t byte1) {
+           [&](bool seguro, const LoAbierto& abierto, std::size_t en0, std::size_t byte0, std::size_t en1,
+               std::size_t byte1) {
              if (!seguro || siguiente >= en1) return;
              std::size_t en = en0;
              std::size_t at = byte0;
@@ -244,8 +241,7 @@ std::vector<CorteDeNiveles> cortes_de_niveles(std::string_view texto, std::uint8
                if (at >= byte1) return;
                const plat::base::Decoded d = plat::base::decode_utf8(texto, at);
                const BidiCategory categoria = plat::unicode::bidi_category(d.code_point);
-               if ((categoria == BidiCategory::Left || categoria == BidiCategory::Right) &&
-                   (direccion < 0 || (categoria == BidiCategory::Right) == (direccion == 1))) {
+               if (categoria == BidiCategory::Left || categoria == BidiCategory::Right) {
                  out.push_back(CorteDeNiveles{en, at, abierto});
                  siguiente = en + cada;
                }

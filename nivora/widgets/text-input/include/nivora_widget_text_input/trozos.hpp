@@ -5,9 +5,9 @@
 // open (an isolate whose end comes later carries the text before its opener
 // on past that end; a first-strong isolate takes its direction from far on),
 // through paired brackets (rule N0 reads the whole of a pair) and from the
-// paragraph's first strong character. A part may start at a letter whose
-// direction is that of the level it lies at, where every isolate open is
-// one the text never closes, and no pair of brackets in what continues
+// paragraph's first strong character. A part may start at a strong letter
+// of either direction, where every isolate open is one the text never
+// closes, and no pair of brackets in what continues
 // there reaches across, nor has the pairing of brackets there stopped
 // (rule BD16 gives up after 63 openers): every rule that looks back stops
 // at that letter, and no rule before it looks past it. Resolved alone, with
