@@ -17,13 +17,22 @@ void en_partes(std::size_t n, std::size_t partes,
                const std::function<void(std::size_t, std::size_t, std::size_t)>& parte) {
   static auto* const crew = new plat::base::Crew;  // never destroyed: parked helpers end with the process
   static std::mutex ocupada;
+  // A part that splits its own work does it itself: the helpers are all
+  // taken by the work it is part of.
+  thread_local bool en_una_parte = false;
   const auto una = [&](std::size_t p) { parte(p, n * p / partes, n * (p + 1) / partes); };
-  const std::unique_lock<std::mutex> turno(ocupada, std::try_to_lock);
-  if (partes < 2 || !turno.owns_lock()) {
+  if (partes < 2 || en_una_parte) {
     for (std::size_t p = 0; p < partes; ++p) una(p);
     return;
   }
-  crew->run(static_cast<std::uint32_t>(partes), [&](std::uint32_t p) { una(p); });
+  // Other work on the helpers ends soon: waiting for it costs less than
+  // doing this alone.
+  const std::lock_guard<std::mutex> turno(ocupada);
+  crew->run(static_cast<std::uint32_t>(partes), [&](std::uint32_t p) {
+    en_una_parte = true;
+    una(p);
+    en_una_parte = false;
+  });
 }
 
 }  // namespace nivora_widget_text_input::detail

@@ -12,9 +12,9 @@ namespace nivora_widget_text_input::detail {
 [[nodiscard]] std::size_t partes_de(std::size_t n);
 
 // Calls `parte(p, desde, hasta)` for each of the `partes` parts of [0, n),
-// at once on helper threads unless other work is using them (then one
-// after the other on this one). The helpers live as long as the process,
-// each with its own measuring typesetter.
+// at once on helper threads, once other work using them is done; from
+// within a part, one after the other on its thread. The helpers live as
+// long as the process, each with its own measuring typesetter.
 void en_partes(std::size_t n, std::size_t partes,
                const std::function<void(std::size_t, std::size_t, std::size_t)>& parte);
 

@@ -495,14 +495,14 @@ void rasgos_de(std::string_view texto, Niveles& out, bool con_ayuda) {
 
 // What an edit of the text asks of its levels later, and where a long text
 // may be cut for them: found on this thread alone, or on the helpers too
-// when `con_ayuda`. The first-strong isolates resolved for them are kept
-// for the map.
-Niveles antes_de_resolver(std::string_view texto, bool con_ayuda) {
+// when `con_ayuda`. The first-strong isolates are resolved for them unless
+// given in `fsi`, and then kept for the map.
+Niveles antes_de_resolver(std::string_view texto, bool con_ayuda, const std::vector<Fsi>* fsi = nullptr) {
   Niveles out;
   rasgos_de(texto, out, con_ayuda);
   if (texto.size() >= kLineaEnTrozos) {
-    out.fsi = resolver_fsi(texto);
-    out.cortes_de_niveles = cortes_de_niveles(texto, nivel_de_parrafo(texto), *out.fsi, kTrozo);
+    if (fsi == nullptr) out.fsi = resolver_fsi(texto);
+    out.cortes_de_niveles = cortes_de_niveles(texto, nivel_de_parrafo(texto), fsi != nullptr ? *fsi : *out.fsi, kTrozo);
   }
   return out;
 }
@@ -522,9 +522,8 @@ void resolver_en_partes(std::string_view texto, const std::vector<Fsi>& fsi, Niv
 // The levels of the whole text, and what an edit of it asks of it later. A
 // long text is resolved in parts at once, where it may be cut. Resolved
 // `junto_a_otro` (beside the measuring of its pieces, which then has the
-// helper threads: work that finds them taken is done on one thread), it is
-// resolved whole on this one, its cuts found for its edits when anything
-// in it looks far.
+// helper threads), it is resolved whole on this one, its cuts found for its
+// edits when anything in it looks far.
 Niveles niveles_de_todo(std::string_view texto, bool junto_a_otro = false) {
   if (!junto_a_otro) {
     Niveles out = antes_de_resolver(texto, true);
@@ -1148,12 +1147,15 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
   // paragraph's level. With them, where the line may be cut for its levels
   // is found on another thread while its pieces are found, and the levels
   // are resolved in parts before they are measured.
+  std::vector<Fsi> fsi_de_los_cortes;  // resolved once, for the cuts and the map
   std::future<Niveles> por_resolver;
   std::future<Niveles> por_cortar;
   if (!resueltos && !previo && !con_niveles && n >= kLineaLarga) {
     por_resolver = std::async(std::launch::async, [&todo] { return niveles_de_todo(todo, true); });
   } else if (!resueltos && !previo && n >= kLineaLarga) {
-    por_cortar = std::async(std::launch::async, [&todo] { return antes_de_resolver(todo, false); });
+    fsi_de_los_cortes = resolver_fsi(todo);
+    por_cortar = std::async(std::launch::async,
+                            [&todo, &fsi_de_los_cortes] { return antes_de_resolver(todo, false, &fsi_de_los_cortes); });
   } else if (!resueltos) {
     resueltos = resolver_niveles(todo, previo ? &*previo : nullptr);
   }
@@ -1165,7 +1167,9 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
   // kept; the ones between are found again, from the start of piece k0.
   // An edit that changes the isolate a first-strong isolate resolves to
   // changes what is open after it: such a text is mapped anew.
-  std::vector<Fsi> fsi = resueltos && resueltos->fsi ? std::move(*resueltos->fsi) : resolver_fsi(todo);
+  std::vector<Fsi> fsi = resueltos && resueltos->fsi ? std::move(*resueltos->fsi)
+                         : por_cortar.valid()           ? fsi_de_los_cortes
+                                                        : resolver_fsi(todo);
   const auto como_antes = [&fsi](const Mapa& antes) {
     return std::equal(fsi.begin(), fsi.end(), antes.fsi.begin(), antes.fsi.end(),
                       [](const Fsi& a, const Fsi& b) { return a.como == b.como; });
