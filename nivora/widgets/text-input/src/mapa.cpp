@@ -738,11 +738,60 @@ std::optional<std::size_t> pareja(const std::vector<Control>& controles, std::si
 // edit) around the edit; the rest are those of `previo`. None when the edit
 // changed the isolate a first-strong isolate resolves to, or lies where no
 // cut is near.
+// The first-strong isolate at byte `at` of `texto` resolved on its own,
+// reading at most `tope` bytes after it; none when that is not enough.
+std::optional<Fsi> resolver_un_fsi(std::string_view texto, std::size_t at, std::size_t tope) {
+  std::size_t hondo = 0;   // isolates within open
+  std::size_t dentro = 0;  // where the outermost of them opened
+  std::size_t b = at + 3;
+  for (; b < texto.size() && b - at <= tope;) {
+    const plat::base::Decoded d = plat::base::decode_utf8(texto, b);
+    if (es_aislante(d.code_point)) {
+      if (hondo++ == 0) dentro = b;
+    } else if (d.code_point == 0x2069) {
+      if (hondo == 0) return Fsi{at, kLri, b};
+      --hondo;
+    } else if (hondo == 0) {
+      if (es_separador(d.code_point)) return Fsi{at, kLri, b};
+      const BidiCategory categoria = plat::unicode::bidi_category(d.code_point);
+      if (categoria == BidiCategory::Left) return Fsi{at, kLri, b};
+      if (categoria == BidiCategory::Right) return Fsi{at, kRli, b};
+    }
+    b += d.length;
+  }
+  if (b < texto.size()) return std::nullopt;
+  return Fsi{at, kLri, hondo > 0 ? dentro : texto.size()};
+}
+
+// The first-strong isolates of `texto`, which `hecho` made of the text of
+// `previo` putting in and taking out no control: those decided before the
+// edit stand, those after it move with it, and those the edit may decide
+// otherwise are read again. All are resolved afresh when that would read
+// much of the text.
+std::vector<Fsi> fsi_tras_editar(std::string_view texto, const Mapa& previo, const Cambio& hecho) {
+  constexpr std::size_t kLectura = 1 << 16;
+  std::vector<Fsi> out = previo.fsi;
+  std::size_t leidos = 0;
+  for (Fsi& f : out) {
+    if (f.byte >= hecho.hasta_viejo) {
+      f.byte = f.byte - hecho.hasta_viejo + hecho.hasta_nuevo;
+      f.decidido = f.decidido - hecho.hasta_viejo + hecho.hasta_nuevo;
+    } else if (f.decidido >= hecho.desde) {
+      std::optional<Fsi> leido;
+      if (f.byte < hecho.desde && leidos < kLectura) leido = resolver_un_fsi(texto, f.byte, kLectura - leidos);
+      if (!leido) return resolver_fsi(texto);
+      leidos += leido->decidido - f.byte;
+      f = *leido;
+    }
+  }
+  return out;
+}
+
 std::optional<Niveles> en_su_trozo(std::string_view texto, const Mapa& previo, const Cambio& hecho,
                                    const Niveles& base) {
   const std::vector<CorteDeNiveles>& cortes = base.cortes_de_niveles;
   if (cortes.empty()) return std::nullopt;
-  std::vector<Fsi> fsi = resolver_fsi(texto);
+  std::vector<Fsi> fsi = fsi_tras_editar(texto, previo, hecho);
   if (!std::equal(fsi.begin(), fsi.end(), previo.fsi.begin(), previo.fsi.end(),
                   [](const Fsi& a, const Fsi& b) { return a.como == b.como; }))
     return std::nullopt;
@@ -799,7 +848,8 @@ std::vector<Fsi> resolver_fsi(std::string_view texto) {
     if (!extremos[k].abre || plat::base::decode_utf8(texto, extremos[k].byte).code_point != kFsi) continue;
     char32_t como = kLri;
     std::size_t j = k + 1;  // the next end of an isolate
-    for (std::size_t at = extremos[k].byte + 3; at < texto.size();) {
+    std::size_t at = extremos[k].byte + 3;
+    while (at < texto.size()) {
       if (j < extremos.size() && extremos[j].byte == at) {
         // Its own PDI, or an isolate within that runs to the paragraph's end.
         if (!extremos[j].abre || extremos[j].pareja == std::string::npos) break;
@@ -816,7 +866,7 @@ std::vector<Fsi> resolver_fsi(std::string_view texto) {
       }
       at += d.length;
     }
-    out.push_back(Fsi{extremos[k].byte, como});
+    out.push_back(Fsi{extremos[k].byte, como, std::min(at, texto.size())});
   }
   return out;
 }

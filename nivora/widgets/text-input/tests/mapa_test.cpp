@@ -423,13 +423,52 @@ TEST(TextInputMap, AnEditOfALongLineResolvesItsPartAsTheWholeLine) {
       }
       SCOPED_TRACE(testing::Message() << "step " << paso << " at " << lugar);
       mapa = construir_mapa(buffer, anchos, std::move(mapa));
-      const plat::unicode::BidiLevels entero = plat::unicode::bidi_levels(buffer.slice(0, buffer.len_chars()));
+      const std::string todo = buffer.slice(0, buffer.len_chars());
+      EXPECT_EQ(mapa.fsi, nivora_widget_text_input::detail::resolver_fsi(todo)) << "its first-strong isolates";
+      const plat::unicode::BidiLevels entero = plat::unicode::bidi_levels(todo);
       ASSERT_EQ(mapa.niveles.size(), entero.levels.size());
       const auto distinto = std::mismatch(mapa.niveles.begin(), mapa.niveles.end(), entero.levels.begin());
       ASSERT_TRUE(distinto.first == mapa.niveles.end())
           << "the level of character " << distinto.first - mapa.niveles.begin() << ": " << int{*distinto.first}
           << " instead of " << int{*distinto.second};
     }
+  }
+}
+
+// An edit of a long line between a first-strong isolate and what decides
+// it resolves it again; one after that leaves it be. Each row's text holds
+// a `|` where the edit goes.
+TEST(TextInputMap, AnEditOfALongLineResolvesTheFirstStrongIsolatesItMayDecide) {
+  const std::string relleno = veces("semilla 12 ", 6500);
+  const std::string hebreo = "\u05E9\u05DC\u05D5\u05DD";
+  struct Fila {
+    std::string texto;
+    std::string puesto;
+  };
+  const std::vector<Fila> filas{
+      {"\u2068 |12 " + hebreo + "\u2069 ", "e"},
+      {"\u2068 |12 " + hebreo + "\u2069 ", "1"},
+      {"\u2068 \u2066x|\u2069 " + hebreo + "\u2069 ", "e"},
+      {"\u2068 \u2066|x\u2069 " + hebreo + "\u2069 ", "\u05D0"},
+      {"\u2068 " + hebreo + " |e\u2069 ", "\u05D0"},
+      {"\u2068 |\u2069 e ", "\u05D0"},
+      {"\u2068 |\u2067 e " + hebreo, "x"},
+      {"\u2068 \u2067 e |" + hebreo, "x"},
+      {"\u2068\u2068 |" + hebreo + "\u2069 e\u2069 ", "x"},
+  };
+  for (const Fila& fila : filas) {
+    SCOPED_TRACE(fila.texto + " with " + fila.puesto);
+    const std::size_t marca = fila.texto.find('|');
+    const std::string antes = relleno + fila.texto.substr(0, marca);
+    const std::string despues = fila.texto.substr(marca + 1) + relleno;
+    Buffer buffer = Buffer::from_str(antes + despues);
+    Anchos anchos;
+    Mapa mapa = construir_mapa(buffer, anchos);
+    buffer.insert(plat::base::count_utf8_chars(antes), fila.puesto);
+    mapa = construir_mapa(buffer, anchos, std::move(mapa));
+    const std::string todo = buffer.slice(0, buffer.len_chars());
+    EXPECT_EQ(mapa.fsi, nivora_widget_text_input::detail::resolver_fsi(todo));
+    EXPECT_EQ(mapa.niveles, plat::unicode::bidi_levels(todo).levels);
   }
 }
 

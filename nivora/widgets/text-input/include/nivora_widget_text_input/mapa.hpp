@@ -60,6 +60,10 @@ struct Control {
 struct Fsi {
   std::size_t byte = 0;
   char32_t como = 0;
+  // The byte that decided it: that character, its PDI, an isolate within
+  // that runs to the end, or the text's end. An edit after it changes
+  // nothing.
+  std::size_t decidido = 0;
   friend bool operator==(const Fsi&, const Fsi&) = default;
 };
 
