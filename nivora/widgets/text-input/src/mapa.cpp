@@ -493,6 +493,14 @@ void rasgos_de(std::string_view texto, Niveles& out, bool con_ayuda) {
   }
 }
 
+// Whether a text whose levels are `rasgos` is long enough to resolve in
+// parts and needs them: a text that runs one way only takes its paragraph's
+// level throughout, embeddings and all, which parts resolved apart (each
+// after a mark of either direction) would not.
+bool en_trozos(std::string_view texto, const Niveles& rasgos) {
+  return texto.size() >= kLineaEnTrozos && !plat::unicode::bidi_one_level(rasgos.clases, nivel_de_parrafo(texto));
+}
+
 // What an edit of the text asks of its levels later, and where a long text
 // may be cut for them: found on this thread alone, or on the helpers too
 // when `con_ayuda`. The first-strong isolates are resolved for them unless
@@ -500,7 +508,7 @@ void rasgos_de(std::string_view texto, Niveles& out, bool con_ayuda) {
 Niveles antes_de_resolver(std::string_view texto, bool con_ayuda, const std::vector<Fsi>* fsi = nullptr) {
   Niveles out;
   rasgos_de(texto, out, con_ayuda);
-  if (texto.size() >= kLineaEnTrozos) {
+  if (en_trozos(texto, out)) {
     if (fsi == nullptr) out.fsi = resolver_fsi(texto);
     out.cortes_de_niveles = cortes_de_niveles(texto, nivel_de_parrafo(texto), fsi != nullptr ? *fsi : *out.fsi, kTrozo);
   }
@@ -533,7 +541,7 @@ Niveles niveles_de_todo(std::string_view texto, bool junto_a_otro = false) {
   }
   Niveles out;
   rasgos_de(texto, out, false);
-  if (out.lejos && texto.size() >= kLineaEnTrozos) {
+  if (out.lejos && en_trozos(texto, out)) {
     out.cortes_de_niveles = cortes_de_niveles(texto, nivel_de_parrafo(texto), resolver_fsi(texto), kTrozo);
   }
   out.bidi = plat::unicode::bidi_levels(texto);
@@ -791,6 +799,16 @@ std::optional<Niveles> en_su_trozo(std::string_view texto, const Mapa& previo, c
                                    const Niveles& base) {
   const std::vector<CorteDeNiveles>& cortes = base.cortes_de_niveles;
   if (cortes.empty()) return std::nullopt;
+  // The classes kept over edits hold those of what edits took out: a text
+  // that lost characters is read again, for it may run one way only now.
+  const std::uint8_t parrafo = previo.a_la_izquierda ? 0 : 1;
+  plat::unicode::BidiClasses clases = base.clases;
+  if (hecho.hasta_viejo > hecho.desde) {
+    Niveles leido;
+    rasgos_de(texto, leido, true);
+    clases = leido.clases;
+  }
+  if (plat::unicode::bidi_one_level(clases, parrafo)) return std::nullopt;
   std::vector<Fsi> fsi = fsi_tras_editar(texto, previo, hecho);
   if (!std::equal(fsi.begin(), fsi.end(), previo.fsi.begin(), previo.fsi.end(),
                   [](const Fsi& a, const Fsi& b) { return a.como == b.como; }))
@@ -802,10 +820,10 @@ std::optional<Niveles> en_su_trozo(std::string_view texto, const Mapa& previo, c
   const auto hasta_it = std::lower_bound(cortes.begin(), cortes.end(), hecho.fin_nuevo,
                                          [](const CorteDeNiveles& c, std::size_t i) { return c.en < i; });
   const CorteDeNiveles* hasta = hasta_it == cortes.end() ? nullptr : &*hasta_it;
-  const std::uint8_t parrafo = previo.a_la_izquierda ? 0 : 1;
   const std::optional<std::vector<std::uint8_t>> nuevos = niveles_de_trozo(texto, parrafo, fsi, desde, hasta);
   if (!nuevos) return std::nullopt;
   Niveles out = base;
+  out.clases = clases;
   out.fsi = std::move(fsi);
   out.bidi.paragraph = parrafo;
   const std::size_t i0 = desde != nullptr ? desde->en : 0;
@@ -949,6 +967,11 @@ Niveles resolver_niveles(std::string_view texto, const Mapa* previo) {
   };
   // What the edit put in, and where its first letter of each direction lies.
   Niveles out{.lejos = previo->lejos, .clases = previo->clases};
+  for (std::size_t at = 0; at < puesto.size();) {
+    const plat::base::Decoded d = plat::base::decode_utf8(puesto, at);
+    at += d.length;
+    out.clases |= plat::unicode::bidi_classes(d.code_point);
+  }
   // Where the text may be cut for its levels: where the earlier one could,
   // moved by the edit, when it put in and took out nothing that looks far
   // (the controls are those of the earlier text).
@@ -977,7 +1000,6 @@ Niveles resolver_niveles(std::string_view texto, const Mapa* previo) {
     const plat::base::Decoded d = plat::base::decode_utf8(puesto, at);
     at += d.length;
     if (plat::unicode::bidi_reaches_far(d.code_point)) return entero();
-    out.clases |= plat::unicode::bidi_classes(d.code_point);
     const BidiCategory categoria = plat::unicode::bidi_category(d.code_point);
     if (categoria == BidiCategory::Left && puesta_izquierda == std::string::npos) puesta_izquierda = i;
     if (categoria == BidiCategory::Right && puesta_derecha == std::string::npos) puesta_derecha = i;

@@ -77,7 +77,6 @@ struct Marco {
   std::vector<Pendiente> corchetes;
   std::size_t emparejables = 0;  // of them, those a closer takes later
   bool sigue = false;            // its text goes on the level run of one closed just before it
-  [[nodiscard]] bool anula() const { return c == 0x202D || c == 0x202E; }
 };
 
 // An embedding or override that a PDF closed after the last character rule
@@ -181,7 +180,10 @@ void recorrer(std::string_view texto, std::size_t n, std::uint8_t parrafo, const
         }
         marcos.push_back(std::move(m));
       }
-    } else if (Marco& m = marcos.back(); !m.anula()) {
+    } else {
+      // Brackets pair under an override too: the pair takes its direction
+      // from what it holds, as the layout's resolver does.
+      Marco& m = marcos.back();
       const bool antes = m.emparejables > 0;
       if (s.abre) {
         const bool luego = emparejado != nullptr && (*emparejado)[k] != 0;
@@ -209,10 +211,21 @@ void recorrer(std::string_view texto, std::size_t n, std::uint8_t parrafo, const
   }
 }
 
+// Whether `texto` holds an opening angle bracket and both forms of the
+// closing one. Brackets are paired here by their canonical forms; the
+// layout's resolver, once it pairs an opening angle bracket with its own
+// closing form and finds nothing strong between them, leaves it waiting
+// for the other form, and a later one pairs with it again.
+bool angulos_de_dos_formas(std::string_view texto) {
+  const auto tiene = [&](std::string_view c) { return texto.find(c) != std::string_view::npos; };
+  return tiene("\u232A") && tiene("\u3009") && (tiene("\u2329") || tiene("\u3008"));
+}
+
 }  // namespace
 
 std::vector<CorteDeNiveles> cortes_de_niveles(std::string_view texto, std::uint8_t parrafo,
                                               const std::vector<Fsi>& fsi, std::size_t cada) {
+  if (angulos_de_dos_formas(texto)) return {};
   const std::optional<std::vector<Suceso>> sucesos = sucesos_de(texto, fsi);
   if (!sucesos) return {};
   const std::size_t n = sucesos->empty() ? plat::base::count_utf8_chars(texto)

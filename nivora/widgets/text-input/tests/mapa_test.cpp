@@ -435,6 +435,63 @@ TEST(TextInputMap, AnEditOfALongLineResolvesItsPartAsTheWholeLine) {
   }
 }
 
+// Brackets pair under overrides as anywhere else, and an opening angle
+// bracket paired with its own closing form and nothing strong between waits
+// for the other form: the line is never cut between the brackets the
+// layout pairs.
+TEST(TextInputMap, ALineIsNotCutBetweenBracketsPairedUnderOverridesOrAsAngles) {
+  const std::vector<std::string> filas{
+      "\u202Bb[c\u202C\u202E]\u05D0",
+      "\u202Bb\u202C\u202E[\u202C\u202Bc]\u202C\u05D0",
+      "\u202Bb[c\u202C\u202E\u05D1]",
+      "a \u202Bb [c\u202C\u202E\u05D1 ]\u202C d \u05D0",
+      "\u202Ey[\u202C\u202Bc]\u202C\u05D0",
+      "\u3008\u3009a\u05D0\u232A\u05D1",
+      "\u2329\u232Aa\u05D0\u3009\u05D1",
+      "b\u05D0\u3008\u3009\u05D1\u232A",
+      "\u05D1\u3008\u3009c\u232A\u06F1",
+  };
+  for (const std::string& fila : filas) {
+    for (std::size_t cada = 1; cada <= 11; ++cada) {
+      SCOPED_TRACE(testing::Message() << fila << " cut every " << cada);
+      expect_levels_in_parts(fila, cada);
+    }
+  }
+}
+
+// A long line that runs one way only, embeddings and overrides and all,
+// takes its paragraph's level throughout, as the whole line does; a letter
+// of the other direction typed in it, or the last one taken out, changes
+// the levels of the whole line.
+TEST(TextInputMap, ALongLineThatRunsOneWayTakesItsParagraphsLevel) {
+  const std::string relleno = veces("a ", 20'000);
+  const std::string hebreo = veces("\u05D0 ", 20'000);
+  struct Fila {
+    std::string texto;
+    std::size_t lugar;  // where the edit goes, in characters
+    std::string puesto;  // empty: the character there is taken out
+  };
+  const std::vector<Fila> filas{
+      {relleno + "\u202Axy\u202C ., \u202D., x\u202C" + relleno, 40'004, "\u05D1"},
+      {hebreo + "\u202B\u05D1 .,\u202C" + hebreo, 40'003, "x"},
+      {relleno + "\u202A., \u05D1 x\u202C" + relleno, 40'004, ""},
+  };
+  for (const Fila& fila : filas) {
+    SCOPED_TRACE(testing::Message() << "edit at " << fila.lugar);
+    Buffer buffer = Buffer::from_str(fila.texto);
+    Anchos anchos;
+    Mapa mapa = construir_mapa(buffer, anchos);
+    EXPECT_EQ(mapa.niveles, plat::unicode::bidi_levels(fila.texto).levels);
+    if (fila.puesto.empty()) {
+      buffer.delete_range(fila.lugar, fila.lugar + 1);
+    } else {
+      buffer.insert(fila.lugar, fila.puesto);
+    }
+    mapa = construir_mapa(buffer, anchos, std::move(mapa));
+    EXPECT_EQ(mapa.niveles, plat::unicode::bidi_levels(buffer.slice(0, buffer.len_chars())).levels) << "edited";
+  }
+}
+
 // An edit of a long line between a first-strong isolate and what decides
 // it resolves it again; one after that leaves it be. Each row's text holds
 // a `|` where the edit goes.
