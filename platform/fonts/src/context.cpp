@@ -122,7 +122,7 @@ const FontContext::Family* FontContext::find(std::string_view name) const {
   return found == by_folded_name_.end() ? nullptr : &families_[found->second];
 }
 
-FaceRef FontContext::match(std::string_view family_name, const FaceQuery& query) {
+const FaceRef& FontContext::match(std::string_view family_name, const FaceQuery& query) {
   std::string key(family_name);
   key.push_back('\0');
   for (float value : {query.weight, query.width}) {
@@ -149,8 +149,7 @@ FaceRef FontContext::match(std::string_view family_name, const FaceQuery& query)
       }
     }
   }
-  matched_.emplace(std::move(key), best);
-  return best;
+  return matched_.emplace(std::move(key), std::move(best)).first->second;
 }
 
 std::optional<std::string> FontContext::system_family_for(char32_t code_point) const {

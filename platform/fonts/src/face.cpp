@@ -48,6 +48,7 @@ std::shared_ptr<const Face> Face::from_bytes(std::span<const std::uint8_t> bytes
   const auto upem = static_cast<int>(hb_face_get_upem(hb));
   hb_font_set_scale(face->font_, upem, upem);
   hb_font_make_immutable(face->font_);
+  face->variable_ = hb_ot_var_has_data(hb) != 0;
   for (char32_t c = 0; c < kLowCodePoints; ++c) {
     hb_codepoint_t glyph = 0;
     face->low_glyphs_[c] = hb_font_get_nominal_glyph(face->font_, c, &glyph) != 0;
@@ -102,12 +103,9 @@ Face::~Face() {
   hb_face_destroy(face_);
 }
 
-bool Face::has_glyph(char32_t code_point) const noexcept {
-  if (code_point < kLowCodePoints) return low_glyphs_[code_point];
+bool Face::maps_to_glyph(char32_t code_point) const noexcept {
   hb_codepoint_t glyph = 0;
   return hb_font_get_nominal_glyph(font_, code_point, &glyph) != 0;
 }
-
-bool Face::is_variable() const noexcept { return hb_ot_var_has_data(face_) != 0; }
 
 }  // namespace plat::fonts

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 
+#include "char_props.hpp"
 #include "plat/base/invariant.hpp"
 #include "plat/fonts/segment.hpp"
 #include "plat/unicode/bidi.hpp"
@@ -20,6 +21,9 @@
 namespace plat::fonts {
 
 namespace {
+
+// What a cluster or an item without a face points to.
+const FaceRef kNoFace;
 
 // A style segment with its parsed inputs.
 struct SegmentInfo {
@@ -47,7 +51,6 @@ struct SegmentInfo {
 struct Cluster {
   std::uint32_t start, end;
   std::uint32_t segment;
-  const Face* face;
   UScriptCode script;
   std::uint8_t level;
 };
@@ -56,13 +59,19 @@ struct Cluster {
 struct Item {
   std::uint32_t start, end;
   std::uint32_t segment;
-  FaceRef face;
+  // Held by the segment or the font context for the whole build (never
+  // null; kNoFace when nothing draws the item): items point at it rather
+  // than share it, since every helper thread measuring text would bump the
+  // same counts.
+  const FaceRef* face_ref;
   UScriptCode script;
   std::uint8_t level;
   std::vector<Glyph> glyphs;  // visual order, x relative to the item start
   float scale = 0;
   bool synthetic_italic = false;
   std::vector<std::int16_t> coords;
+
+  [[nodiscard]] const Face* face() const { return face_ref->get(); }
 };
 
 // Break units [first, last) of one item at one level: a run of a line.
@@ -95,6 +104,11 @@ struct LayoutContext::Scratch {
   std::map<std::pair<const Face*, std::string>, Varied> varied;
   // Lists of one build, kept for their storage.
   std::vector<Item> items;
+  std::vector<Cluster> clusters;       // of one paragraph
+  std::vector<std::uint8_t> levels;    // bidi level per byte of one paragraph
+  std::u16string utf16;                // one paragraph for the bidi resolution
+  std::vector<std::uint32_t> byte_of;  // per UTF-16 unit
+  std::vector<Glyph> glyphs;           // of one item while measuring
   std::vector<std::uint32_t> breaks;  // line-break opportunities of one paragraph
   std::vector<BreakUnit> units;
   std::vector<Span> spans;
@@ -154,15 +168,43 @@ SegmentInfo describe(FontContext& fonts, const RangedBuilder::Segment& segment) 
   return info;
 }
 
-std::string script_tag(UScriptCode script) {
-  const char* name = uscript_getShortName(script);
-  return name == nullptr ? std::string("Zyyy") : std::string(name);
+// The ISO 15924 tag ("Zyyy" for none) and the shaper's script of each
+// script ICU knows, looked up once: every item asks for them.
+struct ScriptNames {
+  std::vector<std::string> tags;
+  std::vector<hb_script_t> scripts;
+  ScriptNames() {
+    const int count = u_getIntPropertyMaxValue(UCHAR_SCRIPT) + 1;
+    for (int script = 0; script < count; ++script) {
+      const char* name = uscript_getShortName(static_cast<UScriptCode>(script));
+      tags.emplace_back(name == nullptr ? "Zyyy" : name);
+      scripts.push_back(hb_script_from_string(tags.back().c_str(), -1));
+    }
+  }
+};
+
+const ScriptNames& script_names() {
+  static const ScriptNames names;
+  return names;
+}
+
+const std::string& script_tag(UScriptCode script) {
+  static const std::string none("Zyyy");
+  const ScriptNames& names = script_names();
+  return script >= 0 && static_cast<std::size_t>(script) < names.tags.size() ? names.tags[script] : none;
+}
+
+hb_script_t hb_script_of(UScriptCode script) {
+  const ScriptNames& names = script_names();
+  return script >= 0 && static_cast<std::size_t>(script) < names.scripts.size()
+             ? names.scripts[script]
+             : hb_script_from_string(script_tag(script).c_str(), -1);
 }
 
 // ASCII has no default-ignorable character: only its controls are skipped.
 bool ignorable(char32_t c) {
   if (c < 0x80) return c < 0x20 || c == 0x7F;
-  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+  return detail::char_ignorable(c);
 }
 
 // decode_utf8 with ASCII decoded in line: the loops over a text call it for
@@ -186,38 +228,39 @@ bool covers(const Face& face, std::string_view text, std::uint32_t start, std::u
 // The face for one cluster: the first family of the style's stack that has
 // every character, then the script's fallback families, then the platform's
 // choice; the stack's first face (showing missing-glyph boxes) otherwise.
-FaceRef resolve_face(FontContext& fonts, const SegmentInfo& segment, std::string_view text, const Grapheme& g,
-                     UScriptCode script) {
-  FaceRef first;
+// The segment or the font context holds it for the whole build.
+const FaceRef& resolve_face(FontContext& fonts, const SegmentInfo& segment, std::string_view text, const Grapheme& g,
+                            UScriptCode script) {
+  const FaceRef* first = &kNoFace;
   for (std::size_t i = 0; i < segment.families().size(); ++i) {
     const FaceRef& face = segment.face(fonts, i);
     if (!face) continue;
-    if (!first) first = face;
+    if (!*first) first = &face;
     if (covers(*face, text, g.start, g.end)) return face;
   }
-  auto try_list = [&](const std::vector<std::string>& families) -> FaceRef {
+  auto try_list = [&](const std::vector<std::string>& families) -> const FaceRef* {
     for (const std::string& family : families) {
-      FaceRef face = fonts.match(family, segment.query);
-      if (face && covers(*face, text, g.start, g.end)) return face;
+      const FaceRef& face = fonts.match(family, segment.query);
+      if (face && covers(*face, text, g.start, g.end)) return &face;
     }
     return nullptr;
   };
-  const std::string tag = script_tag(script);
-  if (FaceRef face = try_list(fonts.fallback_families(tag))) return face;
+  const std::string& tag = script_tag(script);
+  if (const FaceRef* face = try_list(fonts.fallback_families(tag))) return *face;
   if (tag != "Zyyy") {
-    if (FaceRef face = try_list(fonts.fallback_families("Zyyy"))) return face;
+    if (const FaceRef* face = try_list(fonts.fallback_families("Zyyy"))) return *face;
   }
   for (std::uint32_t at = g.start; at < g.end;) {
     const Decoded d = decode_at(text, at);
     at += d.length;
     if (ignorable(d.code_point)) continue;
     if (auto family = fonts.system_family_for(d.code_point)) {
-      FaceRef face = fonts.match(*family, segment.query);
+      const FaceRef& face = fonts.match(*family, segment.query);
       if (face && covers(*face, text, g.start, g.end)) return face;
     }
     break;
   }
-  return first;
+  return *first;
 }
 
 bool needs_bidi(std::string_view text) {
@@ -331,18 +374,19 @@ hb_font_t* Builder::font_for(const FaceRef& face, const SegmentInfo& segment) {
 
 void Builder::shape(Item& item, const Paragraph& p) {
   const SegmentInfo& segment = segments_[item.segment];
-  if (!item.face) return;
+  const Face* face = item.face();
+  if (face == nullptr) return;
   hb_buffer_t* buffer = scratch_.buffer;
   hb_buffer_clear_contents(buffer);
   hb_buffer_add_utf8(buffer, text_.data() + p.start, static_cast<int>(p.content_end - p.start), item.start - p.start,
                      static_cast<int>(item.end - item.start));
   hb_buffer_set_direction(buffer, item.level % 2 == 1 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
-  hb_buffer_set_script(buffer, hb_script_from_string(script_tag(item.script).c_str(), -1));
+  hb_buffer_set_script(buffer, hb_script_of(item.script));
   hb_buffer_set_language(buffer, hb_language_get_default());
   hb_buffer_set_cluster_level(buffer, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_GRAPHEMES);
-  hb_font_t* font = font_for(item.face, segment);
+  hb_font_t* font = font_for(*item.face_ref, segment);
   hb_shape(font, buffer, segment.features.data(), static_cast<unsigned>(segment.features.size()));
-  if (font != item.face->hb_font()) {
+  if (font != face->hb_font()) {
     unsigned length = 0;
     const int* coords = hb_font_get_var_coords_normalized(font, &length);
     for (unsigned i = 0; i < length; ++i) item.coords.push_back(static_cast<std::int16_t>(std::clamp(coords[i], -16384, 16384)));
@@ -351,8 +395,8 @@ void Builder::shape(Item& item, const Paragraph& p) {
   unsigned count = 0;
   const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
   const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
-  item.scale = segment.style.font_size / item.face->metrics().units_per_em;
-  item.synthetic_italic = segment.style.italic && !item.face->traits().italic;
+  item.scale = segment.style.font_size / face->metrics().units_per_em;
+  item.synthetic_italic = segment.style.italic && !face->traits().italic;
   item.glyphs.resize(count);
   const float letter = segment.style.letter_spacing;
   const float word = segment.style.word_spacing;
@@ -380,16 +424,16 @@ void Builder::shape(Item& item, const Paragraph& p) {
 // Clusters with their face, script and level, then items: maximal runs of
 // clusters with one segment, face, script and level.
 void Builder::itemise(const Paragraph& p, const std::vector<std::uint8_t>& levels) {
-  std::vector<Cluster> clusters;
+  std::vector<Cluster>& clusters = scratch_.clusters;
+  clusters.clear();
   GraphemeIterator graphemes(text_.substr(p.start, p.content_end - p.start));
   Grapheme g;
   UScriptCode last_script = USCRIPT_INVALID_CODE;
   std::size_t leading_common = 0;
   while (graphemes.next(g)) {
     Grapheme abs{g.start + p.start, g.end + p.start, g.presentation};
-    UErrorCode status = U_ZERO_ERROR;
-    UScriptCode script = uscript_getScript(static_cast<UChar32>(decode_utf8(text_, abs.start).code_point), &status);
-    if (script == USCRIPT_COMMON || script == USCRIPT_INHERITED || script == USCRIPT_UNKNOWN || U_FAILURE(status)) {
+    UScriptCode script = detail::char_script(decode_at(text_, abs.start).code_point);
+    if (script == USCRIPT_COMMON || script == USCRIPT_INHERITED || script == USCRIPT_UNKNOWN) {
       script = last_script;
     } else if (last_script == USCRIPT_INVALID_CODE) {
       for (std::size_t k = 0; k < leading_common; ++k) clusters[k].script = script;
@@ -400,32 +444,32 @@ void Builder::itemise(const Paragraph& p, const std::vector<std::uint8_t>& level
     if (last_script == USCRIPT_INVALID_CODE) ++leading_common;
     const std::uint32_t segment = segment_at(abs.start);
     const std::uint8_t level = levels.empty() ? 0 : levels[g.start];
-    clusters.push_back({abs.start, abs.end, segment, nullptr, script, level});
+    clusters.push_back({abs.start, abs.end, segment, script, level});
   }
   for (Cluster& c : clusters) {
     if (c.script == USCRIPT_INVALID_CODE) c.script = USCRIPT_COMMON;
   }
   // Faces: one lookup per cluster; a cluster of ignorable characters only
   // (a lone joiner or selector) stays with the cluster before it.
-  FaceRef previous_face;
+  const FaceRef* previous_face = &kNoFace;
   std::uint32_t previous_segment = UINT32_MAX;
-  for (Cluster& c : clusters) {
+  for (const Cluster& c : clusters) {
     bool only_ignorable = true;
     for (std::uint32_t at = c.start; at < c.end && only_ignorable;) {
       const Decoded d = decode_at(text_, at);
       at += d.length;
       only_ignorable = ignorable(d.code_point);
     }
-    FaceRef face = only_ignorable && previous_face && previous_segment == c.segment
-                       ? previous_face
-                       : resolve_face(fonts_, segments_[c.segment], text_, {c.start, c.end, {}}, c.script);
-    if (items_.empty() || items_.back().segment != c.segment || items_.back().face != face ||
+    const FaceRef& face = only_ignorable && *previous_face && previous_segment == c.segment
+                              ? *previous_face
+                              : resolve_face(fonts_, segments_[c.segment], text_, {c.start, c.end, {}}, c.script);
+    if (items_.empty() || items_.back().segment != c.segment || items_.back().face() != face.get() ||
         items_.back().script != c.script || items_.back().level != c.level) {
-      items_.push_back({c.start, c.end, c.segment, face, c.script, c.level, {}, 0, false, {}});
+      items_.push_back({c.start, c.end, c.segment, &face, c.script, c.level, {}, 0, false, {}});
     } else {
       items_.back().end = c.end;
     }
-    previous_face = std::move(face);
+    previous_face = &face;
     previous_segment = c.segment;
   }
 }
@@ -439,9 +483,9 @@ bool Builder::one_item(const Paragraph& p) {
   const std::uint32_t segment = segment_at(p.start);
   if (segment_at(p.content_end - 1) != segment) return false;
   const SegmentInfo& info = segments_[segment];
-  FaceRef face;
-  for (std::size_t i = 0; i < info.families().size() && !face; ++i) face = info.face(fonts_, i);
-  if (!face) return false;
+  const FaceRef* face = &kNoFace;
+  for (std::size_t i = 0; i < info.families().size() && !*face; ++i) face = &info.face(fonts_, i);
+  if (!*face) return false;
   UScriptCode script = USCRIPT_INVALID_CODE;
   for (std::uint32_t at = p.start; at < p.content_end;) {
     const Decoded d = decode_at(text_, at);
@@ -453,19 +497,17 @@ bool Builder::one_item(const Paragraph& p) {
       // clusters on both sides (CR and LF end the paragraph before this).
       if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') own = USCRIPT_LATIN;
     } else {
-      const int gcb = u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK);
+      const int gcb = detail::char_gcb(d.code_point);
       if (gcb != U_GCB_OTHER && gcb != U_GCB_CONTROL) return false;
-      UErrorCode status = U_ZERO_ERROR;
-      own = uscript_getScript(c, &status);
-      if (U_FAILURE(status)) own = USCRIPT_COMMON;
+      own = detail::char_script(d.code_point);
     }
     if (own != USCRIPT_COMMON && own != USCRIPT_INHERITED && own != USCRIPT_UNKNOWN) {
       if (script == USCRIPT_INVALID_CODE) script = own;
       else if (own != script) return false;
     }
-    if (!ignorable(d.code_point) && !face->has_glyph(d.code_point)) return false;
+    if (!ignorable(d.code_point) && !(*face)->has_glyph(d.code_point)) return false;
   }
-  items_.push_back({p.start, p.content_end, segment, std::move(face),
+  items_.push_back({p.start, p.content_end, segment, face,
                     script == USCRIPT_INVALID_CODE ? USCRIPT_COMMON : script, 0, {}, 0, false, {}});
   return true;
 }
@@ -499,7 +541,8 @@ std::uint8_t Builder::items_of(const Paragraph& p) {
 
   // Bidi levels per byte, only where right-to-left text may occur.
   std::uint8_t base_level = 0;
-  std::vector<std::uint8_t> levels;
+  std::vector<std::uint8_t>& levels = scratch_.levels;  // empty: all at level 0
+  levels.clear();
   if (given_) {
     // Paragraphs come in order: the characters before this one are counted on.
     Given& g = *given_;
@@ -513,8 +556,10 @@ std::uint8_t Builder::items_of(const Paragraph& p) {
       at += length;
     }
   } else if (needs_bidi(content)) {
-    std::u16string utf16;
-    std::vector<std::uint32_t> byte_of;  // per UTF-16 unit
+    std::u16string& utf16 = scratch_.utf16;
+    std::vector<std::uint32_t>& byte_of = scratch_.byte_of;
+    utf16.clear();
+    byte_of.clear();
     for (std::uint32_t at = 0; at < content.size();) {
       const Decoded d = decode_utf8(content, at);
       if (d.code_point >= 0x10000) {
@@ -710,7 +755,7 @@ void Builder::emit_line(const Paragraph& p, std::uint32_t first, std::uint32_t l
     Item& item = items_[units_[span.first].item];
     const SegmentInfo& segment = segments_[item.segment];
     GlyphRun run;
-    run.face = item.face;
+    run.face = *item.face_ref;
     run.font_size = segment.style.font_size;
     run.synthetic_italic = item.synthetic_italic;
     run.normalized_coords = item.coords;
@@ -747,8 +792,8 @@ void Builder::emit_line(const Paragraph& p, std::uint32_t first, std::uint32_t l
     }
     run.advance = static_cast<float>(pen);
     x += pen;
-    if (item.face) {
-      const FaceMetrics& m = item.face->metrics();
+    if (const Face* face = item.face()) {
+      const FaceMetrics& m = face->metrics();
       RunMetrics& rm = run.metrics;
       rm.ascent = m.ascent * item.scale;
       rm.descent = m.descent * item.scale;
@@ -782,6 +827,13 @@ void Builder::for_each_paragraph(F&& each) {
   std::uint32_t start = 0;
   bool any = false;
   for (std::uint32_t at = 0; at < text_.size();) {
+    // A hard break starts with one of these bytes, none of which continues
+    // a character: elsewhere there is nothing to decode.
+    const auto byte = static_cast<unsigned char>(text_[at]);
+    if (!((byte >= 0x0A && byte <= 0x0D) || byte == 0xC2 || byte == 0xE2)) {
+      ++at;
+      continue;
+    }
     const Decoded d = decode_at(text_, at);
     if (is_hard_break(d.code_point)) {
       std::uint32_t end = at + d.length;
@@ -806,10 +858,15 @@ std::vector<GlyphAdvance> Builder::advances(ByteRange range) {
     items_of(p);
     for (Item& item : items_) {
       if (item.end <= range.start || item.start >= range.end) continue;
+      // Each item is shaped into the same storage, kept from call to call
+      // (emptied first: an item without a face shapes to nothing).
+      item.glyphs.swap(scratch_.glyphs);
+      item.glyphs.clear();
       shape(item, p);
       for (const Glyph& g : item.glyphs) {
         if (g.cluster >= range.start && g.cluster < range.end) out.push_back({g.cluster, g.advance});
       }
+      item.glyphs.swap(scratch_.glyphs);
     }
   });
   return out;

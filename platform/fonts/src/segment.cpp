@@ -2,11 +2,13 @@
 
 #include <unicode/uchar.h>
 
+#include "char_props.hpp"
+
 namespace plat::fonts {
 
 bool is_white_space(char32_t c) noexcept {
   if (c < 0x80) return c == ' ' || (c >= 0x09 && c <= 0x0D);
-  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE) != 0;
+  return detail::char_white_space(c);
 }
 
 namespace {
@@ -18,17 +20,18 @@ struct Props {
 };
 
 Props props_of(char32_t c) noexcept {
-  if (c < 0x80) {
-    int gcb = U_GCB_OTHER;
-    if (c == '\r') gcb = U_GCB_CR;
-    else if (c == '\n') gcb = U_GCB_LF;
-    else if (c < 0x20 || c == 0x7F) gcb = U_GCB_CONTROL;
-    const bool emoji = c == '#' || c == '*' || (c >= '0' && c <= '9');
-    return {gcb, false, emoji};
-  }
+  if (const detail::CharProps* p = detail::char_table().find(c)) return {p->gcb, p->pictographic, p->emoji};
   const auto u = static_cast<UChar32>(c);
   return {u_getIntPropertyValue(u, UCHAR_GRAPHEME_CLUSTER_BREAK),
           u_hasBinaryProperty(u, UCHAR_EXTENDED_PICTOGRAPHIC) != 0, u_hasBinaryProperty(u, UCHAR_EMOJI) != 0};
+}
+
+// decode_utf8 with ASCII decoded in line: the iterator calls it for every
+// character.
+Decoded decode_at(std::string_view text, std::size_t at) noexcept {
+  const auto byte = static_cast<unsigned char>(text[at]);
+  if (byte < 0x80) return {byte, 1};
+  return decode_utf8(text, at);
 }
 
 bool is_control(int gcb) { return gcb == U_GCB_CONTROL || gcb == U_GCB_CR || gcb == U_GCB_LF; }
@@ -38,7 +41,7 @@ bool is_control(int gcb) { return gcb == U_GCB_CONTROL || gcb == U_GCB_CR || gcb
 bool GraphemeIterator::next(Grapheme& out) noexcept {
   if (offset_ >= text_.size()) return false;
   out.start = static_cast<std::uint32_t>(offset_);
-  Decoded first = decode_utf8(text_, offset_);
+  Decoded first = decode_at(text_, offset_);
   Props prev = props_of(first.code_point);
   Presentation presentation = prev.emoji ? Presentation::Default : Presentation::None;
   bool selector_seen = false;
@@ -49,7 +52,7 @@ bool GraphemeIterator::next(Grapheme& out) noexcept {
   std::size_t at = offset_ + first.length;
 
   while (at < text_.size()) {
-    Decoded d = decode_utf8(text_, at);
+    Decoded d = decode_at(text_, at);
     Props cur = props_of(d.code_point);
     bool join;
     if (prev.gcb == U_GCB_CR && cur.gcb == U_GCB_LF) join = true;

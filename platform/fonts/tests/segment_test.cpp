@@ -48,6 +48,20 @@ TEST(Graphemes, AgreeWithIcuOnMixedText) {
   for (const std::string& s : samples) EXPECT_EQ(our_boundaries(s), icu_boundaries(s)) << s;
 }
 
+// Every character of Latin to Arabic (below U+0800) and of the general
+// punctuation (spaces, joiners, direction controls), alone, doubled and
+// between letters, marks and emoji: the properties of these are kept in a
+// table rather than asked of ICU each time.
+TEST(Graphemes, AgreeWithIcuOnEveryCharacterOfTheTabledBlocks) {
+  const char32_t neighbours[] = {U'a', 0x05D0, 0x0627, 0x0301, 0x200D, 0x1F600, 0x1F1EA, 0x000D, 0x000A};
+  std::string all;
+  for (char32_t c = 1; c < 0x2070; c = c == 0x7FF ? 0x2000 : c + 1) {
+    const char32_t neighbour = neighbours[c % std::size(neighbours)];
+    for (const char32_t each : {neighbour, c, c, neighbour, c, U' '}) plat::base::append_utf8(all, each);
+  }
+  EXPECT_EQ(our_boundaries(all), icu_boundaries(all));
+}
+
 // ICU joins Indic consonants across a virama (a script-specific tailoring);
 // the default boundaries keep the virama with the consonant before it.
 TEST(Graphemes, NoIndicConjunctTailoring) {

@@ -52,8 +52,9 @@ class FontContext {
   [[nodiscard]] std::vector<std::string> family_names() const;
 
   // The face of a family that best matches the query; null when the family is
-  // unknown or none of its faces loads.
-  [[nodiscard]] FaceRef match(std::string_view family, const FaceQuery& query);
+  // unknown or none of its faces loads. The context holds the pointer until
+  // fonts are registered again, so a layout may keep the reference meanwhile.
+  [[nodiscard]] const FaceRef& match(std::string_view family, const FaceQuery& query);
   // The platform's last-resort family for a character (fontconfig), if any.
   [[nodiscard]] std::optional<std::string> system_family_for(char32_t code_point) const;
 

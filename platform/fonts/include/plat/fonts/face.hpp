@@ -61,9 +61,11 @@ class Face {
   // Family name, weight, style and width as the face's own tables give them.
   [[nodiscard]] const FaceTraits& traits() const noexcept { return traits_; }
   // Whether the face maps the code point to a glyph.
-  [[nodiscard]] bool has_glyph(char32_t code_point) const noexcept;
+  [[nodiscard]] bool has_glyph(char32_t code_point) const noexcept {
+    return code_point < kLowCodePoints ? low_glyphs_[code_point] : maps_to_glyph(code_point);
+  }
   // Whether the face has variation axes.
-  [[nodiscard]] bool is_variable() const noexcept;
+  [[nodiscard]] bool is_variable() const noexcept { return variable_; }
 
   // The shaping handles (owned by the face, scaled to units per em).
   [[nodiscard]] hb_face_t* hb_face() const noexcept { return face_; }
@@ -71,16 +73,19 @@ class Face {
 
  private:
   Face() = default;
+  [[nodiscard]] bool maps_to_glyph(char32_t code_point) const noexcept;
   std::span<const std::uint8_t> bytes_;
   std::uint32_t index_ = 0;
   std::shared_ptr<const void> keep_alive_;
   std::shared_ptr<const std::vector<std::uint8_t>> file_bytes_;
   hb_face_t* face_ = nullptr;
   hb_font_t* font_ = nullptr;
-  // Which code points below U+0580 (Latin, Greek, Cyrillic, Armenian: most
-  // labels) map to a glyph, looked up once when the face is made.
-  static constexpr char32_t kLowCodePoints = 0x580;
+  // Which code points below U+0800 (Latin, Greek, Cyrillic, Armenian,
+  // Hebrew, Arabic: most labels and mixed lines) map to a glyph, looked up
+  // once when the face is made.
+  static constexpr char32_t kLowCodePoints = 0x800;
   std::bitset<kLowCodePoints> low_glyphs_;
+  bool variable_ = false;
   FaceMetrics metrics_;
   FaceTraits traits_;
 };
