@@ -493,12 +493,23 @@ void rasgos_de(std::string_view texto, Niveles& out, bool con_ayuda) {
   }
 }
 
-// Whether a text whose levels are `rasgos` is long enough to resolve in
-// parts and needs them: a text that runs one way only takes its paragraph's
-// level throughout, embeddings and all, which parts resolved apart (each
-// after a mark of either direction) would not.
-bool en_trozos(std::string_view texto, const Niveles& rasgos) {
-  return texto.size() >= kLineaEnTrozos && !plat::unicode::bidi_one_level(rasgos.clases, nivel_de_parrafo(texto));
+// Whether a long text whose levels are `rasgos` needs resolving in parts: a
+// text that runs one way only takes its paragraph's level throughout,
+// embeddings and all, which parts resolved apart (each after a mark of
+// either direction) would not.
+// Its first-strong isolates count as the isolates they resolve to, as they
+// do for the resolver.
+bool una_direccion(plat::unicode::BidiClasses clases, const std::vector<Fsi>& fsi, std::uint8_t parrafo) {
+  const plat::unicode::BidiClasses primer_fuerte = plat::unicode::bidi_classes(kFsi);
+  if ((clases & primer_fuerte) != 0) {
+    clases &= ~primer_fuerte;
+    for (const Fsi& f : fsi) clases |= plat::unicode::bidi_classes(f.como);
+  }
+  return plat::unicode::bidi_one_level(clases, parrafo);
+}
+
+bool en_trozos(std::string_view texto, const Niveles& rasgos, const std::vector<Fsi>& fsi) {
+  return !una_direccion(rasgos.clases, fsi, nivel_de_parrafo(texto));
 }
 
 // What an edit of the text asks of its levels later, and where a long text
@@ -508,10 +519,11 @@ bool en_trozos(std::string_view texto, const Niveles& rasgos) {
 Niveles antes_de_resolver(std::string_view texto, bool con_ayuda, const std::vector<Fsi>* fsi = nullptr) {
   Niveles out;
   rasgos_de(texto, out, con_ayuda);
-  if (en_trozos(texto, out)) {
-    if (fsi == nullptr) out.fsi = resolver_fsi(texto);
-    out.cortes_de_niveles = cortes_de_niveles(texto, nivel_de_parrafo(texto), fsi != nullptr ? *fsi : *out.fsi, kTrozo);
-  }
+  if (texto.size() < kLineaEnTrozos) return out;
+  if (fsi == nullptr) out.fsi = resolver_fsi(texto);
+  const std::vector<Fsi>& resueltos = fsi != nullptr ? *fsi : *out.fsi;
+  if (en_trozos(texto, out, resueltos))
+    out.cortes_de_niveles = cortes_de_niveles(texto, nivel_de_parrafo(texto), resueltos, kTrozo);
   return out;
 }
 
@@ -541,8 +553,9 @@ Niveles niveles_de_todo(std::string_view texto, bool junto_a_otro = false) {
   }
   Niveles out;
   rasgos_de(texto, out, false);
-  if (out.lejos && en_trozos(texto, out)) {
-    out.cortes_de_niveles = cortes_de_niveles(texto, nivel_de_parrafo(texto), resolver_fsi(texto), kTrozo);
+  if (out.lejos && texto.size() >= kLineaEnTrozos) {
+    const std::vector<Fsi> fsi = resolver_fsi(texto);
+    if (en_trozos(texto, out, fsi)) out.cortes_de_niveles = cortes_de_niveles(texto, nivel_de_parrafo(texto), fsi, kTrozo);
   }
   out.bidi = plat::unicode::bidi_levels(texto);
   return out;
@@ -795,6 +808,39 @@ std::vector<Fsi> fsi_tras_editar(std::string_view texto, const Mapa& previo, con
   return out;
 }
 
+// Whether edit `hecho` of `texto`, which put in `puesto` and took out
+// `quitado`, may change which embeddings and overrides hold text, or join
+// or part the level runs of two of them: it puts in or takes out the only
+// characters rule X9 keeps between two of their controls.
+bool cambia_lo_guardado(std::string_view texto, const Cambio& hecho, std::string_view puesto,
+                        std::string_view quitado) {
+  const auto guarda = [](std::string_view t) {
+    for (std::size_t at = 0; at < t.size();) {
+      const plat::base::Decoded d = plat::base::decode_utf8(t, at);
+      if (!plat::unicode::bidi_set_aside(d.code_point)) return true;
+      at += d.length;
+    }
+    return false;
+  };
+  if (guarda(puesto) == guarda(quitado)) return false;
+  // The nearest control on each side, past what X9 sets aside.
+  std::size_t at = hecho.desde;
+  for (;;) {
+    if (at == 0) return false;
+    const plat::base::Decoded d = plat::base::decode_utf8_before(texto, at);
+    if (es_embebido(d.code_point)) break;
+    if (!plat::unicode::bidi_set_aside(d.code_point)) return false;
+    at -= d.length;
+  }
+  for (at = hecho.hasta_nuevo; at < texto.size();) {
+    const plat::base::Decoded d = plat::base::decode_utf8(texto, at);
+    if (es_embebido(d.code_point)) return true;
+    if (!plat::unicode::bidi_set_aside(d.code_point)) return false;
+    at += d.length;
+  }
+  return false;
+}
+
 std::optional<Niveles> en_su_trozo(std::string_view texto, const Mapa& previo, const Cambio& hecho,
                                    const Niveles& base) {
   const std::vector<CorteDeNiveles>& cortes = base.cortes_de_niveles;
@@ -802,17 +848,17 @@ std::optional<Niveles> en_su_trozo(std::string_view texto, const Mapa& previo, c
   // The classes kept over edits hold those of what edits took out: a text
   // that lost characters is read again, for it may run one way only now.
   const std::uint8_t parrafo = previo.a_la_izquierda ? 0 : 1;
+  std::vector<Fsi> fsi = fsi_tras_editar(texto, previo, hecho);
+  if (!std::equal(fsi.begin(), fsi.end(), previo.fsi.begin(), previo.fsi.end(),
+                  [](const Fsi& a, const Fsi& b) { return a.como == b.como; }))
+    return std::nullopt;
   plat::unicode::BidiClasses clases = base.clases;
   if (hecho.hasta_viejo > hecho.desde) {
     Niveles leido;
     rasgos_de(texto, leido, true);
     clases = leido.clases;
   }
-  if (plat::unicode::bidi_one_level(clases, parrafo)) return std::nullopt;
-  std::vector<Fsi> fsi = fsi_tras_editar(texto, previo, hecho);
-  if (!std::equal(fsi.begin(), fsi.end(), previo.fsi.begin(), previo.fsi.end(),
-                  [](const Fsi& a, const Fsi& b) { return a.como == b.como; }))
-    return std::nullopt;
+  if (una_direccion(clases, fsi, parrafo)) return std::nullopt;
   // The last cut before the edit and the first after it (its letter kept).
   const auto tras = std::upper_bound(cortes.begin(), cortes.end(), hecho.caracter,
                                      [](std::size_t i, const CorteDeNiveles& c) { return i <= c.en; });
@@ -975,7 +1021,7 @@ Niveles resolver_niveles(std::string_view texto, const Mapa* previo) {
   // Where the text may be cut for its levels: where the earlier one could,
   // moved by the edit, when it put in and took out nothing that looks far
   // (the controls are those of the earlier text).
-  const bool cortes_validos = !lejos(puesto) && !lejos(quitado);
+  const bool cortes_validos = !lejos(puesto) && !lejos(quitado) && !cambia_lo_guardado(texto, *hecho, puesto, quitado);
   if (cortes_validos) {
     for (CorteDeNiveles corte : previo->cortes_de_niveles) {
       if (corte.en >= hecho->caracter && corte.en < hecho->fin_viejo) continue;

@@ -459,36 +459,69 @@ TEST(TextInputMap, ALineIsNotCutBetweenBracketsPairedUnderOverridesOrAsAngles) {
   }
 }
 
-// A long line that runs one way only, embeddings and overrides and all,
-// takes its paragraph's level throughout, as the whole line does; a letter
-// of the other direction typed in it, or the last one taken out, changes
-// the levels of the whole line.
+// A long line, mapped afresh and then after one edit at character `lugar`
+// (putting in `puesto`, or taking out the character there when it is
+// empty), has the levels of the whole line each time.
+void expect_levels_before_and_after_edit(const std::string& texto, std::size_t lugar, const std::string& puesto) {
+  Buffer buffer = Buffer::from_str(texto);
+  Anchos anchos;
+  Mapa mapa = construir_mapa(buffer, anchos);
+  EXPECT_EQ(mapa.niveles, plat::unicode::bidi_levels(texto).levels) << "afresh";
+  if (puesto.empty()) {
+    buffer.delete_range(lugar, lugar + 1);
+  } else {
+    buffer.insert(lugar, puesto);
+  }
+  mapa = construir_mapa(buffer, anchos, std::move(mapa));
+  EXPECT_EQ(mapa.niveles, plat::unicode::bidi_levels(buffer.slice(0, buffer.len_chars())).levels) << "edited";
+}
+
+struct EditOfALongLine {
+  std::string texto;
+  std::size_t lugar;   // where the edit goes, in characters
+  std::string puesto;  // empty: the character there is taken out
+};
+
+// A long line that runs one way only, embeddings, overrides and first-strong
+// isolates that resolve its way and all, takes its paragraph's level
+// throughout, as the whole line does; a letter of the other direction typed
+// in it, or the last one taken out, changes the levels of the whole line.
 TEST(TextInputMap, ALongLineThatRunsOneWayTakesItsParagraphsLevel) {
   const std::string relleno = veces("a ", 20'000);
   const std::string hebreo = veces("\u05D0 ", 20'000);
-  struct Fila {
-    std::string texto;
-    std::size_t lugar;  // where the edit goes, in characters
-    std::string puesto;  // empty: the character there is taken out
-  };
-  const std::vector<Fila> filas{
+  const std::vector<EditOfALongLine> filas{
       {relleno + "\u202Axy\u202C ., \u202D., x\u202C" + relleno, 40'004, "\u05D1"},
       {hebreo + "\u202B\u05D1 .,\u202C" + hebreo, 40'003, "x"},
       {relleno + "\u202A., \u05D1 x\u202C" + relleno, 40'004, ""},
+      {relleno + "x \u2068y\u2069 z " + relleno, 40'000, "\u05D1"},
+      {relleno + "x \u2068 \u2069 \u05D1 " + relleno, 40'006, ""},
+      {hebreo + "\u05D3 \u2068\u05D4\u2069 \u05D5 " + hebreo, 40'001, "x"},
+      {relleno + "x \u2068y " + relleno, 40'003, "\u05D1"},
   };
-  for (const Fila& fila : filas) {
+  for (const EditOfALongLine& fila : filas) {
     SCOPED_TRACE(testing::Message() << "edit at " << fila.lugar);
-    Buffer buffer = Buffer::from_str(fila.texto);
-    Anchos anchos;
-    Mapa mapa = construir_mapa(buffer, anchos);
-    EXPECT_EQ(mapa.niveles, plat::unicode::bidi_levels(fila.texto).levels);
-    if (fila.puesto.empty()) {
-      buffer.delete_range(fila.lugar, fila.lugar + 1);
-    } else {
-      buffer.insert(fila.lugar, fila.puesto);
-    }
-    mapa = construir_mapa(buffer, anchos, std::move(mapa));
-    EXPECT_EQ(mapa.niveles, plat::unicode::bidi_levels(buffer.slice(0, buffer.len_chars())).levels) << "edited";
+    expect_levels_before_and_after_edit(fila.texto, fila.lugar, fila.puesto);
+  }
+}
+
+// An edit that puts in or takes out the only character kept between an
+// embedding's end and the next one's start, or the only one an embedding
+// holds, changes which brackets pair: the line's levels are those of the
+// whole edited line.
+TEST(TextInputMap, AnEditThatFillsOrEmptiesTheGapBetweenEmbeddingsPairsBracketsAsTheWholeLine) {
+  const std::string latino = veces("word ab ", 9000);
+  const std::string hebreo = veces("\u05D2\u05D3 ", 9000);
+  const std::vector<EditOfALongLine> filas{
+      {latino + "\u202Bc [" + veces("a ", 6000) + "\u202Cx\u202B" + veces("b ", 6000) + "\u05D1 ]\u202C z " + latino,
+       84'005, ""},
+      {hebreo + "c [" + veces("a ", 6000) + "\u202Bx\u202C" + veces("b ", 6000) + "\u05D1 ] " + hebreo, 39'004, ""},
+      {veces("word ab ", 5000) + "\u202B(" + veces("a ", 3000) + "\u202C\u202Bc[" + veces("b ", 3000) + ")" +
+           veces("c ", 6000) + "\u05D1 d]e\u202C z " + veces("word ab ", 5000),
+       46'003, "x"},
+  };
+  for (const EditOfALongLine& fila : filas) {
+    SCOPED_TRACE(testing::Message() << "edit at " << fila.lugar);
+    expect_levels_before_and_after_edit(fila.texto, fila.lugar, fila.puesto);
   }
 }
 
