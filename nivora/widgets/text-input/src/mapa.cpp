@@ -493,12 +493,12 @@ void rasgos_de(std::string_view texto, Niveles& out, bool con_ayuda) {
   }
 }
 
-// Whether a long text whose levels are `rasgos` needs resolving in parts: a
-// text that runs one way only takes its paragraph's level throughout,
-// embeddings and all, which parts resolved apart (each after a mark of
-// either direction) would not.
-// Its first-strong isolates count as the isolates they resolve to, as they
-// do for the resolver.
+// Whether a text of bidi classes `clases`, whose first-strong isolates
+// resolve as `fsi` says, runs one way only: it takes its paragraph's level
+// throughout, embeddings and all, which parts resolved apart (each after a
+// mark of either direction) would not, so it is resolved whole. Its
+// first-strong isolates count as the isolates they resolve to, as they do
+// for the resolver.
 bool una_direccion(plat::unicode::BidiClasses clases, const std::vector<Fsi>& fsi, std::uint8_t parrafo) {
   const plat::unicode::BidiClasses primer_fuerte = plat::unicode::bidi_classes(kFsi);
   if ((clases & primer_fuerte) != 0) {
@@ -506,10 +506,6 @@ bool una_direccion(plat::unicode::BidiClasses clases, const std::vector<Fsi>& fs
     for (const Fsi& f : fsi) clases |= plat::unicode::bidi_classes(f.como);
   }
   return plat::unicode::bidi_one_level(clases, parrafo);
-}
-
-bool en_trozos(std::string_view texto, const Niveles& rasgos, const std::vector<Fsi>& fsi) {
-  return !una_direccion(rasgos.clases, fsi, nivel_de_parrafo(texto));
 }
 
 // What an edit of the text asks of its levels later, and where a long text
@@ -522,8 +518,9 @@ Niveles antes_de_resolver(std::string_view texto, bool con_ayuda, const std::vec
   if (texto.size() < kLineaEnTrozos) return out;
   if (fsi == nullptr) out.fsi = resolver_fsi(texto);
   const std::vector<Fsi>& resueltos = fsi != nullptr ? *fsi : *out.fsi;
-  if (en_trozos(texto, out, resueltos))
-    out.cortes_de_niveles = cortes_de_niveles(texto, nivel_de_parrafo(texto), resueltos, kTrozo);
+  const std::uint8_t parrafo = nivel_de_parrafo(texto);
+  if (!una_direccion(out.clases, resueltos, parrafo))
+    out.cortes_de_niveles = cortes_de_niveles(texto, parrafo, resueltos, kTrozo);
   return out;
 }
 
@@ -555,7 +552,9 @@ Niveles niveles_de_todo(std::string_view texto, bool junto_a_otro = false) {
   rasgos_de(texto, out, false);
   if (out.lejos && texto.size() >= kLineaEnTrozos) {
     const std::vector<Fsi> fsi = resolver_fsi(texto);
-    if (en_trozos(texto, out, fsi)) out.cortes_de_niveles = cortes_de_niveles(texto, nivel_de_parrafo(texto), fsi, kTrozo);
+    const std::uint8_t parrafo = nivel_de_parrafo(texto);
+    if (!una_direccion(out.clases, fsi, parrafo))
+      out.cortes_de_niveles = cortes_de_niveles(texto, parrafo, fsi, kTrozo);
   }
   out.bidi = plat::unicode::bidi_levels(texto);
   return out;
@@ -753,12 +752,6 @@ std::optional<std::size_t> pareja(const std::vector<Control>& controles, std::si
   return std::nullopt;
 }
 
-// The levels of `texto`, an edit of the text of `previo` that put in and
-// took out nothing that looks far and kept the paragraph's level, resolved
-// again only between the cuts of `base` (those of `previo` moved by the
-// edit) around the edit; the rest are those of `previo`. None when the edit
-// changed the isolate a first-strong isolate resolves to, or lies where no
-// cut is near.
 // The first-strong isolate at byte `at` of `texto` resolved on its own,
 // reading at most `tope` bytes after it; none when that is not enough.
 std::optional<Fsi> resolver_un_fsi(std::string_view texto, std::size_t at, std::size_t tope) {
@@ -841,17 +834,23 @@ bool cambia_lo_guardado(std::string_view texto, const Cambio& hecho, std::string
   return false;
 }
 
+// The levels of `texto`, an edit of the text of `previo` that put in and
+// took out nothing that looks far and kept the paragraph's level, resolved
+// again only between the cuts of `base` (those of `previo` moved by the
+// edit) around the edit; the rest are those of `previo`. None when the edit
+// changed the isolate a first-strong isolate resolves to, or lies where no
+// cut is near.
 std::optional<Niveles> en_su_trozo(std::string_view texto, const Mapa& previo, const Cambio& hecho,
                                    const Niveles& base) {
   const std::vector<CorteDeNiveles>& cortes = base.cortes_de_niveles;
   if (cortes.empty()) return std::nullopt;
-  // The classes kept over edits hold those of what edits took out: a text
-  // that lost characters is read again, for it may run one way only now.
   const std::uint8_t parrafo = previo.a_la_izquierda ? 0 : 1;
   std::vector<Fsi> fsi = fsi_tras_editar(texto, previo, hecho);
   if (!std::equal(fsi.begin(), fsi.end(), previo.fsi.begin(), previo.fsi.end(),
                   [](const Fsi& a, const Fsi& b) { return a.como == b.como; }))
     return std::nullopt;
+  // The classes kept over edits hold those of what edits took out: a text
+  // that lost characters is read again, for it may run one way only now.
   plat::unicode::BidiClasses clases = base.clases;
   if (hecho.hasta_viejo > hecho.desde) {
     Niveles leido;
@@ -1021,7 +1020,8 @@ Niveles resolver_niveles(std::string_view texto, const Mapa* previo) {
   // Where the text may be cut for its levels: where the earlier one could,
   // moved by the edit, when it put in and took out nothing that looks far
   // (the controls are those of the earlier text).
-  const bool cortes_validos = !lejos(puesto) && !lejos(quitado) && !cambia_lo_guardado(texto, *hecho, puesto, quitado);
+  const bool cortes_validos =
+      !lejos(puesto) && !lejos(quitado) && !cambia_lo_guardado(texto, *hecho, puesto, quitado);
   if (cortes_validos) {
     for (CorteDeNiveles corte : previo->cortes_de_niveles) {
       if (corte.en >= hecho->caracter && corte.en < hecho->fin_viejo) continue;

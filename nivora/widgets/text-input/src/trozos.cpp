@@ -96,10 +96,10 @@ struct Cerrado {
 // en0, byte0, en1, byte1)` for each stretch between them: whether a part
 // may start there (every isolate in force one the text never closes, and
 // no opener pending in the sequences that may go on one that a closer takes
-// later). Without it,
-// marks in `empareja` the opening brackets a closer takes. Openers pending
-// that nothing takes change nothing: ICU, whose levels the layout has,
-// keeps any number pending (rule BD16 gives up after 63).
+// later). Without it, marks in `empareja` the opening brackets a closer
+// takes. Openers pending that nothing takes change nothing: ICU, whose
+// levels the layout has, keeps any number pending (rule BD16 gives up after
+// 63).
 template <class Region>
 void recorrer(std::string_view texto, std::size_t n, std::uint8_t parrafo, const std::vector<Suceso>& sucesos,
               const std::vector<char>* emparejado, std::vector<char>* empareja, Region&& region) {
