@@ -801,6 +801,15 @@ std::vector<Fsi> fsi_tras_editar(std::string_view texto, const Mapa& previo, con
   return out;
 }
 
+bool tiene_fuerte(std::string_view texto) {
+  for (std::size_t at = 0; at < texto.size();) {
+    const plat::base::Decoded d = plat::base::decode_utf8(texto, at);
+    if (es_fuerte(d.code_point)) return true;
+    at += d.length;
+  }
+  return false;
+}
+
 // Whether edit `hecho` of `texto`, which put in `puesto` and took out
 // `quitado`, may change which embeddings and overrides hold text, or join
 // or part the level runs of two of them: it puts in or takes out the only
@@ -1020,8 +1029,15 @@ Niveles resolver_niveles(std::string_view texto, const Mapa* previo) {
   // Where the text may be cut for its levels: where the earlier one could,
   // moved by the edit, when it put in and took out nothing that looks far
   // (the controls are those of the earlier text).
-  const bool cortes_validos =
-      !lejos(puesto) && !lejos(quitado) && !cambia_lo_guardado(texto, *hecho, puesto, quitado);
+  // A cut inside a pair of brackets holds while the pair holds a letter of
+  // its sequence's direction, which an edit that takes out letters may take.
+  const auto quita_letras = [&] {
+    return std::any_of(previo->cortes_de_niveles.begin(), previo->cortes_de_niveles.end(),
+                       [](const CorteDeNiveles& c) { return !c.corchetes.empty(); }) &&
+           tiene_fuerte(quitado);
+  };
+  const bool cortes_validos = !lejos(puesto) && !lejos(quitado) &&
+                              !cambia_lo_guardado(texto, *hecho, puesto, quitado) && !quita_letras();
   if (cortes_validos) {
     for (CorteDeNiveles corte : previo->cortes_de_niveles) {
       if (corte.en >= hecho->caracter && corte.en < hecho->fin_viejo) continue;

@@ -71,13 +71,25 @@ struct Marco {
   bool cerrado_luego = false;   // an isolate the text closes
   struct Pendiente {
     char32_t pareja;
-    bool se_empareja;  // a closer takes it later (known on the second pass)
+    // A closer takes it later, and the pair may resolve otherwise than to
+    // the sequence's direction (known on the second pass).
+    bool se_empareja;
     std::size_t suceso;
   };
   std::vector<Pendiente> corchetes;
   std::size_t emparejables = 0;  // of them, those a closer takes later
   bool sigue = false;            // its text goes on the level run of one closed just before it
+  // The first byte of the last letter of its sequence's direction (its
+  // level's) in its sequence, and whether part of the sequence lies under
+  // an override.
+  std::size_t ultima_propia = kNinguno;
+  bool anula = false;
 };
+
+// What the first walk tells of an opening bracket: no closer takes it, one
+// does, or one does and the pair holds a letter of its sequence's direction
+// (rule N0 then gives both brackets that direction, whatever else it holds).
+enum Pareja : char { kSinPareja = 0, kConPareja = 1, kAsentada = 2 };
 
 // An embedding or override that a PDF closed after the last character rule
 // X9 keeps, with the brackets pending in it. Until another such character,
@@ -88,18 +100,35 @@ struct Cerrado {
   std::size_t en = 0;  // the PDF
   std::vector<Marco::Pendiente> corchetes;
   std::size_t emparejables = 0;
+  std::size_t ultima_propia = kNinguno;
+  bool anula = false;
 };
+
+bool es_anulacion(char32_t c) { return c == 0x202D || c == 0x202E; }
+
+// The first byte of the last letter of bytes [desde, hasta) of `texto` that
+// runs left to right (`nivel` even) or right to left (odd).
+std::size_t ultima_letra(std::string_view texto, std::size_t desde, std::size_t hasta, std::uint8_t nivel) {
+  const BidiCategory buscada = nivel % 2 == 0 ? BidiCategory::Left : BidiCategory::Right;
+  for (std::size_t at = hasta; at > desde;) {
+    const plat::base::Decoded d = plat::base::decode_utf8_before(texto, at);
+    at -= d.length;
+    if (plat::unicode::bidi_category(d.code_point) == buscada) return at;
+  }
+  return kNinguno;
+}
 
 // Walks the text's controls and brackets with what is open and the
 // brackets pending in each sequence. With `emparejado` (each opening
-// bracket's pairing, from a first walk), calls `region(seguro, abierto,
-// en0, byte0, en1, byte1)` for each stretch between them: whether a part
-// may start there (every isolate in force one the text never closes, and
-// no opener pending in the sequences that may go on one that a closer takes
-// later). Without it, marks in `empareja` the opening brackets a closer
-// takes. Openers pending that nothing takes change nothing: ICU, whose
-// levels the layout has, keeps any number pending (rule BD16 gives up after
-// 63).
+// bracket's `Pareja`, from a first walk), calls `region(seguro, abierto,
+// marcos, en0, byte0, en1, byte1)` for each stretch between them: whether a
+// part may start there (every isolate in force one the text never closes,
+// and no opener pending in the sequences that may go on whose pair a closer
+// later may resolve otherwise than to its sequence's direction). Without
+// it, marks in `empareja` the opening brackets a closer takes, and which of
+// those pairs hold a letter of their sequence's direction. Openers pending
+// that nothing takes change nothing: ICU, whose levels the layout has,
+// keeps any number pending (rule BD16 gives up after 63).
 template <class Region>
 void recorrer(std::string_view texto, std::size_t n, std::uint8_t parrafo, const std::vector<Suceso>& sucesos,
               const std::vector<char>* emparejado, std::vector<char>* empareja, Region&& region) {
@@ -128,8 +157,15 @@ void recorrer(std::string_view texto, std::size_t n, std::uint8_t parrafo, const
     return ultimo_cerrado && (s.guardado_antes == kNinguno || s.guardado_antes < ultimo_cerrado->en);
   };
   const auto emitir = [&](std::size_t en0, std::size_t byte0, std::size_t en1, std::size_t byte1) {
-    if (emparejado == nullptr || en0 >= en1) return;
-    region(cerrados == 0 && emparejables.back() == 0, pila.estado(), en0, byte0, en1, byte1);
+    if (en0 >= en1) return;
+    if (emparejado == nullptr) {
+      // The stretch lies in the innermost frame's sequence.
+      Marco& m = marcos.back();
+      const std::size_t ultima = ultima_letra(texto, byte0, byte1, m.nivel);
+      if (ultima != kNinguno) m.ultima_propia = ultima;
+      return;
+    }
+    region(cerrados == 0 && emparejables.back() == 0, pila.estado(), marcos, en0, byte0, en1, byte1);
   };
   const auto quitar_marco = [&](const Suceso& s) {
     Marco quitado = std::move(marcos.back());
@@ -151,7 +187,8 @@ void recorrer(std::string_view texto, std::size_t n, std::uint8_t parrafo, const
     // Only the innermost frame around the last character kept holds its
     // level run; those closed after it around it do not.
     if (s.c == 0x202C && (tuvo_texto || quitado.sigue) && !cerrado_justo_antes(s)) {
-      ultimo_cerrado = Cerrado{quitado.nivel, s.en, std::move(quitado.corchetes), quitado.emparejables};
+      ultimo_cerrado = Cerrado{quitado.nivel,          s.en,          std::move(quitado.corchetes),
+                               quitado.emparejables,   quitado.ultima_propia, quitado.anula};
     }
   };
   emitir(0, 0, sucesos.empty() ? n : sucesos[0].en, sucesos.empty() ? texto.size() : sucesos[0].byte);
@@ -167,6 +204,7 @@ void recorrer(std::string_view texto, std::size_t n, std::uint8_t parrafo, const
         m.c = pila.estado().en_fuerza.back();
         m.nivel = pila.estado().niveles.back();
         m.desde = s.en;
+        m.anula = es_anulacion(m.c);
         if (es_aislante(m.c)) {
           m.cerrado_luego = cerrado[k] != 0;
           cerrados += m.cerrado_luego ? 1 : 0;
@@ -175,6 +213,8 @@ void recorrer(std::string_view texto, std::size_t n, std::uint8_t parrafo, const
           m.corchetes = std::move(ultimo_cerrado->corchetes);
           m.emparejables = ultimo_cerrado->emparejables;
           m.sigue = true;
+          m.ultima_propia = ultimo_cerrado->ultima_propia;
+          m.anula = m.anula || ultimo_cerrado->anula;
           ultimo_cerrado.reset();
           emparejables.back() += m.emparejables > 0 ? 1 : 0;
         }
@@ -186,13 +226,20 @@ void recorrer(std::string_view texto, std::size_t n, std::uint8_t parrafo, const
       Marco& m = marcos.back();
       const bool antes = m.emparejables > 0;
       if (s.abre) {
-        const bool luego = emparejado != nullptr && (*emparejado)[k] != 0;
+        const bool luego = emparejado != nullptr && (*emparejado)[k] == kConPareja;
         m.corchetes.push_back(Marco::Pendiente{s.pareja, luego, k});
         m.emparejables += luego ? 1 : 0;
       } else {
         for (std::size_t j = m.corchetes.size(); j-- > 0;) {
           if (m.corchetes[j].pareja != s.c) continue;
-          if (empareja != nullptr) (*empareja)[m.corchetes[j].suceso] = 1;
+          if (empareja != nullptr) {
+            // ICU pairs an opening angle bracket in its own way (see
+            // angulos_de_dos_formas); an override's brackets are left alone.
+            const Suceso& abre = sucesos[m.corchetes[j].suceso];
+            const bool asentada = !m.anula && m.ultima_propia != kNinguno && m.ultima_propia > abre.byte &&
+                                  abre.c != 0x3008;
+            (*empareja)[m.corchetes[j].suceso] = asentada ? kAsentada : kConPareja;
+          }
           for (std::size_t q = j; q < m.corchetes.size(); ++q) m.emparejables -= m.corchetes[q].se_empareja ? 1 : 0;
           m.corchetes.resize(j);
           break;
@@ -221,6 +268,28 @@ bool angulos_de_dos_formas(std::string_view texto) {
   return tiene("\u232A") && tiene("\u3009") && (tiene("\u2329") || tiene("\u3008"));
 }
 
+// The mark of the direction of a sequence at `nivel`.
+char32_t marca_de(std::uint8_t nivel) { return nivel % 2 == 0 ? U'\u200E' : U'\u200F'; }
+
+// The opening brackets pending at a place where a part may start whose
+// pairs close later, each followed by the mark of the direction the pair
+// resolves to: those of the innermost frame, which holds the part's first
+// letter. None when a frame outside it holds one, whose sequence a part
+// opened again there would not go on.
+std::optional<std::u32string> por_reabrir(const std::vector<Marco>& marcos, const std::vector<Suceso>& sucesos,
+                                          const std::vector<char>& emparejado) {
+  std::u32string out;
+  for (std::size_t f = 0; f < marcos.size(); ++f) {
+    for (const Marco::Pendiente& p : marcos[f].corchetes) {
+      if (emparejado[p.suceso] != kAsentada) continue;
+      if (f + 1 != marcos.size()) return std::nullopt;
+      out.push_back(sucesos[p.suceso].c);
+      out.push_back(marca_de(marcos[f].nivel));
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 std::vector<CorteDeNiveles> cortes_de_niveles(std::string_view texto, std::uint8_t parrafo,
@@ -232,14 +301,16 @@ std::vector<CorteDeNiveles> cortes_de_niveles(std::string_view texto, std::uint8
                                          : sucesos->back().en + 1 +
                                                plat::base::count_utf8_chars(texto.substr(
                                                    sucesos->back().byte + sucesos->back().largo));
-  std::vector<char> emparejado(sucesos->size(), 0);
+  std::vector<char> emparejado(sucesos->size(), kSinPareja);
   recorrer(texto, n, parrafo, *sucesos, nullptr, &emparejado, [](auto&&...) {});
   std::vector<CorteDeNiveles> out;
   std::size_t siguiente = cada;  // no part starts before it
   recorrer(texto, n, parrafo, *sucesos, &emparejado, nullptr,
-           [&](bool seguro, const LoAbierto& abierto, std::size_t en0, std::size_t byte0, std::size_t en1,
-               std::size_t byte1) {
+           [&](bool seguro, const LoAbierto& abierto, const std::vector<Marco>& marcos, std::size_t en0,
+               std::size_t byte0, std::size_t en1, std::size_t byte1) {
              if (!seguro || siguiente >= en1) return;
+             const std::optional<std::u32string> corchetes = por_reabrir(marcos, *sucesos, emparejado);
+             if (!corchetes) return;
              std::size_t en = en0;
              std::size_t at = byte0;
              while (at < byte1) {
@@ -255,7 +326,7 @@ std::vector<CorteDeNiveles> cortes_de_niveles(std::string_view texto, std::uint8
                const plat::base::Decoded d = plat::base::decode_utf8(texto, at);
                const BidiCategory categoria = plat::unicode::bidi_category(d.code_point);
                if (categoria == BidiCategory::Left || categoria == BidiCategory::Right) {
-                 out.push_back(CorteDeNiveles{en, at, abierto});
+                 out.push_back(CorteDeNiveles{en, at, abierto, *corchetes});
                  siguiente = en + cada;
                }
                at += d.length;
@@ -286,14 +357,28 @@ std::optional<std::vector<std::uint8_t>> niveles_de_trozo(std::string_view texto
       pdi += c == 0x2069 ? 1 : 0;
       return true;
     });
-    const std::u32string abierto = Abiertos(parrafo % 2 == 0, desde->abierto).caracteres(pdf, pdi);
+    // Then the brackets pending whose pairs close in it or later, each
+    // with a mark that holds its pair to the direction it resolves to.
+    const std::u32string abierto =
+        Abiertos(parrafo % 2 == 0, desde->abierto).caracteres(pdf, pdi) + desde->corchetes;
     local += plat::base::encode_utf8_all(abierto);
     delante += abierto.size();
   }
   local += con_fsi_resueltos(fsi, std::string(trozo), b0);
-  if (hasta != nullptr) local.append(texto, hasta->byte, plat::base::decode_utf8(texto, hasta->byte).length);
+  std::size_t despues = 0;
+  if (hasta != nullptr) {
+    // The next part's letter, and the ends of the pairs pending there, each
+    // after its mark, the innermost first.
+    local.append(texto, hasta->byte, plat::base::decode_utf8(texto, hasta->byte).length);
+    std::u32string cierres;
+    for (std::size_t k = hasta->corchetes.size(); k >= 2; k -= 2) {
+      cierres.push_back(hasta->corchetes[k - 1]);
+      cierres.push_back(plat::unicode::paired_bracket(hasta->corchetes[k - 2])->pair);
+    }
+    local += plat::base::encode_utf8_all(cierres);
+    despues = 1 + cierres.size();
+  }
   const plat::unicode::BidiLevels resueltos = plat::unicode::bidi_levels(local, parrafo);
-  const std::size_t despues = hasta != nullptr ? 1 : 0;
   return std::vector<std::uint8_t>(resueltos.levels.begin() + static_cast<std::ptrdiff_t>(delante),
                                    resueltos.levels.end() - static_cast<std::ptrdiff_t>(despues));
 }

@@ -482,6 +482,71 @@ struct EditOfALongLine {
   std::string puesto;  // empty: the character there is taken out
 };
 
+// A pair of brackets that holds a letter of its sequence's direction takes
+// that direction whatever else it holds, and the line may be cut inside it;
+// one that may resolve otherwise (holding letters of the other direction
+// only, those of an isolate within it not counted), an angle bracket's or
+// one under an override is never cut. Each row's text holds a `|` where the
+// pair opens and another where it closes.
+TEST(TextInputMap, ALineIsCutInsideAPairOfBracketsOnlyWhereThePairsDirectionIsSettled) {
+  const std::string mixto = veces("ab \u05D1 ", 400);
+  const std::string hebreo = veces("\u05D1 ", 800);
+  struct Fila {
+    std::string texto;
+    bool cortada;  // a part starts between the brackets
+  };
+  const std::vector<Fila> filas{
+      {"x |(" + mixto + ")| y", true},
+      {"\u05D0 |(" + mixto + ")| \u05D2", true},
+      {"\u05D0 |(" + hebreo + ")| \u05D2", true},
+      {"x |[" + hebreo + "(" + mixto + ")" + hebreo + "]| y", true},
+      {"x \u202B|(" + mixto + ")|\u202C y", true},
+      {"x \u2067|(" + mixto + ")| y", true},
+      {"x |(" + hebreo + ")| y", false},
+      {"\u05D0 |(" + veces("ab ", 800) + ")| \u05D2", false},
+      {"x \u2067|(" + mixto + ")|\u2069 y", false},
+      {"x \u202B|(" + veces("ab ", 800) + ")|\u202C y", false},
+      {"x |(" + hebreo + "\u2066ab\u2069" + hebreo + ")| y", false},
+      {"x \u202E|(" + mixto + ")|\u202C y", false},
+      {"x |\u3008" + mixto + "\u3009| y", false},
+      {"x |\u2329" + mixto + "\u232A| y", false},
+  };
+  for (const Fila& fila : filas) {
+    SCOPED_TRACE(fila.texto.substr(0, 40));
+    const std::size_t abre = fila.texto.find('|');
+    const std::size_t cierra = fila.texto.find('|', abre + 1);
+    const std::string texto = fila.texto.substr(0, abre) + fila.texto.substr(abre + 1, cierra - abre - 1) +
+                              fila.texto.substr(cierra + 1);
+    const std::size_t desde = plat::base::count_utf8_chars(fila.texto.substr(0, abre));
+    const std::size_t hasta = plat::base::count_utf8_chars(fila.texto.substr(0, cierra)) - 1;
+    const plat::unicode::BidiLevels entero = plat::unicode::bidi_levels(texto);
+    const auto fsi = nivora_widget_text_input::detail::resolver_fsi(texto);
+    const auto cortes = nivora_widget_text_input::detail::cortes_de_niveles(texto, entero.paragraph, fsi, 64);
+    EXPECT_EQ(std::any_of(cortes.begin(), cortes.end(),
+                          [&](const auto& c) { return c.en > desde && c.en <= hasta; }),
+              fila.cortada);
+    for (const std::size_t cada : {1, 7, 64, 500}) expect_levels_in_parts(texto, cada);
+  }
+}
+
+// Taking out the only letter that held a pair of brackets reaching across
+// cuts to its sequence's direction lets the pair resolve otherwise: here
+// to the other direction, which the letters inside and the one before it
+// have. The edited line's levels are those of the whole line.
+TEST(TextInputMap, TakingOutTheLetterThatSettledAFarPairResolvesItAsTheWholeLine) {
+  const std::string relleno = veces("word ab ", 5000);
+  const std::string hebreo = veces("\u05D1 ", 20'000);
+  const std::vector<EditOfALongLine> filas{
+      {relleno + "\u05D0 (a " + hebreo + ") " + relleno, 40'003, ""},
+      {relleno + "\u05D0 (" + hebreo + "a) " + relleno, 80'003, ""},
+      {relleno + "\u05D0 [(" + hebreo + ") a] " + relleno, 80'006, ""},
+  };
+  for (const EditOfALongLine& fila : filas) {
+    SCOPED_TRACE(testing::Message() << "edit at " << fila.lugar);
+    expect_levels_before_and_after_edit(fila.texto, fila.lugar, fila.puesto);
+  }
+}
+
 // A long line that runs one way only, embeddings, overrides and first-strong
 // isolates that resolve its way and all, takes its paragraph's level
 // throughout, as the whole line does; a letter of the other direction typed

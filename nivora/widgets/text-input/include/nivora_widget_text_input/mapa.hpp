@@ -89,12 +89,15 @@ struct LoAbierto {
 };
 
 // Where a part of a long line starts whose levels resolve apart from the
-// rest (trozos.hpp): its first character, that character's first byte, and
-// what is open before it.
+// rest (trozos.hpp): its first character, that character's first byte,
+// what is open before it, and the opening brackets pending there whose
+// pairs close later, each followed by a mark of the direction its pair
+// resolves to.
 struct CorteDeNiveles {
   std::size_t en = 0;
   std::size_t byte = 0;
   LoAbierto abierto;
+  std::u32string corchetes;
 };
 
 struct Mapa {

@@ -7,14 +7,17 @@
 // through paired brackets (rule N0 reads the whole of a pair) and from the
 // paragraph's first strong character. A part may start at a strong letter
 // of either direction, where every isolate open is one the text never
-// closes, and no pair of brackets in what continues
-// there reaches across, nor has the pairing of brackets there stopped
-// (rule BD16 gives up after 63 openers): every rule that looks back stops
-// at that letter, and no rule before it looks past it. Resolved alone, with
-// what is open before it opened again after a mark of each direction, its
-// first-strong isolates as the isolates they resolve to in the whole line,
-// the paragraph's level given and the letter that starts the next part
-// after it, a part has the levels the whole line gives it.
+// closes, and every pair of brackets in what continues there that reaches
+// across holds a letter of its sequence's direction, which N0 then gives
+// both brackets whatever else the pair holds: every rule that looks back
+// stops at that letter, and no rule before it looks past it, but for those
+// pairs. Resolved alone, with what is open before it opened again after a
+// mark of each direction, the openers of those pairs after it, each with a
+// mark of that direction, its first-strong isolates as the isolates they
+// resolve to in the whole line, the paragraph's level given, and after it
+// the letter that starts the next part and the ends of the pairs open
+// there, each after such a mark, a part has the levels the whole line
+// gives it.
 #pragma once
 
 #include <cstddef>
