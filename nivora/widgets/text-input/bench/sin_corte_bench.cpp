@@ -204,6 +204,11 @@ void inicio_y_fin(benchmark::State& bench, Texto cual) {
   });
 }
 
+// The character before the caret taken out, again and again, with its frame.
+void borrar(benchmark::State& bench, Texto cual) {
+  teclas(bench, cual, [](std::size_t) { return nivora_entrada::TeclaNombrada::Backspace; });
+}
+
 // A letter typed in the middle, with its frame.
 void letra(benchmark::State& bench, Texto cual) {
   TextInputState state = preparado(cual);
@@ -246,6 +251,9 @@ void registrar() {
       inicio_y_fin(b, t);
     })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("BM_NoCutTypedLetter" + sufijo).c_str(), [t](benchmark::State& b) { letra(b, t); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(20);
+    benchmark::RegisterBenchmark(("BM_NoCutBackspace" + sufijo).c_str(), [t](benchmark::State& b) { borrar(b, t); })
         ->Unit(benchmark::kMillisecond)
         ->Iterations(20);
   }

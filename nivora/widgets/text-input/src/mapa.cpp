@@ -810,6 +810,30 @@ bool tiene_fuerte(std::string_view texto) {
   return false;
 }
 
+// A cut inside a pair of brackets holds while the pair holds a letter of its
+// sequence's direction, which an edit that takes out `quitado` may take. Any
+// pair that loses its letter lies between the nearest cuts of `previo`
+// around the edit that no pair reaches across: the cuts strictly between
+// these two (returned as characters of the earlier text; none when the edit
+// took out no letter) no longer hold.
+std::pair<std::size_t, std::size_t> sin_pares_alrededor(const Mapa& previo, const Cambio& hecho,
+                                                        std::string_view quitado) {
+  const std::vector<CorteDeNiveles>& cortes = previo.cortes_de_niveles;
+  const auto sin_pares = [](const CorteDeNiveles& c) { return c.corchetes.empty(); };
+  if (std::all_of(cortes.begin(), cortes.end(), sin_pares) || !tiene_fuerte(quitado)) return {0, 0};
+  std::size_t desde = 0;
+  std::size_t hasta = std::numeric_limits<std::size_t>::max();
+  for (const CorteDeNiveles& c : cortes) {
+    if (!sin_pares(c)) continue;
+    if (c.en < hecho.caracter) desde = c.en;
+    if (c.en >= hecho.fin_viejo) {
+      hasta = c.en;
+      break;
+    }
+  }
+  return {desde, hasta};
+}
+
 // Whether edit `hecho` of `texto`, which put in `puesto` and took out
 // `quitado`, may change which embeddings and overrides hold text, or join
 // or part the level runs of two of them: it puts in or takes out the only
@@ -1029,18 +1053,13 @@ Niveles resolver_niveles(std::string_view texto, const Mapa* previo) {
   // Where the text may be cut for its levels: where the earlier one could,
   // moved by the edit, when it put in and took out nothing that looks far
   // (the controls are those of the earlier text).
-  // A cut inside a pair of brackets holds while the pair holds a letter of
-  // its sequence's direction, which an edit that takes out letters may take.
-  const auto quita_letras = [&] {
-    return std::any_of(previo->cortes_de_niveles.begin(), previo->cortes_de_niveles.end(),
-                       [](const CorteDeNiveles& c) { return !c.corchetes.empty(); }) &&
-           tiene_fuerte(quitado);
-  };
-  const bool cortes_validos = !lejos(puesto) && !lejos(quitado) &&
-                              !cambia_lo_guardado(texto, *hecho, puesto, quitado) && !quita_letras();
+  const bool cortes_validos =
+      !lejos(puesto) && !lejos(quitado) && !cambia_lo_guardado(texto, *hecho, puesto, quitado);
   if (cortes_validos) {
+    const auto [suelto_desde, suelto_hasta] = sin_pares_alrededor(*previo, *hecho, quitado);
     for (CorteDeNiveles corte : previo->cortes_de_niveles) {
       if (corte.en >= hecho->caracter && corte.en < hecho->fin_viejo) continue;
+      if (corte.en > suelto_desde && corte.en < suelto_hasta) continue;
       if (corte.en >= hecho->fin_viejo) {
         corte.en = corte.en - hecho->fin_viejo + hecho->fin_nuevo;
         corte.byte = corte.byte - hecho->hasta_viejo + hecho->hasta_nuevo;
