@@ -159,8 +159,10 @@ void recorrer(std::string_view texto, std::size_t n, std::uint8_t parrafo, const
   const auto emitir = [&](std::size_t en0, std::size_t byte0, std::size_t en1, std::size_t byte1) {
     if (en0 >= en1) return;
     if (emparejado == nullptr) {
-      // The stretch lies in the innermost frame's sequence.
+      // The stretch lies in the innermost frame's sequence, and only a pair
+      // opened before it may hold its letters.
       Marco& m = marcos.back();
+      if (m.corchetes.empty()) return;
       const std::size_t ultima = ultima_letra(texto, byte0, byte1, m.nivel);
       if (ultima != kNinguno) m.ultima_propia = ultima;
       return;
