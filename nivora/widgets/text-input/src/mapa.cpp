@@ -1331,11 +1331,35 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
   if (previo && previo->a_la_izquierda == a_la_izquierda && como_antes(*previo)) hecho = cambio(*previo, todo);
   Mapa mapa;
   std::size_t k0 = 0;
+  // How many characters at the text's start, and after the edit at its end,
+  // keep the levels of the earlier map: none when the two do not line up.
+  std::size_t niveles_iguales_al_inicio = 0;
+  std::size_t niveles_iguales_al_final = 0;
+  // The pieces of characters `primero` to `ultimo` are found and measured
+  // again: those the edit put in and, in a text measured with its levels,
+  // every one whose level it changed, which may lie far from it (a bracket
+  // it paired with another or parted from one).
+  std::size_t primero = 0;
+  std::size_t ultimo = n;
   if (hecho) {
     mapa = std::move(*previo);
+    const std::vector<std::uint8_t>& nuevos = resueltos->bidi.levels;
+    if (mapa.niveles.size() + hecho->fin_nuevo == n + hecho->fin_viejo && nuevos.size() == n) {
+      const auto como_texto = [](const std::vector<std::uint8_t>& v) {
+        return std::string_view(reinterpret_cast<const char*>(v.data()), v.size());
+      };
+      niveles_iguales_al_inicio = comun_al_inicio(como_texto(mapa.niveles), como_texto(nuevos));
+      niveles_iguales_al_final = comun_al_final(como_texto(mapa.niveles), como_texto(nuevos), n - hecho->fin_nuevo);
+    }
+    primero = hecho->caracter;
+    ultimo = hecho->fin_nuevo;
+    if (con_niveles) {
+      primero = std::min(primero, niveles_iguales_al_inicio);
+      ultimo = std::max(ultimo, n - niveles_iguales_al_final);
+    }
     // Piece k0 and those before it are measured with at most kContexto
-    // characters after them, which the edit left alone.
-    const auto tras = std::upper_bound(mapa.piezas.begin(), mapa.piezas.end(), hecho->caracter,
+    // characters after them, which the edit left alone, levels and all.
+    const auto tras = std::upper_bound(mapa.piezas.begin(), mapa.piezas.end(), primero,
                                        [](std::size_t c, const Pieza& p) { return c < p.en + kContexto + 1; });
     k0 = tras == mapa.piezas.begin() ? 0 : static_cast<std::size_t>(tras - mapa.piezas.begin()) - 1;
   } else {
@@ -1363,7 +1387,7 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
     hallar_piezas(
         todo, mapa.fsi, {mapa.piezas[k0].en, mapa.piezas[k0].byte}, todo.size(),
         [&](std::size_t i, std::size_t at) {
-          if (at >= hecho->hasta_nuevo && i > hecho->fin_nuevo + kContexto) {
+          if (at >= hecho->hasta_nuevo && i > ultimo + kContexto) {
             const auto viejo_byte = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(at) - d_bytes);
             while (j + 1 < mapa.piezas.size() && mapa.piezas[j].byte < viejo_byte) ++j;
             if (j + 1 < mapa.piezas.size() && mapa.piezas[j].byte == viejo_byte) {
@@ -1440,16 +1464,10 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
   plat::unicode::BidiLevels& niveles = resueltos->bidi;
   std::size_t desde = 0;  // the first character whose run is found again
   std::size_t hasta = n;  // the last one, when before the end
-  if (hecho && mapa.niveles.size() + hecho->fin_nuevo == n + hecho->fin_viejo && niveles.levels.size() == n) {
-    const auto como_texto = [](const std::vector<std::uint8_t>& v) {
-      return std::string_view(reinterpret_cast<const char*>(v.data()), v.size());
-    };
-    const std::string_view viejos = como_texto(mapa.niveles);
-    const std::string_view nuevos = como_texto(niveles.levels);
-    desde = std::min({comun_al_inicio(viejos, nuevos), hecho->caracter, mapa.piezas[k0].en});
-    const std::size_t iguales_al_final = comun_al_final(viejos, nuevos, n - hecho->fin_nuevo);
+  if (hecho) {
+    desde = std::min({niveles_iguales_al_inicio, hecho->caracter, mapa.piezas[k0].en});
     const std::size_t kept = fin_nuevas < mapa.piezas.size() ? mapa.piezas[fin_nuevas].en : n;
-    hasta = std::min(n, std::max({n - iguales_al_final, hecho->fin_nuevo, kept}));
+    hasta = std::min(n, std::max({n - niveles_iguales_al_final, hecho->fin_nuevo, kept}));
   }
   mapa.niveles = std::move(niveles.levels);
   mapa.niveles.resize(n, static_cast<std::uint8_t>(niveles.paragraph));

@@ -158,6 +158,44 @@ TEST(TextInputMap, AnUpdatedMapIsTheMapOfTheEditedText) {
   }
 }
 
+// An edit that pairs a bracket with one far from it, or parts them, changes
+// the far one's level. In a line measured with its levels (one with an
+// explicit control), that changes how the piece it lies in is shaped: the
+// updated map measures that piece again. Each row's text holds a `|` where
+// the edit goes, which takes out the character after it when it puts in
+// nothing.
+TEST(TextInputMap, AnEditThatPairsOrPartsBracketsFarApartMeasuresTheFarOnesPieceAgain) {
+  const std::string hebreo = "\u05E9\u05DC\u05D5\u05DD";
+  const std::string palabras = alternas(hebreo, "semilla", 10);
+  const std::string embebido = "\u202B\u0645\u0631\u062D\u0628\u0627";  // left open
+  struct Fila {
+    std::string texto;
+    std::string puesto;
+  };
+  const std::vector<Fila> filas{
+      {"|" + hebreo + " " + palabras + "semi)lla " + palabras + embebido, "("},
+      {"|(" + hebreo + " " + palabras + "semi)lla " + palabras + embebido, ""},
+      {hebreo + " ba(jo " + palabras + hebreo + " |" + embebido, ")"},
+      {hebreo + " ba(jo " + palabras + hebreo + " |)" + embebido, ""},
+  };
+  for (const Fila& fila : filas) {
+    SCOPED_TRACE(fila.texto + " with " + fila.puesto);
+    const std::size_t marca = fila.texto.find('|');
+    Buffer buffer = Buffer::from_str(fila.texto.substr(0, marca) + fila.texto.substr(marca + 1));
+    Anchos anchos;
+    Mapa mapa = construir_mapa(buffer, anchos);
+    const std::size_t lugar = plat::base::count_utf8_chars(fila.texto.substr(0, marca));
+    if (fila.puesto.empty()) {
+      buffer.delete_range(lugar, lugar + 1);
+    } else {
+      buffer.insert(lugar, fila.puesto);
+    }
+    mapa = construir_mapa(buffer, anchos, std::move(mapa));
+    Anchos nuevos;
+    expect_same(mapa, construir_mapa(buffer, nuevos));
+  }
+}
+
 // A long new line has its levels resolved on another thread while its
 // pieces are measured: its map is the one made with its levels given.
 TEST(TextInputMap, ALongLineResolvedBesideItsPiecesIsMappedAsWithItsLevelsGiven) {

@@ -210,8 +210,10 @@ class Anchos {
 
 // The map of the buffer's text. `anchos` keeps the width of each piece by its
 // text and surroundings. With the map of an earlier revision, only the pieces
-// around the stretch the edit changed are found and measured again; the rest
-// keep their widths, moved by what the edit added or took away.
+// around the stretch the edit changed, and in a text with explicit controls
+// around the characters whose levels it changed, are found and measured
+// again; the rest keep their widths, moved by what the edit added or took
+// away.
 // `niveles`, when given, are those `resolver_niveles` found for the text.
 [[nodiscard]] Mapa construir_mapa(const nivora_widget_text_editor_core::buffer::Buffer& buffer,
                                   Anchos& anchos,
