@@ -749,66 +749,69 @@ std::size_t inicio_seguro(std::string_view todo, std::size_t at, std::size_t has
 
 // The pieces and explicit controls of a map made anew, found in parts at
 // once for a long text: each part starts where a piece starts whatever came
-// before. The parts count what they find, then put it in place, so that it
-// is held once.
+// before, and counts its characters from there. Then they are put in place,
+// where the characters before each part are known.
 void hallar_todas(std::string_view todo, Mapa& mapa) {
   const std::size_t partes = todo.size() >= kLineaLarga ? partes_de(todo.size() / 1024) : 1;
-  std::vector<Lugar> desde{Lugar{}};
+  std::vector<std::size_t> desde{0};  // the byte each part starts at
   // A part's start is looked for this many bytes on at most: a text with no
   // blank near there (one long word) is left to the part before.
   constexpr std::size_t kBusqueda = 4096;
   for (std::size_t p = 1; p < partes; ++p) {
-    const std::size_t nominal = std::max(desde.back().at + 1, todo.size() * p / partes);
+    const std::size_t nominal = std::max(desde.back() + 1, todo.size() * p / partes);
     const std::size_t at = inicio_seguro(todo, nominal, std::min(todo.size(), nominal + kBusqueda));
-    if (at >= todo.size()) continue;
-    const std::string_view entre = todo.substr(desde.back().at, at - desde.back().at);
-    desde.push_back(Lugar{desde.back().i + plat::base::count_utf8_chars(entre), at});
+    if (at < todo.size()) desde.push_back(at);
   }
-  // How many pieces and controls each part finds.
   struct Parte {
-    std::size_t piezas = 1;  // the one it starts with
-    std::size_t controles = 0;
+    std::size_t caracteres = 0;
+    std::vector<Pieza> piezas;
+    std::vector<Control> controles;
   };
   std::vector<Parte> halladas(desde.size());
-  const auto fin = [&](std::size_t p) { return p + 1 < desde.size() ? desde[p + 1].at : todo.size(); };
+  const auto fin = [&](std::size_t p) { return p + 1 < desde.size() ? desde[p + 1] : todo.size(); };
   en_partes(desde.size(), desde.size(), [&](std::size_t p, std::size_t, std::size_t) {
     Parte& h = halladas[p];
+    h.caracteres = plat::base::count_utf8_chars(todo.substr(desde[p], fin(p) - desde[p]));
+    h.piezas.push_back(Pieza{0, 0, desde[p]});
     hallar_piezas(
-        todo, mapa.fsi, desde[p], fin(p),
-        [&](std::size_t, std::size_t) {
-          ++h.piezas;
+        todo, mapa.fsi, Lugar{0, desde[p]}, fin(p),
+        [&](std::size_t i, std::size_t at) {
+          h.piezas.push_back(Pieza{i, 0, at});
           return true;
         },
-        [&](std::size_t, char32_t) { ++h.controles; });
+        [&](std::size_t i, char32_t ch) {
+          h.controles.push_back(Control{i, ch});
+        });
   });
-  std::vector<std::size_t> primera_pieza;
-  std::vector<std::size_t> primer_control;
-  std::size_t piezas = 0;
-  std::size_t controles = 0;
-  for (const Parte& h : halladas) {
-    primera_pieza.push_back(piezas);
-    primer_control.push_back(controles);
-    piezas += h.piezas;
-    controles += h.controles;
+  // Where each part's characters, pieces and controls go.
+  struct Lugares {
+    std::size_t caracter = 0;
+    std::size_t pieza = 0;
+    std::size_t control = 0;
+  };
+  std::vector<Lugares> lugares(halladas.size() + 1);
+  for (std::size_t p = 0; p < halladas.size(); ++p) {
+    lugares[p + 1] = Lugares{lugares[p].caracter + halladas[p].caracteres, lugares[p].pieza + halladas[p].piezas.size(),
+                             lugares[p].control + halladas[p].controles.size()};
   }
   // Backed at once: touched a page at a time, fresh memory costs far more.
-  mapa.piezas.reserve(piezas + 1);
-  plat::base::prefault(mapa.piezas.data(), (piezas + 1) * sizeof(Pieza));
-  mapa.piezas.resize(piezas);
-  mapa.controles.reserve(controles);
-  plat::base::prefault(mapa.controles.data(), controles * sizeof(Control));
-  mapa.controles.resize(controles);
-  en_partes(desde.size(), desde.size(), [&](std::size_t p, std::size_t, std::size_t) {
-    std::size_t k = primera_pieza[p];
-    std::size_t c = primer_control[p];
-    mapa.piezas[k++] = Pieza{desde[p].i, 0, desde[p].at};
-    hallar_piezas(
-        todo, mapa.fsi, desde[p], fin(p),
-        [&](std::size_t i, std::size_t at) {
-          mapa.piezas[k++] = Pieza{i, 0, at};
-          return true;
-        },
-        [&](std::size_t i, char32_t ch) { mapa.controles[c++] = Control{i, ch}; });
+  const Lugares& todos = lugares.back();
+  mapa.piezas.reserve(todos.pieza + 1);
+  plat::base::prefault(mapa.piezas.data(), (todos.pieza + 1) * sizeof(Pieza));
+  mapa.piezas.resize(todos.pieza);
+  mapa.controles.reserve(todos.control);
+  plat::base::prefault(mapa.controles.data(), todos.control * sizeof(Control));
+  mapa.controles.resize(todos.control);
+  en_partes(halladas.size(), halladas.size(), [&](std::size_t p, std::size_t, std::size_t) {
+    const Lugares& l = lugares[p];
+    for (std::size_t k = 0; k < halladas[p].piezas.size(); ++k) {
+      const Pieza& pieza = halladas[p].piezas[k];
+      mapa.piezas[l.pieza + k] = Pieza{l.caracter + pieza.en, 0, pieza.byte};
+    }
+    for (std::size_t k = 0; k < halladas[p].controles.size(); ++k) {
+      const Control& control = halladas[p].controles[k];
+      mapa.controles[l.control + k] = Control{l.caracter + control.en, control.c};
+    }
   });
 }
 
