@@ -243,11 +243,13 @@ void poner_corridas(Mapa& mapa) {
   const std::vector<Pieza>& piezas = mapa.piezas;
   const std::size_t r = inicios.size();
   const std::vector<std::uint32_t> lugares = lugares_de(mapa);
-  // Backed at once: touched a page at a time, fresh memory costs far more.
-  // Those it had are written over.
-  corridas.reserve(r);
-  plat::base::prefault(corridas.data(), r * sizeof(Corrida));
-  corridas.resize(r);
+  if (corridas.capacity() < r) {
+    // Backed at once: touched a page at a time, fresh memory costs far more.
+    corridas = std::vector<Corrida>();
+    corridas.reserve(r);
+    plat::base::prefault(corridas.data(), r * sizeof(Corrida));
+  }
+  corridas.resize(r);  // those it had are written over
   en_partes(r, partes_ligeras(r), [&](std::size_t, std::size_t k0, std::size_t k1) {
     if (k0 == k1) return;
     std::size_t kp = pieza_de(piezas, inicios[k0].en);
