@@ -153,16 +153,127 @@ std::size_t contexto_despues(std::string_view texto, std::size_t desde, std::siz
 // The mark that keeps a measured stretch in the line's direction.
 std::string_view marca(bool a_la_izquierda) { return a_la_izquierda ? "\u200E" : "\u200F"; }
 
-// The level runs in the order the layout places them (the reordering of
-// lines, rule L2), each with its left edge.
-std::vector<Corrida> ordenar(std::vector<Corrida> corridas) {
-  plat::unicode::reorder_visually(std::span<Corrida>(corridas), [](const Corrida& c) { return c.nivel; });
+// How many parts work on `n` characters or runs of a map is split into,
+// each item read and written once: few enough that each is long, or
+// handing it over costs more than it saves.
+std::size_t partes_ligeras(std::size_t n) { return partes_de(n / 256); }
+
+// The piece character i lies in (the last piece, at the line's end, holds
+// none).
+std::size_t pieza_de(const std::vector<Pieza>& piezas, std::size_t i) {
+  const auto tras =
+      std::upper_bound(piezas.begin(), piezas.end() - 1, i, [](std::size_t c, const Pieza& p) { return c < p.en; });
+  return static_cast<std::size_t>(tras - piezas.begin()) - 1;
+}
+
+// The level runs of a new map start where its level changes, each with the
+// width of its piece's text before it, from `medidas`, the prefix widths of
+// every piece. Found in parts at once, each counting its own first, then
+// putting them in place, so that they are held once.
+std::vector<InicioDeCorrida> inicios_de(const Mapa& mapa, const std::vector<const std::vector<float>*>& medidas) {
+  const std::vector<std::uint8_t>& niveles = mapa.niveles;
+  const std::size_t n = niveles.size();
+  const auto empieza = [&](std::size_t i) { return i == 0 || niveles[i] != niveles[i - 1]; };
+  const std::size_t partes = partes_ligeras(n);
+  std::vector<std::size_t> primero(partes + 1, 0);  // the first start of each part
+  en_partes(n, partes, [&](std::size_t p, std::size_t i0, std::size_t i1) {
+    for (std::size_t i = i0; i < i1; ++i) primero[p + 1] += empieza(i) ? 1 : 0;
+  });
+  for (std::size_t p = 0; p < partes; ++p) primero[p + 1] += primero[p];
+  // Backed at once: touched a page at a time, fresh memory costs far more.
+  std::vector<InicioDeCorrida> inicios;
+  inicios.reserve(primero.back());
+  plat::base::prefault(inicios.data(), primero.back() * sizeof(InicioDeCorrida));
+  inicios.resize(primero.back());
+  en_partes(n, partes, [&](std::size_t p, std::size_t i0, std::size_t i1) {
+    std::size_t k = primero[p];
+    std::size_t kp = pieza_de(mapa.piezas, i0);
+    for (std::size_t i = i0; i < i1; ++i) {
+      if (!empieza(i)) continue;
+      while (mapa.piezas[kp + 1].en <= i) ++kp;
+      const std::size_t dentro = i - mapa.piezas[kp].en;
+      inicios[k++] = InicioDeCorrida{i, dentro == 0 ? 0.0 : (*medidas[kp])[dentro]};
+    }
+  });
+  return inicios;
+}
+
+// Where each of the map's level runs, in the text's order, goes in the order
+// the layout places them (the reordering of lines, rule L2), when they take
+// many levels: found with their levels alone, which are small to move
+// about, where reordering the runs themselves would move them through as
+// much fresh memory again. None when they take few, and are reversed in
+// place a pass per level instead, which takes no memory.
+std::vector<std::uint32_t> lugares_de(const Mapa& mapa) {
+  const std::vector<InicioDeCorrida>& inicios = mapa.inicios;
+  constexpr int kPocos = 4;  // levels, from the lowest odd one up
+  int alto = 0;
+  int bajo = 255;
+  for (const InicioDeCorrida& inicio : inicios) {
+    alto = std::max<int>(alto, mapa.niveles[inicio.en]);
+    bajo = std::min<int>(bajo, mapa.niveles[inicio.en]);
+  }
+  if (alto - (bajo | 1) < kPocos) return {};
+  INVARIANT(inicios.size() < UINT32_MAX, "a line's runs are counted in 32 bits");
+  struct Nivel {
+    std::uint32_t corrida = 0;
+    std::uint8_t nivel = 0;
+  };
+  const std::size_t partes = partes_ligeras(inicios.size());
+  std::vector<Nivel> orden(inicios.size());
+  en_partes(orden.size(), partes, [&](std::size_t, std::size_t desde, std::size_t hasta) {
+    for (std::size_t k = desde; k < hasta; ++k)
+      orden[k] = Nivel{static_cast<std::uint32_t>(k), mapa.niveles[inicios[k].en]};
+  });
+  plat::unicode::reorder_visually(std::span<Nivel>(orden), [](const Nivel& n) { return n.nivel; });
+  std::vector<std::uint32_t> lugares(orden.size());
+  en_partes(orden.size(), partes, [&](std::size_t, std::size_t desde, std::size_t hasta) {
+    for (std::size_t v = desde; v < hasta; ++v) lugares[orden[v].corrida] = static_cast<std::uint32_t>(v);
+  });
+  return lugares;
+}
+
+// The map's level runs in the order the layout places them, from where they
+// start, each with the width of the text before it, its own and its left
+// edge: found in parts at once, into the memory of those it had, but for
+// the left edges, which add the widths up one after the other.
+void poner_corridas(Mapa& mapa) {
+  std::vector<Corrida>& corridas = mapa.corridas;
+  const std::vector<InicioDeCorrida>& inicios = mapa.inicios;
+  const std::vector<Pieza>& piezas = mapa.piezas;
+  const std::size_t r = inicios.size();
+  const std::vector<std::uint32_t> lugares = lugares_de(mapa);
+  if (corridas.capacity() < r) {
+    // Backed at once: touched a page at a time, fresh memory costs far more.
+    corridas = std::vector<Corrida>();
+    corridas.reserve(r);
+    plat::base::prefault(corridas.data(), r * sizeof(Corrida));
+  }
+  corridas.resize(r);  // those it had are written over
+  en_partes(r, partes_ligeras(r), [&](std::size_t, std::size_t k0, std::size_t k1) {
+    if (k0 == k1) return;
+    std::size_t kp = pieza_de(piezas, inicios[k0].en);
+    const auto antes = [&](std::size_t k) {
+      while (piezas[kp + 1].en <= inicios[k].en) ++kp;
+      return piezas[kp].antes + inicios[k].dentro;
+    };
+    double desde = antes(k0);
+    for (std::size_t k = k0; k < k1; ++k) {
+      const bool ultima = k + 1 == r;
+      const double hasta = ultima ? piezas.back().antes : antes(k + 1);
+      const std::size_t en = inicios[k].en;
+      corridas[lugares.empty() ? k : lugares[k]] =
+          Corrida{en, ultima ? mapa.niveles.size() : inicios[k + 1].en, mapa.niveles[en], 0, desde, hasta - desde};
+      desde = hasta;
+    }
+  });
+  if (lugares.empty())
+    plat::unicode::reorder_visually(std::span<Corrida>(corridas), [](const Corrida& c) { return c.nivel; });
   double x = 0;
   for (Corrida& c : corridas) {
     c.x = x;
     x += c.ancho;
   }
-  return corridas;
 }
 
 // The stretch an edit changed: bytes [desde, hasta_viejo) of the old text
@@ -640,66 +751,69 @@ std::size_t inicio_seguro(std::string_view todo, std::size_t at, std::size_t has
 
 // The pieces and explicit controls of a map made anew, found in parts at
 // once for a long text: each part starts where a piece starts whatever came
-// before. The parts count what they find, then put it in place, so that it
-// is held once.
+// before, and counts its characters from there. Then they are put in place,
+// where the characters before each part are known.
 void hallar_todas(std::string_view todo, Mapa& mapa) {
   const std::size_t partes = todo.size() >= kLineaLarga ? partes_de(todo.size() / 1024) : 1;
-  std::vector<Lugar> desde{Lugar{}};
+  std::vector<std::size_t> desde{0};  // the byte each part starts at
   // A part's start is looked for this many bytes on at most: a text with no
   // blank near there (one long word) is left to the part before.
   constexpr std::size_t kBusqueda = 4096;
   for (std::size_t p = 1; p < partes; ++p) {
-    const std::size_t nominal = std::max(desde.back().at + 1, todo.size() * p / partes);
+    const std::size_t nominal = std::max(desde.back() + 1, todo.size() * p / partes);
     const std::size_t at = inicio_seguro(todo, nominal, std::min(todo.size(), nominal + kBusqueda));
-    if (at >= todo.size()) continue;
-    const std::string_view entre = todo.substr(desde.back().at, at - desde.back().at);
-    desde.push_back(Lugar{desde.back().i + plat::base::count_utf8_chars(entre), at});
+    if (at < todo.size()) desde.push_back(at);
   }
-  // How many pieces and controls each part finds.
   struct Parte {
-    std::size_t piezas = 1;  // the one it starts with
-    std::size_t controles = 0;
+    std::size_t caracteres = 0;
+    std::vector<Pieza> piezas;
+    std::vector<Control> controles;
   };
   std::vector<Parte> halladas(desde.size());
-  const auto fin = [&](std::size_t p) { return p + 1 < desde.size() ? desde[p + 1].at : todo.size(); };
+  const auto fin = [&](std::size_t p) { return p + 1 < desde.size() ? desde[p + 1] : todo.size(); };
   en_partes(desde.size(), desde.size(), [&](std::size_t p, std::size_t, std::size_t) {
     Parte& h = halladas[p];
+    h.caracteres = plat::base::count_utf8_chars(todo.substr(desde[p], fin(p) - desde[p]));
+    h.piezas.push_back(Pieza{0, 0, desde[p]});
     hallar_piezas(
-        todo, mapa.fsi, desde[p], fin(p),
-        [&](std::size_t, std::size_t) {
-          ++h.piezas;
+        todo, mapa.fsi, Lugar{0, desde[p]}, fin(p),
+        [&](std::size_t i, std::size_t at) {
+          h.piezas.push_back(Pieza{i, 0, at});
           return true;
         },
-        [&](std::size_t, char32_t) { ++h.controles; });
+        [&](std::size_t i, char32_t ch) {
+          h.controles.push_back(Control{i, ch});
+        });
   });
-  std::vector<std::size_t> primera_pieza;
-  std::vector<std::size_t> primer_control;
-  std::size_t piezas = 0;
-  std::size_t controles = 0;
-  for (const Parte& h : halladas) {
-    primera_pieza.push_back(piezas);
-    primer_control.push_back(controles);
-    piezas += h.piezas;
-    controles += h.controles;
+  // Where each part's characters, pieces and controls go.
+  struct Lugares {
+    std::size_t caracter = 0;
+    std::size_t pieza = 0;
+    std::size_t control = 0;
+  };
+  std::vector<Lugares> lugares(halladas.size() + 1);
+  for (std::size_t p = 0; p < halladas.size(); ++p) {
+    lugares[p + 1] = Lugares{lugares[p].caracter + halladas[p].caracteres, lugares[p].pieza + halladas[p].piezas.size(),
+                             lugares[p].control + halladas[p].controles.size()};
   }
   // Backed at once: touched a page at a time, fresh memory costs far more.
-  mapa.piezas.reserve(piezas + 1);
-  plat::base::prefault(mapa.piezas.data(), (piezas + 1) * sizeof(Pieza));
-  mapa.piezas.resize(piezas);
-  mapa.controles.reserve(controles);
-  plat::base::prefault(mapa.controles.data(), controles * sizeof(Control));
-  mapa.controles.resize(controles);
-  en_partes(desde.size(), desde.size(), [&](std::size_t p, std::size_t, std::size_t) {
-    std::size_t k = primera_pieza[p];
-    std::size_t c = primer_control[p];
-    mapa.piezas[k++] = Pieza{desde[p].i, 0, desde[p].at};
-    hallar_piezas(
-        todo, mapa.fsi, desde[p], fin(p),
-        [&](std::size_t i, std::size_t at) {
-          mapa.piezas[k++] = Pieza{i, 0, at};
-          return true;
-        },
-        [&](std::size_t i, char32_t ch) { mapa.controles[c++] = Control{i, ch}; });
+  const Lugares& todos = lugares.back();
+  mapa.piezas.reserve(todos.pieza + 1);
+  plat::base::prefault(mapa.piezas.data(), (todos.pieza + 1) * sizeof(Pieza));
+  mapa.piezas.resize(todos.pieza);
+  mapa.controles.reserve(todos.control);
+  plat::base::prefault(mapa.controles.data(), todos.control * sizeof(Control));
+  mapa.controles.resize(todos.control);
+  en_partes(halladas.size(), halladas.size(), [&](std::size_t p, std::size_t, std::size_t) {
+    const Lugares& l = lugares[p];
+    for (std::size_t k = 0; k < halladas[p].piezas.size(); ++k) {
+      const Pieza& pieza = halladas[p].piezas[k];
+      mapa.piezas[l.pieza + k] = Pieza{l.caracter + pieza.en, 0, pieza.byte};
+    }
+    for (std::size_t k = 0; k < halladas[p].controles.size(); ++k) {
+      const Control& control = halladas[p].controles[k];
+      mapa.controles[l.control + k] = Control{l.caracter + control.en, control.c};
+    }
   });
 }
 
@@ -1367,8 +1481,6 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
   }
   mapa.a_la_izquierda = a_la_izquierda;
   mapa.fsi = std::move(fsi);
-  const std::vector<InicioDeCorrida> inicios_viejos = std::move(mapa.inicios);
-  mapa.inicios.clear();
   const std::ptrdiff_t d_chars =
       hecho ? static_cast<std::ptrdiff_t>(hecho->fin_nuevo) - static_cast<std::ptrdiff_t>(hecho->fin_viejo) : 0;
   const std::ptrdiff_t d_bytes =
@@ -1471,69 +1583,53 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
   }
   mapa.niveles = std::move(niveles.levels);
   mapa.niveles.resize(n, static_cast<std::uint8_t>(niveles.paragraph));
-  if (hecho) {
-    mapa.inicios.reserve(inicios_viejos.size() + 1);
+  if (!hecho) {
+    mapa.inicios = inicios_de(mapa, medidas);
   } else {
-    // Counted first: a long line holds hundreds of thousands of them, and
-    // growing the vector as they come would copy them into fresh memory.
-    std::size_t cuantas = n > 0 ? 1 : 0;
-    for (std::size_t i = 1; i < n; ++i) cuantas += mapa.niveles[i] != mapa.niveles[i - 1] ? 1 : 0;
-    mapa.inicios.reserve(cuantas);
-    plat::base::prefault(mapa.inicios.data(), cuantas * sizeof(InicioDeCorrida));
-  }
-  std::size_t v = 0;
-  for (; v < inicios_viejos.size() && inicios_viejos[v].en < desde; ++v) mapa.inicios.push_back(inicios_viejos[v]);
-  std::size_t kp =
-      static_cast<std::size_t>(std::prev(std::upper_bound(mapa.piezas.begin(), mapa.piezas.end() - 1, desde,
-                                                          [](std::size_t c, const Pieza& p) { return c < p.en; })) -
-                               mapa.piezas.begin());
-  for (std::size_t i = desde; i < n && i <= hasta; ++i) {
-    if (i > 0 && mapa.niveles[i] == mapa.niveles[i - 1]) continue;
-    while (mapa.piezas[kp + 1].en <= i) ++kp;
-    const Pieza& pieza = mapa.piezas[kp];
-    double dentro = 0;
-    if (pieza.en != i) {
-      const bool nueva = kp >= k0 && kp < fin_nuevas;
-      bool hallado = false;
-      if (!nueva) {
-        const std::size_t viejo = kp < k0 ? i : static_cast<std::size_t>(static_cast<std::ptrdiff_t>(i) - d_chars);
-        while (v < inicios_viejos.size() && inicios_viejos[v].en < viejo) ++v;
-        hallado = v < inicios_viejos.size() && inicios_viejos[v].en == viejo;
-        if (hallado) dentro = inicios_viejos[v].dentro;
-      }
-      if (!hallado) {
-        const std::vector<float>& prefijos =
-            nueva && kp - k0 < medidas.size() ? *medidas[kp - k0] : medidor.prefijos(mapa, kp);
-        dentro = prefijos[i - pieza.en];
-      }
-    }
-    mapa.inicios.push_back(InicioDeCorrida{i, dentro});
-  }
-  if (hasta < n) {
+    // Those of the earlier map before `desde` stand and those after `hasta`
+    // move with the edit, in place; those between are found again.
+    std::vector<InicioDeCorrida>& inicios = mapa.inicios;
+    // The first of the earlier map's at or after character i.
+    const auto desde_el = [&inicios](std::size_t i) {
+      const auto it = std::lower_bound(inicios.begin(), inicios.end(), i,
+                                       [](const InicioDeCorrida& r, std::size_t c) { return r.en < c; });
+      return static_cast<std::size_t>(it - inicios.begin());
+    };
     const auto hasta_viejo = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(hasta) - d_chars);
-    auto tras = std::upper_bound(inicios_viejos.begin(), inicios_viejos.end(), hasta_viejo,
-                                 [](std::size_t c, const InicioDeCorrida& r) { return c < r.en; });
-    for (; tras != inicios_viejos.end(); ++tras) {
-      mapa.inicios.push_back(
-          InicioDeCorrida{static_cast<std::size_t>(static_cast<std::ptrdiff_t>(tras->en) + d_chars), tras->dentro});
+    const std::size_t primero = desde_el(desde);                                      // the first found again
+    const std::size_t tras = hasta < n ? desde_el(hasta_viejo + 1) : inicios.size();  // the first moved
+    std::vector<InicioDeCorrida> entre;
+    std::size_t v = primero;
+    std::size_t kp = pieza_de(mapa.piezas, desde);
+    for (std::size_t i = desde; i < n && i <= hasta; ++i) {
+      if (i > 0 && mapa.niveles[i] == mapa.niveles[i - 1]) continue;
+      while (mapa.piezas[kp + 1].en <= i) ++kp;
+      const Pieza& pieza = mapa.piezas[kp];
+      double dentro = 0;
+      if (pieza.en != i) {
+        const bool nueva = kp >= k0 && kp < fin_nuevas;
+        bool hallado = false;
+        if (!nueva) {
+          const std::size_t viejo = kp < k0 ? i : static_cast<std::size_t>(static_cast<std::ptrdiff_t>(i) - d_chars);
+          while (v < inicios.size() && inicios[v].en < viejo) ++v;
+          hallado = v < inicios.size() && inicios[v].en == viejo;
+          if (hallado) dentro = inicios[v].dentro;
+        }
+        if (!hallado) {
+          const std::vector<float>& prefijos =
+              nueva && kp - k0 < medidas.size() ? *medidas[kp - k0] : medidor.prefijos(mapa, kp);
+          dentro = prefijos[i - pieza.en];
+        }
+      }
+      entre.push_back(InicioDeCorrida{i, dentro});
     }
+    for (std::size_t k = tras; k < inicios.size(); ++k)
+      inicios[k].en = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(inicios[k].en) + d_chars);
+    inicios.erase(inicios.begin() + static_cast<std::ptrdiff_t>(primero),
+                  inicios.begin() + static_cast<std::ptrdiff_t>(tras));
+    inicios.insert(inicios.begin() + static_cast<std::ptrdiff_t>(primero), entre.begin(), entre.end());
   }
-  std::vector<Corrida> corridas = std::move(mapa.corridas);
-  corridas.clear();
-  corridas.reserve(mapa.inicios.size());
-  plat::base::prefault(corridas.data(), mapa.inicios.size() * sizeof(Corrida));
-  kp = 0;
-  for (const InicioDeCorrida& inicio : mapa.inicios) {
-    while (mapa.piezas[kp + 1].en <= inicio.en) ++kp;
-    corridas.push_back(
-        Corrida{inicio.en, inicio.en, mapa.niveles[inicio.en], 0, mapa.piezas[kp].antes + inicio.dentro});
-  }
-  for (std::size_t k = 0; k < corridas.size(); ++k) {
-    corridas[k].hasta = k + 1 < corridas.size() ? corridas[k + 1].desde : n;
-    corridas[k].ancho =
-        (k + 1 < corridas.size() ? corridas[k + 1].antes : mapa.piezas.back().antes) - corridas[k].antes;
-  }
-  mapa.corridas = ordenar(std::move(corridas));
+  poner_corridas(mapa);
   mapa.primer_fuerte = primer_fuerte_en(todo);
   mapa.texto = std::move(todo);
   mapa.lejos = resueltos->lejos;

@@ -232,6 +232,50 @@ TEST(TextInputMap, ALongLineFoundInPartsHasThePiecesFoundInOneGo) {
   expect_same(actualizado, construir_mapa(buffer, otros));
 }
 
+// A line with so many level runs that they are found in parts at once, and
+// kept around an edit where it leaves them: its map updated is the one
+// made afresh, whether the edit splits runs or joins them, near the start,
+// in the middle or at the end.
+TEST(TextInputMap, ALongLinesRunsKeptAroundAnEditAreThoseOfTheEditedText) {
+  const std::string hebreo = "\u05E9\u05DC\u05D5\u05DD";
+  const std::string texto = alternas("semilla", hebreo, 12000);
+  const std::size_t n = plat::base::count_utf8_chars(texto);
+  // The character `que` is first found at from the middle on.
+  const auto en_medio = [&](const std::string& que) {
+    return plat::base::count_utf8_chars(std::string_view(texto).substr(0, texto.find(que, texto.size() / 2)));
+  };
+  struct Caso {
+    const char* name;
+    std::size_t en;
+    std::size_t quitados;
+    std::string puesto;
+  };
+  const std::vector<Caso> casos{
+      {"a Hebrew letter splits the first Latin word", 3, 0, "\u05D0"},
+      {"a Latin letter splits the first Hebrew word", 10, 0, "x"},
+      {"a Hebrew letter splits a Latin word in the middle", en_medio("semilla") + 2, 0, "\u05D0"},
+      {"digits split a Hebrew word in the middle", en_medio(hebreo) + 2, 0, "12"},
+      {"a Latin word taken out joins Hebrew runs in the middle", en_medio("semilla"), 8, ""},
+      {"a Hebrew word taken out joins Latin runs in the middle", en_medio(hebreo), 7, ""},
+      {"a Hebrew word typed at the end", n, 0, " " + hebreo},
+      {"the last words taken out", n - 12, 12, ""},
+  };
+  const Buffer buffer = Buffer::from_str(texto);
+  Anchos anchos;
+  const Mapa antes = construir_mapa(buffer, anchos);
+  ASSERT_GE(antes.corridas.size(), std::size_t{1} << 15);
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.name);
+    Buffer editado = Buffer::from_str(texto);
+    editado.delete_range(caso.en, caso.en + caso.quitados);
+    editado.insert(caso.en, caso.puesto);
+    const Mapa actualizado = construir_mapa(editado, anchos, antes);
+    Anchos otros;
+    expect_same(actualizado, construir_mapa(editado, otros));
+    if (testing::Test::HasFatalFailure()) return;
+  }
+}
+
 // Where the bordes say a strong left-to-right character lies outside every
 // embedding, override and isolate, in a line that runs left to right, the
 // bidirectional algorithm puts it at level 0, and nowhere else; the texts
