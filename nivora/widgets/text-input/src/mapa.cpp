@@ -340,9 +340,11 @@ std::optional<Cambio> cambio(const Mapa& previo, std::string_view nuevo) {
 // explicit controls is measured with the levels the whole line gave those
 // characters: the piece alone would resolve them otherwise (what is open
 // around it and what follows it far on decide), and shaping follows them.
-// Elsewhere the piece with the line's mark before it resolves them as the
-// line does: the strong letter that starts it and the one that starts the
-// next bound every rule that looks farther.
+// So is one whose brackets may pair across pieces (it holds brackets and
+// runs both ways): a pair's direction is found from what lies between its
+// brackets, however far apart. Elsewhere the piece with the line's mark
+// before it resolves them as the line does: the strong letter that starts
+// it and the one that starts the next bound every rule that looks farther.
 class Medidor {
  public:
   // `niveles` are the text's levels, or none when its pieces resolve their own.
@@ -1407,8 +1409,13 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
                     std::optional<Mapa> previo, std::optional<Niveles> resueltos) {
   const std::size_t n = buffer.len_chars();
   std::string todo = resueltos && resueltos->texto ? std::move(*resueltos->texto) : buffer.slice(0, n);
-  // A text with explicit controls has its pieces measured with its levels.
-  const bool con_niveles = tiene_control_explicito(todo);
+  // A text with explicit controls has its pieces measured with its levels,
+  // and so has one whose brackets may pair across pieces and take a
+  // direction the piece alone would not give them.
+  const bool con_controles = tiene_control_explicito(todo);
+  const auto corchetes_cruzan = [&](const Niveles& rasgos) {
+    return rasgos.lejos && !plat::unicode::bidi_one_level(rasgos.clases, nivel_de_parrafo(buffer));
+  };
   // Without them, a long new line's levels are resolved on another thread
   // while its pieces are found and measured, which need only its
   // paragraph's level. With them, where the line may be cut for its levels
@@ -1417,15 +1424,22 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
   std::vector<Fsi> fsi_de_los_cortes;  // resolved once, for the cuts and the map
   std::future<Niveles> por_resolver;
   std::future<Niveles> por_cortar;
-  if (!resueltos && !previo && !con_niveles && n >= kLineaLarga) {
+  const bool nueva_y_larga = !resueltos && !previo && n >= kLineaLarga;
+  const auto rasgos_de_todo = [&] {
+    Niveles rasgos;
+    rasgos_de(todo, rasgos, true);
+    return rasgos;
+  };
+  if (nueva_y_larga && !con_controles && !corchetes_cruzan(rasgos_de_todo())) {
     por_resolver = std::async(std::launch::async, [&todo] { return niveles_de_todo(todo, true); });
-  } else if (!resueltos && !previo && n >= kLineaLarga) {
+  } else if (nueva_y_larga) {
     fsi_de_los_cortes = resolver_fsi(todo);
     por_cortar = std::async(std::launch::async,
                             [&todo, &fsi_de_los_cortes] { return antes_de_resolver(todo, false, &fsi_de_los_cortes); });
   } else if (!resueltos) {
     resueltos = resolver_niveles(todo, previo ? &*previo : nullptr);
   }
+  const bool con_niveles = con_controles || por_cortar.valid() || (resueltos && corchetes_cruzan(*resueltos));
   const bool a_la_izquierda = (resueltos ? resueltos->bidi.paragraph : nivel_de_parrafo(buffer)) % 2 == 0;
   // Pieces edits left behind are dropped once they outnumber the text's.
   if (previo && anchos.size() > 2 * previo->piezas.size() + kPieza) anchos.clear();

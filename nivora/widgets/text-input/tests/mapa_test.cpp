@@ -161,7 +161,11 @@ TEST(TextInputMap, AnUpdatedMapIsTheMapOfTheEditedText) {
 // An edit that pairs a bracket with one far from it, or parts them, changes
 // the far one's level. In a line measured with its levels (one with an
 // explicit control), that changes how the piece it lies in is shaped: the
-// updated map measures that piece again. Each row's text holds a `|` where
+// updated map measures that piece again. A line with no control whose
+// brackets pair across pieces (the last rows) is measured with its levels
+// too: alone, the piece would shape its bracket at another level, and an
+// edited piece, measured without the neighbour a fresh map measures it
+// with, would take another width. Each row's text holds a `|` where
 // the edit goes, which takes out the character after it when it puts in
 // nothing.
 TEST(TextInputMap, AnEditThatPairsOrPartsBracketsFarApartMeasuresTheFarOnesPieceAgain) {
@@ -177,6 +181,8 @@ TEST(TextInputMap, AnEditThatPairsOrPartsBracketsFarApartMeasuresTheFarOnesPiece
       {"|(" + hebreo + " " + palabras + "semi)lla " + palabras + embebido, ""},
       {hebreo + " ba(jo " + palabras + hebreo + " |" + embebido, ")"},
       {hebreo + " ba(jo " + palabras + hebreo + " |)" + embebido, ""},
+      {"\u05D0{b \u05D1b}1|a", ""},
+      {"\u05E9{axc+1]) a})(bb)[|", "\u0663"},
   };
   for (const Fila& fila : filas) {
     SCOPED_TRACE(fila.texto + " with " + fila.puesto);

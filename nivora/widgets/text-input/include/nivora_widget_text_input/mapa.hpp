@@ -210,7 +210,7 @@ class Anchos {
 
 // The map of the buffer's text. `anchos` keeps the width of each piece by its
 // text and surroundings. With the map of an earlier revision, only the pieces
-// around the stretch the edit changed, and in a text with explicit controls
+// around the stretch the edit changed, and in a text measured with its levels
 // around the characters whose levels it changed, are found and measured
 // again; the rest keep their widths, moved by what the edit added or took
 // away.
