@@ -36,7 +36,16 @@ struct Suceso {
 // The text's controls and brackets in order; none for a text that holds a
 // paragraph separator. Brackets beyond ASCII all start with E0 to E3 or EF.
 std::optional<std::vector<Suceso>> sucesos_de(std::string_view texto, const std::vector<Fsi>& fsi) {
+  // Room for as many as the bytes that may start one: a long line holds
+  // hundreds of thousands, and growing the vector as they come would copy
+  // them through fresh memory again and again.
+  const std::size_t a_lo_sumo = static_cast<std::size_t>(std::count_if(texto.begin(), texto.end(), [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return (b >= 0xE0 && b <= 0xE3) || b == 0xEF || b == '(' || b == ')' || b == '[' || b == ']' || b == '{' ||
+           b == '}';
+  }));
   std::vector<Suceso> out;
+  out.reserve(a_lo_sumo);
   std::size_t guardado = kNinguno;
   std::size_t en = 0;
   for (std::size_t at = 0; at < texto.size(); ++en) {
@@ -311,8 +320,10 @@ std::vector<CorteDeNiveles> cortes_de_niveles(std::string_view texto, std::uint8
            [&](bool seguro, const LoAbierto& abierto, const std::vector<Marco>& marcos, std::size_t en0,
                std::size_t byte0, std::size_t en1, std::size_t byte1) {
              if (!seguro || siguiente >= en1) return;
-             const std::optional<std::u32string> corchetes = por_reabrir(marcos, *sucesos, emparejado);
-             if (!corchetes) return;
+             // The brackets to open again, read once the stretch has a
+             // letter to cut at: most stretches between controls have none.
+             bool leidos = false;
+             std::optional<std::u32string> corchetes;
              std::size_t en = en0;
              std::size_t at = byte0;
              while (at < byte1) {
@@ -328,6 +339,8 @@ std::vector<CorteDeNiveles> cortes_de_niveles(std::string_view texto, std::uint8
                const plat::base::Decoded d = plat::base::decode_utf8(texto, at);
                const BidiCategory categoria = plat::unicode::bidi_category(d.code_point);
                if (categoria == BidiCategory::Left || categoria == BidiCategory::Right) {
+                 if (!std::exchange(leidos, true)) corchetes = por_reabrir(marcos, *sucesos, emparejado);
+                 if (!corchetes) return;
                  out.push_back(CorteDeNiveles{en, at, abierto, *corchetes});
                  siguiente = en + cada;
                }
