@@ -1,0 +1,130 @@
+#include "corridas.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <span>
+
+#include "en_partes.hpp"
+#include "plat/base/invariant.hpp"
+#include "plat/base/prefault.hpp"
+#include "plat/unicode/bidi.hpp"
+
+namespace nivora_widget_text_input::detail {
+namespace {
+
+// How many parts work on `n` characters or runs of a map is split into,
+// each item read and written once: few enough that each is long, or
+// handing it over costs more than it saves.
+std::size_t partes_ligeras(std::size_t n) { return partes_de(n / 256); }
+
+// Where each of the map's level runs, in the text's order, goes in the order
+// the layout places them (the reordering of lines, rule L2), when they take
+// many levels: found with their levels alone, which are small to move
+// about, where reordering the runs themselves would move them through as
+// much fresh memory again. None when they take few, and are reversed in
+// place a pass per level instead, which takes no memory.
+std::vector<std::uint32_t> lugares_de(const Mapa& mapa) {
+  const std::vector<InicioDeCorrida>& inicios = mapa.inicios;
+  constexpr int kPocos = 4;  // levels, from the lowest odd one up
+  int alto = 0;
+  int bajo = 255;
+  for (const InicioDeCorrida& inicio : inicios) {
+    alto = std::max<int>(alto, mapa.niveles[inicio.en]);
+    bajo = std::min<int>(bajo, mapa.niveles[inicio.en]);
+  }
+  if (alto - (bajo | 1) < kPocos) return {};
+  INVARIANT(inicios.size() < UINT32_MAX, "a line's runs are counted in 32 bits");
+  struct Nivel {
+    std::uint32_t corrida = 0;
+    std::uint8_t nivel = 0;
+  };
+  const std::size_t partes = partes_ligeras(inicios.size());
+  std::vector<Nivel> orden(inicios.size());
+  en_partes(orden.size(), partes, [&](std::size_t, std::size_t desde, std::size_t hasta) {
+    for (std::size_t k = desde; k < hasta; ++k)
+      orden[k] = Nivel{static_cast<std::uint32_t>(k), mapa.niveles[inicios[k].en]};
+  });
+  plat::unicode::reorder_visually(std::span<Nivel>(orden), [](const Nivel& n) { return n.nivel; });
+  std::vector<std::uint32_t> lugares(orden.size());
+  en_partes(orden.size(), partes, [&](std::size_t, std::size_t desde, std::size_t hasta) {
+    for (std::size_t v = desde; v < hasta; ++v) lugares[orden[v].corrida] = static_cast<std::uint32_t>(v);
+  });
+  return lugares;
+}
+
+}  // namespace
+
+std::size_t pieza_de(const std::vector<Pieza>& piezas, std::size_t i) {
+  const auto tras =
+      std::upper_bound(piezas.begin(), piezas.end() - 1, i, [](std::size_t c, const Pieza& p) { return c < p.en; });
+  return static_cast<std::size_t>(tras - piezas.begin()) - 1;
+}
+
+std::vector<InicioDeCorrida> inicios_de(const Mapa& mapa, const std::vector<const std::vector<float>*>& medidas) {
+  const std::vector<std::uint8_t>& niveles = mapa.niveles;
+  const std::size_t n = niveles.size();
+  const auto empieza = [&](std::size_t i) { return i == 0 || niveles[i] != niveles[i - 1]; };
+  const std::size_t partes = partes_ligeras(n);
+  std::vector<std::size_t> primero(partes + 1, 0);  // the first start of each part
+  en_partes(n, partes, [&](std::size_t p, std::size_t i0, std::size_t i1) {
+    for (std::size_t i = i0; i < i1; ++i) primero[p + 1] += empieza(i) ? 1 : 0;
+  });
+  for (std::size_t p = 0; p < partes; ++p) primero[p + 1] += primero[p];
+  // Backed at once: touched a page at a time, fresh memory costs far more.
+  std::vector<InicioDeCorrida> inicios;
+  inicios.reserve(primero.back());
+  plat::base::prefault(inicios.data(), primero.back() * sizeof(InicioDeCorrida));
+  inicios.resize(primero.back());
+  en_partes(n, partes, [&](std::size_t p, std::size_t i0, std::size_t i1) {
+    std::size_t k = primero[p];
+    std::size_t kp = pieza_de(mapa.piezas, i0);
+    for (std::size_t i = i0; i < i1; ++i) {
+      if (!empieza(i)) continue;
+      while (mapa.piezas[kp + 1].en <= i) ++kp;
+      const std::size_t dentro = i - mapa.piezas[kp].en;
+      inicios[k++] = InicioDeCorrida{i, dentro == 0 ? 0.0 : (*medidas[kp])[dentro]};
+    }
+  });
+  return inicios;
+}
+
+void poner_corridas(Mapa& mapa) {
+  std::vector<Corrida>& corridas = mapa.corridas;
+  const std::vector<InicioDeCorrida>& inicios = mapa.inicios;
+  const std::vector<Pieza>& piezas = mapa.piezas;
+  const std::size_t r = inicios.size();
+  const std::vector<std::uint32_t> lugares = lugares_de(mapa);
+  if (corridas.capacity() < r) {
+    // Backed at once: touched a page at a time, fresh memory costs far more.
+    corridas = std::vector<Corrida>();
+    corridas.reserve(r);
+    plat::base::prefault(corridas.data(), r * sizeof(Corrida));
+  }
+  corridas.resize(r);  // those it had are written over
+  en_partes(r, partes_ligeras(r), [&](std::size_t, std::size_t k0, std::size_t k1) {
+    if (k0 == k1) return;
+    std::size_t kp = pieza_de(piezas, inicios[k0].en);
+    const auto antes = [&](std::size_t k) {
+      while (piezas[kp + 1].en <= inicios[k].en) ++kp;
+      return piezas[kp].antes + inicios[k].dentro;
+    };
+    double desde = antes(k0);
+    for (std::size_t k = k0; k < k1; ++k) {
+      const bool ultima = k + 1 == r;
+      const double hasta = ultima ? piezas.back().antes : antes(k + 1);
+      const std::size_t en = inicios[k].en;
+      corridas[lugares.empty() ? k : lugares[k]] =
+          Corrida{en, ultima ? mapa.niveles.size() : inicios[k + 1].en, mapa.niveles[en], 0, desde, hasta - desde};
+      desde = hasta;
+    }
+  });
+  if (lugares.empty())
+    plat::unicode::reorder_visually(std::span<Corrida>(corridas), [](const Corrida& c) { return c.nivel; });
+  double x = 0;
+  for (Corrida& c : corridas) {
+    c.x = x;
+    x += c.ancho;
+  }
+}
+
+}  // namespace nivora_widget_text_input::detail
