@@ -45,38 +45,20 @@ if(PROJECT_TESTS)
   # The game as a screen reader drives it (the reader's script beside it).
   target_sources(tolvex-garuna-nivora-tests PRIVATE "${CMAKE_CURRENT_LIST_DIR}/juego_a11y_e2e_test.cpp")
   # The game's windows share the test display with the other programs' windows:
-  # a run that sends keys or clicks or reads pixels runs alone.
-  project_serial_tests(tolvex-garuna-nivora
-    JuegoE2E.QuittingAtOncePrintsTheSummaryAndWritesNoHistory
-    JuegoE2E.ThreeMovesAreSignedIntoAFileBothCheckersAccept
-    JuegoE2E.AQuitRightAfterAWinLeavesTheWholeMatchFile
-    JuegoE2E.RestartsUntilTheMatchIsOverShowTheEndAndKeepTheHistoryEmpty
-    JuegoE2E.TheSuitKeyChangesTheBackground
-    JuegoE2E.AClickOnANeighbourCellOfTheFlatBoardPlaysThatMove
-    JuegoE2E.AClickBesideThePlayerPlaysAndADragFromThereDoesNot
-    JuegoE2E.TheNextWorldIsRecordedAndItsFileAppearsWithItsFirstMove
-    JuegoE2E.SelectAllInTheSeedBoxMenuThenCopyPutsTheSeedOnTheClipboard
-    JuegoE2E.EscapeClosesAnOpenPopUpAndQuitsOnlyWithNoneOpen
-    JuegoE2E.ClosingTheWindowEndsWithZeroAndPrintsNothing
-    JuegoE2E.WithoutAnIdentityTheGameEndsWithTwoAndOneLine
-    JuegoE2E.WithoutADisplayTheGameEndsWithThree
-    JuegoE2E.ASaveIntoAFullDiskIsReportedInTheSummary
-    JuegoE2E.AnOutThatNamesAFolderSaysSoAndLeavesTheFolderAlone
-    JuegoE2E.TheHelpTabShowsTheThirdLegendLineWhole
-    JuegoE2E.AClosedOrBrokenStandardOutputDoesNotStopTheGame
-    JuegoE2E.AKeyPressedOnceActsOnceEvenAfterAWait
-    JuegoE2E.AfterEachResizeTheWindowShowsTheWholeFrame
-    JuegoE2E.ASecondRunKeepsTheFirstRunsMatchFile
-    JuegoE2E.AFileOfThePlayersOwnNamedByOutIsKept
-    JuegoE2E.TwoGamesOnOnePathTakingTurnsLeaveOneFileEachOnEveryFileSystem
-    JuegoE2E.TwoGamesStartedTogetherOnOnePathLoseNoMove
-    JuegoE2E.AnEarlierFileThatCannotBeMovedAsideIsLeftAndTheSummarySaysSo
-    JuegoE2E.OnASlowDiskAKillLosesAtMostTwoSavesAndMemoryStaysFlat
-    JuegoE2E.OnASlowDiskAQuitWaitsForOneSaveAtMost
-    JuegoE2E.AQuitKeyPressedAgainWhileQuittingPrintsTheSummaryOnceAndSavesOnce
-    JuegoE2E.OnASlowDiskClosingTheWindowRemovesItBeforeTheSavesEnd
-    JuegoE2E.OnASlowDiskSigtermRightAfterAWinLeavesTheWinInTheFile
-    JuegoA11y.TheSeedBoxTakesTheKeysByItsClickActionAndGivesThemBackOnEscapeAndAnArrowPlaysOneMove)
+  # a run that sends keys or clicks or reads pixels runs alone. Every test of
+  # these suites does (each lets go of the keys the display holds down before
+  # and after it), so the list is read from their sources.
+  set(_solos "")
+  foreach(_fuente juego_e2e_test.cpp juego_a11y_e2e_test.cpp)
+    file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/${_fuente}" _casos REGEX "^TEST_F\\((JuegoE2E|JuegoA11y), ")
+    foreach(_caso IN LISTS _casos)
+      string(REGEX REPLACE "^TEST_F\\((JuegoE2E|JuegoA11y), ([A-Za-z0-9_]+)\\).*" "\\1.\\2" _caso "${_caso}")
+      list(APPEND _solos "${_caso}")
+    endforeach()
+  endforeach()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               "${CMAKE_CURRENT_LIST_DIR}/juego_e2e_test.cpp" "${CMAKE_CURRENT_LIST_DIR}/juego_a11y_e2e_test.cpp")
+  project_serial_tests(tolvex-garuna-nivora ${_solos})
 endif()
 
 if(PROJECT_BENCH)
