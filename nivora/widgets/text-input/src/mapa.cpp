@@ -499,13 +499,11 @@ bool una_direccion(plat::unicode::BidiClasses clases, const std::vector<Fsi>& fs
   return plat::unicode::bidi_one_level(clases, parrafo);
 }
 
-// What an edit of the text asks of its levels later, and where a long text
-// may be cut for them: found on this thread alone, or on the helpers too
-// when `con_ayuda`. The first-strong isolates are resolved for them unless
-// given in `fsi`, and then kept for the map.
-Niveles antes_de_resolver(std::string_view texto, bool con_ayuda, const std::vector<Fsi>* fsi = nullptr) {
-  Niveles out;
-  rasgos_de(texto, out, con_ayuda);
+// What an edit of the text asks of its levels later, `out` as rasgos_de
+// found it, and where a long text may be cut for them. The first-strong
+// isolates are resolved for them unless given in `fsi`, and then kept for
+// the map.
+Niveles antes_de_resolver(std::string_view texto, Niveles out, const std::vector<Fsi>* fsi = nullptr) {
   if (texto.size() < kLineaEnTrozos) return out;
   if (fsi == nullptr) out.fsi = resolver_fsi(texto);
   const std::vector<Fsi>& resueltos = fsi != nullptr ? *fsi : *out.fsi;
@@ -528,26 +526,13 @@ void resolver_en_partes(std::string_view texto, const std::vector<Fsi>& fsi, Niv
 }
 
 // The levels of the whole text, and what an edit of it asks of it later. A
-// long text is resolved in parts at once, where it may be cut. Resolved
-// `junto_a_otro` (beside the measuring of its pieces, which then has the
-// helper threads), it is resolved whole on this one, its cuts found for its
-// edits when anything in it looks far.
-Niveles niveles_de_todo(std::string_view texto, bool junto_a_otro = false) {
-  if (!junto_a_otro) {
-    Niveles out = antes_de_resolver(texto, true);
-    static const std::vector<Fsi> kNinguno;  // a short text is resolved whole
-    resolver_en_partes(texto, out.fsi ? *out.fsi : kNinguno, out);
-    return out;
-  }
-  Niveles out;
-  rasgos_de(texto, out, false);
-  if (out.lejos && texto.size() >= kLineaEnTrozos) {
-    const std::vector<Fsi> fsi = resolver_fsi(texto);
-    const std::uint8_t parrafo = nivel_de_parrafo(texto);
-    if (!una_direccion(out.clases, fsi, parrafo))
-      out.cortes_de_niveles = cortes_de_niveles(texto, parrafo, fsi, kTrozo);
-  }
-  out.bidi = plat::unicode::bidi_levels(texto);
+// long text is resolved in parts at once, where it may be cut.
+Niveles niveles_de_todo(std::string_view texto) {
+  Niveles rasgos;
+  rasgos_de(texto, rasgos, true);
+  Niveles out = antes_de_resolver(texto, std::move(rasgos));
+  static const std::vector<Fsi> kNinguno;  // a short text is resolved whole
+  resolver_en_partes(texto, out.fsi ? *out.fsi : kNinguno, out);
   return out;
 }
 
@@ -1303,17 +1288,23 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
   std::future<Niveles> por_resolver;
   std::future<Niveles> por_cortar;
   const bool nueva_y_larga = !resueltos && !previo && n >= kLineaLarga;
-  const auto rasgos_de_todo = [&] {
-    Niveles rasgos;
-    rasgos_de(todo, rasgos, true);
-    return rasgos;
-  };
-  if (nueva_y_larga && !con_controles && !corchetes_cruzan(rasgos_de_todo())) {
-    por_resolver = std::async(std::launch::async, [&todo] { return niveles_de_todo(todo, true); });
+  // Those of a new long line without controls tell which way it goes, and
+  // are handed on to what resolves its levels.
+  std::optional<Niveles> rasgos;
+  if (nueva_y_larga && !con_controles) rasgos_de(todo, rasgos.emplace(), true);
+  if (rasgos && !corchetes_cruzan(*rasgos)) {
+    // Nothing in it pairs across its pieces, and a line that runs one way
+    // is never cut: resolved whole, with no cuts for its edits.
+    por_resolver = std::async(std::launch::async, [&todo, hallados = std::move(*rasgos)]() mutable {
+      hallados.bidi = plat::unicode::bidi_levels(todo);
+      return std::move(hallados);
+    });
   } else if (nueva_y_larga) {
     fsi_de_los_cortes = resolver_fsi(todo);
-    por_cortar = std::async(std::launch::async,
-                            [&todo, &fsi_de_los_cortes] { return antes_de_resolver(todo, false, &fsi_de_los_cortes); });
+    por_cortar = std::async(std::launch::async, [&todo, &fsi_de_los_cortes, rasgos = std::move(rasgos)]() mutable {
+      if (!rasgos) rasgos_de(todo, rasgos.emplace(), false);
+      return antes_de_resolver(todo, std::move(*rasgos), &fsi_de_los_cortes);
+    });
   } else if (!resueltos) {
     resueltos = resolver_niveles(todo, previo ? &*previo : nullptr);
   }
