@@ -780,10 +780,12 @@ std::vector<Fsi> fsi_tras_editar(std::string_view texto, const Mapa& previo, con
   return out;
 }
 
-bool tiene_fuerte(std::string_view texto) {
+// Whether a character of `texto` is one `es` takes.
+template <class Es>
+bool alguno(std::string_view texto, Es&& es) {
   for (std::size_t at = 0; at < texto.size();) {
     const plat::base::Decoded d = plat::base::decode_utf8(texto, at);
-    if (es_fuerte(d.code_point)) return true;
+    if (es(d.code_point)) return true;
     at += d.length;
   }
   return false;
@@ -799,7 +801,7 @@ std::pair<std::size_t, std::size_t> sin_pares_alrededor(const Mapa& previo, cons
                                                         std::string_view quitado) {
   const std::vector<CorteDeNiveles>& cortes = previo.cortes_de_niveles;
   const auto sin_pares = [](const CorteDeNiveles& c) { return c.corchetes.empty(); };
-  if (std::all_of(cortes.begin(), cortes.end(), sin_pares) || !tiene_fuerte(quitado)) return {0, 0};
+  if (std::all_of(cortes.begin(), cortes.end(), sin_pares) || !alguno(quitado, es_fuerte)) return {0, 0};
   std::size_t desde = 0;
   std::size_t hasta = std::numeric_limits<std::size_t>::max();
   for (const CorteDeNiveles& c : cortes) {
@@ -820,12 +822,7 @@ std::pair<std::size_t, std::size_t> sin_pares_alrededor(const Mapa& previo, cons
 bool cambia_lo_guardado(std::string_view texto, const Cambio& hecho, std::string_view puesto,
                         std::string_view quitado) {
   const auto guarda = [](std::string_view t) {
-    for (std::size_t at = 0; at < t.size();) {
-      const plat::base::Decoded d = plat::base::decode_utf8(t, at);
-      if (!plat::unicode::bidi_set_aside(d.code_point)) return true;
-      at += d.length;
-    }
-    return false;
+    return alguno(t, [](char32_t c) { return !plat::unicode::bidi_set_aside(c); });
   };
   if (guarda(puesto) == guarda(quitado)) return false;
   // The nearest control on each side, past what X9 sets aside.
@@ -1014,14 +1011,7 @@ Niveles resolver_niveles(std::string_view texto, const Mapa* previo) {
   const std::string_view puesto = texto.substr(hecho->desde, hecho->hasta_nuevo - hecho->desde);
   const std::string_view quitado =
       std::string_view(previo->texto).substr(hecho->desde, hecho->hasta_viejo - hecho->desde);
-  const auto lejos = [](std::string_view t) {
-    for (std::size_t at = 0; at < t.size();) {
-      const plat::base::Decoded d = plat::base::decode_utf8(t, at);
-      at += d.length;
-      if (plat::unicode::bidi_reaches_far(d.code_point)) return true;
-    }
-    return false;
-  };
+  const auto lejos = [](std::string_view t) { return alguno(t, plat::unicode::bidi_reaches_far); };
   // What the edit put in, and where its first letter of each direction lies.
   Niveles out{.lejos = previo->lejos, .clases = previo->clases};
   for (std::size_t at = 0; at < puesto.size();) {
