@@ -105,12 +105,8 @@ enum Pareja : char { kSinPareja = 0, kConPareja = 1, kAsentada = 2 };
 // one opened at its level goes on its level run (the controls between are
 // removed), and so pairs what it left pending.
 struct Cerrado {
-  std::uint8_t nivel = 0;
   std::size_t en = 0;  // the PDF
-  std::vector<Marco::Pendiente> corchetes;
-  std::size_t emparejables = 0;
-  std::size_t ultima_propia = kNinguno;
-  bool anula = false;
+  Marco marco;
 };
 
 bool es_anulacion(char32_t c) { return c == 0x202D || c == 0x202E; }
@@ -198,8 +194,7 @@ void recorrer(std::string_view texto, std::size_t n, std::uint8_t parrafo, const
     // Only the innermost frame around the last character kept holds its
     // level run; those closed after it around it do not.
     if (s.c == 0x202C && (tuvo_texto || quitado.sigue) && !cerrado_justo_antes(s)) {
-      ultimo_cerrado = Cerrado{quitado.nivel,          s.en,          std::move(quitado.corchetes),
-                               quitado.emparejables,   quitado.ultima_propia, quitado.anula};
+      ultimo_cerrado = Cerrado{s.en, std::move(quitado)};
     }
   };
   emitir(0, 0, sucesos.empty() ? n : sucesos[0].en, sucesos.empty() ? texto.size() : sucesos[0].byte);
@@ -220,12 +215,13 @@ void recorrer(std::string_view texto, std::size_t n, std::uint8_t parrafo, const
           m.cerrado_luego = cerrado[k] != 0;
           cerrados += m.cerrado_luego ? 1 : 0;
           emparejables.push_back(0);
-        } else if (cerrado_justo_antes(s) && ultimo_cerrado->nivel == m.nivel) {
-          m.corchetes = std::move(ultimo_cerrado->corchetes);
-          m.emparejables = ultimo_cerrado->emparejables;
+        } else if (cerrado_justo_antes(s) && ultimo_cerrado->marco.nivel == m.nivel) {
+          Marco& antes = ultimo_cerrado->marco;
+          m.corchetes = std::move(antes.corchetes);
+          m.emparejables = antes.emparejables;
           m.sigue = true;
-          m.ultima_propia = ultimo_cerrado->ultima_propia;
-          m.anula = m.anula || ultimo_cerrado->anula;
+          m.ultima_propia = antes.ultima_propia;
+          m.anula = m.anula || antes.anula;
           ultimo_cerrado.reset();
           emparejables.back() += m.emparejables > 0 ? 1 : 0;
         }
