@@ -791,17 +791,48 @@ bool alguno(std::string_view texto, Es&& es) {
   return false;
 }
 
+// Whether `texto`, edited by `hecho`, holds a letter of each direction
+// that the edit took out (`quitado`) near it, with no bracket and no control
+// between: every pair of brackets the edit lies in then holds that letter
+// too, in the edit's level run and so in the pair's sequence. Looked for
+// this many characters each way at most.
+constexpr std::size_t kCerca = 4096;
+bool letras_cerca(std::string_view texto, const Cambio& hecho, std::string_view quitado) {
+  const auto corta = [](char32_t c) { return plat::unicode::bidi_reaches_far(c) || es_control(c); };
+  for (const BidiCategory buscada : {BidiCategory::Left, BidiCategory::Right}) {
+    const auto es_buscada = [buscada](char32_t c) { return plat::unicode::bidi_category(c) == buscada; };
+    if (!alguno(quitado, es_buscada)) continue;
+    bool hallada = false;
+    // Before the edit's end (what it put in included), then after it.
+    for (std::size_t at = hecho.hasta_nuevo, k = 0; !hallada && at > 0 && k < kCerca; ++k) {
+      const plat::base::Decoded d = plat::base::decode_utf8_before(texto, at);
+      if (corta(d.code_point)) break;
+      hallada = es_buscada(d.code_point);
+      at -= d.length;
+    }
+    for (std::size_t at = hecho.hasta_nuevo, k = 0; !hallada && at < texto.size() && k < kCerca; ++k) {
+      const plat::base::Decoded d = plat::base::decode_utf8(texto, at);
+      if (corta(d.code_point)) break;
+      hallada = es_buscada(d.code_point);
+      at += d.length;
+    }
+    if (!hallada) return false;
+  }
+  return true;
+}
+
 // A cut inside a pair of brackets holds while the pair holds a letter of its
-// sequence's direction, which an edit that takes out `quitado` may take. Any
-// pair that loses its letter lies between the nearest cuts of `previo`
-// around the edit that no pair reaches across: the cuts strictly between
-// these two (returned as characters of the earlier text; none when the edit
-// took out no letter) no longer hold.
-std::pair<std::size_t, std::size_t> sin_pares_alrededor(const Mapa& previo, const Cambio& hecho,
-                                                        std::string_view quitado) {
+// sequence's direction, which an edit of `texto` that took out `quitado` may
+// take when no other letter of its direction lies near it. Any pair that
+// loses its letter lies between the nearest cuts of `previo` around the
+// edit that no pair reaches across: the cuts strictly between these two
+// (returned as characters of the earlier text; none when every pair keeps
+// a letter) no longer hold.
+std::pair<std::size_t, std::size_t> sin_pares_alrededor(std::string_view texto, const Mapa& previo,
+                                                        const Cambio& hecho, std::string_view quitado) {
   const std::vector<CorteDeNiveles>& cortes = previo.cortes_de_niveles;
   const auto sin_pares = [](const CorteDeNiveles& c) { return c.corchetes.empty(); };
-  if (std::all_of(cortes.begin(), cortes.end(), sin_pares) || !alguno(quitado, es_fuerte)) return {0, 0};
+  if (std::all_of(cortes.begin(), cortes.end(), sin_pares) || letras_cerca(texto, hecho, quitado)) return {0, 0};
   std::size_t desde = 0;
   std::size_t hasta = std::numeric_limits<std::size_t>::max();
   for (const CorteDeNiveles& c : cortes) {
@@ -1025,7 +1056,7 @@ Niveles resolver_niveles(std::string_view texto, const Mapa* previo) {
   const bool cortes_validos =
       !lejos(puesto) && !lejos(quitado) && !cambia_lo_guardado(texto, *hecho, puesto, quitado);
   if (cortes_validos) {
-    const auto [suelto_desde, suelto_hasta] = sin_pares_alrededor(*previo, *hecho, quitado);
+    const auto [suelto_desde, suelto_hasta] = sin_pares_alrededor(texto, *previo, *hecho, quitado);
     for (CorteDeNiveles corte : previo->cortes_de_niveles) {
       if (corte.en >= hecho->caracter && corte.en < hecho->fin_viejo) continue;
       if (corte.en > suelto_desde && corte.en < suelto_hasta) continue;

@@ -628,10 +628,45 @@ TEST(TextInputMap, TakingOutTheLetterThatSettledAFarPairResolvesItAsTheWholeLine
       {relleno + "\u05D0 (a " + hebreo + ") " + relleno, 40'003, ""},
       {relleno + "\u05D0 (" + hebreo + "a) " + relleno, 80'003, ""},
       {relleno + "\u05D0 [(" + hebreo + ") a] " + relleno, 80'006, ""},
+      // The pair's other letter of its direction lies in an isolate, whose
+      // sequence is another.
+      {relleno + "\u05D0 (" + hebreo + "a\u2067b\u2069" + hebreo + ") " + relleno, 80'003, ""},
   };
   for (const EditOfALongLine& fila : filas) {
     SCOPED_TRACE(testing::Message() << "edit at " << fila.lugar);
     expect_levels_before_and_after_edit(fila.texto, fila.lugar, fila.puesto);
+  }
+}
+
+// Taking out a letter with another of its direction beside it, no bracket
+// or control between, leaves every pair around it settled: the line keeps
+// its cuts inside them, and its levels are those of the whole line.
+TEST(TextInputMap, TakingOutALetterBesideAnotherOfItsDirectionKeepsTheCutsInsideThePairsAroundIt) {
+  const std::string relleno = veces("word ab ", 5000);
+  const std::string mixto = veces("ab \u05D1\u05D2 ", 20'000);
+  const std::vector<EditOfALongLine> filas{
+      {relleno + "x (" + mixto + ") " + relleno, 100'001, ""},
+      {relleno + "x (" + mixto + ") " + relleno, 100'003, ""},
+      {relleno + "x [(" + mixto + ") " + mixto + "] " + relleno, 120'000, ""},
+      {veces("\u05D3 ", 20'000) + "\u05D0 (" + mixto + ") \u05D3", 100'003, ""},
+      {relleno + "x (" + mixto + ") " + relleno, 100'003, "c"},
+  };
+  for (const EditOfALongLine& fila : filas) {
+    SCOPED_TRACE(testing::Message() << "edit at " << fila.lugar);
+    Buffer buffer = Buffer::from_str(fila.texto);
+    Anchos anchos;
+    Mapa mapa = construir_mapa(buffer, anchos);
+    const std::size_t antes = mapa.cortes_de_niveles.size();
+    if (fila.puesto.empty()) {
+      buffer.delete_range(fila.lugar, fila.lugar + 1);
+    } else {
+      buffer.delete_range(fila.lugar, fila.lugar + 1);
+      buffer.insert(fila.lugar, fila.puesto);
+    }
+    mapa = construir_mapa(buffer, anchos, std::move(mapa));
+    EXPECT_EQ(mapa.niveles, plat::unicode::bidi_levels(buffer.slice(0, buffer.len_chars())).levels);
+    // The edited letter may have been where one started.
+    EXPECT_GE(mapa.cortes_de_niveles.size() + 1, antes);
   }
 }
 
