@@ -35,4 +35,10 @@ void en_partes(std::size_t n, std::size_t partes,
   });
 }
 
+std::size_t inicio_de_parte(std::string_view texto, std::size_t q, std::size_t partes) {
+  std::size_t b = texto.size() * q / partes;
+  while (b < texto.size() && (static_cast<unsigned char>(texto[b]) & 0xC0) == 0x80) ++b;
+  return b;
+}
+
 }  // namespace nivora_widget_text_input::detail

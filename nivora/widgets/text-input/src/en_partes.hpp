@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string_view>
 
 namespace nivora_widget_text_input::detail {
 
@@ -17,5 +18,10 @@ namespace nivora_widget_text_input::detail {
 // long as the process, each with its own measuring typesetter.
 void en_partes(std::size_t n, std::size_t partes,
                const std::function<void(std::size_t, std::size_t, std::size_t)>& parte);
+
+// Where part q of the `partes` parts of a UTF-8 text starts: at the first
+// byte of a character, its share of the bytes on (the text's end for the
+// part after the last).
+[[nodiscard]] std::size_t inicio_de_parte(std::string_view texto, std::size_t q, std::size_t partes);
 
 }  // namespace nivora_widget_text_input::detail

@@ -457,14 +457,9 @@ void rasgos_de(std::string_view texto, Niveles& out, bool con_ayuda) {
   };
   std::vector<Parte> halladas(partes);
   en_partes(partes, partes, [&](std::size_t p, std::size_t, std::size_t) {
-    // Each part from the first byte of a character on.
-    const auto borde = [&](std::size_t q) {
-      std::size_t b = texto.size() * q / partes;
-      while (b < texto.size() && continua(static_cast<unsigned char>(texto[b]))) ++b;
-      return b;
-    };
     Parte& h = halladas[p];
-    for (std::size_t at = borde(p), fin = borde(p + 1); at < fin; ++h.caracteres) {
+    for (std::size_t at = inicio_de_parte(texto, p, partes), fin = inicio_de_parte(texto, p + 1, partes); at < fin;
+         ++h.caracteres) {
       const plat::base::Decoded d = plat::base::decode_utf8(texto, at);
       at += d.length;
       h.lejos = h.lejos || plat::unicode::bidi_reaches_far(d.code_point);

@@ -34,36 +34,71 @@ struct Suceso {
 };
 
 // The text's controls and brackets in order; none for a text that holds a
-// paragraph separator. Brackets beyond ASCII all start with E0 to E3 or EF.
+// paragraph separator. A long text's are found in parts at once, each
+// numbering its characters from its start, then moved by those before it.
 std::optional<std::vector<Suceso>> sucesos_de(std::string_view texto, const std::vector<Fsi>& fsi) {
-  // Room for as many as the bytes that may start one: a long line holds
-  // hundreds of thousands, and growing the vector as they come would copy
-  // them through fresh memory again and again.
-  const std::size_t a_lo_sumo = static_cast<std::size_t>(std::count_if(texto.begin(), texto.end(), [](char c) {
-    const auto b = static_cast<unsigned char>(c);
-    return (b >= 0xE0 && b <= 0xE3) || b == 0xEF || b == '(' || b == ')' || b == '[' || b == ']' || b == '{' ||
-           b == '}';
-  }));
-  std::vector<Suceso> out;
-  out.reserve(a_lo_sumo);
-  std::size_t guardado = kNinguno;
-  std::size_t en = 0;
-  for (std::size_t at = 0; at < texto.size(); ++en) {
-    const auto b = static_cast<unsigned char>(texto[at]);
-    const plat::base::Decoded d =
-        b < 0x80 ? plat::base::Decoded{b, 1} : plat::base::decode_utf8(texto, at);
-    const char32_t c = d.code_point;
-    if (es_separador(c)) return std::nullopt;
-    if (b >= 0x80 && es_control(c)) {
-      out.push_back(Suceso{en, at, d.length, resuelto(fsi, at, c), true, 0, false, guardado});
-    } else if (b < 0x80 || (b >= 0xE0 && b <= 0xE3) || b == 0xEF) {
-      if (const auto corchete = plat::unicode::paired_bracket(c)) {
-        out.push_back(Suceso{en, at, d.length, corchete->itself, false, corchete->pair, corchete->opens, guardado});
+  constexpr std::size_t kEnPartes = 1 << 16;
+  const std::size_t partes = texto.size() >= kEnPartes ? partes_de(texto.size() / 1024) : 1;
+  struct Parte {
+    std::vector<Suceso> sucesos;
+    std::size_t caracteres = 0;
+    std::size_t guardado = kNinguno;  // its last character rule X9 keeps
+    bool separador = false;
+  };
+  std::vector<Parte> halladas(partes);
+  en_partes(partes, partes, [&](std::size_t p, std::size_t, std::size_t) {
+    Parte& h = halladas[p];
+    const std::size_t fin = inicio_de_parte(texto, p + 1, partes);
+    std::size_t at = inicio_de_parte(texto, p, partes);
+    // Room for as many as the bytes that may start one (brackets beyond
+    // ASCII all start with E0 to E3 or EF): growing the vector as they come
+    // would copy them through fresh memory again and again.
+    h.sucesos.reserve(static_cast<std::size_t>(std::count_if(texto.begin() + at, texto.begin() + fin, [](char c) {
+      const auto b = static_cast<unsigned char>(c);
+      return (b >= 0xE0 && b <= 0xE3) || b == 0xEF || b == '(' || b == ')' || b == '[' || b == ']' || b == '{' ||
+             b == '}';
+    })));
+    for (std::size_t& en = h.caracteres; at < fin; ++en) {
+      const auto b = static_cast<unsigned char>(texto[at]);
+      const plat::base::Decoded d = b < 0x80 ? plat::base::Decoded{b, 1} : plat::base::decode_utf8(texto, at);
+      const char32_t c = d.code_point;
+      if (es_separador(c)) {
+        h.separador = true;
+        return;
       }
+      if (b >= 0x80 && es_control(c)) {
+        h.sucesos.push_back(Suceso{en, at, d.length, resuelto(fsi, at, c), true, 0, false, h.guardado});
+      } else if (b < 0x80 || (b >= 0xE0 && b <= 0xE3) || b == 0xEF) {
+        if (const auto corchete = plat::unicode::paired_bracket(c)) {
+          h.sucesos.push_back(
+              Suceso{en, at, d.length, corchete->itself, false, corchete->pair, corchete->opens, h.guardado});
+        }
+      }
+      if (!plat::unicode::bidi_set_aside(c)) h.guardado = en;
+      at += d.length;
     }
-    if (!plat::unicode::bidi_set_aside(c)) guardado = en;
-    at += d.length;
+  });
+  if (std::any_of(halladas.begin(), halladas.end(), [](const Parte& h) { return h.separador; })) return std::nullopt;
+  if (partes == 1) return std::move(halladas.front().sucesos);
+  std::vector<std::size_t> antes(partes + 1, 0);        // characters before each part
+  std::vector<std::size_t> desde(partes + 1, 0);        // its first in the whole
+  std::vector<std::size_t> guardado(partes, kNinguno);  // the last kept before each
+  for (std::size_t p = 0; p < partes; ++p) {
+    antes[p + 1] = antes[p] + halladas[p].caracteres;
+    desde[p + 1] = desde[p] + halladas[p].sucesos.size();
+    if (p + 1 < partes) {
+      guardado[p + 1] = halladas[p].guardado != kNinguno ? antes[p] + halladas[p].guardado : guardado[p];
+    }
   }
+  std::vector<Suceso> out(desde[partes]);
+  en_partes(partes, partes, [&](std::size_t p, std::size_t, std::size_t) {
+    std::size_t k = desde[p];
+    for (Suceso s : halladas[p].sucesos) {
+      s.en += antes[p];
+      s.guardado_antes = s.guardado_antes != kNinguno ? s.guardado_antes + antes[p] : guardado[p];
+      out[k++] = s;
+    }
+  });
   return out;
 }
 
@@ -76,8 +111,8 @@ std::optional<std::vector<Suceso>> sucesos_de(std::string_view texto, const std:
 struct Marco {
   char32_t c = 0;  // 0: the paragraph
   std::uint8_t nivel = 0;
-  std::size_t desde = 0;        // the character that opened it
-  bool cerrado_luego = false;   // an isolate the text closes
+  std::size_t desde = 0;       // the character that opened it
+  bool cerrado_luego = false;  // an isolate the text closes
   struct Pendiente {
     char32_t pareja;
     // A closer takes it later, and the pair may resolve otherwise than to
@@ -243,8 +278,8 @@ void recorrer(std::string_view texto, std::size_t n, std::uint8_t parrafo, const
             // ICU pairs an opening angle bracket in its own way (see
             // angulos_de_dos_formas); an override's brackets are left alone.
             const Suceso& abre = sucesos[m.corchetes[j].suceso];
-            const bool asentada = !m.anula && m.ultima_propia != kNinguno && m.ultima_propia > abre.byte &&
-                                  abre.c != 0x3008;
+            const bool asentada =
+                !m.anula && m.ultima_propia != kNinguno && m.ultima_propia > abre.byte && abre.c != 0x3008;
             (*empareja)[m.corchetes[j].suceso] = asentada ? kAsentada : kConPareja;
           }
           for (std::size_t q = j; q < m.corchetes.size(); ++q) m.emparejables -= m.corchetes[q].se_empareja ? 1 : 0;
@@ -299,15 +334,15 @@ std::optional<std::u32string> por_reabrir(const std::vector<Marco>& marcos, cons
 
 }  // namespace
 
-std::vector<CorteDeNiveles> cortes_de_niveles(std::string_view texto, std::uint8_t parrafo,
-                                              const std::vector<Fsi>& fsi, std::size_t cada) {
+std::vector<CorteDeNiveles> cortes_de_niveles(std::string_view texto, std::uint8_t parrafo, const std::vector<Fsi>& fsi,
+                                              std::size_t cada) {
   if (angulos_de_dos_formas(texto)) return {};
   const std::optional<std::vector<Suceso>> sucesos = sucesos_de(texto, fsi);
   if (!sucesos) return {};
-  const std::size_t n = sucesos->empty() ? plat::base::count_utf8_chars(texto)
-                                         : sucesos->back().en + 1 +
-                                               plat::base::count_utf8_chars(texto.substr(
-                                                   sucesos->back().byte + sucesos->back().largo));
+  const std::size_t n =
+      sucesos->empty() ? plat::base::count_utf8_chars(texto)
+                       : sucesos->back().en + 1 +
+                             plat::base::count_utf8_chars(texto.substr(sucesos->back().byte + sucesos->back().largo));
   std::vector<char> emparejado(sucesos->size(), kSinPareja);
   recorrer(texto, n, parrafo, *sucesos, nullptr, &emparejado, [](auto&&...) {});
   std::vector<CorteDeNiveles> out;
@@ -370,8 +405,7 @@ std::optional<std::vector<std::uint8_t>> niveles_de_trozo(std::string_view texto
     });
     // Then the brackets pending whose pairs close in it or later, each
     // with a mark that holds its pair to the direction it resolves to.
-    const std::u32string abierto =
-        Abiertos(parrafo % 2 == 0, desde->abierto).caracteres(pdf, pdi) + desde->corchetes;
+    const std::u32string abierto = Abiertos(parrafo % 2 == 0, desde->abierto).caracteres(pdf, pdi) + desde->corchetes;
     local += plat::base::encode_utf8_all(abierto);
     delante += abierto.size();
   }
