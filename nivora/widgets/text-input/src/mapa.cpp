@@ -786,34 +786,59 @@ bool alguno(std::string_view texto, Es&& es) {
   return false;
 }
 
+// Calls `seguir(c)` for the characters of `texto` around edit `hecho`, up to
+// kCerca of them each way: those before the edit's end (what it put in
+// first), nearest first, while it returns true; then likewise those after.
+constexpr std::size_t kCerca = 4096;
+template <class Seguir>
+void alrededor(std::string_view texto, const Cambio& hecho, Seguir&& seguir) {
+  for (std::size_t at = hecho.hasta_nuevo, k = 0; at > 0 && k < kCerca; ++k) {
+    const plat::base::Decoded d = plat::base::decode_utf8_before(texto, at);
+    if (!seguir(d.code_point)) break;
+    at -= d.length;
+  }
+  for (std::size_t at = hecho.hasta_nuevo, k = 0; at < texto.size() && k < kCerca; ++k) {
+    const plat::base::Decoded d = plat::base::decode_utf8(texto, at);
+    if (!seguir(d.code_point)) break;
+    at += d.length;
+  }
+}
+
 // Whether `texto`, edited by `hecho`, holds a letter of each direction
 // that the edit took out (`quitado`) near it, with no bracket and no control
 // between: every pair of brackets the edit lies in then holds that letter
-// too, in the edit's level run and so in the pair's sequence. Looked for
-// this many characters each way at most.
-constexpr std::size_t kCerca = 4096;
+// too, in the edit's level run and so in the pair's sequence.
 bool letras_cerca(std::string_view texto, const Cambio& hecho, std::string_view quitado) {
   const auto corta = [](char32_t c) { return plat::unicode::bidi_reaches_far(c) || es_control(c); };
   for (const BidiCategory buscada : {BidiCategory::Left, BidiCategory::Right}) {
     const auto es_buscada = [buscada](char32_t c) { return plat::unicode::bidi_category(c) == buscada; };
     if (!alguno(quitado, es_buscada)) continue;
     bool hallada = false;
-    // Before the edit's end (what it put in included), then after it.
-    for (std::size_t at = hecho.hasta_nuevo, k = 0; !hallada && at > 0 && k < kCerca; ++k) {
-      const plat::base::Decoded d = plat::base::decode_utf8_before(texto, at);
-      if (corta(d.code_point)) break;
-      hallada = es_buscada(d.code_point);
-      at -= d.length;
-    }
-    for (std::size_t at = hecho.hasta_nuevo, k = 0; !hallada && at < texto.size() && k < kCerca; ++k) {
-      const plat::base::Decoded d = plat::base::decode_utf8(texto, at);
-      if (corta(d.code_point)) break;
-      hallada = es_buscada(d.code_point);
-      at += d.length;
-    }
+    alrededor(texto, hecho, [&](char32_t c) {
+      if (hallada || corta(c)) return false;
+      hallada = es_buscada(c);
+      return !hallada;
+    });
     if (!hallada) return false;
   }
   return true;
+}
+
+// Whether `texto`, edited by `hecho`, holds near the edit a character of
+// each bidi class the edit took out (`quitado`): its classes are then those
+// it had.
+bool clases_cerca(std::string_view texto, const Cambio& hecho, std::string_view quitado) {
+  plat::unicode::BidiClasses quitadas = 0;
+  for (std::size_t at = 0; at < quitado.size();) {
+    const plat::base::Decoded d = plat::base::decode_utf8(quitado, at);
+    quitadas |= plat::unicode::bidi_classes(d.code_point);
+    at += d.length;
+  }
+  alrededor(texto, hecho, [&](char32_t c) {
+    quitadas &= ~plat::unicode::bidi_classes(c);
+    return quitadas != 0;
+  });
+  return quitadas == 0;
 }
 
 // A cut inside a pair of brackets holds while the pair holds a letter of its
@@ -885,9 +910,12 @@ std::optional<Niveles> en_su_trozo(std::string_view texto, const Mapa& previo, c
                   [](const Fsi& a, const Fsi& b) { return a.como == b.como; }))
     return std::nullopt;
   // The classes kept over edits hold those of what edits took out: a text
-  // that lost characters is read again, for it may run one way only now.
+  // that lost characters is read again, for it may run one way only now,
+  // unless each class it lost has a character near the edit.
   plat::unicode::BidiClasses clases = base.clases;
-  if (hecho.hasta_viejo > hecho.desde) {
+  const std::string_view quitado =
+      std::string_view(previo.texto).substr(hecho.desde, hecho.hasta_viejo - hecho.desde);
+  if (!quitado.empty() && !clases_cerca(texto, hecho, quitado)) {
     Niveles leido;
     rasgos_de(texto, leido, true);
     clases = leido.clases;
