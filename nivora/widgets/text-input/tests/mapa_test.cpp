@@ -550,16 +550,21 @@ TEST(TextInputMap, ALineIsNotCutBetweenBracketsPairedUnderOverridesOrAsAngles) {
 // A long line, mapped afresh and then after one edit at character `lugar`
 // (putting in `puesto`, or taking out the character there when it is
 // empty), has the levels of the whole line each time.
-void expect_levels_before_and_after_edit(const std::string& texto, std::size_t lugar, const std::string& puesto) {
-  Buffer buffer = Buffer::from_str(texto);
-  Anchos anchos;
-  Mapa mapa = construir_mapa(buffer, anchos);
-  EXPECT_EQ(mapa.niveles, plat::unicode::bidi_levels(texto).levels) << "afresh";
+// `puesto` put in at `lugar`, or the character there taken out when empty.
+void editar(Buffer& buffer, std::size_t lugar, const std::string& puesto) {
   if (puesto.empty()) {
     buffer.delete_range(lugar, lugar + 1);
   } else {
     buffer.insert(lugar, puesto);
   }
+}
+
+void expect_levels_before_and_after_edit(const std::string& texto, std::size_t lugar, const std::string& puesto) {
+  Buffer buffer = Buffer::from_str(texto);
+  Anchos anchos;
+  Mapa mapa = construir_mapa(buffer, anchos);
+  EXPECT_EQ(mapa.niveles, plat::unicode::bidi_levels(texto).levels) << "afresh";
+  editar(buffer, lugar, puesto);
   mapa = construir_mapa(buffer, anchos, std::move(mapa));
   EXPECT_EQ(mapa.niveles, plat::unicode::bidi_levels(buffer.slice(0, buffer.len_chars())).levels) << "edited";
 }
@@ -649,7 +654,8 @@ TEST(TextInputMap, TakingOutALetterBesideAnotherOfItsDirectionKeepsTheCutsInside
       {relleno + "x (" + mixto + ") " + relleno, 100'003, ""},
       {relleno + "x [(" + mixto + ") " + mixto + "] " + relleno, 120'000, ""},
       {veces("\u05D3 ", 20'000) + "\u05D0 (" + mixto + ") \u05D3", 100'003, ""},
-      {relleno + "x (" + mixto + ") " + relleno, 100'003, "c"},
+      // A word's last letter: the nearest of its direction is before it.
+      {relleno + "x (" + mixto + ") " + relleno, 100'004, ""},
   };
   for (const EditOfALongLine& fila : filas) {
     SCOPED_TRACE(testing::Message() << "edit at " << fila.lugar);
@@ -657,12 +663,7 @@ TEST(TextInputMap, TakingOutALetterBesideAnotherOfItsDirectionKeepsTheCutsInside
     Anchos anchos;
     Mapa mapa = construir_mapa(buffer, anchos);
     const std::size_t antes = mapa.cortes_de_niveles.size();
-    if (fila.puesto.empty()) {
-      buffer.delete_range(fila.lugar, fila.lugar + 1);
-    } else {
-      buffer.delete_range(fila.lugar, fila.lugar + 1);
-      buffer.insert(fila.lugar, fila.puesto);
-    }
+    editar(buffer, fila.lugar, fila.puesto);
     mapa = construir_mapa(buffer, anchos, std::move(mapa));
     EXPECT_EQ(mapa.niveles, plat::unicode::bidi_levels(buffer.slice(0, buffer.len_chars())).levels);
     // The edited letter may have been where one started.
