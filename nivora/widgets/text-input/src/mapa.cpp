@@ -122,16 +122,30 @@ std::optional<std::int32_t> escritura_cerca(std::string_view texto, std::size_t 
   return std::nullopt;
 }
 
+// Whether the blanks, digits and signs before byte `at` of `texto` take
+// another script than `escritura` in the line: that of the last character
+// before them with one of its own, explicit controls passed over as the
+// layout passes them. When none lies within this many characters, and the
+// line does not start first, it is taken to be another.
+constexpr std::size_t kEscrituraAtras = 64;
+bool otra_escritura_antes(std::string_view texto, std::size_t at, std::int32_t escritura) {
+  for (std::size_t k = 0; k < kEscrituraAtras && at > 0; ++k) {
+    const plat::base::Decoded d = plat::base::decode_utf8_before(texto, at);
+    if (const auto propia = plat::unicode::own_script(d.code_point)) return *propia != escritura;
+    at -= d.length;
+  }
+  return at > 0;
+}
+
 // Where the text a piece starting at byte `at` is measured with starts:
-// kContexto characters before it, or none when the letter nearest before it
-// is of another script than its first letter. The blanks, digits and signs
-// between then take that letter's script, so shaping never puts them with
-// the piece, whose first character, a letter, takes its level whatever
-// precedes it.
+// kContexto characters before it, or none when the blanks, digits and signs
+// before it take another script than its first letter's in the line. They
+// then lie apart from the piece there, so shaping never puts them with it,
+// and its first character, a letter, takes its level whatever precedes it.
+// Measured with the piece, they would take its letter's script instead.
 std::size_t contexto_antes(std::string_view texto, std::size_t at) {
   const auto propia = escritura_cerca(texto, at, false);
-  const auto antes = escritura_cerca(texto, at, true);
-  if (propia && antes && *propia != *antes) return at;
+  if (propia && otra_escritura_antes(texto, at, *propia)) return at;
   return atras(texto, at, kContexto);
 }
 
@@ -1618,11 +1632,10 @@ double ancho_hasta(const Mapa& mapa, const Buffer& buffer, std::size_t i) {
   if (pieza->en == i) return pieza->antes;
   // The rest of the piece as a prefix ending at i lays it out: shaped after
   // what comes before it, with nothing after it.
-  const std::size_t desde = pieza->en > kContexto ? pieza->en - kContexto : 0;
-  const std::string antes = buffer.slice(desde, pieza->en);
+  const std::size_t desde = contexto_antes(mapa.texto, pieza->byte);
   std::string texto(marca(mapa.a_la_izquierda));
   texto += plat::base::encode_utf8_all(abiertos_antes(mapa, pieza->en, i));
-  texto += std::string_view(antes).substr(atras(antes, antes.size(), kContexto));
+  texto += std::string_view(mapa.texto).substr(desde, pieza->byte - desde);
   const std::size_t b0 = texto.size();
   texto += con_fsi_resueltos(mapa, buffer.slice(pieza->en, i), pieza->byte);
   return pieza->antes + medir(texto, b0, texto.size()).back();

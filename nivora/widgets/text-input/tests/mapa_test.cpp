@@ -158,6 +158,27 @@ TEST(TextInputMap, AnUpdatedMapIsTheMapOfTheEditedText) {
   }
 }
 
+// A digit after an isolate's end takes the script of the letters inside
+// it, which the layout reads across the controls: a piece after it is
+// measured without it, so that shaping never joins it to the piece's
+// Latin letter. Put with it, "1 x 1" would take the font's multiplication
+// sign. The piece measured alone after the edits must have the width the
+// fresh map measures it with among its neighbours.
+TEST(TextInputMap, APieceAfterAnIsolateIsMeasuredWithTheScriptItsDigitsTakeThere) {
+  const std::string arabe = "\u0645\u0631\u062D\u0628\u0627";
+  Buffer buffer = Buffer::from_str("abc " + alternas("x", "\u2067" + arabe + "\u2069", 3) + "\u2067");
+  Anchos anchos;
+  Mapa mapa = construir_mapa(buffer, anchos);
+  buffer.insert(0, "\u05D0");
+  mapa = construir_mapa(buffer, anchos, std::move(mapa));
+  buffer.insert(29, "1");
+  mapa = construir_mapa(buffer, anchos, std::move(mapa));
+  buffer.insert(0, "a");
+  mapa = construir_mapa(buffer, anchos, std::move(mapa));
+  Anchos nuevos;
+  expect_same(mapa, construir_mapa(buffer, nuevos));
+}
+
 // An edit that pairs a bracket with one far from it, or parts them, changes
 // the far one's level. In a line measured with its levels (one with an
 // explicit control), that changes how the piece it lies in is shaped: the
