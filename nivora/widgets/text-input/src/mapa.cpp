@@ -125,16 +125,16 @@ std::optional<std::int32_t> escritura_cerca(std::string_view texto, std::size_t 
 // Whether the blanks, digits and signs before byte `at` of `texto` take
 // another script than `escritura` in the line: that of the last character
 // before them with one of its own, explicit controls passed over as the
-// layout passes them. When none lies within this many characters, and the
-// line does not start first, it is taken to be another.
-constexpr std::size_t kEscrituraAtras = 64;
+// layout passes them (none at the line's start: they take the script of
+// what follows). Pieces start at letters, so the stretches read for a line's
+// pieces do not overlap.
 bool otra_escritura_antes(std::string_view texto, std::size_t at, std::int32_t escritura) {
-  for (std::size_t k = 0; k < kEscrituraAtras && at > 0; ++k) {
+  while (at > 0) {
     const plat::base::Decoded d = plat::base::decode_utf8_before(texto, at);
     if (const auto propia = plat::unicode::own_script(d.code_point)) return *propia != escritura;
     at -= d.length;
   }
-  return at > 0;
+  return false;
 }
 
 // Where the text a piece starting at byte `at` is measured with starts:

@@ -42,6 +42,13 @@ std::string alternas(const std::string& a, const std::string& b, std::size_t n) 
   return out;
 }
 
+// An edit of a line: `puesto` put in at `lugar`.
+struct EditOfALongLine {
+  std::string texto;
+  std::size_t lugar;   // where the edit goes, in characters
+  std::string puesto;  // empty: the character there is taken out
+};
+
 void expect_same(const Mapa& actualizado, const Mapa& fresco) {
   ASSERT_EQ(actualizado.texto, fresco.texto);
   EXPECT_EQ(actualizado.a_la_izquierda, fresco.a_la_izquierda);
@@ -165,18 +172,28 @@ TEST(TextInputMap, AnUpdatedMapIsTheMapOfTheEditedText) {
 // sign. The piece measured alone after the edits must have the width the
 // fresh map measures it with among its neighbours.
 TEST(TextInputMap, APieceAfterAnIsolateIsMeasuredWithTheScriptItsDigitsTakeThere) {
-  const std::string arabe = "\u0645\u0631\u062D\u0628\u0627";
-  Buffer buffer = Buffer::from_str("abc " + alternas("x", "\u2067" + arabe + "\u2069", 3) + "\u2067");
-  Anchos anchos;
-  Mapa mapa = construir_mapa(buffer, anchos);
-  buffer.insert(0, "\u05D0");
-  mapa = construir_mapa(buffer, anchos, std::move(mapa));
-  buffer.insert(29, "1");
-  mapa = construir_mapa(buffer, anchos, std::move(mapa));
-  buffer.insert(0, "a");
-  mapa = construir_mapa(buffer, anchos, std::move(mapa));
-  Anchos nuevos;
-  expect_same(mapa, construir_mapa(buffer, nuevos));
+  const std::string arabe = "\u2067\u0645\u0631\u062D\u0628\u0627\u2069";
+  const std::vector<EditOfALongLine> filas{
+      {"abc " + alternas("x", arabe, 3) + "\u2067", 29, "1"},
+      // Far from the letter whose script they take.
+      {"abc x " + arabe + "0 x " + arabe + veces("1 ", 40) + "x " + arabe + "2 \u2067", 107, "1"},
+      {"abc x " + arabe + "0 x y " + veces("1 ", 40) + "x " + arabe + "2 \u2067", 102, "1"},
+  };
+  for (const EditOfALongLine& fila : filas) {
+    SCOPED_TRACE(fila.texto);
+    // Typed while the line runs right to left, then turned left to right.
+    Buffer buffer = Buffer::from_str(fila.texto);
+    Anchos anchos;
+    Mapa mapa = construir_mapa(buffer, anchos);
+    buffer.insert(0, "\u05D0");
+    mapa = construir_mapa(buffer, anchos, std::move(mapa));
+    buffer.insert(fila.lugar, fila.puesto);
+    mapa = construir_mapa(buffer, anchos, std::move(mapa));
+    buffer.insert(0, "a");
+    mapa = construir_mapa(buffer, anchos, std::move(mapa));
+    Anchos nuevos;
+    expect_same(mapa, construir_mapa(buffer, nuevos));
+  }
 }
 
 // An edit that pairs a bracket with one far from it, or parts them, changes
@@ -589,12 +606,6 @@ void expect_levels_before_and_after_edit(const std::string& texto, std::size_t l
   mapa = construir_mapa(buffer, anchos, std::move(mapa));
   EXPECT_EQ(mapa.niveles, plat::unicode::bidi_levels(buffer.slice(0, buffer.len_chars())).levels) << "edited";
 }
-
-struct EditOfALongLine {
-  std::string texto;
-  std::size_t lugar;   // where the edit goes, in characters
-  std::string puesto;  // empty: the character there is taken out
-};
 
 // A pair of brackets that holds a letter of its sequence's direction takes
 // that direction whatever else it holds, and the line may be cut inside it;
