@@ -142,6 +142,12 @@ std::optional<std::int32_t> own_script(char32_t c) noexcept {
   return static_cast<std::int32_t>(escritura) - 1;
 }
 
+bool extends_grapheme(char32_t c) noexcept {
+  if (c < 0x80 || !is_scalar(c)) return false;
+  const auto ruptura = u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_GRAPHEME_CLUSTER_BREAK);
+  return ruptura == U_GCB_EXTEND || ruptura == U_GCB_SPACING_MARK || ruptura == U_GCB_ZWJ;
+}
+
 bool joins_to_next(char32_t c) noexcept {
   if (c < 0x80 || !is_scalar(c)) return false;
   return (rasgos(c) & rasgo::kUneSiguiente) != 0;

@@ -162,6 +162,17 @@ TEST(UnicodeProperties, OwnScript) {
     EXPECT_FALSE(u::own_script(c).has_value()) << static_cast<unsigned>(c);
 }
 
+// Marks and joiners belong to the grapheme before them, letters, blanks and
+// digits start one, whatever their script.
+TEST(UnicodeProperties, WhatExtendsAGrapheme) {
+  const std::pair<char32_t, bool> cases[] = {
+      {U'a', false},      {U' ', false},      {U'1', false},      {U'\u0301', true},  {U'\u0483', true},
+      {U'\u064B', true}, {U'\u0E31', true}, {U'\u093E', true}, {U'\u200D', true},  {U'\u200C', true},
+      {U'\u02BC', false}, {U'\u0640', false}, {U'\u05D0', false}, {char32_t{0xD800}, false},
+  };
+  for (const auto& [c, extiende] : cases) EXPECT_EQ(u::extends_grapheme(c), extiende) << static_cast<unsigned>(c);
+}
+
 // The answers for characters of the Basic Multilingual Plane are kept once
 // looked up: the first and every later answer are ICU's.
 TEST(UnicodeProperties, KeptAnswersAreIcus) {

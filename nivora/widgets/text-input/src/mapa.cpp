@@ -108,33 +108,53 @@ std::size_t adelante(std::string_view texto, std::size_t at, std::size_t caracte
   return at;
 }
 
-// The script of the first character at or after byte `at` of `texto` (the
-// last before it when `atras_de` is set) that has one of its own, looking
-// at most kContexto characters and never past an explicit control.
-std::optional<std::int32_t> escritura_cerca(std::string_view texto, std::size_t at, bool atras_de) {
-  for (std::size_t k = 0; k < kContexto && (atras_de ? at > 0 : at < texto.size()); ++k) {
-    const plat::base::Decoded d =
-        atras_de ? plat::base::decode_utf8_before(texto, at) : plat::base::decode_utf8(texto, at);
+// The script a character sets for itself and the blanks, digits and signs
+// after it: its own, unless it belongs to the grapheme before it, whose
+// first character's script the layout gives the whole grapheme.
+std::optional<std::int32_t> escritura_que_pone(char32_t c) {
+  if (plat::unicode::extends_grapheme(c)) return std::nullopt;
+  return plat::unicode::own_script(c);
+}
+
+// The script the last character before byte `at` of `texto` that sets one
+// sets, looking at most kContexto characters back and never past an
+// explicit control.
+std::optional<std::int32_t> escritura_cerca(std::string_view texto, std::size_t at) {
+  for (std::size_t k = 0; k < kContexto && at > 0; ++k) {
+    const plat::base::Decoded d = plat::base::decode_utf8_before(texto, at);
     if (es_control(d.code_point)) break;
-    if (const auto propia = plat::unicode::own_script(d.code_point)) return propia;
-    at = atras_de ? at - d.length : at + d.length;
+    if (const auto propia = escritura_que_pone(d.code_point)) return propia;
+    at -= d.length;
   }
   return std::nullopt;
 }
 
 // Whether the blanks, digits and signs before byte `at` of `texto` take
 // another script than `escritura` in the line: that of the last character
-// before them with one of its own, explicit controls passed over as the
-// layout passes them (none at the line's start: they take the script of
-// what follows). Pieces start at letters, so the stretches read for a line's
+// before them that sets one, explicit controls passed over as the layout
+// passes them (none at the line's start: they take the script of what
+// follows). Pieces start at letters, so the stretches read for a line's
 // pieces do not overlap.
 bool otra_escritura_antes(std::string_view texto, std::size_t at, std::int32_t escritura) {
   while (at > 0) {
     const plat::base::Decoded d = plat::base::decode_utf8_before(texto, at);
-    if (const auto propia = plat::unicode::own_script(d.code_point)) return *propia != escritura;
+    if (const auto propia = escritura_que_pone(d.code_point)) return *propia != escritura;
     at -= d.length;
   }
   return false;
+}
+
+// How many characters from byte `at` of `texto` on set no script: after an
+// edit that ends there, the pieces whose windows look back past it (see
+// contexto_antes) lie within them and the one after.
+std::size_t sin_escritura_desde(std::string_view texto, std::size_t at) {
+  std::size_t caracteres = 0;
+  for (; at < texto.size(); ++caracteres) {
+    const plat::base::Decoded d = plat::base::decode_utf8(texto, at);
+    if (escritura_que_pone(d.code_point)) break;
+    at += d.length;
+  }
+  return caracteres;
 }
 
 // Where the text a piece starting at byte `at` is measured with starts:
@@ -142,9 +162,11 @@ bool otra_escritura_antes(std::string_view texto, std::size_t at, std::int32_t e
 // before it take another script than its first letter's in the line. They
 // then lie apart from the piece there, so shaping never puts them with it,
 // and its first character, a letter, takes its level whatever precedes it.
-// Measured with the piece, they would take its letter's script instead.
+// Measured with the piece, they would take its letter's script instead. A
+// first letter with no script of its own takes theirs, as they do.
 std::size_t contexto_antes(std::string_view texto, std::size_t at) {
-  const auto propia = escritura_cerca(texto, at, false);
+  const auto propia = at < texto.size() ? escritura_que_pone(plat::base::decode_utf8(texto, at).code_point)
+                                        : std::optional<std::int32_t>();
   if (propia && otra_escritura_antes(texto, at, *propia)) return at;
   return atras(texto, at, kContexto);
 }
@@ -158,8 +180,8 @@ std::size_t contexto_antes(std::string_view texto, std::size_t at) {
 std::size_t contexto_despues(std::string_view texto, std::size_t desde, std::size_t hasta) {
   if (hasta < texto.size()) {
     const plat::base::Decoded siguiente = plat::base::decode_utf8(texto, hasta);
-    const auto suya = plat::unicode::own_script(siguiente.code_point);
-    const auto propia = escritura_cerca(texto.substr(desde, hasta - desde), hasta - desde, true);
+    const auto suya = escritura_que_pone(siguiente.code_point);
+    const auto propia = escritura_cerca(texto.substr(desde, hasta - desde), hasta - desde);
     if (suya && propia && *suya != *propia) return hasta + siguiente.length;
   }
   return adelante(texto, hasta, kContexto);
@@ -1407,7 +1429,7 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
       niveles_iguales_al_final = comun_al_final(como_texto(mapa.niveles), como_texto(nuevos), n - hecho->fin_nuevo);
     }
     primero = hecho->caracter;
-    ultimo = hecho->fin_nuevo;
+    ultimo = hecho->fin_nuevo + sin_escritura_desde(todo, hecho->hasta_nuevo);
     if (con_niveles) {
       primero = std::min(primero, niveles_iguales_al_inicio);
       ultimo = std::max(ultimo, n - niveles_iguales_al_final);

@@ -49,6 +49,15 @@ struct EditOfALongLine {
   std::string puesto;  // empty: the character there is taken out
 };
 
+// `puesto` put in at `lugar`, or the character there taken out when empty.
+void editar(Buffer& buffer, std::size_t lugar, const std::string& puesto) {
+  if (puesto.empty()) {
+    buffer.delete_range(lugar, lugar + 1);
+  } else {
+    buffer.insert(lugar, puesto);
+  }
+}
+
 void expect_same(const Mapa& actualizado, const Mapa& fresco) {
   ASSERT_EQ(actualizado.texto, fresco.texto);
   EXPECT_EQ(actualizado.a_la_izquierda, fresco.a_la_izquierda);
@@ -190,6 +199,39 @@ TEST(TextInputMap, APieceAfterAnIsolateIsMeasuredWithTheScriptItsDigitsTakeThere
     buffer.insert(fila.lugar, fila.puesto);
     mapa = construir_mapa(buffer, anchos, std::move(mapa));
     buffer.insert(0, "a");
+    mapa = construir_mapa(buffer, anchos, std::move(mapa));
+    Anchos nuevos;
+    expect_same(mapa, construir_mapa(buffer, nuevos));
+  }
+}
+
+// Shaping joins a piece to the characters before it when the line puts
+// them in one item: the same script (that of a grapheme's first character,
+// blanks, digits and signs taking the last one set before them, however
+// far) and level. Inter's contextual alternates then turn "1 x 1" into a
+// multiplication sign, 1.55 px wider. Each row is edited where the piece it
+// is about is measured again, or kept; the updated map must be the map made
+// afresh.
+TEST(TextInputMap, APieceIsMeasuredWithTheScriptAndLevelTheLineGivesWhatPrecedesIt) {
+  struct Fila {
+    const char* caso;
+    EditOfALongLine edicion;
+  };
+  const std::vector<Fila> filas{
+      // A Cyrillic mark on a blank: the grapheme is the blank's, Latin here.
+      {"a script's own mark in a grapheme that starts with a blank", {"abc \u0483 1 x 1 2 3 4 5 d", 18, "6 "}},
+      // A letter with no script of its own starts the piece: alone, it takes
+      // the x's Latin, in the line the Cyrillic before it.
+      {"a piece that starts with a letter of no script", {"\u0436\u0443\u043A \u02BC1 x 1 2 3 4", 13, "5 "}},
+      // Taking out the T gives the digits the Cyrillic before it, far from x.
+      {"the letter that sets the digits' script, far before", {"\u0436\u0443\u043AT 1 2 3 4 5 1 x 1", 3, ""}},
+  };
+  for (const Fila& fila : filas) {
+    SCOPED_TRACE(fila.caso);
+    Buffer buffer = Buffer::from_str(fila.edicion.texto);
+    Anchos anchos;
+    Mapa mapa = construir_mapa(buffer, anchos);
+    editar(buffer, fila.edicion.lugar, fila.edicion.puesto);
     mapa = construir_mapa(buffer, anchos, std::move(mapa));
     Anchos nuevos;
     expect_same(mapa, construir_mapa(buffer, nuevos));
@@ -588,15 +630,6 @@ TEST(TextInputMap, ALineIsNotCutBetweenBracketsPairedUnderOverridesOrAsAngles) {
 // A long line, mapped afresh and then after one edit at character `lugar`
 // (putting in `puesto`, or taking out the character there when it is
 // empty), has the levels of the whole line each time.
-// `puesto` put in at `lugar`, or the character there taken out when empty.
-void editar(Buffer& buffer, std::size_t lugar, const std::string& puesto) {
-  if (puesto.empty()) {
-    buffer.delete_range(lugar, lugar + 1);
-  } else {
-    buffer.insert(lugar, puesto);
-  }
-}
-
 void expect_levels_before_and_after_edit(const std::string& texto, std::size_t lugar, const std::string& puesto) {
   Buffer buffer = Buffer::from_str(texto);
   Anchos anchos;

@@ -63,6 +63,11 @@ struct PairedBracket {
 // signs, marks), which take the script of the text around them.
 [[nodiscard]] std::optional<std::int32_t> own_script(char32_t c) noexcept;
 
+// Whether a character belongs to the grapheme of the one before it (its
+// Grapheme_Cluster_Break is Extend, SpacingMark or ZWJ: combining marks and
+// joiners), which takes the script of its first character.
+[[nodiscard]] bool extends_grapheme(char32_t c) noexcept;
+
 // Whether a character joins the one after it in cursive scripts (its
 // Joining_Type is dual joining, left joining or join causing), so that
 // shaping the two apart changes the form of both.
