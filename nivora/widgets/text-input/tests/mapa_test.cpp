@@ -687,52 +687,48 @@ TEST(TextInputMap, ALineIsCutInsideAPairOfBracketsOnlyWhereThePairsDirectionIsSe
   }
 }
 
-// Taking out the only letter that held a pair of brackets reaching across
-// cuts to its sequence's direction lets the pair resolve otherwise: here
-// to the other direction, which the letters inside and the one before it
-// have. The edited line's levels are those of the whole line.
-TEST(TextInputMap, TakingOutTheLetterThatSettledAFarPairResolvesItAsTheWholeLine) {
+// Taking out a letter inside pairs of brackets that reach across cuts:
+// while another letter of its direction lies beside it, no bracket or
+// control between, every pair keeps a letter of its sequence's direction
+// and the line keeps its cuts inside them. Taking out the only one lets the
+// pair resolve otherwise (here to the other direction, which the letters
+// inside and the one before it have), and the cuts inside it go. Either
+// way the edited line's levels are those of the whole line.
+TEST(TextInputMap, TakingOutALetterInsideAFarPairKeepsItsCutsWhileAnotherOfItsDirectionLiesBesideIt) {
   const std::string relleno = veces("word ab ", 5000);
   const std::string hebreo = veces("\u05D1 ", 20'000);
-  const std::vector<EditOfALongLine> filas{
-      {relleno + "\u05D0 (a " + hebreo + ") " + relleno, 40'003, ""},
-      {relleno + "\u05D0 (" + hebreo + "a) " + relleno, 80'003, ""},
-      {relleno + "\u05D0 [(" + hebreo + ") a] " + relleno, 80'006, ""},
+  const std::string mixto = veces("ab \u05D1\u05D2 ", 20'000);
+  struct Fila {
+    EditOfALongLine edicion;
+    bool quedan;  // the line keeps its cuts
+  };
+  const std::vector<Fila> filas{
+      {{relleno + "\u05D0 (a " + hebreo + ") " + relleno, 40'003, ""}, false},
+      {{relleno + "\u05D0 (" + hebreo + "a) " + relleno, 80'003, ""}, false},
+      // Only the outer pair held the letter, and no cut lies inside it.
+      {{relleno + "\u05D0 [(" + hebreo + ") a] " + relleno, 80'006, ""}, true},
       // The pair's other letter of its direction lies in an isolate, whose
       // sequence is another.
-      {relleno + "\u05D0 (" + hebreo + "a\u2067b\u2069" + hebreo + ") " + relleno, 80'003, ""},
-  };
-  for (const EditOfALongLine& fila : filas) {
-    SCOPED_TRACE(testing::Message() << "edit at " << fila.lugar);
-    expect_levels_before_and_after_edit(fila.texto, fila.lugar, fila.puesto);
-  }
-}
-
-// Taking out a letter with another of its direction beside it, no bracket
-// or control between, leaves every pair around it settled: the line keeps
-// its cuts inside them, and its levels are those of the whole line.
-TEST(TextInputMap, TakingOutALetterBesideAnotherOfItsDirectionKeepsTheCutsInsideThePairsAroundIt) {
-  const std::string relleno = veces("word ab ", 5000);
-  const std::string mixto = veces("ab \u05D1\u05D2 ", 20'000);
-  const std::vector<EditOfALongLine> filas{
-      {relleno + "x (" + mixto + ") " + relleno, 100'001, ""},
-      {relleno + "x (" + mixto + ") " + relleno, 100'003, ""},
-      {relleno + "x [(" + mixto + ") " + mixto + "] " + relleno, 120'000, ""},
-      {veces("\u05D3 ", 20'000) + "\u05D0 (" + mixto + ") \u05D3", 100'003, ""},
+      {{relleno + "\u05D0 (" + hebreo + "a\u2067b\u2069" + hebreo + ") " + relleno, 80'003, ""}, false},
+      {{relleno + "x (" + mixto + ") " + relleno, 100'001, ""}, true},
+      {{relleno + "x (" + mixto + ") " + relleno, 100'003, ""}, true},
+      {{relleno + "x [(" + mixto + ") " + mixto + "] " + relleno, 120'000, ""}, true},
+      {{veces("\u05D3 ", 20'000) + "\u05D0 (" + mixto + ") \u05D3", 100'003, ""}, true},
       // A word's last letter: the nearest of its direction is before it.
-      {relleno + "x (" + mixto + ") " + relleno, 100'004, ""},
+      {{relleno + "x (" + mixto + ") " + relleno, 100'004, ""}, true},
   };
-  for (const EditOfALongLine& fila : filas) {
-    SCOPED_TRACE(testing::Message() << "edit at " << fila.lugar);
-    Buffer buffer = Buffer::from_str(fila.texto);
+  for (const Fila& fila : filas) {
+    SCOPED_TRACE(testing::Message() << "edit at " << fila.edicion.lugar);
+    Buffer buffer = Buffer::from_str(fila.edicion.texto);
     Anchos anchos;
     Mapa mapa = construir_mapa(buffer, anchos);
+    EXPECT_EQ(mapa.niveles, plat::unicode::bidi_levels(fila.edicion.texto).levels) << "afresh";
     const std::size_t antes = mapa.cortes_de_niveles.size();
-    editar(buffer, fila.lugar, fila.puesto);
+    editar(buffer, fila.edicion.lugar, fila.edicion.puesto);
     mapa = construir_mapa(buffer, anchos, std::move(mapa));
     EXPECT_EQ(mapa.niveles, plat::unicode::bidi_levels(buffer.slice(0, buffer.len_chars())).levels);
     // The edited letter may have been where one started.
-    EXPECT_GE(mapa.cortes_de_niveles.size() + 1, antes);
+    EXPECT_EQ(mapa.cortes_de_niveles.size() + 1 >= antes, fila.quedan);
   }
 }
 
