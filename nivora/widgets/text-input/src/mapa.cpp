@@ -90,9 +90,14 @@ bool es_fuerte(char32_t c) {
 
 // The byte `caracteres` characters before (or after) byte `at` of `texto`,
 // or its start (its end), stopping short of an explicit control: the
-// embeddings open around a piece are those open at its start.
+// embeddings open around a piece are those open at its start. Before, it
+// never stops inside a grapheme: a mark cut from its base would start one
+// of its own, of the mark's script.
 std::size_t atras(std::string_view texto, std::size_t at, std::size_t caracteres) {
-  for (; caracteres > 0 && at > 0; --caracteres) {
+  for (std::size_t k = 0; at > 0; ++k) {
+    const bool en_un_grafema =
+        at < texto.size() && plat::unicode::extends_grapheme(plat::base::decode_utf8(texto, at).code_point);
+    if (k >= caracteres && !en_un_grafema) break;
     const plat::base::Decoded d = plat::base::decode_utf8_before(texto, at);
     if (es_control(d.code_point)) break;
     at -= d.length;

@@ -225,6 +225,8 @@ TEST(TextInputMap, APieceIsMeasuredWithTheScriptAndLevelTheLineGivesWhatPrecedes
       {"a piece that starts with a letter of no script", {"\u0436\u0443\u043A \u02BC1 x 1 2 3 4", 13, "5 "}},
       // Taking out the T gives the digits the Cyrillic before it, far from x.
       {"the letter that sets the digits' script, far before", {"\u0436\u0443\u043AT 1 2 3 4 5 1 x 1", 3, ""}},
+      // The window before x would start at the mark, cut from its blank.
+      {"a window that would start inside a grapheme", {" \u0483     1 x1a aaa  ", 17, " "}},
   };
   for (const Fila& fila : filas) {
     SCOPED_TRACE(fila.caso);
