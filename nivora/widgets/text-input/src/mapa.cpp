@@ -827,6 +827,17 @@ bool alguno(std::string_view texto, Es&& es) {
   return false;
 }
 
+// The bidi classes of the characters of `texto`.
+plat::unicode::BidiClasses clases_de(std::string_view texto) {
+  plat::unicode::BidiClasses clases = 0;
+  for (std::size_t at = 0; at < texto.size();) {
+    const plat::base::Decoded d = plat::base::decode_utf8(texto, at);
+    clases |= plat::unicode::bidi_classes(d.code_point);
+    at += d.length;
+  }
+  return clases;
+}
+
 // Calls `seguir(c)` for the characters of `texto` around edit `hecho`, up to
 // kCerca of them each way: those before the edit's end (what it put in
 // first), nearest first, while it returns true; then likewise those after.
@@ -869,12 +880,7 @@ bool letras_cerca(std::string_view texto, const Cambio& hecho, std::string_view 
 // each bidi class the edit took out (`quitado`): its classes are then those
 // it had.
 bool clases_cerca(std::string_view texto, const Cambio& hecho, std::string_view quitado) {
-  plat::unicode::BidiClasses quitadas = 0;
-  for (std::size_t at = 0; at < quitado.size();) {
-    const plat::base::Decoded d = plat::base::decode_utf8(quitado, at);
-    quitadas |= plat::unicode::bidi_classes(d.code_point);
-    at += d.length;
-  }
+  plat::unicode::BidiClasses quitadas = clases_de(quitado);
   alrededor(texto, hecho, [&](char32_t c) {
     quitadas &= ~plat::unicode::bidi_classes(c);
     return quitadas != 0;
@@ -938,11 +944,11 @@ bool cambia_lo_guardado(std::string_view texto, const Cambio& hecho, std::string
 // The levels of `texto`, an edit of the text of `previo` that put in and
 // took out nothing that looks far and kept the paragraph's level, resolved
 // again only between the cuts of `base` (those of `previo` moved by the
-// edit) around the edit; the rest are those of `previo`. None when the edit
-// changed the isolate a first-strong isolate resolves to, or lies where no
-// cut is near.
+// edit, which took out `quitado`) around the edit; the rest are those of
+// `previo`. None when the edit changed the isolate a first-strong isolate
+// resolves to, or lies where no cut is near.
 std::optional<Niveles> en_su_trozo(std::string_view texto, const Mapa& previo, const Cambio& hecho,
-                                   const Niveles& base) {
+                                   std::string_view quitado, const Niveles& base) {
   const std::vector<CorteDeNiveles>& cortes = base.cortes_de_niveles;
   if (cortes.empty()) return std::nullopt;
   const std::uint8_t parrafo = previo.a_la_izquierda ? 0 : 1;
@@ -954,8 +960,6 @@ std::optional<Niveles> en_su_trozo(std::string_view texto, const Mapa& previo, c
   // that lost characters is read again, for it may run one way only now,
   // unless each class it lost has a character near the edit.
   plat::unicode::BidiClasses clases = base.clases;
-  const std::string_view quitado =
-      std::string_view(previo.texto).substr(hecho.desde, hecho.hasta_viejo - hecho.desde);
   if (!quitado.empty() && !clases_cerca(texto, hecho, quitado)) {
     Niveles leido;
     rasgos_de(texto, leido, true);
@@ -1108,12 +1112,7 @@ Niveles resolver_niveles(std::string_view texto, const Mapa* previo) {
       std::string_view(previo->texto).substr(hecho->desde, hecho->hasta_viejo - hecho->desde);
   const auto lejos = [](std::string_view t) { return alguno(t, plat::unicode::bidi_reaches_far); };
   // What the edit put in, and where its first letter of each direction lies.
-  Niveles out{.lejos = previo->lejos, .clases = previo->clases};
-  for (std::size_t at = 0; at < puesto.size();) {
-    const plat::base::Decoded d = plat::base::decode_utf8(puesto, at);
-    at += d.length;
-    out.clases |= plat::unicode::bidi_classes(d.code_point);
-  }
+  Niveles out{.lejos = previo->lejos, .clases = previo->clases | clases_de(puesto)};
   // Where the text may be cut for its levels: where the earlier one could,
   // moved by the edit, when it put in and took out nothing that looks far
   // (the controls are those of the earlier text).
@@ -1134,7 +1133,7 @@ Niveles resolver_niveles(std::string_view texto, const Mapa* previo) {
   // Resolved again between the cuts around the edit, or whole.
   const auto entero = [&] {
     if (cortes_validos && nivel_de_parrafo(texto) == (previo->a_la_izquierda ? 0 : 1)) {
-      if (std::optional<Niveles> trozo = en_su_trozo(texto, *previo, *hecho, out)) return std::move(*trozo);
+      if (std::optional<Niveles> trozo = en_su_trozo(texto, *previo, *hecho, quitado, out)) return std::move(*trozo);
     }
     return niveles_de_todo(texto);
   };
