@@ -94,14 +94,19 @@ bool es_fuerte(char32_t c) {
 // never stops inside a grapheme: a mark cut from its base would start one
 // of its own, of the mark's script.
 std::size_t atras(std::string_view texto, std::size_t at, std::size_t caracteres) {
-  for (std::size_t k = 0; at > 0; ++k) {
-    const bool en_un_grafema =
-        at < texto.size() && plat::unicode::extends_grapheme(plat::base::decode_utf8(texto, at).code_point);
-    if (k >= caracteres && !en_un_grafema) break;
+  const auto un_paso = [&] {
     const plat::base::Decoded d = plat::base::decode_utf8_before(texto, at);
-    if (es_control(d.code_point)) break;
+    if (es_control(d.code_point)) return false;
     at -= d.length;
+    return true;
+  };
+  for (; caracteres > 0 && at > 0; --caracteres) {
+    if (!un_paso()) return at;
   }
+  const auto en_un_grafema = [&] {
+    return at < texto.size() && plat::unicode::extends_grapheme(plat::base::decode_utf8(texto, at).code_point);
+  };
+  while (at > 0 && en_un_grafema() && un_paso()) continue;
   return at;
 }
 std::size_t adelante(std::string_view texto, std::size_t at, std::size_t caracteres) {
@@ -117,8 +122,9 @@ std::size_t adelante(std::string_view texto, std::size_t at, std::size_t caracte
 // after it: its own, unless it belongs to the grapheme before it, whose
 // first character's script the layout gives the whole grapheme.
 std::optional<std::int32_t> escritura_que_pone(char32_t c) {
-  if (plat::unicode::extends_grapheme(c)) return std::nullopt;
-  return plat::unicode::own_script(c);
+  const auto propia = plat::unicode::own_script(c);
+  if (propia && plat::unicode::extends_grapheme(c)) return std::nullopt;
+  return propia;
 }
 
 // The script the last character before byte `at` of `texto` that sets one
