@@ -1,10 +1,13 @@
 // What the benchmarks of an input holding a million characters share: the
-// box they draw it in, one whole frame, and the process's peak memory.
+// box they draw it in, one whole frame, the slowest of a run's steps and the
+// process's peak memory.
 #pragma once
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
@@ -35,6 +38,22 @@ inline void pintar(const nivora_widget_text_input::TextInputState& state) {
   benchmark::DoNotOptimize(
       montaje.render(static_cast<std::uint32_t>(kAncho), static_cast<std::uint32_t>(kAlto), {0, 0, 0, 1}));
 }
+
+// The slowest step of a run, which its mean hides: every step is a frame the
+// user waits for. Reported as `slowest_ms`.
+class PasoMasLento {
+ public:
+  template <class Paso>
+  void medir(Paso&& paso) {
+    const auto t0 = std::chrono::steady_clock::now();
+    paso();
+    ms_ = std::max(ms_, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  void informar(benchmark::State& bench) const { bench.counters["slowest_ms"] = ms_; }
+
+ private:
+  double ms_ = 0;
+};
 
 inline void pico_de_memoria(benchmark::State& bench) {
   rusage uso{};

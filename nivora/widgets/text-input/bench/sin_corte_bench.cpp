@@ -1,8 +1,11 @@
 // Goals for an input holding a million characters of text with no cut near
 // the caret that the bidirectional algorithm does not look across, in a box
 // 260 px wide with the caret in the middle: the first frame after the text
-// is set under 100 ms (a new input's, and after the text is replaced); every later frame, click, caret move (arrows,
-// Home and End) and typed letter with its frame under 16 ms; the process's peak resident memory under 200 MB.
+// is set under 100 ms (a new input's, and after the text is replaced);
+// every later frame, click, caret move (arrows, Home and End) and typed
+// letter with its frame under 16 ms, the slowest of a run's keys
+// (`slowest_ms`) as well as their mean; the process's peak resident memory
+// under 200 MB.
 //
 // The texts: Latin words, each followed by an Arabic word inside an
 // embedding (RLE … PDF) or an isolate (RLI … PDI), with one embedding or
@@ -183,10 +186,14 @@ void teclas(benchmark::State& bench, Texto cual, Elegir tecla_n) {
   TextInputState state = preparado(cual);
   nivora_widget_text_editor_core::clipboard::NullClipboard none;
   std::size_t k = 0;
+  PasoMasLento mas_lento;
   for (auto _ : bench) {
-    benchmark::DoNotOptimize(state.handle(tecla(tecla_n(k++)), none));
-    pintar(state);
+    mas_lento.medir([&] {
+      benchmark::DoNotOptimize(state.handle(tecla(tecla_n(k++)), none));
+      pintar(state);
+    });
   }
+  mas_lento.informar(bench);
   pico_de_memoria(bench);
 }
 
@@ -214,10 +221,14 @@ void letra(benchmark::State& bench, Texto cual) {
   TextInputState state = preparado(cual);
   const bool derecha = cual == Texto::OneArabicWord || cual == Texto::ArabicFirst || cual == Texto::HebrewFirst ||
                        cual == Texto::ThreeScripts;
+  PasoMasLento mas_lento;
   for (auto _ : bench) {
-    state.insertar(derecha ? "\u0628" : "e");
-    pintar(state);
+    mas_lento.medir([&] {
+      state.insertar(derecha ? "\u0628" : "e");
+      pintar(state);
+    });
   }
+  mas_lento.informar(bench);
   pico_de_memoria(bench);
 }
 
