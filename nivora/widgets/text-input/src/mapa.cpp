@@ -89,32 +89,21 @@ bool es_fuerte(char32_t c) {
 }
 
 // The byte `caracteres` characters before (or after) byte `at` of `texto`,
-// or its start (its end), stopping short of an explicit control: the
-// embeddings open around a piece are those open at its start. Before, it
-// never stops inside a grapheme: a mark cut from its base would start one
-// of its own, of the mark's script.
+// or its start (its end), explicit controls counted as the characters they
+// are: where one changes no level, shaping reads across it in the line.
+// Before, it never stops inside a grapheme: a mark cut from its base would
+// start one of its own, of the mark's script.
 std::size_t atras(std::string_view texto, std::size_t at, std::size_t caracteres) {
-  const auto un_paso = [&] {
-    const plat::base::Decoded d = plat::base::decode_utf8_before(texto, at);
-    if (es_control(d.code_point)) return false;
-    at -= d.length;
-    return true;
-  };
-  for (; caracteres > 0 && at > 0; --caracteres) {
-    if (!un_paso()) return at;
-  }
+  const auto un_paso = [&] { at -= plat::base::decode_utf8_before(texto, at).length; };
+  for (; caracteres > 0 && at > 0; --caracteres) un_paso();
   const auto en_un_grafema = [&] {
     return at < texto.size() && plat::unicode::extends_grapheme(plat::base::decode_utf8(texto, at).code_point);
   };
-  while (at > 0 && en_un_grafema() && un_paso()) continue;
+  while (at > 0 && en_un_grafema()) un_paso();
   return at;
 }
 std::size_t adelante(std::string_view texto, std::size_t at, std::size_t caracteres) {
-  for (; caracteres > 0 && at < texto.size(); --caracteres) {
-    const plat::base::Decoded d = plat::base::decode_utf8(texto, at);
-    if (es_control(d.code_point)) break;
-    at += d.length;
-  }
+  for (; caracteres > 0 && at < texto.size(); --caracteres) at += plat::base::decode_utf8(texto, at).length;
   return at;
 }
 
@@ -1663,11 +1652,15 @@ double ancho_hasta(const Mapa& mapa, const Buffer& buffer, std::size_t i) {
                                                 [](std::size_t v, const Pieza& p) { return v < p.en; }));
   if (pieza->en == i) return pieza->antes;
   // The rest of the piece as a prefix ending at i lays it out: shaped after
-  // what comes before it, with nothing after it.
+  // what comes before it, with nothing after it, from what is open where
+  // that starts (the controls it holds then close and open what they do in
+  // the line).
   const std::size_t desde = contexto_antes(mapa.texto, pieza->byte);
+  const std::string_view delante = std::string_view(mapa.texto).substr(desde, pieza->byte - desde);
+  const std::size_t en = pieza->en - plat::base::count_utf8_chars(delante);
   std::string texto(marca(mapa.a_la_izquierda));
-  texto += plat::base::encode_utf8_all(abiertos_antes(mapa, pieza->en, i));
-  texto += std::string_view(mapa.texto).substr(desde, pieza->byte - desde);
+  texto += plat::base::encode_utf8_all(abiertos_antes(mapa, en, i));
+  texto += con_fsi_resueltos(mapa, std::string(delante), desde);
   const std::size_t b0 = texto.size();
   texto += con_fsi_resueltos(mapa, buffer.slice(pieza->en, i), pieza->byte);
   return pieza->antes + medir(texto, b0, texto.size()).back();

@@ -213,6 +213,7 @@ TEST(TextInputMap, APieceAfterAnIsolateIsMeasuredWithTheScriptItsDigitsTakeThere
 // is about is measured again, or kept; the updated map must be the map made
 // afresh.
 TEST(TextInputMap, APieceIsMeasuredWithTheScriptAndLevelTheLineGivesWhatPrecedesIt) {
+  const std::string relleno = alternas("semilla", "otra", 30);
   struct Fila {
     const char* caso;
     EditOfALongLine edicion;
@@ -227,6 +228,10 @@ TEST(TextInputMap, APieceIsMeasuredWithTheScriptAndLevelTheLineGivesWhatPrecedes
       {"the letter that sets the digits' script, far before", {"\u0436\u0443\u043AT 1 2 3 4 5 1 x 1", 3, ""}},
       // The window before x would start at the mark, cut from its blank.
       {"a window that would start inside a grapheme", {" \u0483     1 x1a aaa  ", 17, " "}},
+      // A PDF that closes nothing lies between a digit and the x: the line
+      // shapes "1 x 1" across it, and so must the window of the piece
+      // measured alone after an edit beside it.
+      {"an explicit control that changes no level before the piece", {relleno + "a 1 \u202Cx 1 b " + relleno, 429, "y"}},
   };
   for (const Fila& fila : filas) {
     SCOPED_TRACE(fila.caso);
@@ -237,6 +242,29 @@ TEST(TextInputMap, APieceIsMeasuredWithTheScriptAndLevelTheLineGivesWhatPrecedes
     mapa = construir_mapa(buffer, anchos, std::move(mapa));
     Anchos nuevos;
     expect_same(mapa, construir_mapa(buffer, nuevos));
+  }
+}
+
+// The width of the text before a character inside a piece: the rest of the
+// piece up to it, measured after the characters before the piece as the
+// line shapes them, across a PDF that closes nothing: "1 x 1" is shaped
+// across it. The widths before the piece's letter and the next few
+// characters are those of the text before each laid out alone.
+TEST(TextInputMap, TheWidthBeforeACharacterIsThatOfTheTextBeforeItLaidOutAlone) {
+  const std::string relleno = alternas("semilla", "otra", 30);
+  const std::string texto = relleno + "a 1 \u202Cx 1 b " + relleno;
+  const std::size_t x = plat::base::count_utf8_chars(texto.substr(0, texto.find('x')));
+  const Buffer buffer = Buffer::from_str(texto);
+  Anchos anchos;
+  const Mapa mapa = construir_mapa(buffer, anchos);
+  for (std::size_t i = x; i < x + 5; ++i) {
+    const std::string antes = buffer.slice(0, i);
+    if (antes.back() == ' ') continue;  // a trailing blank's width is found another way
+    double entero = 0;
+    for (const auto& run : nivora_widget_text_input::detail::disponer(antes).runs) {
+      for (const auto& glifo : run.glyphs) entero += glifo.advance;
+    }
+    EXPECT_NEAR(nivora_widget_text_input::detail::ancho_hasta(mapa, buffer, i), entero, 1e-3) << "before " << i;
   }
 }
 
