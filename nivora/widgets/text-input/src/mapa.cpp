@@ -450,10 +450,16 @@ class Medidor {
   Anchos& anchos_;
 };
 
-// The level of the first strong character of `texto` outside isolates,
-// `aislados` of them open at its start (and as many at its end when none).
-std::optional<std::uint8_t> primer_fuerte(std::string_view texto, std::size_t& aislados) {
-  for (std::size_t at = 0; at < texto.size();) {
+// The first strong character of `texto` outside isolates, `aislados` of
+// them open at its start (and as many at its end when none): which
+// character it is, and the level it gives the paragraph (rules P2 and P3).
+// An isolate without an end runs to the text's end.
+struct Fuerte {
+  std::size_t en = 0;
+  std::uint8_t nivel = 0;
+};
+std::optional<Fuerte> primer_fuerte(std::string_view texto, std::size_t& aislados) {
+  for (std::size_t at = 0, i = 0; at < texto.size(); ++i) {
     const plat::base::Decoded d = plat::base::decode_utf8(texto, at);
     at += d.length;
     if (es_aislante(d.code_point)) {
@@ -462,8 +468,8 @@ std::optional<std::uint8_t> primer_fuerte(std::string_view texto, std::size_t& a
       aislados -= aislados > 0 ? 1 : 0;
     } else if (aislados == 0) {
       const BidiCategory categoria = plat::unicode::bidi_category(d.code_point);
-      if (categoria == BidiCategory::Left) return 0;
-      if (categoria == BidiCategory::Right) return 1;
+      if (categoria == BidiCategory::Left) return Fuerte{i, 0};
+      if (categoria == BidiCategory::Right) return Fuerte{i, 1};
     }
   }
   return std::nullopt;
@@ -471,7 +477,8 @@ std::optional<std::uint8_t> primer_fuerte(std::string_view texto, std::size_t& a
 
 std::uint8_t nivel_de_parrafo(std::string_view texto) {
   std::size_t aislados = 0;
-  return primer_fuerte(texto, aislados).value_or(0);
+  const std::optional<Fuerte> fuerte = primer_fuerte(texto, aislados);
+  return fuerte ? fuerte->nivel : 0;
 }
 
 // The levels of the whole text, and what an edit of it asks of it later.
@@ -570,25 +577,6 @@ Niveles niveles_de_todo(std::string_view texto) {
 // A prefix of the line this many characters long at most is measured whole
 // where the line's pieces do not tell its width (see ancho_hasta).
 constexpr std::size_t kPrefijoEntero = 4096;
-
-// The first strong character outside isolates: the paragraph's direction is
-// its (rules P2 and P3). An isolate without an end runs to the text's end.
-std::size_t primer_fuerte_en(std::string_view texto) {
-  std::size_t aislados = 0;
-  std::size_t i = 0;
-  for (std::size_t at = 0; at < texto.size(); ++i) {
-    const plat::base::Decoded d = plat::base::decode_utf8(texto, at);
-    at += d.length;
-    if (es_aislante(d.code_point)) {
-      ++aislados;
-    } else if (d.code_point == 0x2069) {
-      aislados -= aislados > 0 ? 1 : 0;
-    } else if (aislados == 0 && es_fuerte(d.code_point)) {
-      return i;
-    }
-  }
-  return std::string::npos;
-}
 
 // A line from this many bytes on has its pieces found in parts at once.
 constexpr std::size_t kLineaLarga = 1 << 16;
@@ -1041,7 +1029,7 @@ std::uint8_t nivel_de_parrafo(const Buffer& buffer) {
   std::size_t aislados = 0;
   for (const std::string_view trozo : buffer.chunks()) {
     // A character lies whole in one piece.
-    if (const auto nivel = primer_fuerte(trozo, aislados)) return *nivel;
+    if (const std::optional<Fuerte> fuerte = primer_fuerte(trozo, aislados)) return fuerte->nivel;
   }
   return 0;
 }
@@ -1592,7 +1580,9 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
     inicios.insert(inicios.begin() + static_cast<std::ptrdiff_t>(primero), entre.begin(), entre.end());
   }
   poner_corridas(mapa);
-  mapa.primer_fuerte = primer_fuerte_en(todo);
+  std::size_t aislados = 0;
+  const std::optional<Fuerte> fuerte = primer_fuerte(todo, aislados);
+  mapa.primer_fuerte = fuerte ? fuerte->en : std::string::npos;
   mapa.texto = std::move(todo);
   mapa.lejos = resueltos->lejos;
   mapa.izquierda = resueltos->izquierda;
