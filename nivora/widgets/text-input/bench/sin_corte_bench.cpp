@@ -2,8 +2,8 @@
 // the caret that the bidirectional algorithm does not look across, in a box
 // 260 px wide with the caret in the middle: the first frame after the text
 // is set under 100 ms (a new input's, and after the text is replaced);
-// every later frame, click, caret move (arrows, Home and End) and typed
-// letter with its frame under 16 ms, the slowest of a run's keys
+// every later frame, click, caret move (arrows, Home and End), typed
+// letter or bracket with its frame under 16 ms, the slowest of a run's keys
 // (`slowest_ms`) as well as their mean; the process's peak resident memory
 // under 200 MB.
 //
@@ -216,20 +216,34 @@ void borrar(benchmark::State& bench, Texto cual) {
   teclas(bench, cual, [](std::size_t) { return nivora_entrada::TeclaNombrada::Backspace; });
 }
 
-// A letter typed in the middle, with its frame.
-void letra(benchmark::State& bench, Texto cual) {
+// `escribir(derecha)` typed in the middle again and again, with its frame;
+// `derecha` when the line runs right to left.
+template <class Escribir>
+void escrito(benchmark::State& bench, Texto cual, Escribir escribir) {
   TextInputState state = preparado(cual);
   const bool derecha = cual == Texto::OneArabicWord || cual == Texto::ArabicFirst || cual == Texto::HebrewFirst ||
                        cual == Texto::ThreeScripts;
   PasoMasLento mas_lento;
   for (auto _ : bench) {
     mas_lento.medir([&] {
-      state.insertar(derecha ? "\u0628" : "e");
+      state.insertar(escribir(derecha));
       pintar(state);
     });
   }
   mas_lento.informar(bench);
   pico_de_memoria(bench);
+}
+
+// A letter, of the line's direction.
+void letra(benchmark::State& bench, Texto cual) {
+  escrito(bench, cual, [](bool derecha) { return derecha ? "\u0628" : "e"; });
+}
+
+// Brackets, opening and closing in turn: each may pair with one far from
+// it, or part a pair, which the levels of the whole line may follow.
+void corchete(benchmark::State& bench, Texto cual) {
+  std::size_t k = 0;
+  escrito(bench, cual, [&k](bool) { return ++k % 2 == 0 ? ")" : "("; });
 }
 
 void registrar() {
@@ -262,6 +276,10 @@ void registrar() {
       inicio_y_fin(b, t);
     })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("BM_NoCutTypedLetter" + sufijo).c_str(), [t](benchmark::State& b) { letra(b, t); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(20);
+    benchmark::RegisterBenchmark(("BM_NoCutTypedBracket" + sufijo).c_str(),
+                                 [t](benchmark::State& b) { corchete(b, t); })
         ->Unit(benchmark::kMillisecond)
         ->Iterations(20);
     benchmark::RegisterBenchmark(("BM_NoCutBackspace" + sufijo).c_str(), [t](benchmark::State& b) { borrar(b, t); })

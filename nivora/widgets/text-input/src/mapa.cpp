@@ -1086,6 +1086,111 @@ std::optional<std::vector<Borde>> bordes_de_lo_abierto(const Buffer& buffer) {
   return bordes;
 }
 
+// The levels of `texto`, an edit `hecho` of the text of `previo` that kept
+// the paragraph's level and put in or took out no explicit control, where
+// the earlier cuts do not hold as they are (the edit put in or took out a
+// bracket, or decides a first-strong isolate otherwise): the line is cut
+// afresh, at the earlier cuts moved by the edit wherever a part may still
+// start there. A part between two cuts that stand where earlier ones stood
+// one after the other, with what is open and the brackets pending there as
+// they were, around text the edit left alone whose first-strong isolates
+// resolve as they did, is resolved from what it was resolved from before:
+// it keeps its levels. The others are resolved again. None when the line is
+// not cut.
+std::optional<Niveles> niveles_tras_editar(std::string_view texto, const Mapa& previo, const Cambio& hecho,
+                                           std::string_view puesto, std::string_view quitado) {
+  const std::vector<CorteDeNiveles>& viejos = previo.cortes_de_niveles;
+  if (viejos.empty() || texto.size() < kLineaEnTrozos) return std::nullopt;
+  const std::uint8_t parrafo = previo.a_la_izquierda ? 0 : 1;
+  const auto lejos = [](std::string_view t) { return alguno(t, plat::unicode::bidi_reaches_far); };
+  Niveles out{.lejos = previo.lejos || lejos(puesto), .clases = previo.clases | clases_de(puesto)};
+  // What it took out may have been its last far-reaching character, or the
+  // last of a class: read again unless another lies near.
+  if (lejos(quitado) || (!quitado.empty() && !clases_cerca(texto, hecho, quitado))) {
+    out = Niveles{};
+    rasgos_de(texto, out, true);
+  }
+  std::vector<Fsi> fsi = fsi_tras_editar(texto, previo, hecho);
+  if (una_direccion(out.clases, fsi, parrafo)) return std::nullopt;
+  const auto en_el_nuevo = [&](std::size_t viejo) { return viejo - hecho.fin_viejo + hecho.fin_nuevo; };
+  std::vector<std::size_t> donde;
+  donde.reserve(viejos.size());
+  for (const CorteDeNiveles& corte : viejos) {
+    if (corte.en < hecho.caracter) donde.push_back(corte.en);
+    if (corte.en >= hecho.fin_viejo) donde.push_back(en_el_nuevo(corte.en));
+  }
+  out.cortes_de_niveles = cortes_de_niveles(texto, parrafo, fsi, kTrozo, &donde);
+  const std::vector<CorteDeNiveles>& cortes = out.cortes_de_niveles;
+  if (cortes.empty()) return std::nullopt;
+
+  // The earlier levels, moved by the edit; those of the parts resolved
+  // again are written over them.
+  const std::size_t n = previo.niveles.size() - (hecho.fin_viejo - hecho.caracter) + (hecho.fin_nuevo - hecho.caracter);
+  std::vector<std::uint8_t>& niveles = out.bidi.levels;
+  niveles.reserve(n);
+  niveles.assign(previo.niveles.begin(), previo.niveles.begin() + static_cast<std::ptrdiff_t>(hecho.caracter));
+  niveles.resize(hecho.fin_nuevo, parrafo);
+  niveles.insert(niveles.end(), previo.niveles.begin() + static_cast<std::ptrdiff_t>(hecho.fin_viejo),
+                 previo.niveles.end());
+  out.bidi.paragraph = parrafo;
+  // The first bytes of the first-strong isolates that resolve otherwise now.
+  std::vector<std::size_t> otros_fsi;
+  for (std::size_t k = 0; k < fsi.size() && k < previo.fsi.size(); ++k) {
+    if (fsi[k].como != previo.fsi[k].como) otros_fsi.push_back(fsi[k].byte);
+  }
+  // Where a cut stood among the earlier text's start (0), cuts (from 1)
+  // and end: where the earlier cut it stands for stood, with what is open
+  // and the brackets pending as they were. None for one the edit moved in.
+  constexpr std::size_t kNinguno = std::string::npos;
+  const auto el_de_antes = [&](const CorteDeNiveles& corte) {
+    if (corte.en >= hecho.caracter && corte.en < hecho.fin_nuevo) return kNinguno;
+    const std::size_t en = corte.en < hecho.caracter ? corte.en : corte.en - hecho.fin_nuevo + hecho.fin_viejo;
+    const auto it = std::lower_bound(viejos.begin(), viejos.end(), en,
+                                     [](const CorteDeNiveles& c, std::size_t v) { return c.en < v; });
+    if (it == viejos.end() || it->en != en || it->abierto != corte.abierto || it->corchetes != corte.corchetes)
+      return kNinguno;
+    return static_cast<std::size_t>(it - viejos.begin()) + 1;
+  };
+  const auto se_guarda = [&](std::size_t j) {
+    const CorteDeNiveles* desde = j > 0 ? &cortes[j - 1] : nullptr;
+    const CorteDeNiveles* hasta = j < cortes.size() ? &cortes[j] : nullptr;
+    const std::size_t b0 = desde != nullptr ? desde->byte : 0;
+    const std::size_t b1 =
+        hasta != nullptr ? hasta->byte + plat::base::decode_utf8(texto, hasta->byte).length : texto.size();
+    if (hecho.desde <= b1 && hecho.hasta_nuevo >= b0) return false;
+    if (std::any_of(otros_fsi.begin(), otros_fsi.end(), [&](std::size_t b) { return b >= b0 && b < b1; }))
+      return false;
+    const std::size_t a = desde != nullptr ? el_de_antes(*desde) : 0;
+    const std::size_t b = hasta != nullptr ? el_de_antes(*hasta) : viejos.size() + 1;
+    return a != kNinguno && b != kNinguno && b == a + 1;
+  };
+  std::vector<std::size_t> de_nuevo;
+  for (std::size_t j = 0; j <= cortes.size(); ++j) {
+    if (!se_guarda(j)) de_nuevo.push_back(j);
+  }
+  std::atomic<std::size_t> siguiente{0};
+  std::atomic<bool> sin_resolver{false};
+  en_partes(de_nuevo.size(), std::min(de_nuevo.size(), partes_de(de_nuevo.size() * 64)),
+            [&](std::size_t, std::size_t, std::size_t) {
+              for (std::size_t k; (k = siguiente++) < de_nuevo.size();) {
+                const std::size_t j = de_nuevo[k];
+                const CorteDeNiveles* desde = j > 0 ? &cortes[j - 1] : nullptr;
+                const CorteDeNiveles* hasta = j < cortes.size() ? &cortes[j] : nullptr;
+                const std::optional<std::vector<std::uint8_t>> trozo =
+                    niveles_de_trozo(texto, parrafo, fsi, desde, hasta);
+                if (!trozo) {
+                  sin_resolver = true;
+                  continue;
+                }
+                std::copy(trozo->begin(), trozo->end(),
+                          niveles.begin() + static_cast<std::ptrdiff_t>(desde != nullptr ? desde->en : 0));
+              }
+            });
+  if (sin_resolver) return std::nullopt;
+  out.fsi = std::move(fsi);
+  return out;
+}
+
 Niveles resolver_niveles(std::string_view texto, const Mapa* previo) {
   if (previo == nullptr) return niveles_de_todo(texto);
   const std::optional<Cambio> hecho = cambio(*previo, texto);
@@ -1115,8 +1220,13 @@ Niveles resolver_niveles(std::string_view texto, const Mapa* previo) {
   }
   // Resolved again between the cuts around the edit, or whole.
   const auto entero = [&] {
-    if (cortes_validos && nivel_de_parrafo(texto) == (previo->a_la_izquierda ? 0 : 1)) {
-      if (std::optional<Niveles> trozo = en_su_trozo(texto, *previo, *hecho, quitado, out)) return std::move(*trozo);
+    if (nivel_de_parrafo(texto) == (previo->a_la_izquierda ? 0 : 1)) {
+      if (cortes_validos) {
+        if (std::optional<Niveles> trozo = en_su_trozo(texto, *previo, *hecho, quitado, out))
+          return std::move(*trozo);
+      }
+      if (std::optional<Niveles> rehechos = niveles_tras_editar(texto, *previo, *hecho, puesto, quitado))
+        return std::move(*rehechos);
     }
     return niveles_de_todo(texto);
   };

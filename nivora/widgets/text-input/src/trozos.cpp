@@ -335,7 +335,7 @@ std::optional<std::u32string> por_reabrir(const std::vector<Marco>& marcos, cons
 }  // namespace
 
 std::vector<CorteDeNiveles> cortes_de_niveles(std::string_view texto, std::uint8_t parrafo, const std::vector<Fsi>& fsi,
-                                              std::size_t cada) {
+                                              std::size_t cada, const std::vector<std::size_t>* donde) {
   if (angulos_de_dos_formas(texto)) return {};
   const std::optional<std::vector<Suceso>> sucesos = sucesos_de(texto, fsi);
   if (!sucesos) return {};
@@ -346,7 +346,14 @@ std::vector<CorteDeNiveles> cortes_de_niveles(std::string_view texto, std::uint8
   std::vector<char> emparejado(sucesos->size(), kSinPareja);
   recorrer(texto, n, parrafo, *sucesos, nullptr, &emparejado, [](auto&&...) {});
   std::vector<CorteDeNiveles> out;
-  std::size_t siguiente = cada;  // no part starts before it
+  // Where the next part may start at the earliest: the next place asked for
+  // past a cut at `en`, or `cada` after it.
+  std::size_t pedido = 0;  // the first of `donde` not passed yet
+  const auto despues_de = [&](std::size_t en) {
+    while (donde != nullptr && pedido < donde->size() && (*donde)[pedido] <= en) ++pedido;
+    return donde != nullptr && pedido < donde->size() ? (*donde)[pedido] : en + cada;
+  };
+  std::size_t siguiente = donde != nullptr && !donde->empty() ? donde->front() : cada;  // no part starts before it
   recorrer(texto, n, parrafo, *sucesos, &emparejado, nullptr,
            [&](bool seguro, const LoAbierto& abierto, const std::vector<Marco>& marcos, std::size_t en0,
                std::size_t byte0, std::size_t en1, std::size_t byte1) {
@@ -373,7 +380,7 @@ std::vector<CorteDeNiveles> cortes_de_niveles(std::string_view texto, std::uint8
                  if (!std::exchange(leidos, true)) corchetes = por_reabrir(marcos, *sucesos, emparejado);
                  if (!corchetes) return;
                  out.push_back(CorteDeNiveles{en, at, abierto, *corchetes});
-                 siguiente = en + cada;
+                 siguiente = despues_de(en);
                }
                at += d.length;
                ++en;

@@ -660,6 +660,41 @@ TEST(TextInputMap, ALineIsNotCutBetweenBracketsPairedUnderOverridesOrAsAngles) {
 // A long line, mapped afresh and then after one edit at character `lugar`
 // (putting in `puesto`, or taking out the character there when it is
 // empty), has the levels of the whole line each time.
+// Brackets typed and deleted in long lines, and letters that decide a
+// first-strong isolate otherwise: the line is cut again, and the parts the
+// edit left as they were keep their levels. After each edit the levels are
+// those of the whole line.
+TEST(TextInputMap, ABracketTypedOrDeletedInALongLineLeavesItTheLevelsOfTheWholeLine) {
+  const std::vector<std::string> escritos{"(", ")", "[", "]", "\u2329", "\u3009", "{", "e", "\u05D0", "(\u05D0 b)"};
+  for (const unsigned semilla : semillas()) {
+    SCOPED_TRACE(testing::Message() << "seed " << semilla);
+    std::mt19937 rng(semilla);
+    Buffer buffer = Buffer::from_str(linea_al_azar(semilla + 200, 70'000));
+    Anchos anchos;
+    Mapa mapa = construir_mapa(buffer, anchos);
+    for (int paso = 0; paso < 6; ++paso) {
+      const std::size_t n = buffer.len_chars();
+      const std::size_t lugar = rng() % n;
+      const std::string quitado = buffer.slice(lugar, lugar + 1);
+      if (rng() % 3 == 0 && !tiene_control_explicito(quitado)) {
+        buffer.delete_range(lugar, lugar + 1);
+      } else {
+        buffer.insert(lugar, escritos[rng() % escritos.size()]);
+      }
+      SCOPED_TRACE(testing::Message() << "step " << paso << " at " << lugar);
+      mapa = construir_mapa(buffer, anchos, std::move(mapa));
+      const std::string todo = buffer.slice(0, buffer.len_chars());
+      EXPECT_EQ(mapa.fsi, nivora_widget_text_input::detail::resolver_fsi(todo)) << "its first-strong isolates";
+      const plat::unicode::BidiLevels entero = plat::unicode::bidi_levels(todo);
+      ASSERT_EQ(mapa.niveles.size(), entero.levels.size());
+      const auto distinto = std::mismatch(mapa.niveles.begin(), mapa.niveles.end(), entero.levels.begin());
+      ASSERT_TRUE(distinto.first == mapa.niveles.end())
+          << "the level of character " << distinto.first - mapa.niveles.begin() << ": " << int{*distinto.first}
+          << " instead of " << int{*distinto.second};
+    }
+  }
+}
+
 void expect_levels_before_and_after_edit(const std::string& texto, std::size_t lugar, const std::string& puesto) {
   Buffer buffer = Buffer::from_str(texto);
   Anchos anchos;

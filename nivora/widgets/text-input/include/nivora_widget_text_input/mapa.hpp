@@ -86,6 +86,7 @@ struct LoAbierto {
   std::size_t aislados = 0;           // isolates in force
   std::size_t embebidos_ignorados = 0;
   std::size_t aislados_ignorados = 0;
+  friend bool operator==(const LoAbierto&, const LoAbierto&) = default;
 };
 
 // Where a part of a long line starts whose levels resolve apart from the

@@ -34,11 +34,15 @@ namespace nivora_widget_text_input::detail {
 // The places where `texto`, a line whose paragraph's level is `parrafo` and
 // whose first-strong isolates resolve as `fsi` says, may be cut (see
 // above): the first after each multiple of `cada` characters, each at least
-// `cada` after the one before. None for a text with a paragraph separator,
+// `cada` after the one before. With `donde` (characters in order: where an
+// earlier text's cuts lay, moved by an edit), the first at or after each of
+// those instead, then every `cada` past the last: the cuts an edit left
+// alone stand where they stood. None for a text with a paragraph separator,
 // or with an opening angle bracket and both forms of the closing one (which
 // the layout's resolver pairs in a way this does not follow).
 [[nodiscard]] std::vector<CorteDeNiveles> cortes_de_niveles(std::string_view texto, std::uint8_t parrafo,
-                                                            const std::vector<Fsi>& fsi, std::size_t cada);
+                                                            const std::vector<Fsi>& fsi, std::size_t cada,
+                                                            const std::vector<std::size_t>* donde = nullptr);
 
 // The levels of the characters from cut `desde` (the text's start when null)
 // to cut `hasta` (its end when null), resolved apart; none in the rare part
