@@ -89,13 +89,17 @@ bool es_fuerte(char32_t c) {
 }
 
 // The byte `caracteres` characters before (or after) byte `at` of `texto`,
-// or its start (its end), explicit controls counted as the characters they
-// are: where one changes no level, shaping reads across it in the line.
-// Before, it never stops inside a grapheme: a mark cut from its base would
-// start one of its own, of the mark's script.
+// or its start (its end), explicit controls taken along uncounted: where
+// they change no level, shaping reads across them in the line, however
+// many. Before, it never stops inside a grapheme: a mark cut from its base
+// would start one of its own, of the mark's script.
 std::size_t atras(std::string_view texto, std::size_t at, std::size_t caracteres) {
-  const auto un_paso = [&] { at -= plat::base::decode_utf8_before(texto, at).length; };
-  for (; caracteres > 0 && at > 0; --caracteres) un_paso();
+  const auto un_paso = [&] {
+    const plat::base::Decoded d = plat::base::decode_utf8_before(texto, at);
+    at -= d.length;
+    return es_control(d.code_point) ? 0 : 1;
+  };
+  while (caracteres > 0 && at > 0) caracteres -= un_paso();
   const auto en_un_grafema = [&] {
     return at < texto.size() && plat::unicode::extends_grapheme(plat::base::decode_utf8(texto, at).code_point);
   };
@@ -103,7 +107,11 @@ std::size_t atras(std::string_view texto, std::size_t at, std::size_t caracteres
   return at;
 }
 std::size_t adelante(std::string_view texto, std::size_t at, std::size_t caracteres) {
-  for (; caracteres > 0 && at < texto.size(); --caracteres) at += plat::base::decode_utf8(texto, at).length;
+  while (caracteres > 0 && at < texto.size()) {
+    const plat::base::Decoded d = plat::base::decode_utf8(texto, at);
+    at += d.length;
+    caracteres -= es_control(d.code_point) ? 0 : 1;
+  }
   return at;
 }
 
@@ -1531,11 +1539,14 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
       primero = std::min(primero, niveles_iguales_al_inicio);
       ultimo = std::max(ultimo, n - niveles_iguales_al_final);
     }
-    // Piece k0 and those before it are measured with at most kContexto
-    // characters after them, which the edit left alone, levels and all.
+    // The pieces before k0 are measured with at most kContexto characters
+    // after them, and the explicit controls among those, which the edit
+    // left alone, levels and all.
     const auto tras = std::upper_bound(mapa.piezas.begin(), mapa.piezas.end(), primero,
                                        [](std::size_t c, const Pieza& p) { return c < p.en + kContexto + 1; });
     k0 = tras == mapa.piezas.begin() ? 0 : static_cast<std::size_t>(tras - mapa.piezas.begin()) - 1;
+    const std::size_t byte_primero = buffer.char_to_byte(primero);
+    while (k0 > 0 && contexto_despues(todo, mapa.piezas[k0 - 1].byte, mapa.piezas[k0].byte) > byte_primero) --k0;
   } else {
     mapa.piezas.push_back(Pieza{});
   }
@@ -1556,10 +1567,13 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
   // before each.
   if (hecho) {
     std::size_t j = k0 + 1;
+    // A piece after the edit is kept once what it is measured with lies
+    // past the last character the edit changed.
+    const std::size_t byte_ultimo = buffer.char_to_byte(std::min(ultimo, n));
     hallar_piezas(
         todo, mapa.fsi, {mapa.piezas[k0].en, mapa.piezas[k0].byte}, todo.size(),
         [&](std::size_t i, std::size_t at) {
-          if (at >= hecho->hasta_nuevo && i > ultimo + kContexto) {
+          if (at >= hecho->hasta_nuevo && i > ultimo + kContexto && contexto_antes(todo, at) >= byte_ultimo) {
             const auto viejo_byte = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(at) - d_bytes);
             while (j + 1 < mapa.piezas.size() && mapa.piezas[j].byte < viejo_byte) ++j;
             if (j + 1 < mapa.piezas.size() && mapa.piezas[j].byte == viejo_byte) {

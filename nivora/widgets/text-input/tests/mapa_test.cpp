@@ -232,6 +232,9 @@ TEST(TextInputMap, APieceIsMeasuredWithTheScriptAndLevelTheLineGivesWhatPrecedes
       // shapes "1 x 1" across it, and so must the window of the piece
       // measured alone after an edit beside it.
       {"an explicit control that changes no level before the piece", {relleno + "a 1 \u202Cx 1 b " + relleno, 429, "y"}},
+      // Seven of them, and the edit after the x's piece, within what it is
+      // measured with.
+      {"seven of them", {relleno + "a 1 " + veces("\u202C", 7) + "x 1 b semilla otra " + relleno, 445, "y"}},
   };
   for (const Fila& fila : filas) {
     SCOPED_TRACE(fila.caso);
@@ -245,26 +248,41 @@ TEST(TextInputMap, APieceIsMeasuredWithTheScriptAndLevelTheLineGivesWhatPrecedes
   }
 }
 
-// The width of the text before a character inside a piece: the rest of the
-// piece up to it, measured after the characters before the piece as the
-// line shapes them, across a PDF that closes nothing: "1 x 1" is shaped
-// across it. The widths before the piece's letter and the next few
-// characters are those of the text before each laid out alone.
-TEST(TextInputMap, TheWidthBeforeACharacterIsThatOfTheTextBeforeItLaidOutAlone) {
+// Widths as the whole line has them where explicit controls that change no
+// level lie between a digit and an x, however many: the line shapes
+// "1 x 1" across them. The width before the x's piece and each of the next
+// few characters is that of the text before it laid out alone, and the
+// width of the whole line, with a piece of the same text and surroundings
+// before it, is the line's.
+TEST(TextInputMap, WidthsAcrossControlsThatChangeNoLevelAreThoseOfTheWholeLine) {
   const std::string relleno = alternas("semilla", "otra", 30);
-  const std::string texto = relleno + "a 1 \u202Cx 1 b " + relleno;
-  const std::size_t x = plat::base::count_utf8_chars(texto.substr(0, texto.find('x')));
-  const Buffer buffer = Buffer::from_str(texto);
-  Anchos anchos;
-  const Mapa mapa = construir_mapa(buffer, anchos);
-  for (std::size_t i = x; i < x + 5; ++i) {
-    const std::string antes = buffer.slice(0, i);
-    if (antes.back() == ' ') continue;  // a trailing blank's width is found another way
-    double entero = 0;
-    for (const auto& run : nivora_widget_text_input::detail::disponer(antes).runs) {
-      for (const auto& glifo : run.glyphs) entero += glifo.advance;
+  const std::vector<std::string> controles{"\u202C", veces("\u202C", 7)};  // PDFs that close nothing
+  const auto ancho_entero = [](const std::string& texto) {
+    double ancho = 0;
+    for (const auto& run : nivora_widget_text_input::detail::disponer(texto).runs) {
+      for (const auto& glifo : run.glyphs) ancho += glifo.advance;
     }
-    EXPECT_NEAR(nivora_widget_text_input::detail::ancho_hasta(mapa, buffer, i), entero, 1e-3) << "before " << i;
+    return ancho;
+  };
+  for (const std::string& entre : controles) {
+    SCOPED_TRACE(plat::base::count_utf8_chars(entre));
+    const std::string texto = relleno + "a 1 " + entre + "x 1 b " + relleno;
+    const std::size_t x = plat::base::count_utf8_chars(texto.substr(0, texto.find('x')));
+    const Buffer buffer = Buffer::from_str(texto);
+    Anchos anchos;
+    const Mapa mapa = construir_mapa(buffer, anchos);
+    for (std::size_t i = x; i < x + 5; ++i) {
+      const std::string antes = buffer.slice(0, i);
+      if (antes.back() == ' ') continue;  // a trailing blank's width is found another way
+      EXPECT_NEAR(nivora_widget_text_input::detail::ancho_hasta(mapa, buffer, i), ancho_entero(antes), 1e-3)
+          << "before " << i;
+    }
+    // The same piece after "zz" first: measured once, for both.
+    const std::string dos = relleno + "zz " + entre + "x 1 b semilla otra " + relleno + "a 1 " + entre +
+                            "x 1 b semilla otra " + relleno;
+    Anchos otros;
+    EXPECT_NEAR(construir_mapa(Buffer::from_str(dos), otros).piezas.back().antes, ancho_entero(dos), 1e-3)
+        << "the whole line";
   }
 }
 
