@@ -616,6 +616,49 @@ TEST(TextInputMap, BracketsPairAcrossEmbeddingsThatFollowOneAnother) {
   }
 }
 
+// The map's first-strong isolates and levels are those of the whole text.
+void expect_levels_of_the_whole_line(const Mapa& mapa, const Buffer& buffer) {
+  const std::string todo = buffer.slice(0, buffer.len_chars());
+  EXPECT_EQ(mapa.fsi, nivora_widget_text_input::detail::resolver_fsi(todo)) << "its first-strong isolates";
+  const plat::unicode::BidiLevels entero = plat::unicode::bidi_levels(todo);
+  ASSERT_EQ(mapa.niveles.size(), entero.levels.size());
+  const auto distinto = std::mismatch(mapa.niveles.begin(), mapa.niveles.end(), entero.levels.begin());
+  ASSERT_TRUE(distinto.first == mapa.niveles.end())
+      << "the level of character " << distinto.first - mapa.niveles.begin() << ": " << int{*distinto.first}
+      << " instead of " << int{*distinto.second};
+}
+
+// Random edits, from `semilla`, of the long line of seed `linea`, each
+// putting in one of `escritos` or, a third of the time, taking out
+// `quitados` characters that hold no control (nor a bracket,
+// `sin_corchetes`). The line is cut, and after each edit the map's levels
+// are those of the whole line.
+void expect_whole_line_levels_after_edits(unsigned semilla, unsigned linea, int pasos,
+                                          const std::vector<std::string>& escritos, std::size_t quitados,
+                                          bool sin_corchetes) {
+  std::mt19937 rng(semilla);
+  Buffer buffer = Buffer::from_str(linea_al_azar(linea, 70'000));
+  Anchos anchos;
+  Mapa mapa = construir_mapa(buffer, anchos);
+  ASSERT_FALSE(mapa.cortes_de_niveles.empty());
+  for (int paso = 0; paso < pasos; ++paso) {
+    const std::size_t n = buffer.len_chars();
+    const std::size_t lugar = rng() % n;
+    const std::string quitado = buffer.slice(lugar, std::min(n, lugar + quitados));
+    const bool quitable =
+        !tiene_control_explicito(quitado) && !(sin_corchetes && quitado.find_first_of("()[]") != std::string::npos);
+    if (rng() % 3 == 0 && quitable) {
+      buffer.delete_range(lugar, std::min(n, lugar + quitados));
+    } else {
+      buffer.insert(lugar, escritos[rng() % escritos.size()]);
+    }
+    SCOPED_TRACE(testing::Message() << "step " << paso << " at " << lugar);
+    mapa = construir_mapa(buffer, anchos, std::move(mapa));
+    expect_levels_of_the_whole_line(mapa, buffer);
+    if (testing::Test::HasFatalFailure()) return;
+  }
+}
+
 // After an edit of a long line that puts in and takes out no control and no
 // bracket, its map resolves the levels again only between the cuts around
 // the edit; they are those of the whole edited line.
@@ -623,31 +666,7 @@ TEST(TextInputMap, AnEditOfALongLineResolvesItsPartAsTheWholeLine) {
   const std::vector<std::string> escritos{"e", "\u0628", "\u05D0", " ", "1", "\u0661", ".", "ab \u05D0\u05D1 12"};
   for (const unsigned semilla : semillas()) {
     SCOPED_TRACE(testing::Message() << "seed " << semilla);
-    std::mt19937 rng(semilla);
-    Buffer buffer = Buffer::from_str(linea_al_azar(semilla + 100, 70'000));
-    Anchos anchos;
-    Mapa mapa = construir_mapa(buffer, anchos);
-    ASSERT_FALSE(mapa.cortes_de_niveles.empty());
-    for (int paso = 0; paso < 4; ++paso) {
-      const std::size_t n = buffer.len_chars();
-      const std::size_t lugar = rng() % n;
-      const std::string quitado = buffer.slice(lugar, std::min(n, lugar + 2));
-      if (rng() % 3 == 0 && !tiene_control_explicito(quitado) && quitado.find_first_of("()[]") == std::string::npos) {
-        buffer.delete_range(lugar, std::min(n, lugar + 2));
-      } else {
-        buffer.insert(lugar, escritos[rng() % escritos.size()]);
-      }
-      SCOPED_TRACE(testing::Message() << "step " << paso << " at " << lugar);
-      mapa = construir_mapa(buffer, anchos, std::move(mapa));
-      const std::string todo = buffer.slice(0, buffer.len_chars());
-      EXPECT_EQ(mapa.fsi, nivora_widget_text_input::detail::resolver_fsi(todo)) << "its first-strong isolates";
-      const plat::unicode::BidiLevels entero = plat::unicode::bidi_levels(todo);
-      ASSERT_EQ(mapa.niveles.size(), entero.levels.size());
-      const auto distinto = std::mismatch(mapa.niveles.begin(), mapa.niveles.end(), entero.levels.begin());
-      ASSERT_TRUE(distinto.first == mapa.niveles.end())
-          << "the level of character " << distinto.first - mapa.niveles.begin() << ": " << int{*distinto.first}
-          << " instead of " << int{*distinto.second};
-    }
+    expect_whole_line_levels_after_edits(semilla, semilla + 100, 4, escritos, 2, true);
   }
 }
 
@@ -675,9 +694,6 @@ TEST(TextInputMap, ALineIsNotCutBetweenBracketsPairedUnderOverridesOrAsAngles) {
   }
 }
 
-// A long line, mapped afresh and then after one edit at character `lugar`
-// (putting in `puesto`, or taking out the character there when it is
-// empty), has the levels of the whole line each time.
 // Brackets typed and deleted in long lines, and letters that decide a
 // first-strong isolate otherwise: the line is cut again, and the parts the
 // edit left as they were keep their levels. After each edit the levels are
@@ -686,33 +702,13 @@ TEST(TextInputMap, ABracketTypedOrDeletedInALongLineLeavesItTheLevelsOfTheWholeL
   const std::vector<std::string> escritos{"(", ")", "[", "]", "\u2329", "\u3009", "{", "e", "\u05D0", "(\u05D0 b)"};
   for (const unsigned semilla : semillas()) {
     SCOPED_TRACE(testing::Message() << "seed " << semilla);
-    std::mt19937 rng(semilla);
-    Buffer buffer = Buffer::from_str(linea_al_azar(semilla + 200, 70'000));
-    Anchos anchos;
-    Mapa mapa = construir_mapa(buffer, anchos);
-    for (int paso = 0; paso < 6; ++paso) {
-      const std::size_t n = buffer.len_chars();
-      const std::size_t lugar = rng() % n;
-      const std::string quitado = buffer.slice(lugar, lugar + 1);
-      if (rng() % 3 == 0 && !tiene_control_explicito(quitado)) {
-        buffer.delete_range(lugar, lugar + 1);
-      } else {
-        buffer.insert(lugar, escritos[rng() % escritos.size()]);
-      }
-      SCOPED_TRACE(testing::Message() << "step " << paso << " at " << lugar);
-      mapa = construir_mapa(buffer, anchos, std::move(mapa));
-      const std::string todo = buffer.slice(0, buffer.len_chars());
-      EXPECT_EQ(mapa.fsi, nivora_widget_text_input::detail::resolver_fsi(todo)) << "its first-strong isolates";
-      const plat::unicode::BidiLevels entero = plat::unicode::bidi_levels(todo);
-      ASSERT_EQ(mapa.niveles.size(), entero.levels.size());
-      const auto distinto = std::mismatch(mapa.niveles.begin(), mapa.niveles.end(), entero.levels.begin());
-      ASSERT_TRUE(distinto.first == mapa.niveles.end())
-          << "the level of character " << distinto.first - mapa.niveles.begin() << ": " << int{*distinto.first}
-          << " instead of " << int{*distinto.second};
-    }
+    expect_whole_line_levels_after_edits(semilla, semilla + 200, 6, escritos, 1, false);
   }
 }
 
+// A long line, mapped afresh and then after one edit at character `lugar`
+// (putting in `puesto`, or taking out the character there when it is
+// empty), has the levels of the whole line each time.
 void expect_levels_before_and_after_edit(const std::string& texto, std::size_t lugar, const std::string& puesto) {
   Buffer buffer = Buffer::from_str(texto);
   Anchos anchos;
