@@ -152,14 +152,13 @@ bool otra_escritura_antes(std::string_view texto, std::size_t at, std::int32_t e
   return false;
 }
 
-// How many characters from byte `at` of `texto` on set no script: after an
-// edit that ends there, the pieces whose windows look back past it (see
-// contexto_antes) lie within them and the one after.
-std::size_t sin_escritura_desde(std::string_view texto, std::size_t at) {
+// How many characters from byte `at` of `texto` on `es` does not take.
+template <class Es>
+std::size_t hasta_uno(std::string_view texto, std::size_t at, Es&& es) {
   std::size_t caracteres = 0;
   for (; at < texto.size(); ++caracteres) {
     const plat::base::Decoded d = plat::base::decode_utf8(texto, at);
-    if (escritura_que_pone(d.code_point)) break;
+    if (es(d.code_point)) break;
     at += d.length;
   }
   return caracteres;
@@ -197,6 +196,24 @@ std::size_t contexto_despues(std::string_view texto, std::size_t desde, std::siz
 
 // The mark that keeps a measured stretch in the line's direction.
 std::string_view marca(bool a_la_izquierda) { return a_la_izquierda ? "\u200E" : "\u200F"; }
+
+// The mark of the last strong character before byte `at` of `texto`, up to
+// an explicit control: the blanks, digits and signs after it take their
+// direction from it, in a stretch measured after it as in the line. None
+// when there is none: the line's start or what a control opens or closes
+// gives them theirs.
+std::string_view marca_de_lo_anterior(std::string_view texto, std::size_t at) {
+  static const plat::unicode::BidiClasses kArabe = plat::unicode::bidi_classes(U'\u0627');
+  while (at > 0) {
+    const plat::base::Decoded d = plat::base::decode_utf8_before(texto, at);
+    if (es_control(d.code_point)) return {};
+    const BidiCategory categoria = plat::unicode::bidi_category(d.code_point);
+    if (categoria == BidiCategory::Left) return "\u200E";
+    if (categoria == BidiCategory::Right) return plat::unicode::bidi_classes(d.code_point) == kArabe ? "\u061C" : "\u200F";
+    at -= d.length;
+  }
+  return {};
+}
 
 // The stretch an edit changed: bytes [desde, hasta_viejo) of the old text
 // became [desde, hasta_nuevo) of the new one, which start `caracter`
@@ -393,7 +410,7 @@ class Medidor {
     std::string texto;
     nivora_text::GivenBidiLevels niveles;
     if (niveles_.empty()) {
-      texto.assign(marca_);
+      texto.assign(marca_).append(marca_de_lo_anterior(todo_, desde));
     } else {
       const std::size_t primero =
           mapa.piezas[k0].en - plat::base::count_utf8_chars(todo_.substr(desde, b_desde - desde));
@@ -416,7 +433,8 @@ class Medidor {
   }
 
   // Piece k's key into `texto`: the text measured (the piece with the
-  // characters around it that can change it, after the line's mark; or
+  // characters around it that can change it, after the line's mark and the
+  // mark of the strong character before them; or
   // after a byte that no such mark starts with and its length, followed by
   // their levels), then where the piece lies in it. The levels are lowered
   // by an even step to the lowest: only which are odd and where they change
@@ -428,8 +446,8 @@ class Medidor {
     const std::size_t hasta = contexto_despues(todo_, b_desde, b_hasta);
     std::size_t b0 = b_desde - desde;
     if (niveles_.empty()) {
-      texto.assign(marca_);
-      b0 += texto.size();  // the mark is measured with the text
+      texto.assign(marca_).append(marca_de_lo_anterior(todo_, desde));
+      b0 += texto.size();  // the marks are measured with the text
     } else {
       texto.assign("\x01");
       texto.append(std::to_string(hasta - desde)).push_back(':');
@@ -1534,7 +1552,14 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
       niveles_iguales_al_final = comun_al_final(como_texto(mapa.niveles), como_texto(nuevos), n - hecho->fin_nuevo);
     }
     primero = hecho->caracter;
-    ultimo = hecho->fin_nuevo + sin_escritura_desde(todo, hecho->hasta_nuevo);
+    // The pieces whose windows look back past the edit for the script their
+    // blanks and digits take (see contexto_antes), or for the strong letter
+    // before them (see marca_de_lo_anterior), lie up to the first character
+    // after it that sets a script and the first strong one, and the piece
+    // after each.
+    const auto pone_escritura = [](char32_t c) { return escritura_que_pone(c).has_value(); };
+    ultimo = hecho->fin_nuevo + std::max(hasta_uno(todo, hecho->hasta_nuevo, pone_escritura),
+                                         hasta_uno(todo, hecho->hasta_nuevo, es_fuerte));
     if (con_niveles) {
       primero = std::min(primero, niveles_iguales_al_inicio);
       ultimo = std::max(ultimo, n - niveles_iguales_al_final);
@@ -1774,6 +1799,7 @@ double ancho_hasta(const Mapa& mapa, const Buffer& buffer, std::size_t i) {
   const std::size_t en = pieza->en - plat::base::count_utf8_chars(delante);
   std::string texto(marca(mapa.a_la_izquierda));
   texto += plat::base::encode_utf8_all(abiertos_antes(mapa, en, i));
+  texto += marca_de_lo_anterior(mapa.texto, desde);
   texto += con_fsi_resueltos(mapa, std::string(delante), desde);
   const std::size_t b0 = texto.size();
   texto += con_fsi_resueltos(mapa, buffer.slice(pieza->en, i), pieza->byte);

@@ -248,6 +248,27 @@ TEST(TextInputMap, APieceIsMeasuredWithTheScriptAndLevelTheLineGivesWhatPrecedes
   }
 }
 
+// The width of `texto` laid out whole.
+double ancho_entero(const std::string& texto) {
+  double ancho = 0;
+  for (const auto& run : nivora_widget_text_input::detail::disponer(texto).runs) {
+    for (const auto& glifo : run.glyphs) ancho += glifo.advance;
+  }
+  return ancho;
+}
+
+// The width before each character from `desde` to `hasta` is that of the
+// text before it laid out alone (where that does not end in a blank, whose
+// width is found another way).
+void expect_widths_before(const Mapa& mapa, const Buffer& buffer, std::size_t desde, std::size_t hasta) {
+  for (std::size_t i = desde; i < hasta; ++i) {
+    const std::string antes = buffer.slice(0, i);
+    if (antes.back() == ' ') continue;
+    EXPECT_NEAR(nivora_widget_text_input::detail::ancho_hasta(mapa, buffer, i), ancho_entero(antes), 1e-3)
+        << "before " << i;
+  }
+}
+
 // Widths as the whole line has them where explicit controls that change no
 // level lie between a digit and an x, however many: the line shapes
 // "1 x 1" across them. The width before the x's piece and each of the next
@@ -257,13 +278,6 @@ TEST(TextInputMap, APieceIsMeasuredWithTheScriptAndLevelTheLineGivesWhatPrecedes
 TEST(TextInputMap, WidthsAcrossControlsThatChangeNoLevelAreThoseOfTheWholeLine) {
   const std::string relleno = alternas("semilla", "otra", 30);
   const std::vector<std::string> controles{"\u202C", veces("\u202C", 7)};  // PDFs that close nothing
-  const auto ancho_entero = [](const std::string& texto) {
-    double ancho = 0;
-    for (const auto& run : nivora_widget_text_input::detail::disponer(texto).runs) {
-      for (const auto& glifo : run.glyphs) ancho += glifo.advance;
-    }
-    return ancho;
-  };
   for (const std::string& entre : controles) {
     SCOPED_TRACE(plat::base::count_utf8_chars(entre));
     const std::string texto = relleno + "a 1 " + entre + "x 1 b " + relleno;
@@ -271,18 +285,49 @@ TEST(TextInputMap, WidthsAcrossControlsThatChangeNoLevelAreThoseOfTheWholeLine) 
     const Buffer buffer = Buffer::from_str(texto);
     Anchos anchos;
     const Mapa mapa = construir_mapa(buffer, anchos);
-    for (std::size_t i = x; i < x + 5; ++i) {
-      const std::string antes = buffer.slice(0, i);
-      if (antes.back() == ' ') continue;  // a trailing blank's width is found another way
-      EXPECT_NEAR(nivora_widget_text_input::detail::ancho_hasta(mapa, buffer, i), ancho_entero(antes), 1e-3)
-          << "before " << i;
-    }
+    expect_widths_before(mapa, buffer, x, x + 5);
     // The same piece after "zz" first: measured once, for both.
     const std::string dos = relleno + "zz " + entre + "x 1 b semilla otra " + relleno + "a 1 " + entre +
                             "x 1 b semilla otra " + relleno;
     Anchos otros;
     EXPECT_NEAR(construir_mapa(Buffer::from_str(dos), otros).piezas.back().antes, ancho_entero(dos), 1e-3)
         << "the whole line";
+  }
+}
+
+// The blanks and digits a piece is measured after take their direction
+// from the strong letter before them in the line, not from the line's own:
+// in a line that runs right to left, or after an RLM, "a 1 2 3 4 5 x 1"
+// holds a Latin letter far enough before the x that the piece's window does
+// not. The width before each of the characters from the x on is that of
+// the text before it laid out alone. An edit within what the x's piece is
+// measured with, which then measures it alone, or one that changes that
+// letter far before the x, leaves the map a fresh one.
+TEST(TextInputMap, TheNeutralsBeforeAPieceTakeTheDirectionOfTheLetterBeforeThem) {
+  const std::string relleno = alternas("semilla", "otra", 30);
+  struct Fila {
+    std::string texto;
+    std::size_t letra;     // characters before the x: where the far edit goes
+    std::string en_letra;  // what it puts in, or none to take out what is there
+  };
+  const std::vector<Fila> filas{
+      {"\u05D0 " + relleno + "a 1 2 3 4 5 x 1 b semilla otra " + relleno, 11, "\u05D1"},
+      {relleno + "a\u200F 1 2 3 4 5 x 1 b semilla otra " + relleno, 12, ""},
+  };
+  for (const Fila& fila : filas) {
+    SCOPED_TRACE(fila.texto.substr(0, 20));
+    const std::size_t x = plat::base::count_utf8_chars(fila.texto.substr(0, fila.texto.find(" x 1 b") + 1));
+    for (const auto& [lugar, puesto] : {std::pair{x + 9, std::string("y")}, std::pair{x - fila.letra, fila.en_letra}}) {
+      SCOPED_TRACE(testing::Message() << "edit at " << lugar);
+      Buffer buffer = Buffer::from_str(fila.texto);
+      Anchos anchos;
+      Mapa mapa = construir_mapa(buffer, anchos);
+      expect_widths_before(mapa, buffer, x, x + 5);
+      editar(buffer, lugar, puesto);
+      mapa = construir_mapa(buffer, anchos, std::move(mapa));
+      Anchos nuevos;
+      expect_same(mapa, construir_mapa(buffer, nuevos));
+    }
   }
 }
 
