@@ -203,13 +203,14 @@ std::string_view marca(bool a_la_izquierda) { return a_la_izquierda ? "\u200E" :
 // when there is none: the line's start or what a control opens or closes
 // gives them theirs.
 std::string_view marca_de_lo_anterior(std::string_view texto, std::size_t at) {
-  static const plat::unicode::BidiClasses kArabe = plat::unicode::bidi_classes(U'\u0627');
+  static const plat::unicode::BidiClasses kArabe = plat::unicode::bidi_classes(U'\u0627');  // an Arabic letter's
   while (at > 0) {
     const plat::base::Decoded d = plat::base::decode_utf8_before(texto, at);
     if (es_control(d.code_point)) return {};
     const BidiCategory categoria = plat::unicode::bidi_category(d.code_point);
     if (categoria == BidiCategory::Left) return "\u200E";
-    if (categoria == BidiCategory::Right) return plat::unicode::bidi_classes(d.code_point) == kArabe ? "\u061C" : "\u200F";
+    if (categoria == BidiCategory::Right)
+      return (plat::unicode::bidi_classes(d.code_point) & kArabe) != 0 ? "\u061C" : "\u200F";
     at -= d.length;
   }
   return {};
