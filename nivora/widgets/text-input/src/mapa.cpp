@@ -1195,25 +1195,7 @@ std::optional<Niveles> niveles_tras_editar(std::string_view texto, const Mapa& p
   for (std::size_t j = 0; j <= cortes.size(); ++j) {
     if (!se_guarda(j)) de_nuevo.push_back(j);
   }
-  std::atomic<std::size_t> siguiente{0};
-  std::atomic<bool> sin_resolver{false};
-  en_partes(de_nuevo.size(), std::min(de_nuevo.size(), partes_de(de_nuevo.size() * 64)),
-            [&](std::size_t, std::size_t, std::size_t) {
-              for (std::size_t k; (k = siguiente++) < de_nuevo.size();) {
-                const std::size_t j = de_nuevo[k];
-                const CorteDeNiveles* desde = j > 0 ? &cortes[j - 1] : nullptr;
-                const CorteDeNiveles* hasta = j < cortes.size() ? &cortes[j] : nullptr;
-                const std::optional<std::vector<std::uint8_t>> trozo =
-                    niveles_de_trozo(texto, parrafo, fsi, desde, hasta);
-                if (!trozo) {
-                  sin_resolver = true;
-                  continue;
-                }
-                std::copy(trozo->begin(), trozo->end(),
-                          niveles.begin() + static_cast<std::ptrdiff_t>(desde != nullptr ? desde->en : 0));
-              }
-            });
-  if (sin_resolver) return std::nullopt;
+  if (!resolver_trozos(texto, parrafo, fsi, cortes, de_nuevo, niveles)) return std::nullopt;
   out.fsi = std::move(fsi);
   return out;
 }

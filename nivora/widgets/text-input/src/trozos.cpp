@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <utility>
@@ -435,28 +436,38 @@ std::optional<std::vector<std::uint8_t>> niveles_de_trozo(std::string_view texto
                                    resueltos.levels.end() - static_cast<std::ptrdiff_t>(despues));
 }
 
+bool resolver_trozos(std::string_view texto, std::uint8_t parrafo, const std::vector<Fsi>& fsi,
+                     const std::vector<CorteDeNiveles>& cortes, const std::vector<std::size_t>& cuales,
+                     std::vector<std::uint8_t>& niveles) {
+  std::atomic<std::size_t> siguiente{0};
+  std::atomic<bool> todos{true};
+  const std::size_t partes = std::min(cuales.size(), partes_de(cuales.size() * 64));
+  en_partes(cuales.size(), partes, [&](std::size_t, std::size_t, std::size_t) {
+    for (std::size_t k; (k = siguiente++) < cuales.size();) {
+      const std::size_t j = cuales[k];
+      const CorteDeNiveles* desde = j > 0 ? &cortes[j - 1] : nullptr;
+      const CorteDeNiveles* hasta = j < cortes.size() ? &cortes[j] : nullptr;
+      const std::optional<std::vector<std::uint8_t>> trozo = niveles_de_trozo(texto, parrafo, fsi, desde, hasta);
+      if (!trozo) {
+        todos = false;
+        continue;
+      }
+      std::copy(trozo->begin(), trozo->end(),
+                niveles.begin() + static_cast<std::ptrdiff_t>(desde != nullptr ? desde->en : 0));
+    }
+  });
+  return todos;
+}
+
 plat::unicode::BidiLevels niveles_por_trozos(std::string_view texto, std::size_t n, std::uint8_t parrafo,
                                              const std::vector<Fsi>& fsi, const std::vector<CorteDeNiveles>& cortes) {
   plat::unicode::BidiLevels out;
   out.paragraph = parrafo;
   out.levels.resize(n, parrafo);
-  const std::size_t trozos = cortes.size() + 1;
-  std::atomic<std::size_t> siguiente{0};
-  std::atomic<bool> entero{false};
-  en_partes(trozos, std::min<std::size_t>(trozos, partes_de(trozos * 64)), [&](std::size_t, std::size_t, std::size_t) {
-    for (std::size_t j; (j = siguiente++) < trozos;) {
-      const CorteDeNiveles* desde = j > 0 ? &cortes[j - 1] : nullptr;
-      const CorteDeNiveles* hasta = j < cortes.size() ? &cortes[j] : nullptr;
-      const std::optional<std::vector<std::uint8_t>> niveles = niveles_de_trozo(texto, parrafo, fsi, desde, hasta);
-      if (!niveles) {
-        entero = true;
-        continue;
-      }
-      std::copy(niveles->begin(), niveles->end(),
-                out.levels.begin() + static_cast<std::ptrdiff_t>(desde != nullptr ? desde->en : 0));
-    }
-  });
-  if (entero) return plat::unicode::bidi_levels(texto, parrafo);
+  std::vector<std::size_t> todos(cortes.size() + 1);
+  std::iota(todos.begin(), todos.end(), std::size_t{0});
+  if (!resolver_trozos(texto, parrafo, fsi, cortes, todos, out.levels))
+    return plat::unicode::bidi_levels(texto, parrafo);
   return out;
 }
 

@@ -53,6 +53,15 @@ namespace nivora_widget_text_input::detail {
                                                                         const CorteDeNiveles* desde,
                                                                         const CorteDeNiveles* hasta);
 
+// The levels of the parts `cuales` of `texto` (part j lies between cuts
+// j - 1 and j, the text's ends past the first and the last), resolved at
+// once on helper threads into `niveles`, which holds a level for each
+// character of the text; false when one of them could not be (see
+// niveles_de_trozo).
+[[nodiscard]] bool resolver_trozos(std::string_view texto, std::uint8_t parrafo, const std::vector<Fsi>& fsi,
+                                   const std::vector<CorteDeNiveles>& cortes, const std::vector<std::size_t>& cuales,
+                                   std::vector<std::uint8_t>& niveles);
+
 // The levels of the whole text, `n` characters, its parts between `cortes`
 // resolved at once on helper threads.
 [[nodiscard]] plat::unicode::BidiLevels niveles_por_trozos(std::string_view texto, std::size_t n,
