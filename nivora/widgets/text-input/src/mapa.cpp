@@ -226,6 +226,9 @@ struct Cambio {
   std::size_t caracter = 0;
   std::size_t fin_viejo = 0;
   std::size_t fin_nuevo = 0;
+  // It put in or took out an explicit control, which changes what is open
+  // around the text after it.
+  bool controles = false;
 };
 
 bool continua(unsigned char b) { return (b & 0xC0) == 0x80; }
@@ -251,9 +254,10 @@ std::size_t comun_al_final(std::string_view a, std::string_view b, std::size_t t
 }
 
 // What differs between the map's text and `nuevo`: one stretch, the common
-// start and end left out, on character boundaries. None when the edit added
-// or removed an explicit control, which changes what is open around every
-// piece after it.
+// start and end left out, on character boundaries. None when the edit put
+// the text's first explicit control in or took its last out: a text with
+// them is measured with its levels, one without them is not, and a map is
+// not updated from one way to the other.
 std::optional<Cambio> cambio(const Mapa& previo, std::string_view nuevo) {
   const std::string_view viejo = previo.texto;
   const std::size_t corto = std::min(viejo.size(), nuevo.size());
@@ -263,7 +267,14 @@ std::optional<Cambio> cambio(const Mapa& previo, std::string_view nuevo) {
   while (s > 0 && continua(nuevo[nuevo.size() - s])) --s;
   const std::string_view quitado = viejo.substr(p, viejo.size() - s - p);
   const std::string_view puesto = nuevo.substr(p, nuevo.size() - s - p);
-  if (tiene_control_explicito(quitado) || tiene_control_explicito(puesto)) return std::nullopt;
+  std::size_t quitados = 0;
+  por_cada_control(quitado, [&](std::size_t, char32_t) {
+    ++quitados;
+    return true;
+  });
+  const bool puestos = tiene_control_explicito(puesto);
+  if ((previo.controles.empty() && puestos) || (quitados > 0 && quitados == previo.controles.size() && !puestos))
+    return std::nullopt;
   // The characters before it: those before the piece it starts in, and
   // that piece's up to it.
   const auto pieza = std::prev(std::upper_bound(previo.piezas.begin(), previo.piezas.end(), p,
@@ -272,6 +283,7 @@ std::optional<Cambio> cambio(const Mapa& previo, std::string_view nuevo) {
            pieza->en + plat::base::count_utf8_chars(nuevo.substr(pieza->byte, p - pieza->byte))};
   c.fin_viejo = c.caracter + plat::base::count_utf8_chars(quitado);
   c.fin_nuevo = c.caracter + plat::base::count_utf8_chars(puesto);
+  c.controles = quitados > 0 || puestos;
   return c;
 }
 
@@ -803,11 +815,25 @@ std::optional<Fsi> resolver_un_fsi(std::string_view texto, std::size_t at, std::
 }
 
 // The first-strong isolates of `texto`, which `hecho` made of the text of
-// `previo` putting in and taking out no control: those decided before the
-// edit stand, those after it move with it, and those the edit may decide
-// otherwise are read again. All are resolved afresh when that would read
-// much of the text.
+// `previo`: those decided before the edit stand, those after it move with
+// it, and those the edit may decide otherwise are read again. All are
+// resolved afresh when that would read much of the text, or when the edit
+// put in or took out an isolate's initiator or end, which may close one
+// that decided an isolate around it far before.
 std::vector<Fsi> fsi_tras_editar(std::string_view texto, const Mapa& previo, const Cambio& hecho) {
+  if (hecho.controles) {
+    const auto con_aislante = [](std::string_view t) {
+      bool hay = false;
+      por_cada_control(t, [&](std::size_t, char32_t c) {
+        hay = es_aislante(c) || c == 0x2069;
+        return !hay;
+      });
+      return hay;
+    };
+    if (con_aislante(texto.substr(hecho.desde, hecho.hasta_nuevo - hecho.desde)) ||
+        con_aislante(std::string_view(previo.texto).substr(hecho.desde, hecho.hasta_viejo - hecho.desde)))
+      return resolver_fsi(texto);
+  }
   constexpr std::size_t kLectura = 1 << 16;
   std::vector<Fsi> out = previo.fsi;
   std::size_t leidos = 0;
@@ -1160,10 +1186,18 @@ std::optional<Niveles> niveles_tras_editar(std::string_view texto, const Mapa& p
   niveles.insert(niveles.end(), previo.niveles.begin() + static_cast<std::ptrdiff_t>(hecho.fin_viejo),
                  previo.niveles.end());
   out.bidi.paragraph = parrafo;
-  // The first bytes of the first-strong isolates that resolve otherwise now.
+  // The first bytes of the first-strong isolates that resolve otherwise now,
+  // or that the edit put in.
   std::vector<std::size_t> otros_fsi;
-  for (std::size_t k = 0; k < fsi.size() && k < previo.fsi.size(); ++k) {
-    if (fsi[k].como != previo.fsi[k].como) otros_fsi.push_back(fsi[k].byte);
+  for (const Fsi& f : fsi) {
+    if (f.byte >= hecho.desde && f.byte < hecho.hasta_nuevo) {
+      otros_fsi.push_back(f.byte);
+      continue;
+    }
+    const std::size_t antes = f.byte < hecho.desde ? f.byte : f.byte - hecho.hasta_nuevo + hecho.hasta_viejo;
+    const auto it = std::lower_bound(previo.fsi.begin(), previo.fsi.end(), antes,
+                                     [](const Fsi& g, std::size_t b) { return g.byte < b; });
+    if (it == previo.fsi.end() || it->byte != antes || it->como != f.como) otros_fsi.push_back(f.byte);
   }
   // Where a cut stood among the earlier text's start (0), cuts (from 1)
   // and end: where the earlier cut it stands for stood, with what is open
@@ -1212,9 +1246,9 @@ Niveles resolver_niveles(std::string_view texto, const Mapa* previo) {
   Niveles out{.lejos = previo->lejos, .clases = previo->clases | clases_de(puesto)};
   // Where the text may be cut for its levels: where the earlier one could,
   // moved by the edit, when it put in and took out nothing that looks far
-  // (the controls are those of the earlier text).
-  const bool cortes_validos =
-      !lejos(puesto) && !lejos(quitado) && !cambia_lo_guardado(texto, *hecho, puesto, quitado);
+  // and no control.
+  const bool cortes_validos = !hecho->controles && !lejos(puesto) && !lejos(quitado) &&
+                              !cambia_lo_guardado(texto, *hecho, puesto, quitado);
   if (cortes_validos) {
     const auto [suelto_desde, suelto_hasta] = sin_pares_alrededor(texto, *previo, *hecho, quitado);
     for (CorteDeNiveles corte : previo->cortes_de_niveles) {
@@ -1239,7 +1273,7 @@ Niveles resolver_niveles(std::string_view texto, const Mapa* previo) {
     }
     return niveles_de_todo(texto);
   };
-  if (previo->lejos) return entero();
+  if (previo->lejos || hecho->controles) return entero();
   std::size_t puesta_izquierda = std::string::npos;
   std::size_t puesta_derecha = std::string::npos;
   for (std::size_t at = 0, i = hecho->caracter; at < puesto.size(); ++i) {
@@ -1570,9 +1604,7 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
   std::vector<Pieza> nuevas;
   std::size_t sigue = mapa.piezas.size();  // the first earlier piece kept after them
   // An updated map gathers them apart and puts them in place of those the
-  // edit changed. Its controls are those of the earlier map (an edit that
-  // puts one in or takes one out makes a new map), and so is what is open
-  // before each.
+  // edit changed.
   if (hecho) {
     std::size_t j = k0 + 1;
     // A piece after the edit is kept once what it is measured with lies
@@ -1601,9 +1633,28 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
     poner_puntos(mapa);
   }
   if (hecho) {
-    for (Control& control : mapa.controles) {
-      if (control.en >= hecho->fin_viejo)
-        control.en = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(control.en) + d_chars);
+    // The controls after the edit move with it; those it took out go, those
+    // it put in come in their place, and what is open before every kPunto-th
+    // is found again.
+    std::vector<Control>& controles = mapa.controles;
+    const auto en_o_tras = [&](std::size_t i) {
+      return std::lower_bound(controles.begin(), controles.end(), i,
+                              [](const Control& c, std::size_t en) { return c.en < en; });
+    };
+    const auto quitados_desde = en_o_tras(hecho->caracter);
+    const auto tras = controles.erase(quitados_desde, en_o_tras(hecho->fin_viejo));
+    for (auto it = tras; it != controles.end(); ++it)
+      it->en = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(it->en) + d_chars);
+    if (hecho->controles) {
+      std::vector<Control> puestos;
+      const std::string_view puesto = std::string_view(todo).substr(hecho->desde, hecho->hasta_nuevo - hecho->desde);
+      por_cada_control(puesto, [&](std::size_t at, char32_t c) {
+        const std::size_t i = hecho->caracter + plat::base::count_utf8_chars(puesto.substr(0, at));
+        puestos.push_back(Control{i, resuelto(mapa.fsi, hecho->desde + at, c)});
+        return true;
+      });
+      controles.insert(tras, puestos.begin(), puestos.end());
+      poner_puntos(mapa);
     }
   }
 

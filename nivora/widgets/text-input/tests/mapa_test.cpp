@@ -673,14 +673,23 @@ void expect_levels_of_the_whole_line(const Mapa& mapa, const Buffer& buffer) {
       << " instead of " << int{*distinto.second};
 }
 
-// Random edits, from `semilla`, of the long line of seed `linea`, each
-// putting in one of `escritos` or, a third of the time, taking out
-// `quitados` characters that hold no control (nor a bracket,
-// `sin_corchetes`). The line is cut, and after each edit the map's levels
-// are those of the whole line.
-void expect_whole_line_levels_after_edits(unsigned semilla, unsigned linea, int pasos,
-                                          const std::vector<std::string>& escritos, std::size_t quitados,
-                                          bool sin_corchetes) {
+// Random edits of a long line: each puts in one of `escritos` or, a third
+// of the time, takes out `quitados` characters, which hold no control unless
+// `quita_controles` (nor a bracket unless `quita_corchetes`). With
+// `en_controles`, half the edits lie at an explicit control.
+struct Ediciones {
+  std::vector<std::string> escritos;
+  std::size_t quitados = 1;
+  bool quita_corchetes = true;
+  bool quita_controles = false;
+  bool en_controles = false;
+};
+
+// Edits `ediciones`, from `semilla`, of the long line of seed `linea`. The
+// line is cut, and after each edit the map's levels are those of the whole
+// line; with `fresco`, the map is the one made afresh for the edited text.
+void expect_whole_line_levels_after_edits(unsigned semilla, unsigned linea, int pasos, const Ediciones& ediciones,
+                                          bool fresco = false) {
   std::mt19937 rng(semilla);
   Buffer buffer = Buffer::from_str(linea_al_azar(linea, 70'000));
   Anchos anchos;
@@ -688,18 +697,23 @@ void expect_whole_line_levels_after_edits(unsigned semilla, unsigned linea, int 
   ASSERT_FALSE(mapa.cortes_de_niveles.empty());
   for (int paso = 0; paso < pasos; ++paso) {
     const std::size_t n = buffer.len_chars();
-    const std::size_t lugar = rng() % n;
-    const std::string quitado = buffer.slice(lugar, std::min(n, lugar + quitados));
-    const bool quitable =
-        !tiene_control_explicito(quitado) && !(sin_corchetes && quitado.find_first_of("()[]") != std::string::npos);
+    const bool en_control = ediciones.en_controles && !mapa.controles.empty() && rng() % 2 == 0;
+    const std::size_t lugar = en_control ? mapa.controles[rng() % mapa.controles.size()].en : rng() % n;
+    const std::string quitado = buffer.slice(lugar, std::min(n, lugar + ediciones.quitados));
+    const bool quitable = (ediciones.quita_controles || !tiene_control_explicito(quitado)) &&
+                          (ediciones.quita_corchetes || quitado.find_first_of("()[]") == std::string::npos);
     if (rng() % 3 == 0 && quitable) {
-      buffer.delete_range(lugar, std::min(n, lugar + quitados));
+      buffer.delete_range(lugar, std::min(n, lugar + ediciones.quitados));
     } else {
-      buffer.insert(lugar, escritos[rng() % escritos.size()]);
+      buffer.insert(lugar, ediciones.escritos[rng() % ediciones.escritos.size()]);
     }
     SCOPED_TRACE(testing::Message() << "step " << paso << " at " << lugar);
     mapa = construir_mapa(buffer, anchos, std::move(mapa));
     expect_levels_of_the_whole_line(mapa, buffer);
+    if (fresco) {
+      Anchos nuevos;
+      expect_same(mapa, construir_mapa(buffer, nuevos));
+    }
     if (testing::Test::HasFatalFailure()) return;
   }
 }
@@ -711,7 +725,8 @@ TEST(TextInputMap, AnEditOfALongLineResolvesItsPartAsTheWholeLine) {
   const std::vector<std::string> escritos{"e", "\u0628", "\u05D0", " ", "1", "\u0661", ".", "ab \u05D0\u05D1 12"};
   for (const unsigned semilla : semillas()) {
     SCOPED_TRACE(testing::Message() << "seed " << semilla);
-    expect_whole_line_levels_after_edits(semilla, semilla + 100, 4, escritos, 2, true);
+    expect_whole_line_levels_after_edits(semilla, semilla + 100, 4,
+                                         Ediciones{.escritos = escritos, .quitados = 2, .quita_corchetes = false});
   }
 }
 
@@ -747,7 +762,23 @@ TEST(TextInputMap, ABracketTypedOrDeletedInALongLineLeavesItTheLevelsOfTheWholeL
   const std::vector<std::string> escritos{"(", ")", "[", "]", "\u2329", "\u3009", "{", "e", "\u05D0", "(\u05D0 b)"};
   for (const unsigned semilla : semillas()) {
     SCOPED_TRACE(testing::Message() << "seed " << semilla);
-    expect_whole_line_levels_after_edits(semilla, semilla + 200, 6, escritos, 1, false);
+    expect_whole_line_levels_after_edits(semilla, semilla + 200, 6, Ediciones{.escritos = escritos});
+  }
+}
+
+// Explicit controls typed and deleted in long lines, in and beside nests
+// closed in full, in part or not at all: what is open changes after the
+// edit, as far as the nest it lies in reaches, and the parts there are
+// resolved again. After each edit the levels are those of the whole line,
+// and the map is the edited text's.
+TEST(TextInputMap, AnExplicitControlTypedOrDeletedInALongLineLeavesItTheLevelsOfTheWholeLine) {
+  const std::vector<std::string> escritos{"\u202A", "\u202B", "\u202C", "\u202D", "\u202E", "\u2066",
+                                          "\u2067", "\u2068", "\u2069", "e",      "\u05D0", "("};
+  for (const unsigned semilla : semillas()) {
+    SCOPED_TRACE(testing::Message() << "seed " << semilla);
+    expect_whole_line_levels_after_edits(
+        semilla, semilla + 300, 6, Ediciones{.escritos = escritos, .quita_controles = true, .en_controles = true},
+        true);
   }
 }
 
