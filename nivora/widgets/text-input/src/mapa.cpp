@@ -1535,17 +1535,16 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
 
   // The pieces [0, k0] and, from `sigue` on, those of the earlier map are
   // kept; the ones between are found again, from the start of piece k0.
-  // An edit that changes the isolate a first-strong isolate resolves to
-  // changes what is open after it: such a text is mapped anew.
   std::vector<Fsi> fsi = resueltos && resueltos->fsi ? std::move(*resueltos->fsi)
                          : por_cortar.valid()           ? fsi_de_los_cortes
                                                         : resolver_fsi(todo);
-  const auto como_antes = [&fsi](const Mapa& antes) {
-    return std::equal(fsi.begin(), fsi.end(), antes.fsi.begin(), antes.fsi.end(),
-                      [](const Fsi& a, const Fsi& b) { return a.como == b.como; });
-  };
   std::optional<Cambio> hecho;
-  if (previo && previo->a_la_izquierda == a_la_izquierda && como_antes(*previo)) hecho = cambio(*previo, todo);
+  if (previo && previo->a_la_izquierda == a_la_izquierda) hecho = cambio(*previo, todo);
+  // An edit that changes the isolate a first-strong isolate resolves to
+  // changes what is open after it, as one that puts in or takes out a
+  // control does.
+  const bool otros_fsi = hecho && !std::equal(fsi.begin(), fsi.end(), previo->fsi.begin(), previo->fsi.end(),
+                                              [](const Fsi& a, const Fsi& b) { return a.como == b.como; });
   Mapa mapa;
   std::size_t k0 = 0;
   // How many characters at the text's start, and after the edit at its end,
@@ -1654,7 +1653,6 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
         return true;
       });
       controles.insert(tras, puestos.begin(), puestos.end());
-      poner_puntos(mapa);
     }
   }
 
@@ -1676,6 +1674,22 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
     p.en = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(p.en) + d_chars);
     p.byte = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(p.byte) + d_bytes);
   }
+  // Each first-strong isolate's control takes the isolate it resolves to
+  // now; then what is open before every kPunto-th control is found again.
+  if (otros_fsi) {
+    for (const Fsi& f : mapa.fsi) {
+      const auto tras = std::upper_bound(mapa.piezas.begin(), mapa.piezas.end(), f.byte,
+                                         [](std::size_t b, const Pieza& p) { return b < p.byte; });
+      const Pieza& pieza = *std::prev(tras);
+      const std::size_t i =
+          pieza.en + plat::base::count_utf8_chars(std::string_view(todo).substr(pieza.byte, f.byte - pieza.byte));
+      const auto control = std::lower_bound(mapa.controles.begin(), mapa.controles.end(), i,
+                                            [](const Control& c, std::size_t en) { return c.en < en; });
+      INVARIANT(control != mapa.controles.end() && control->en == i, "each first-strong isolate is a control");
+      control->c = f.como;
+    }
+  }
+  if (hecho && (hecho->controles || otros_fsi)) poner_puntos(mapa);
   if (por_cortar.valid()) {
     resueltos = por_cortar.get();
     resolver_en_partes(todo, mapa.fsi, *resueltos);

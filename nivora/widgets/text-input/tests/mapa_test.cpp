@@ -139,9 +139,9 @@ TEST(TextInputMap, AnUpdatedMapIsTheMapOfTheEditedText) {
       {"an isolate opened at the end, in an embedding",
        "abc " + alternas(hebreo, "x", 40) + "\u202B" + arabe + "\u2067"},
   };
-  const std::vector<std::string> escritos{"e",      "\u0628", "\u05D0", " ",      "1",
-                                          "\u0661", ".",      "(",      ")",      "\u0300",
-                                          "\u202B", "\u202C", "\u2067", "\u2069", "ab \u05D0\u05D1 12"};
+  const std::vector<std::string> escritos{
+      "e", "\u0628", "\u05D0", " ",      "1",      "\u0661", ".",      "(",
+      ")", "\u0300", "\u202B", "\u202C", "\u2067", "\u2068", "\u2069", "ab \u05D0\u05D1 12"};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (const unsigned semilla : semillas()) {
