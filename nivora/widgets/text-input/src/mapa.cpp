@@ -20,6 +20,7 @@
 #include "plat/unicode/properties.hpp"
 #include "abiertos.hpp"
 #include "corridas.hpp"
+#include "cortos.hpp"
 #include "en_partes.hpp"
 #include "nivora_widget_text_input/trozos.hpp"
 #include "prefix.hpp"
@@ -41,12 +42,29 @@ constexpr std::size_t kContexto = 8;
 // that opens or closes no embedding or override: one between them sets the
 // letter at another level, which shaping never joins to what precedes it.
 // (An isolate's ends are characters of the text around it, resolved with it.)
-bool es_inicio(char32_t previo, char32_t c, std::size_t caracteres) {
+struct DePieza {
+  bool letra_fuerte = false;  // alphabetic, and left to right or right to left
+  bool alfabetico = false;
+  bool blanco = false;
+  bool une_siguiente = false;
+};
+DePieza de_pieza(char32_t c) {
   const BidiCategory categoria = plat::unicode::bidi_category(c);
-  if (categoria != BidiCategory::Left && categoria != BidiCategory::Right) return false;
-  if (!plat::unicode::is_alphabetic(c)) return false;
-  if (plat::unicode::is_white_space(previo)) return true;
-  return caracteres >= kPieza && plat::unicode::is_alphabetic(previo) && !plat::unicode::joins_to_next(previo);
+  const bool alfabetico = plat::unicode::is_alphabetic(c);
+  return DePieza{alfabetico && (categoria == BidiCategory::Left || categoria == BidiCategory::Right), alfabetico,
+                 plat::unicode::is_white_space(c), plat::unicode::joins_to_next(c)};
+}
+bool es_inicio(const DePieza& previo, const DePieza& c, std::size_t caracteres) {
+  if (!c.letra_fuerte) return false;
+  if (previo.blanco) return true;
+  return caracteres >= kPieza && previo.alfabetico && !previo.une_siguiente;
+}
+bool es_inicio(char32_t previo, char32_t c, std::size_t caracteres) {
+  return es_inicio(de_pieza(previo), de_pieza(c), caracteres);
+}
+const TablaDeCortos<DePieza>& de_pieza_cortos() {
+  static const TablaDeCortos<DePieza> tabla = tabla_de_cortos<DePieza>(de_pieza);
+  return tabla;
 }
 
 // The widths of the prefixes of bytes [desde, hasta) of `texto`, one per
@@ -526,6 +544,20 @@ std::uint8_t nivel_de_parrafo(std::string_view texto) {
 constexpr std::size_t kLineaEnTrozos = 1 << 16;
 constexpr std::size_t kTrozo = 4096;
 
+// What rasgos_de reads of each character below U+0800.
+struct RasgoCorto {
+  plat::unicode::BidiClasses clases = 0;
+  BidiCategory categoria = BidiCategory::Other;
+  bool lejos = false;
+};
+const TablaDeCortos<RasgoCorto>& rasgos_cortos() {
+  static const TablaDeCortos<RasgoCorto> tabla = tabla_de_cortos<RasgoCorto>([](char32_t c) {
+    return RasgoCorto{plat::unicode::bidi_classes(c), plat::unicode::bidi_category(c),
+                      plat::unicode::bidi_reaches_far(c)};
+  });
+  return tabla;
+}
+
 // What the levels of a text tell an edit of it later, found in parts at once
 // on the helper threads when `con_ayuda`.
 void rasgos_de(std::string_view texto, Niveles& out, bool con_ayuda) {
@@ -540,13 +572,22 @@ void rasgos_de(std::string_view texto, Niveles& out, bool con_ayuda) {
   std::vector<Parte> halladas(partes);
   en_partes(partes, partes, [&](std::size_t p, std::size_t, std::size_t) {
     Parte& h = halladas[p];
+    const TablaDeCortos<RasgoCorto>& cortos = rasgos_cortos();
     for (std::size_t at = inicio_de_parte(texto, p, partes), fin = inicio_de_parte(texto, p + 1, partes); at < fin;
          ++h.caracteres) {
-      const plat::base::Decoded d = plat::base::decode_utf8(texto, at);
-      at += d.length;
-      h.lejos = h.lejos || plat::unicode::bidi_reaches_far(d.code_point);
-      h.clases |= plat::unicode::bidi_classes(d.code_point);
-      const BidiCategory categoria = plat::unicode::bidi_category(d.code_point);
+      RasgoCorto r;
+      if (const std::optional<Corto> c = corto(texto, at, fin)) {
+        r = cortos[c->c];
+        at += c->dos_bytes ? 2 : 1;
+      } else {
+        const plat::base::Decoded d = plat::base::decode_utf8(texto, at);
+        r = RasgoCorto{plat::unicode::bidi_classes(d.code_point), plat::unicode::bidi_category(d.code_point),
+                       plat::unicode::bidi_reaches_far(d.code_point)};
+        at += d.length;
+      }
+      h.lejos = h.lejos || r.lejos;
+      h.clases |= r.clases;
+      const BidiCategory categoria = r.categoria;
       if (categoria == BidiCategory::Left && h.izquierda == std::string::npos) h.izquierda = h.caracteres;
       if (categoria == BidiCategory::Right && h.derecha == std::string::npos) h.derecha = h.caracteres;
     }
@@ -633,20 +674,32 @@ struct Lugar {
 template <class EnPieza, class EnControl>
 void hallar_piezas(std::string_view todo, const std::vector<Fsi>& fsi, Lugar desde, std::size_t hasta,
                    EnPieza&& pieza, EnControl&& control) {
-  char32_t previo_c = 0;
+  const TablaDeCortos<DePieza>& cortos = de_pieza_cortos();
+  DePieza previo = de_pieza(0);
   std::size_t caracteres = 0;
   std::size_t i = desde.i;
   for (std::size_t at = desde.at; at < hasta; ++i) {
-    const plat::base::Decoded d = plat::base::decode_utf8(todo, at);
-    const char32_t c = d.code_point;
-    if (i > desde.i && es_inicio(previo_c, c, caracteres)) {
+    char32_t c = 0;
+    std::size_t largo = 0;
+    DePieza este;
+    if (const std::optional<Corto> k = corto(todo, at, hasta)) {
+      c = k->c;
+      largo = k->dos_bytes ? 2 : 1;
+      este = cortos[c];
+    } else {
+      const plat::base::Decoded d = plat::base::decode_utf8(todo, at);
+      c = d.code_point;
+      largo = d.length;
+      este = de_pieza(c);
+    }
+    if (i > desde.i && es_inicio(previo, este, caracteres)) {
       if (!pieza(i, at)) return;
       caracteres = 0;
     }
     if (es_control(c)) control(i, resuelto(fsi, at, c));
     ++caracteres;
-    at += d.length;
-    if (!es_embebido(c)) previo_c = c;
+    at += largo;
+    if (!es_embebido(c)) previo = este;
   }
 }
 

@@ -1,7 +1,6 @@
 #include "nivora_widget_text_input/trozos.hpp"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <numeric>
 #include <optional>
@@ -9,6 +8,7 @@
 #include <utility>
 
 #include "abiertos.hpp"
+#include "cortos.hpp"
 #include "en_partes.hpp"
 #include "plat/base/utf8.hpp"
 #include "plat/unicode/properties.hpp"
@@ -35,29 +35,14 @@ struct Suceso {
   std::size_t guardado_antes = kNinguno;
 };
 
-// Which characters are plain, neither a control, a bracket nor a paragraph
-// separator, and kept by rule X9: each ASCII one, and each two-byte
-// sequence by its lead byte, when every character it starts is. Most of a
-// long line is letters of those, passed over without decoding them.
-struct Llanos {
-  std::array<bool, 0x80> ascii{};
-  std::array<bool, 0x20> de_dos_bytes{};
-};
-const Llanos& llanos() {
-  static const Llanos tabla = [] {
-    const auto llano = [](char32_t c) {
-      return !es_separador(c) && !es_control(c) && !plat::unicode::paired_bracket(c) &&
-             !plat::unicode::bidi_set_aside(c);
-    };
-    Llanos out;
-    for (char32_t c = 0; c < 0x80; ++c) out.ascii[c] = llano(c);
-    for (char32_t lead = 0x02; lead < 0x20; ++lead) {
-      bool todos = true;
-      for (char32_t c = lead << 6; c < (lead + 1) << 6; ++c) todos = todos && llano(c);
-      out.de_dos_bytes[lead] = todos;
-    }
-    return out;
-  }();
+// Whether each character below U+0800 is plain: neither a control, a
+// bracket nor a paragraph separator, and kept by rule X9. Most of a long
+// line is plain letters, passed over in place.
+const TablaDeCortos<bool>& llanos() {
+  static const TablaDeCortos<bool> tabla = tabla_de_cortos<bool>([](char32_t c) {
+    return !es_separador(c) && !es_control(c) && !plat::unicode::paired_bracket(c) &&
+           !plat::unicode::bidi_set_aside(c);
+  });
   return tabla;
 }
 
@@ -86,16 +71,14 @@ std::optional<std::vector<Suceso>> sucesos_de(std::string_view texto, const std:
       return (b >= 0xE0 && b <= 0xE3) || b == 0xEF || b == '(' || b == ')' || b == '[' || b == ']' || b == '{' ||
              b == '}';
     })));
-    const Llanos& llano = llanos();
+    const TablaDeCortos<bool>& llano = llanos();
     for (std::size_t& en = h.caracteres; at < fin; ++en) {
-      const auto b = static_cast<unsigned char>(texto[at]);
-      const bool corto = b < 0x80 || (b >= 0xC2 && b < 0xE0 && at + 1 < fin &&
-                                      (static_cast<unsigned char>(texto[at + 1]) & 0xC0) == 0x80);
-      if (corto && (b < 0x80 ? llano.ascii[b] : llano.de_dos_bytes[b & 0x1F])) {
+      if (const std::optional<Corto> c = corto(texto, at, fin); c && llano[c->c]) {
         h.guardado = en;
-        at += b < 0x80 ? 1 : 2;
+        at += c->dos_bytes ? 2 : 1;
         continue;
       }
+      const auto b = static_cast<unsigned char>(texto[at]);
       const plat::base::Decoded d = b < 0x80 ? plat::base::Decoded{b, 1} : plat::base::decode_utf8(texto, at);
       const char32_t c = d.code_point;
       if (es_separador(c)) {
