@@ -47,4 +47,10 @@ namespace nivora_widget_text_editor::detail {
   return out.append(text, copied);
 }
 
+// `text` as an editor puts it in: in one of one line (`single_line`), its
+// breaks as blanks.
+[[nodiscard]] inline std::string as_put_in(bool single_line, std::string_view text) {
+  return single_line ? blanks_for_breaks(text) : std::string(text);
+}
+
 }  // namespace nivora_widget_text_editor::detail

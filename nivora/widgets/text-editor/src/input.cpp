@@ -257,7 +257,7 @@ DispatchResult EditorState::apply_ime_event(const nivora_entrada::ImeEvent& even
   preedit.reset();
   if (commit.text.empty()) return had_preedit ? DispatchResult::Handled : DispatchResult::NotHandled;
   // Inserted as given, but a one-line editor holds one line, as a paste keeps it.
-  const std::string text = options.single_line ? detail::blanks_for_breaks(commit.text) : commit.text;
+  const std::string text = detail::as_put_in(options.single_line, commit.text);
   if (!edit_each_cursor([&](Buffer& b, Cursor& c) { return std::optional(ops::replace_selection(b, c, text)); },
                         false))
     return DispatchResult::NotHandled;

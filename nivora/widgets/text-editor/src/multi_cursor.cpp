@@ -76,8 +76,9 @@ bool EditorState::edit_each_cursor(const EditOp& op, bool merge) {
 }
 
 void EditorState::apply_edit_all_co(std::string_view text, bool merge) {
+  const std::string put = detail::as_put_in(options.single_line, text);
   edit_each_cursor(
-      [text](Buffer& b, Cursor& c) -> std::optional<EditDelta> { return core::ops::replace_selection(b, c, text); },
+      [&put](Buffer& b, Cursor& c) -> std::optional<EditDelta> { return core::ops::replace_selection(b, c, put); },
       merge);
 }
 
@@ -116,13 +117,8 @@ bool EditorState::redo_primary() {
 }
 
 void EditorState::replace_primary_selection(std::string_view text) {
-  std::string one_line;
-  if (options.single_line) {
-    one_line = detail::blanks_for_breaks(text);
-    text = one_line;
-  }
   detail::CursorMarks extras = detail::held(buffer, extra_cursors);
-  EditDelta delta = core::ops::replace_selection(buffer, cursor, text);
+  EditDelta delta = core::ops::replace_selection(buffer, cursor, detail::as_put_in(options.single_line, text));
   extras.follow_apply(delta);
   extras.place_all(buffer);
   anotar_cambio(delta.start, delta.removed, delta.inserted);

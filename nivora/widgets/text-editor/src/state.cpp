@@ -19,7 +19,7 @@ EditorState::EditorState(EditorOptions given) : options(given) {}
 
 void EditorState::set_text(std::string_view text) {
   // A one-line editor holds one line, as pasting into it keeps it.
-  buffer.set_text(options.single_line ? detail::blanks_for_breaks(text) : std::string(text));
+  buffer.set_text(detail::as_put_in(options.single_line, text));
   guard_lines.clear();
   const std::size_t last = buffer.len_lines() - 1;
   const std::size_t column = buffer.line_len_chars(last);
@@ -143,7 +143,7 @@ void EditorState::snap_off_guards(std::int32_t direction) {
 std::size_t EditorState::reemplazar_todo(const core::find::FindQuery& query, std::string_view replacement) {
   if (query.needle.empty()) return 0;
   detail::CursorMarks extras = detail::held(buffer, extra_cursors);
-  auto result = core::find::replace_all(buffer, query, cursor, replacement);
+  auto result = core::find::replace_all(buffer, query, cursor, detail::as_put_in(options.single_line, replacement));
   if (!result) return 0;
   extras.follow_apply(result->first);
   extras.place_all(buffer);
@@ -155,7 +155,7 @@ std::size_t EditorState::reemplazar_todo(const core::find::FindQuery& query, std
 bool EditorState::reemplazar_siguiente(const core::find::FindQuery& query, std::string_view replacement) {
   if (query.needle.empty()) return false;
   detail::CursorMarks extras = detail::held(buffer, extra_cursors);
-  auto delta = core::find::replace_next(buffer, query, cursor, replacement);
+  auto delta = core::find::replace_next(buffer, query, cursor, detail::as_put_in(options.single_line, replacement));
   if (!delta) return false;
   extras.follow_apply(*delta);
   extras.place_all(buffer);

@@ -259,9 +259,10 @@ TEST(TextInputState, HugePasteStaysOnOneLine) {
 }
 
 // A one-line input holds one line: every character that breaks a line
-// becomes a blank, whether the text is set, pasted or put in by `insertar`
-// (CR LF is two, as the paste always made it), and a key that types one is
-// refused, as Enter is; the multi-line area keeps its breaks.
+// becomes a blank, whether the text is set, pasted, put in by `insertar` or
+// by its editor's replacing and edits at every cursor (CR LF is two, as the
+// paste always made it), and a key that types one is refused, as Enter is;
+// the multi-line area keeps its breaks.
 TEST(TextInputState, EveryLineBreakBecomesABlankSetOrPastedAndTypedIsRefused) {
   struct Case {
     const char* name;
@@ -304,6 +305,20 @@ TEST(TextInputState, EveryLineBreakBecomesABlankSetOrPastedAndTypedIsRefused) {
     EXPECT_EQ(put.text(), "[" + one_line + "]");
     EXPECT_EQ(put.editor.line_count(), 1U);
     EXPECT_EQ(put.editor.cursor.caret, (Position{0, chars + 1}));
+
+    TextInputState replaced;
+    replaced.set_text("a|b|");
+    EXPECT_EQ(replaced.editor.reemplazar_todo({.needle = "|"}, c.line_break), 2U);
+    EXPECT_TRUE(replaced.editor.reemplazar_siguiente({.needle = "b"}, c.line_break));
+    EXPECT_EQ(replaced.text(), std::string("a") + c.blanks + c.blanks + c.blanks);
+    EXPECT_EQ(replaced.editor.line_count(), 1U);
+
+    TextInputState each;
+    each.set_text("ab");
+    each.editor.set_caret_at(0, 1);
+    each.editor.apply_edit_all_co(c.line_break, false);
+    EXPECT_EQ(each.text(), std::string("a") + c.blanks + "b");
+    EXPECT_EQ(each.editor.line_count(), 1U);
 
     // Typed: the break alone, and with letters around it.
     for (const std::string& keyed : {std::string(c.line_break), "x" + std::string(c.line_break) + "y"}) {

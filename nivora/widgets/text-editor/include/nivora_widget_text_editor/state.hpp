@@ -68,7 +68,7 @@ struct EditorOptions {
   std::size_t indent_width = 2;
   std::size_t page_lines = 12;
   bool use_spaces = true;
-  bool single_line = false;  // one line: Enter and Ctrl+D refused, breaks set, pasted or committed become spaces, no pairs
+  bool single_line = false;  // one line: Enter and Ctrl+D refused, breaks put in by any edit become spaces, no pairs
   bool auto_pairs = true;
   friend bool operator==(const EditorOptions&, const EditorOptions&) = default;
 };
