@@ -1415,6 +1415,11 @@ Niveles resolver_niveles(std::string_view texto, const Mapa* previo) {
       if (!fin) return entero();
       saltar_hasta = en_el_nuevo(*fin);
     } else if (cierra_aislado(d.code_point)) {
+      // What rule X9 sets aside just before it takes its level, which the
+      // stretch alone resolves otherwise: the line's sequence around the
+      // isolate is not there.
+      if (b > 0 && plat::unicode::bidi_set_aside(plat::base::decode_utf8_before(texto, b).code_point))
+        return entero();
       cola = b + d.length;
       cola_chars = 1;
       while (cola < texto.size()) {

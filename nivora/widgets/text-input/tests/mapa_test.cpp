@@ -795,6 +795,23 @@ void expect_levels_before_and_after_edit(const std::string& texto, std::size_t l
   EXPECT_EQ(mapa.niveles, plat::unicode::bidi_levels(buffer.slice(0, buffer.len_chars())).levels) << "edited";
 }
 
+// An edit inside an isolate resolves again the stretch up to the PDI that
+// closes it; an embedding's control just before that PDI takes the PDI's
+// level, which the line's sequence around the isolate decides.
+TEST(TextInputMap, AControlJustBeforeThePdiOfTheIsolateAnEditLiesInTakesTheLevelOfTheWholeLine) {
+  const std::vector<EditOfALongLine> filas{
+      {"\u2066\u202E \u202C\u2068b1\u202E\u2069\u05D1", 6, ""},
+      {"\u2066\u202E \u202C\u2067b1\u202E\u2069\u05D1", 6, ""},
+      {"x \u202E \u202C\u2066b\u202C\u2069\u05D1", 7, "c"},
+      {"x \u202E \u202C\u2066b\u202C\u2069\u05D1", 7, "1"},
+      {"x \u202E \u202C\u2066b\u200B\u2069\u05D1", 7, "c"},
+  };
+  for (const EditOfALongLine& fila : filas) {
+    SCOPED_TRACE(testing::Message() << fila.texto << " edited at " << fila.lugar);
+    expect_levels_before_and_after_edit(fila.texto, fila.lugar, fila.puesto);
+  }
+}
+
 // A pair of brackets that holds a letter of its sequence's direction takes
 // that direction whatever else it holds, and the line may be cut inside it;
 // one that may resolve otherwise (holding letters of the other direction
