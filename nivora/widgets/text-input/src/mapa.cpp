@@ -1327,6 +1327,14 @@ Niveles resolver_niveles(std::string_view texto, const Mapa* previo) {
     return niveles_de_todo(texto);
   };
   if (previo->lejos || hecho->controles) return entero();
+  // Overrides turn the letters they hold to their direction, and ICU gives
+  // a text whose letters then all run one way the paragraph's level
+  // throughout, which no stretch of it alone can tell: a short text is
+  // resolved whole, as a fresh map resolves it.
+  const auto anula = [&] {
+    return texto.find("\u202D") != std::string_view::npos || texto.find("\u202E") != std::string_view::npos;
+  };
+  if (texto.size() < kLineaEnTrozos && anula()) return entero();
   std::size_t puesta_izquierda = std::string::npos;
   std::size_t puesta_derecha = std::string::npos;
   for (std::size_t at = 0, i = hecho->caracter; at < puesto.size(); ++i) {

@@ -812,6 +812,22 @@ TEST(TextInputMap, AControlJustBeforeThePdiOfTheIsolateAnEditLiesInTakesTheLevel
   }
 }
 
+// An override turns the letters it holds to its direction: an edit that
+// leaves a short text no letter that runs left to right once overrides
+// have turned them changes every level of it, as the whole text resolves
+// them.
+TEST(TextInputMap, AnEditUnderAnOverrideThatLeavesNoLeftToRightLetterGivesTheLevelsOfTheWholeText) {
+  const std::vector<EditOfALongLine> filas{
+      {"\u202E\u05D2x\u06F1", 3, ""},
+      {"\u202E\u05D2x", 3, "y"},
+      {"\u202E\u05D0ab y \u2069", 2, "\u05D3"},
+  };
+  for (const EditOfALongLine& fila : filas) {
+    SCOPED_TRACE(testing::Message() << fila.texto << " edited at " << fila.lugar);
+    expect_levels_before_and_after_edit(fila.texto, fila.lugar, fila.puesto);
+  }
+}
+
 // A pair of brackets that holds a letter of its sequence's direction takes
 // that direction whatever else it holds, and the line may be cut inside it;
 // one that may resolve otherwise (holding letters of the other direction
