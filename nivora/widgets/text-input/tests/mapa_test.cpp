@@ -795,29 +795,21 @@ void expect_levels_before_and_after_edit(const std::string& texto, std::size_t l
   EXPECT_EQ(mapa.niveles, plat::unicode::bidi_levels(buffer.slice(0, buffer.len_chars())).levels) << "edited";
 }
 
-// An edit inside an isolate resolves again the stretch up to the PDI that
-// closes it; an embedding's control just before that PDI takes the PDI's
-// level, which the line's sequence around the isolate decides.
-TEST(TextInputMap, AControlJustBeforeThePdiOfTheIsolateAnEditLiesInTakesTheLevelOfTheWholeLine) {
+// An edit of a short text resolves again only the stretch around it, but
+// what lies outside the stretch may decide its levels. An embedding's
+// control or a BN just before the PDI that closes the isolate the edit
+// lies in takes that PDI's level, which the sequence around the isolate
+// decides. An override turns the letters it holds to its direction, and an
+// edit may leave the text no letter that runs left to right once turned:
+// ICU then gives all of it the paragraph's level. After each edit the
+// levels are those of the whole text.
+TEST(TextInputMap, AnEditWhoseLevelsTheStretchAroundItCannotTellGivesThoseOfTheWholeText) {
   const std::vector<EditOfALongLine> filas{
       {"\u2066\u202E \u202C\u2068b1\u202E\u2069\u05D1", 6, ""},
       {"\u2066\u202E \u202C\u2067b1\u202E\u2069\u05D1", 6, ""},
       {"x \u202E \u202C\u2066b\u202C\u2069\u05D1", 7, "c"},
       {"x \u202E \u202C\u2066b\u202C\u2069\u05D1", 7, "1"},
       {"x \u202E \u202C\u2066b\u200B\u2069\u05D1", 7, "c"},
-  };
-  for (const EditOfALongLine& fila : filas) {
-    SCOPED_TRACE(testing::Message() << fila.texto << " edited at " << fila.lugar);
-    expect_levels_before_and_after_edit(fila.texto, fila.lugar, fila.puesto);
-  }
-}
-
-// An override turns the letters it holds to its direction: an edit that
-// leaves a short text no letter that runs left to right once overrides
-// have turned them changes every level of it, as the whole text resolves
-// them.
-TEST(TextInputMap, AnEditUnderAnOverrideThatLeavesNoLeftToRightLetterGivesTheLevelsOfTheWholeText) {
-  const std::vector<EditOfALongLine> filas{
       {"\u202E\u05D2x\u06F1", 3, ""},
       {"\u202E\u05D2x", 3, "y"},
       {"\u202E\u05D0ab y \u2069", 2, "\u05D3"},
