@@ -6,8 +6,11 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
+
+#include "plat/base/utf8.hpp"
 
 namespace nivora_widget_text_input::detail {
 
@@ -37,6 +40,21 @@ TablaDeCortos<T> tabla_de_cortos(De&& de) {
   TablaDeCortos<T> out{};
   for (char32_t c = 0; c < kFinDeCortos; ++c) out[c] = de(c);
   return out;
+}
+
+// The character at byte `at` of `texto`, which ends at `fin`, its length in
+// bytes, and what `de` gives for it: read from `tabla` below U+0800.
+template <class T>
+struct Leido {
+  char32_t c = 0;
+  std::uint32_t largo = 0;
+  T de{};
+};
+template <class T, class De>
+Leido<T> leer(std::string_view texto, std::size_t at, std::size_t fin, const TablaDeCortos<T>& tabla, De&& de) {
+  if (const std::optional<Corto> k = corto(texto, at, fin)) return Leido<T>{k->c, k->dos_bytes ? 2U : 1U, tabla[k->c]};
+  const plat::base::Decoded d = plat::base::decode_utf8(texto, at);
+  return Leido<T>{d.code_point, d.length, de(d.code_point)};
 }
 
 }  // namespace nivora_widget_text_input::detail

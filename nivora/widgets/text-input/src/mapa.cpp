@@ -544,17 +544,17 @@ std::uint8_t nivel_de_parrafo(std::string_view texto) {
 constexpr std::size_t kLineaEnTrozos = 1 << 16;
 constexpr std::size_t kTrozo = 4096;
 
-// What rasgos_de reads of each character below U+0800.
-struct RasgoCorto {
+// What rasgos_de reads of each character, and of each below U+0800 once.
+struct Rasgo {
   plat::unicode::BidiClasses clases = 0;
   BidiCategory categoria = BidiCategory::Other;
   bool lejos = false;
 };
-const TablaDeCortos<RasgoCorto>& rasgos_cortos() {
-  static const TablaDeCortos<RasgoCorto> tabla = tabla_de_cortos<RasgoCorto>([](char32_t c) {
-    return RasgoCorto{plat::unicode::bidi_classes(c), plat::unicode::bidi_category(c),
-                      plat::unicode::bidi_reaches_far(c)};
-  });
+Rasgo rasgo_de(char32_t c) {
+  return Rasgo{plat::unicode::bidi_classes(c), plat::unicode::bidi_category(c), plat::unicode::bidi_reaches_far(c)};
+}
+const TablaDeCortos<Rasgo>& rasgos_cortos() {
+  static const TablaDeCortos<Rasgo> tabla = tabla_de_cortos<Rasgo>(rasgo_de);
   return tabla;
 }
 
@@ -572,19 +572,12 @@ void rasgos_de(std::string_view texto, Niveles& out, bool con_ayuda) {
   std::vector<Parte> halladas(partes);
   en_partes(partes, partes, [&](std::size_t p, std::size_t, std::size_t) {
     Parte& h = halladas[p];
-    const TablaDeCortos<RasgoCorto>& cortos = rasgos_cortos();
+    const TablaDeCortos<Rasgo>& cortos = rasgos_cortos();
     for (std::size_t at = inicio_de_parte(texto, p, partes), fin = inicio_de_parte(texto, p + 1, partes); at < fin;
          ++h.caracteres) {
-      RasgoCorto r;
-      if (const std::optional<Corto> c = corto(texto, at, fin)) {
-        r = cortos[c->c];
-        at += c->dos_bytes ? 2 : 1;
-      } else {
-        const plat::base::Decoded d = plat::base::decode_utf8(texto, at);
-        r = RasgoCorto{plat::unicode::bidi_classes(d.code_point), plat::unicode::bidi_category(d.code_point),
-                       plat::unicode::bidi_reaches_far(d.code_point)};
-        at += d.length;
-      }
+      const Leido<Rasgo> leido = leer(texto, at, fin, cortos, rasgo_de);
+      const Rasgo& r = leido.de;
+      at += leido.largo;
       h.lejos = h.lejos || r.lejos;
       h.clases |= r.clases;
       const BidiCategory categoria = r.categoria;
@@ -679,26 +672,16 @@ void hallar_piezas(std::string_view todo, const std::vector<Fsi>& fsi, Lugar des
   std::size_t caracteres = 0;
   std::size_t i = desde.i;
   for (std::size_t at = desde.at; at < hasta; ++i) {
-    char32_t c = 0;
-    std::size_t largo = 0;
-    DePieza este;
-    if (const std::optional<Corto> k = corto(todo, at, hasta)) {
-      c = k->c;
-      largo = k->dos_bytes ? 2 : 1;
-      este = cortos[c];
-    } else {
-      const plat::base::Decoded d = plat::base::decode_utf8(todo, at);
-      c = d.code_point;
-      largo = d.length;
-      este = de_pieza(c);
-    }
+    const Leido<DePieza> leido = leer(todo, at, hasta, cortos, de_pieza);
+    const char32_t c = leido.c;
+    const DePieza& este = leido.de;
     if (i > desde.i && es_inicio(previo, este, caracteres)) {
       if (!pieza(i, at)) return;
       caracteres = 0;
     }
     if (es_control(c)) control(i, resuelto(fsi, at, c));
     ++caracteres;
-    at += largo;
+    at += leido.largo;
     if (!es_embebido(c)) previo = este;
   }
 }
@@ -878,7 +861,7 @@ std::vector<Fsi> fsi_tras_editar(std::string_view texto, const Mapa& previo, con
     const auto con_aislante = [](std::string_view t) {
       bool hay = false;
       por_cada_control(t, [&](std::size_t, char32_t c) {
-        hay = es_aislante(c) || c == 0x2069;
+        hay = es_aislante(c) || cierra_aislado(c);
         return !hay;
       });
       return hay;
