@@ -16,6 +16,7 @@ CharProps char_props_of(char32_t c) noexcept {
     p.emoji = c == '#' || c == '*' || (c >= '0' && c <= '9');
     p.ignorable = c < 0x20 || c == 0x7F;
     p.white_space = c == ' ' || (c >= 0x09 && c <= 0x0D);
+    p.joins = false;
     return p;
   }
   p.gcb = static_cast<std::uint8_t>(u_getIntPropertyValue(u, UCHAR_GRAPHEME_CLUSTER_BREAK));
@@ -23,6 +24,7 @@ CharProps char_props_of(char32_t c) noexcept {
   p.emoji = u_hasBinaryProperty(u, UCHAR_EMOJI) != 0;
   p.ignorable = u_hasBinaryProperty(u, UCHAR_DEFAULT_IGNORABLE_CODE_POINT) != 0;
   p.white_space = u_hasBinaryProperty(u, UCHAR_WHITE_SPACE) != 0;
+  p.joins = joins_asked(c);
   return p;
 }
 

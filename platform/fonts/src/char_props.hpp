@@ -19,6 +19,7 @@ struct CharProps {
   bool emoji;           // Emoji
   bool ignorable;       // Default_Ignorable_Code_Point; of ASCII only the controls
   bool white_space;     // White_Space
+  bool joins;           // Joining_Type D, R, L or C: its shaping looks at its neighbours
 };
 
 // The properties of any character, looked up.
@@ -68,6 +69,17 @@ class CharTable {
 [[nodiscard]] inline bool char_white_space(char32_t c) noexcept {
   if (const CharProps* p = char_table().find(c)) return p->white_space;
   return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE) != 0;
+}
+
+[[nodiscard]] inline bool joins_asked(char32_t c) noexcept {
+  const int type = u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_JOINING_TYPE);
+  return type == U_JT_DUAL_JOINING || type == U_JT_RIGHT_JOINING || type == U_JT_LEFT_JOINING ||
+         type == U_JT_JOIN_CAUSING;
+}
+
+[[nodiscard]] inline bool char_joins(char32_t c) noexcept {
+  if (const CharProps* p = char_table().find(c)) return p->joins;
+  return joins_asked(c);
 }
 
 }  // namespace plat::fonts::detail

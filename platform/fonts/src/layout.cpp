@@ -12,6 +12,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <unordered_map>
 
 #include "char_props.hpp"
 #include "plat/base/invariant.hpp"
@@ -74,6 +75,13 @@ struct Item {
   [[nodiscard]] const Face* face() const { return face_ref->get(); }
 };
 
+// A glyph as the shaper gives it, in font units, its cluster counted from
+// the start of its item.
+struct ShapedGlyph {
+  std::uint32_t id, cluster;
+  std::int32_t advance, x, y;
+};
+
 // Break units [first, last) of one item at one level: a run of a line.
 struct Span {
   std::uint32_t first, last;
@@ -114,6 +122,16 @@ struct LayoutContext::Scratch {
   std::vector<Span> spans;
   std::vector<bool> justifiable;
   std::vector<std::uint32_t> content_end;
+  // Short items the shaper gave glyphs for, by face, settings, direction,
+  // script, language and text: runs of spaces, digits and signs recur all
+  // through a long text, and an item's own call costs far more than a
+  // lookup. Only items that nothing around them can change are kept (see
+  // Builder::shaped). Emptied when full; the faces it names stay alive
+  // while it does, so no other face can take one's address.
+  std::unordered_map<std::string, std::vector<ShapedGlyph>> shaped;
+  std::vector<FaceRef> shaped_faces;
+  std::string shaped_key;
+  std::vector<ShapedGlyph> shaped_now;  // an item's glyphs, when not kept
 
   ~Scratch() {
     for (auto& [key, entry] : varied) hb_font_destroy(entry.font);
@@ -315,6 +333,8 @@ class Builder {
   void itemise(const Paragraph& p, const std::vector<std::uint8_t>& levels);
   void mark_breaks(const Paragraph& p);
   void shape(Item& item, const Paragraph& p);
+  const std::vector<ShapedGlyph>& shaped(const Item& item, const Paragraph& p, const SegmentInfo& segment,
+                                         hb_font_t* font);
   hb_font_t* font_for(const FaceRef& face, const SegmentInfo& segment);
   std::uint32_t segment_at(std::uint32_t offset) const;
   void emit_line(const Paragraph& p, std::uint32_t first, std::uint32_t last, bool paragraph_end, std::uint8_t base_level);
@@ -372,45 +392,106 @@ hb_font_t* Builder::font_for(const FaceRef& face, const SegmentInfo& segment) {
   return font;
 }
 
-void Builder::shape(Item& item, const Paragraph& p) {
-  const SegmentInfo& segment = segments_[item.segment];
+// Whether shaping the item can look past it: only a letter that joins
+// (or a joiner) takes its form from its neighbours, and the shaper reads
+// the text around an item for nothing else.
+bool joins_around(std::string_view text, std::uint32_t start, std::uint32_t end) {
+  for (std::uint32_t at = start; at < end;) {
+    const Decoded d = decode_at(text, at);
+    at += d.length;
+    if (d.code_point >= 0x80 && detail::char_joins(d.code_point)) return true;
+  }
+  return false;
+}
+
+template <class T>
+void append_bytes(std::string& out, const T& value) {
+  out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+const std::vector<ShapedGlyph>& Builder::shaped(const Item& item, const Paragraph& p, const SegmentInfo& segment,
+                                                hb_font_t* font) {
+  static constexpr std::uint32_t kKeptItemBytes = 32;
+  static constexpr std::size_t kKeptItems = 4096;
   const Face* face = item.face();
-  if (face == nullptr) return;
+  const hb_direction_t direction = item.level % 2 == 1 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR;
+  const hb_script_t script = hb_script_of(item.script);
+  const hb_language_t language = hb_language_get_default();
+  const bool kept = item.end - item.start <= kKeptItemBytes && !joins_around(text_, item.start, item.end);
+  std::string& key = scratch_.shaped_key;
+  if (kept) {
+    key.clear();
+    append_bytes(key, face);
+    append_bytes(key, direction);
+    append_bytes(key, script);
+    append_bytes(key, language);
+    append_bytes(key, segment.features.size());
+    for (const hb_feature_t& f : segment.features) append_bytes(key, f);
+    if (font != face->hb_font()) {
+      for (const hb_variation_t& v : segment.variations) append_bytes(key, v);
+    }
+    key.append(text_, item.start, item.end - item.start);
+    if (const auto found = scratch_.shaped.find(key); found != scratch_.shaped.end()) return found->second;
+  }
+
   hb_buffer_t* buffer = scratch_.buffer;
   hb_buffer_clear_contents(buffer);
   hb_buffer_add_utf8(buffer, text_.data() + p.start, static_cast<int>(p.content_end - p.start), item.start - p.start,
                      static_cast<int>(item.end - item.start));
-  hb_buffer_set_direction(buffer, item.level % 2 == 1 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
-  hb_buffer_set_script(buffer, hb_script_of(item.script));
-  hb_buffer_set_language(buffer, hb_language_get_default());
+  hb_buffer_set_direction(buffer, direction);
+  hb_buffer_set_script(buffer, script);
+  hb_buffer_set_language(buffer, language);
   hb_buffer_set_cluster_level(buffer, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_GRAPHEMES);
-  hb_font_t* font = font_for(*item.face_ref, segment);
   hb_shape(font, buffer, segment.features.data(), static_cast<unsigned>(segment.features.size()));
+  unsigned count = 0;
+  const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+  const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
+  std::vector<ShapedGlyph>& glyphs = scratch_.shaped_now;
+  glyphs.resize(count);
+  for (unsigned i = 0; i < count; ++i) {
+    glyphs[i] = {info[i].codepoint, info[i].cluster - (item.start - p.start), pos[i].x_advance, pos[i].x_offset,
+                 pos[i].y_offset};
+  }
+  if (!kept) return glyphs;
+  if (scratch_.shaped.size() >= kKeptItems) {
+    scratch_.shaped.clear();
+    scratch_.shaped_faces.clear();
+  }
+  if (std::ranges::find(scratch_.shaped_faces, *item.face_ref) == scratch_.shaped_faces.end())
+    scratch_.shaped_faces.push_back(*item.face_ref);
+  return scratch_.shaped.emplace(key, glyphs).first->second;
+}
+
+void Builder::shape(Item& item, const Paragraph& p) {
+  const SegmentInfo& segment = segments_[item.segment];
+  const Face* face = item.face();
+  if (face == nullptr) return;
+  hb_font_t* font = font_for(*item.face_ref, segment);
+  const std::vector<ShapedGlyph>& shaped_glyphs = shaped(item, p, segment, font);
   if (font != face->hb_font()) {
     unsigned length = 0;
     const int* coords = hb_font_get_var_coords_normalized(font, &length);
     for (unsigned i = 0; i < length; ++i) item.coords.push_back(static_cast<std::int16_t>(std::clamp(coords[i], -16384, 16384)));
   }
 
-  unsigned count = 0;
-  const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
-  const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
+  const auto count = static_cast<unsigned>(shaped_glyphs.size());
   item.scale = segment.style.font_size / face->metrics().units_per_em;
   item.synthetic_italic = segment.style.italic && !face->traits().italic;
   item.glyphs.resize(count);
   const float letter = segment.style.letter_spacing;
   const float word = segment.style.word_spacing;
+  const bool rtl = item.level % 2 == 1;
   for (unsigned i = 0; i < count; ++i) {
+    const ShapedGlyph& s = shaped_glyphs[i];
     Glyph& g = item.glyphs[i];
-    g.id = info[i].codepoint;
-    g.cluster = info[i].cluster + p.start;
-    g.advance = static_cast<float>(pos[i].x_advance) * item.scale;
-    g.x = static_cast<float>(pos[i].x_offset) * item.scale;  // pen added when lines are built
-    g.y = static_cast<float>(pos[i].y_offset) * item.scale;
+    g.id = s.id;
+    g.cluster = s.cluster + item.start;
+    g.advance = static_cast<float>(s.advance) * item.scale;
+    g.x = static_cast<float>(s.x) * item.scale;  // pen added when lines are built
+    g.y = static_cast<float>(s.y) * item.scale;
     // Spacing goes after each cluster: on its last glyph in logical order.
-    const bool rtl = item.level % 2 == 1;
-    const bool last_of_cluster = rtl ? (i == 0 || info[i - 1].cluster != info[i].cluster)
-                                     : (i + 1 == count || info[i + 1].cluster != info[i].cluster);
+    const bool last_of_cluster = rtl ? (i == 0 || shaped_glyphs[i - 1].cluster != s.cluster)
+                                     : (i + 1 == count || shaped_glyphs[i + 1].cluster != s.cluster);
     if (last_of_cluster) {
       g.advance += letter;
       const char c = text_[g.cluster];

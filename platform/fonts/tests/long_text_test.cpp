@@ -5,6 +5,7 @@
 // measured in pieces with one context reused from call to call, and laid
 // out wrapped by either path, each gives the glyph advances of the others,
 // to the bit; with the levels the text resolves to and with levels given.
+// A context that laid out all that before gives the layout a fresh one does.
 //
 // PLAT_FONTS_LONG_TEXT_SEEDS="a b c" checks those seeds instead of the
 // usual ones (a long run: PLAT_FONTS_LONG_TEXT_SEEDS="$(seq 1 200)").
@@ -196,6 +197,7 @@ TEST_F(LongMixedText, WholePiecesAndWrappedLayoutsGiveTheSameAdvances) {
       EXPECT_GT(wrapped.lines.size(), 10U);
       EXPECT_TRUE(same_advances(advances_of(wrapped), whole));
       EXPECT_TRUE(same_layout(wrapped, general_.build(fonts_, builder, width, Alignment::Start)));
+      EXPECT_TRUE(same_layout(wrapped, LayoutContext{}.build(fonts_, builder, width, Alignment::Start)));
     }
   }
 }
