@@ -12,9 +12,9 @@
 #include <cmath>
 #include <map>
 #include <memory>
-#include <unordered_map>
 
 #include "char_props.hpp"
+#include "kept_shaping.hpp"
 #include "plat/base/invariant.hpp"
 #include "plat/fonts/segment.hpp"
 #include "plat/unicode/bidi.hpp"
@@ -75,12 +75,7 @@ struct Item {
   [[nodiscard]] const Face* face() const { return face_ref->get(); }
 };
 
-// A glyph as the shaper gives it, in font units, its cluster counted from
-// the start of its item.
-struct ShapedGlyph {
-  std::uint32_t id, cluster;
-  std::int32_t advance, x, y;
-};
+using detail::ShapedGlyph;
 
 // Break units [first, last) of one item at one level: a run of a line.
 struct Span {
@@ -122,16 +117,9 @@ struct LayoutContext::Scratch {
   std::vector<Span> spans;
   std::vector<bool> justifiable;
   std::vector<std::uint32_t> content_end;
-  // Short items the shaper gave glyphs for, by face, settings, direction,
-  // script, language and text: runs of spaces, digits and signs recur all
-  // through a long text, and an item's own call costs far more than a
-  // lookup. Only items that nothing around them can change are kept (see
-  // Builder::shaped). Emptied when full; the faces it names stay alive
-  // while it does, so no other face can take one's address.
-  std::unordered_map<std::string, std::vector<ShapedGlyph>> shaped;
-  std::vector<FaceRef> shaped_faces;
-  std::string shaped_key;
-  std::vector<ShapedGlyph> shaped_now;  // an item's glyphs, when not kept
+  // Short items that nothing around them can change (see Builder::shaped).
+  detail::KeptShaping kept;
+  std::vector<ShapedGlyph> shaped;  // an item's glyphs, when not kept
 
   ~Scratch() {
     for (auto& [key, entry] : varied) hb_font_destroy(entry.font);
@@ -333,8 +321,8 @@ class Builder {
   void itemise(const Paragraph& p, const std::vector<std::uint8_t>& levels);
   void mark_breaks(const Paragraph& p);
   void shape(Item& item, const Paragraph& p);
-  const std::vector<ShapedGlyph>& shaped(const Item& item, const Paragraph& p, const SegmentInfo& segment,
-                                         hb_font_t* font);
+  std::span<const ShapedGlyph> shaped(const Item& item, const Paragraph& p, const SegmentInfo& segment,
+                                      hb_font_t* font);
   hb_font_t* font_for(const FaceRef& face, const SegmentInfo& segment);
   std::uint32_t segment_at(std::uint32_t offset) const;
   void emit_line(const Paragraph& p, std::uint32_t first, std::uint32_t last, bool paragraph_end, std::uint8_t base_level);
@@ -404,40 +392,29 @@ bool joins_around(std::string_view text, std::uint32_t start, std::uint32_t end)
   return false;
 }
 
-template <class T>
-void append_bytes(std::string& out, const T& value) {
-  out.append(reinterpret_cast<const char*>(&value), sizeof value);
-}
-
-const std::vector<ShapedGlyph>& Builder::shaped(const Item& item, const Paragraph& p, const SegmentInfo& segment,
-                                                hb_font_t* font) {
-  static constexpr std::uint32_t kKeptItemBytes = 32;
-  static constexpr std::size_t kKeptItems = 4096;
-  const Face* face = item.face();
+std::span<const ShapedGlyph> Builder::shaped(const Item& item, const Paragraph& p, const SegmentInfo& segment,
+                                             hb_font_t* font) {
   const hb_direction_t direction = item.level % 2 == 1 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR;
   const hb_script_t script = hb_script_of(item.script);
   const hb_language_t language = hb_language_get_default();
-  const bool kept = item.end - item.start <= kKeptItemBytes && !joins_around(text_, item.start, item.end);
-  std::string& key = scratch_.shaped_key;
+  const std::uint32_t length = item.end - item.start;
+  detail::KeptShaping::Key key;
+  const bool kept = length <= key.text.size() && !joins_around(text_, item.start, item.end);
   if (kept) {
-    key.clear();
-    append_bytes(key, face);
-    append_bytes(key, direction);
-    append_bytes(key, script);
-    append_bytes(key, language);
-    append_bytes(key, segment.features.size());
-    for (const hb_feature_t& f : segment.features) append_bytes(key, f);
-    if (font != face->hb_font()) {
-      for (const hb_variation_t& v : segment.variations) append_bytes(key, v);
-    }
-    key.append(text_, item.start, item.end - item.start);
-    if (const auto found = scratch_.shaped.find(key); found != scratch_.shaped.end()) return found->second;
+    const bool varied = font != item.face()->hb_font();
+    key.settings = scratch_.kept.settings(*item.face_ref, language, segment.features,
+                                          varied ? std::span(segment.variations) : std::span<const hb_variation_t>());
+    key.direction = direction;
+    key.script = script;
+    key.length = length;
+    std::copy_n(text_.data() + item.start, length, key.text.begin());
+    if (const auto found = scratch_.kept.find(key)) return *found;
   }
 
   hb_buffer_t* buffer = scratch_.buffer;
   hb_buffer_clear_contents(buffer);
   hb_buffer_add_utf8(buffer, text_.data() + p.start, static_cast<int>(p.content_end - p.start), item.start - p.start,
-                     static_cast<int>(item.end - item.start));
+                     static_cast<int>(length));
   hb_buffer_set_direction(buffer, direction);
   hb_buffer_set_script(buffer, script);
   hb_buffer_set_language(buffer, language);
@@ -446,20 +423,14 @@ const std::vector<ShapedGlyph>& Builder::shaped(const Item& item, const Paragrap
   unsigned count = 0;
   const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
   const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
-  std::vector<ShapedGlyph>& glyphs = scratch_.shaped_now;
+  std::vector<ShapedGlyph>& glyphs = scratch_.shaped;
   glyphs.resize(count);
   for (unsigned i = 0; i < count; ++i) {
     glyphs[i] = {info[i].codepoint, info[i].cluster - (item.start - p.start), pos[i].x_advance, pos[i].x_offset,
                  pos[i].y_offset};
   }
-  if (!kept) return glyphs;
-  if (scratch_.shaped.size() >= kKeptItems) {
-    scratch_.shaped.clear();
-    scratch_.shaped_faces.clear();
-  }
-  if (std::ranges::find(scratch_.shaped_faces, *item.face_ref) == scratch_.shaped_faces.end())
-    scratch_.shaped_faces.push_back(*item.face_ref);
-  return scratch_.shaped.emplace(key, glyphs).first->second;
+  if (kept) scratch_.kept.keep(key, glyphs);
+  return glyphs;
 }
 
 void Builder::shape(Item& item, const Paragraph& p) {
@@ -467,7 +438,7 @@ void Builder::shape(Item& item, const Paragraph& p) {
   const Face* face = item.face();
   if (face == nullptr) return;
   hb_font_t* font = font_for(*item.face_ref, segment);
-  const std::vector<ShapedGlyph>& shaped_glyphs = shaped(item, p, segment, font);
+  const std::span<const ShapedGlyph> shaped_glyphs = shaped(item, p, segment, font);
   if (font != face->hb_font()) {
     unsigned length = 0;
     const int* coords = hb_font_get_var_coords_normalized(font, &length);
