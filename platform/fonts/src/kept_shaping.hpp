@@ -1,8 +1,9 @@
 // The glyphs the shaper gave short items, kept by a layout context to be
 // reused: runs of blanks, digits and signs recur all through a long text,
 // and shaping an item costs far more than looking it up. One slot per hash
-// of what shapes an item, taken over by the next item that hashes there:
-// nothing is allocated once the table is made, and nothing is swept.
+// of what shapes an item, taken over by the next item that hashes there;
+// the table starts small (a thread that lays out a label pays little for
+// it) and doubles while half its slots are taken, up to a bound.
 #pragma once
 #include <hb.h>
 
@@ -14,6 +15,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "plat/fonts/face.hpp"
@@ -64,8 +66,6 @@ class KeptShaping {
     friend bool operator==(const Key&, const Key&) = default;
   };
 
-  KeptShaping() : slots_(kSlots) {}
-
   // The number standing for these settings in keys. The faces named stay
   // alive while they are listed, so no other face can take one's address;
   // past kMostSettings the list and the table start again.
@@ -77,13 +77,15 @@ class KeptShaping {
     }
     if (settings_.size() == kMostSettings) {
       settings_.clear();
-      for (Slot& slot : slots_) slot.used = false;
+      slots_.clear();
+      taken_ = 0;
     }
     settings_.push_back({face, language, {features.begin(), features.end()}, {variations.begin(), variations.end()}});
     return last_ = static_cast<std::uint32_t>(settings_.size() - 1);
   }
 
   [[nodiscard]] std::optional<std::span<const ShapedGlyph>> find(const Key& key) const {
+    if (slots_.empty()) return std::nullopt;
     const Slot& slot = slot_of(key);
     if (!slot.used || !(slot.key == key)) return std::nullopt;
     return std::span<const ShapedGlyph>(slot.glyphs.data(), slot.count);
@@ -92,7 +94,9 @@ class KeptShaping {
   // Kept unless the item has more than kGlyphs glyphs.
   void keep(const Key& key, std::span<const ShapedGlyph> glyphs) {
     if (glyphs.size() > kGlyphs) return;
+    if (2 * taken_ >= slots_.size() && slots_.size() < kMostSlots) grow();
     Slot& slot = slot_of(key);
+    taken_ += slot.used ? 0 : 1;
     slot.used = true;
     slot.key = key;
     slot.count = static_cast<std::uint32_t>(glyphs.size());
@@ -100,7 +104,8 @@ class KeptShaping {
   }
 
  private:
-  static constexpr std::size_t kSlots = 4096;
+  static constexpr std::size_t kFirstSlots = 64;
+  static constexpr std::size_t kMostSlots = 4096;
   static constexpr std::size_t kMostSettings = 64;
 
   struct Slot {
@@ -110,14 +115,25 @@ class KeptShaping {
     std::array<ShapedGlyph, kGlyphs> glyphs;
   };
 
-  Slot& slot_of(const Key& key) { return slots_[hash(key) % kSlots]; }
-  const Slot& slot_of(const Key& key) const { return slots_[hash(key) % kSlots]; }
+  Slot& slot_of(const Key& key) { return slots_[hash(key) % slots_.size()]; }
+  const Slot& slot_of(const Key& key) const { return slots_[hash(key) % slots_.size()]; }
+  void grow() {
+    std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(std::max(kFirstSlots, 2 * slots_.size())));
+    taken_ = 0;
+    for (const Slot& from : old) {
+      if (!from.used) continue;
+      Slot& to = slot_of(from.key);
+      taken_ += to.used ? 0 : 1;
+      to = from;
+    }
+  }
   static std::size_t hash(const Key& key) {
     static_assert(sizeof(Key) == 16 + kTextBytes, "a key has no padding to hash");
     return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(&key), sizeof key));
   }
 
   std::vector<Slot> slots_;
+  std::size_t taken_ = 0;
   std::vector<ShapingSettings> settings_;
   std::uint32_t last_ = 0;
 };
