@@ -24,9 +24,11 @@ class KeptShaping : public ::testing::Test {
 
   // `text` at 13 px with the bytes in `larger` at 20 px: a change of size
   // ends an item, however the letters on either side join.
-  Layout laid_out(LayoutContext& context, const std::string& text, const std::vector<ByteRange>& larger) {
+  Layout laid_out(LayoutContext& context, const std::string& text, const std::vector<ByteRange>& larger,
+                  const std::string& features = "") {
     RangedBuilder builder(text);
     builder.push_default(prop::FontSize{13});
+    builder.push_default(prop::Features{features});
     for (const ByteRange& range : larger) builder.push(prop::FontSize{20}, range);
     return context.build(fonts_, builder, std::nullopt, Alignment::Start);
   }
@@ -64,6 +66,24 @@ TEST_F(KeptShaping, ALaterLayoutIsTheOneAFreshContextGives) {
       EXPECT_EQ(laid_out(kept, c.text, c.larger), laid_out(fresh, c.text, c.larger));
     }
   }
+}
+
+// Feature settings shape an item too: what one kept is not what another
+// gives. More settings than the context keeps apart make it start again.
+TEST_F(KeptShaping, EachFeatureSettingKeepsItsOwnGlyphs) {
+  const std::string text = "fi ffl 10 fi";
+  std::vector<std::string> settings = {"", "\"liga\" 0", "\"liga\" 1", "\"kern\" 0", "\"tnum\" 1"};
+  for (int k = 0; k < 70; ++k) settings.push_back("\"salt\" " + std::to_string(k));
+  LayoutContext kept;
+  for (int round = 0; round < 2; ++round) {
+    for (const std::string& features : settings) {
+      SCOPED_TRACE(features);
+      LayoutContext fresh;
+      EXPECT_EQ(laid_out(kept, text, {{3, 6}}, features), laid_out(fresh, text, {{3, 6}}, features));
+    }
+  }
+  LayoutContext fresh;
+  EXPECT_NE(laid_out(fresh, text, {}, "\"liga\" 0"), laid_out(kept, text, {}));
 }
 
 }  // namespace
