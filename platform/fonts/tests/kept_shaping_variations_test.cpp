@@ -1,8 +1,9 @@
 // The glyphs a layout context keeps for a short item are found again by the
 // item's face, settings and bytes. With a variable face the variation list
-// (wght, wdth, then the style's own settings) goes into that key before the
-// bytes: a list one setting longer must not reach the entry of a text whose
-// first eight bytes spell that setting.
+// (wght, wdth, then the style's own settings) is among those settings: a
+// list one setting longer must not find the glyphs kept for a text whose
+// first eight bytes spell that setting, as a key running the two together
+// would.
 #include <gtest/gtest.h>
 
 #include <cstdint>
