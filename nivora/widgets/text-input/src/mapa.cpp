@@ -271,6 +271,21 @@ std::size_t comun_al_final(std::string_view a, std::string_view b, std::size_t t
   return s;
 }
 
+// The character at byte `b` of `texto`, counted on from the piece of
+// `piezas` that holds it.
+std::size_t caracter_en_byte(const std::vector<Pieza>& piezas, std::string_view texto, std::size_t b) {
+  const auto pieza = std::prev(
+      std::upper_bound(piezas.begin(), piezas.end(), b, [](std::size_t v, const Pieza& q) { return v < q.byte; }));
+  return pieza->en + plat::base::count_utf8_chars(texto.substr(pieza->byte, b - pieza->byte));
+}
+
+// The first of `controles` at character `en` or after it.
+template <class Controles>
+auto control_desde(Controles& controles, std::size_t en) {
+  return std::lower_bound(controles.begin(), controles.end(), en,
+                          [](const Control& c, std::size_t v) { return c.en < v; });
+}
+
 // What differs between the map's text and `nuevo`: one stretch, the common
 // start and end left out, on character boundaries. None when the edit put
 // the text's first explicit control in or took its last out: a text with
@@ -293,12 +308,8 @@ std::optional<Cambio> cambio(const Mapa& previo, std::string_view nuevo) {
   const bool puestos = tiene_control_explicito(puesto);
   if ((previo.controles.empty() && puestos) || (quitados > 0 && quitados == previo.controles.size() && !puestos))
     return std::nullopt;
-  // The characters before it: those before the piece it starts in, and
-  // that piece's up to it.
-  const auto pieza = std::prev(std::upper_bound(previo.piezas.begin(), previo.piezas.end(), p,
-                                                [](std::size_t b, const Pieza& q) { return b < q.byte; }));
-  Cambio c{p, viejo.size() - s, nuevo.size() - s,
-           pieza->en + plat::base::count_utf8_chars(nuevo.substr(pieza->byte, p - pieza->byte))};
+  // The characters before it, found from the piece it starts in.
+  Cambio c{p, viejo.size() - s, nuevo.size() - s, caracter_en_byte(previo.piezas, nuevo, p)};
   c.fin_viejo = c.caracter + plat::base::count_utf8_chars(quitado);
   c.fin_nuevo = c.caracter + plat::base::count_utf8_chars(puesto);
   c.controles = quitados > 0 || puestos;
@@ -798,8 +809,7 @@ bool cierra_aislado(char32_t c) { return c == 0x2069; }
 // the map matches is at, or the PDI that the initiator there matches: none
 // when it matches none, or none within kVentana characters.
 std::optional<std::size_t> pareja(const std::vector<Control>& controles, std::size_t en) {
-  const auto it = std::lower_bound(controles.begin(), controles.end(), en,
-                                   [](const Control& c, std::size_t v) { return c.en < v; });
+  const auto it = control_desde(controles, en);
   INVARIANT(it != controles.end() && it->en == en, "the map holds each explicit control");
   const auto k = static_cast<std::size_t>(it - controles.begin());
   std::size_t dentro = 0;  // isolates opened and closed between them
@@ -1685,12 +1695,8 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
     // it put in come in their place, and what is open before every kPunto-th
     // is found again.
     std::vector<Control>& controles = mapa.controles;
-    const auto en_o_tras = [&](std::size_t i) {
-      return std::lower_bound(controles.begin(), controles.end(), i,
-                              [](const Control& c, std::size_t en) { return c.en < en; });
-    };
-    const auto quitados_desde = en_o_tras(hecho->caracter);
-    const auto tras = controles.erase(quitados_desde, en_o_tras(hecho->fin_viejo));
+    const auto tras =
+        controles.erase(control_desde(controles, hecho->caracter), control_desde(controles, hecho->fin_viejo));
     for (auto it = tras; it != controles.end(); ++it)
       it->en = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(it->en) + d_chars);
     if (hecho->controles) {
@@ -1727,13 +1733,8 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
   // now; then what is open before every kPunto-th control is found again.
   if (otros_fsi) {
     for (const Fsi& f : mapa.fsi) {
-      const auto tras = std::upper_bound(mapa.piezas.begin(), mapa.piezas.end(), f.byte,
-                                         [](std::size_t b, const Pieza& p) { return b < p.byte; });
-      const Pieza& pieza = *std::prev(tras);
-      const std::size_t i =
-          pieza.en + plat::base::count_utf8_chars(std::string_view(todo).substr(pieza.byte, f.byte - pieza.byte));
-      const auto control = std::lower_bound(mapa.controles.begin(), mapa.controles.end(), i,
-                                            [](const Control& c, std::size_t en) { return c.en < en; });
+      const std::size_t i = caracter_en_byte(mapa.piezas, todo, f.byte);
+      const auto control = control_desde(mapa.controles, i);
       INVARIANT(control != mapa.controles.end() && control->en == i, "each first-strong isolate is a control");
       control->c = f.como;
     }
@@ -1918,10 +1919,7 @@ std::size_t pieza_despues(const Mapa& mapa, double x) {
 std::u32string abiertos_antes(const Mapa& mapa, std::size_t i, std::size_t hasta) {
   // From what is open before the last checkpoint's control.
   const auto antes_de = [&](std::size_t en) {
-    return static_cast<std::size_t>(
-        std::lower_bound(mapa.controles.begin(), mapa.controles.end(), en,
-                         [](const Control& c, std::size_t v) { return c.en < v; }) -
-        mapa.controles.begin());
+    return static_cast<std::size_t>(control_desde(mapa.controles, en) - mapa.controles.begin());
   };
   const std::size_t k = antes_de(i);
   if (k == 0) return {};
