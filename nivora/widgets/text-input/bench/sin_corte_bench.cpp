@@ -17,7 +17,8 @@
 // matched or not and nests of 60 to 200 openers of every kind closed in
 // full, in part, by the wrong closers or left open, of ten thousand, a
 // hundred thousand and a million characters, whose time and memory grow
-// with the line and no faster.
+// with the line and no faster; and a million characters of those words with
+// nests past the deepest level every so often, all closed in full.
 //
 // `peak_rss_mb` is the process's peak: run one benchmark per process
 // (--benchmark_filter) to read a benchmark's own.
@@ -52,10 +53,32 @@ enum class Texto {
   ThreeScripts,
   Nests10k,
   Nests100k,
-  Nests1M
+  Nests1M,
+  ClosedNests1M
 };
 
 std::size_t caracteres(const std::string& s) { return plat::base::count_utf8_chars(s); }
+
+// Random words, numbers and signs, with a nest of 60 to 200 openers of every
+// kind around some of them after every 1,500 characters, closed in full.
+std::string con_nidos_cerrados(std::size_t n) {
+  constexpr char32_t kAbre[] = {0x202A, 0x202B, 0x202D, 0x202E, 0x2066, 0x2067, 0x2068};
+  testing_texts::RandomText palabras(85, false);
+  std::mt19937 rng(86);
+  std::string out = "a ";
+  while (caracteres(out) < n) {
+    out += palabras.text(1500);
+    std::u32string cierres;
+    for (std::size_t k = 60 + rng() % 141; k > 0; --k) {
+      const char32_t abre = kAbre[rng() % std::size(kAbre)];
+      plat::base::append_utf8(out, abre);
+      cierres.insert(cierres.begin(), abre >= 0x2066 ? U'\u2069' : U'\u202C');
+      if (rng() % 5 != 0) out += palabras.text(3) + " ";
+    }
+    out += plat::base::encode_utf8_all(cierres) + " ";
+  }
+  return out;
+}
 
 std::string texto(Texto cual) {
   using testing_texts::RandomText;
@@ -64,6 +87,7 @@ std::string texto(Texto cual) {
     case Texto::Nests10k: return RandomText(85).text(10'000, U'a');
     case Texto::Nests100k: return RandomText(85).text(100'000, U'a');
     case Texto::Nests1M: return RandomText(85).text(kCaracteres, U'a');
+    case Texto::ClosedNests1M: return con_nidos_cerrados(kCaracteres);
     default: break;
   }
   std::string out;
@@ -252,7 +276,8 @@ void registrar() {
         std::pair{Texto::OneArabicWord, "OneArabicWord"}, std::pair{Texto::ArabicFirst, "ArabicFirst"},
         std::pair{Texto::HebrewFirst, "HebrewFirst"}, std::pair{Texto::LatinArabic, "LatinArabic"},
         std::pair{Texto::ThreeScripts, "ThreeScripts"}, std::pair{Texto::Nests10k, "Nests10k"},
-        std::pair{Texto::Nests100k, "Nests100k"}, std::pair{Texto::Nests1M, "Nests1M"}}) {
+        std::pair{Texto::Nests100k, "Nests100k"}, std::pair{Texto::Nests1M, "Nests1M"},
+        std::pair{Texto::ClosedNests1M, "ClosedNests1M"}}) {
     const Texto t = cual;
     const std::string sufijo = std::string("/") + nombre;
     benchmark::RegisterBenchmark(("BM_NoCutFirstFrame" + sufijo).c_str(),

@@ -35,31 +35,64 @@ inline bool es_separador(char32_t c) {
   return c == '\n' || c == '\r' || (c >= 0x1C && c <= 0x1E) || c == 0x85 || c == 0x2029;
 }
 
-// Whether `texto` holds a paragraph separator: LF, CR, U+001C to U+001E,
-// U+0085 or U+2029. Its lowest byte first tells in one pass it holds none of
-// the first five.
-inline bool tiene_separador(std::string_view texto) {
+// Calls `cada(at, b1, b2)` for each character of `texto` from U+2000 to
+// U+2FFF, at its byte `at` (E2) followed by `b1` and `b2`, in order, until it
+// returns false. Where they come one after another (a nest of controls),
+// the next is looked at before it is searched for.
+template <class F>
+void por_cada_e2(std::string_view texto, F&& cada) {
+  const auto sigue = [&](std::size_t b) { return (static_cast<unsigned char>(texto[b]) & 0xC0) == 0x80; };
+  for (std::size_t i = texto.find('\xE2'); i != std::string_view::npos && i + 2 < texto.size();) {
+    if (!cada(i, static_cast<unsigned char>(texto[i + 1]), static_cast<unsigned char>(texto[i + 2]))) return;
+    const bool junto = sigue(i + 1) && sigue(i + 2) && i + 3 < texto.size() && texto[i + 3] == '\xE2';
+    i = junto ? i + 3 : texto.find('\xE2', i + 1);
+  }
+}
+
+// The explicit control whose bytes after E2 are `b1` and `b2`, or 0 for
+// another character: U+202A to U+202E are E2 80 AA..AE, U+2066 to U+2069
+// are E2 81 A6..A9.
+inline char32_t control_de(unsigned char b1, unsigned char b2) {
+  if (!((b1 == 0x80 && b2 >= 0xAA && b2 <= 0xAE) || (b1 == 0x81 && b2 >= 0xA6 && b2 <= 0xA9))) return 0;
+  return static_cast<char32_t>(0x2000 + ((b1 & 0x3FU) << 6U) + (b2 & 0x3FU));
+}
+
+// Whether the bytes after E2 are those of the paragraph separator U+2029.
+inline bool es_ps(unsigned char b1, unsigned char b2) { return b1 == 0x80 && b2 == 0xA9; }
+
+// Whether `texto` holds a paragraph separator other than U+2029: LF, CR,
+// U+001C to U+001E or U+0085. Its lowest byte first tells in one pass it
+// holds none of the first five.
+inline bool tiene_separador_salvo_ps(std::string_view texto) {
   unsigned char menor = 0xFF;
   for (const char b : texto) menor = std::min(menor, static_cast<unsigned char>(b));
   if (menor < 0x1F && std::any_of(texto.begin(), texto.end(), [](char b) {
         return b == '\n' || b == '\r' || (b >= '\x1C' && b <= '\x1E');
       }))
     return true;
-  return texto.find("\xC2\x85") != std::string_view::npos || texto.find("\xE2\x80\xA9") != std::string_view::npos;
+  return texto.find("\xC2\x85") != std::string_view::npos;
+}
+
+// Whether `texto` holds a paragraph separator: LF, CR, U+001C to U+001E,
+// U+0085 or U+2029.
+inline bool tiene_separador(std::string_view texto) {
+  if (tiene_separador_salvo_ps(texto)) return true;
+  bool hay = false;
+  por_cada_e2(texto, [&hay](std::size_t, unsigned char b1, unsigned char b2) {
+    hay = es_ps(b1, b2);
+    return !hay;
+  });
+  return hay;
 }
 
 // Calls `cada(at, c)` for each explicit control `c` of `texto`, at its byte
-// `at`, in order, until it returns false. They are found by their bytes:
-// U+202A to U+202E are E2 80 AA..AE, U+2066 to U+2069 are E2 81 A6..A9.
+// `at`, in order, until it returns false.
 template <class F>
 void por_cada_control(std::string_view texto, F&& cada) {
-  for (std::size_t i = texto.find('\xE2'); i != std::string_view::npos && i + 2 < texto.size();
-       i = texto.find('\xE2', i + 1)) {
-    const auto b1 = static_cast<unsigned char>(texto[i + 1]);
-    const auto b2 = static_cast<unsigned char>(texto[i + 2]);
-    if (!((b1 == 0x80 && b2 >= 0xAA && b2 <= 0xAE) || (b1 == 0x81 && b2 >= 0xA6 && b2 <= 0xA9))) continue;
-    if (!cada(i, static_cast<char32_t>(0x2000 + ((b1 & 0x3FU) << 6U) + (b2 & 0x3FU)))) return;
-  }
+  por_cada_e2(texto, [&cada](std::size_t at, unsigned char b1, unsigned char b2) {
+    const char32_t c = control_de(b1, b2);
+    return c == 0 || static_cast<bool>(cada(at, c));
+  });
 }
 
 // What is open at a point of a line (see LoAbierto), changed by the explicit
@@ -73,9 +106,6 @@ class Abiertos {
   // Whether anything is open, in force or ignored.
   [[nodiscard]] bool vacio() const {
     return estado_.en_fuerza.empty() && estado_.embebidos_ignorados == 0 && estado_.aislados_ignorados == 0;
-  }
-  [[nodiscard]] std::size_t hondo() const {
-    return estado_.en_fuerza.size() + estado_.embebidos_ignorados + estado_.aislados_ignorados;
   }
 
   // The characters that set it up again after a mark of the line's

@@ -1134,37 +1134,64 @@ std::uint8_t nivel_de_parrafo(const Buffer& buffer) {
 }
 
 std::optional<std::vector<Borde>> bordes_de_lo_abierto(const Buffer& buffer) {
-  // Nested this deep at most, no embedding reaches the deepest level the
-  // algorithm allows, beyond which it ignores them.
-  constexpr std::size_t kHondo = 60;
-  std::vector<Borde> bordes;
-  // No opener is ignored this shallow, whatever the line's direction and
-  // the direction a first-strong isolate takes: only whether something is
-  // open counts here.
-  Abiertos pila(true);
+  // Whether anything is open does not hang on levels, however deep the
+  // nest: an opener past the deepest level is ignored, but so is the end
+  // that would close it; and an isolate's end closes all within it, in
+  // force or not. So two counts tell it, whatever the line's direction and
+  // the way each first-strong isolate goes: the isolates open, and the
+  // embeddings and overrides open outside every isolate.
+  std::size_t aislados = 0;
+  std::size_t embebidos = 0;
   bool a_la_derecha = false;  // an embedding, override or isolate opens right to left
-  std::size_t caracter = 0;   // the characters before the chunk's byte `contado`
-  std::size_t inicio = 0;     // the chunk's first byte
+  bool separador = false;
+  // The edges as the chunk each lies in and the byte within it: their
+  // characters are counted after, only as far as the last.
+  struct EnTrozo {
+    std::size_t trozo, byte;
+  };
+  std::vector<EnTrozo> en_trozos;
+  std::vector<std::string_view> trozos;
   for (const std::string_view trozo : buffer.chunks()) {
-    if (tiene_separador(trozo)) return std::nullopt;
-    std::size_t contado = 0;
-    bool hondo = false;
-    por_cada_control(trozo, [&](std::size_t i, char32_t c) {
-      const bool fuera = pila.vacio();
+    if (tiene_separador_salvo_ps(trozo)) return std::nullopt;
+    por_cada_e2(trozo, [&](std::size_t i, unsigned char b1, unsigned char b2) {
+      separador = es_ps(b1, b2);
+      const char32_t c = control_de(b1, b2);
+      if (c == 0) return !separador;
+      const bool fuera = aislados == 0 && embebidos == 0;
       a_la_derecha = a_la_derecha || c == 0x202B || c == 0x202E || c == kRli;
-      pila.aplicar(c == kFsi ? kLri : c);
-      hondo = pila.hondo() > kHondo;
-      if (fuera != pila.vacio()) {
-        // Characters are counted only as far as the edges reach.
-        caracter += plat::base::count_utf8_chars(trozo.substr(contado, i - contado));
-        contado = i;
-        bordes.push_back(Borde{caracter, inicio + i});
+      if (es_aislante(c)) {
+        ++aislados;
+      } else if (c == 0x2069) {
+        aislados -= aislados > 0 ? 1 : 0;
+      } else if (aislados == 0) {
+        // Within an isolate, embeddings and their ends change nothing here:
+        // its end closes them.
+        if (c != 0x202C) {
+          ++embebidos;
+        } else {
+          embebidos -= embebidos > 0 ? 1 : 0;
+        }
       }
-      return !hondo;
+      if (fuera != (aislados == 0 && embebidos == 0)) en_trozos.push_back(EnTrozo{trozos.size(), i});
+      return true;
     });
-    if (hondo) return std::nullopt;
-    caracter += plat::base::count_utf8_chars(trozo.substr(contado));
-    inicio += trozo.size();
+    if (separador) return std::nullopt;
+    trozos.push_back(trozo);
+  }
+  std::vector<Borde> bordes;
+  bordes.reserve(en_trozos.size());
+  std::size_t caracter = 0;  // the characters before byte `contado` of chunk `k`
+  std::size_t inicio = 0;    // chunk k's first byte
+  std::size_t k = 0;
+  std::size_t contado = 0;
+  for (const EnTrozo& borde : en_trozos) {
+    for (; k < borde.trozo; ++k, contado = 0) {
+      caracter += plat::base::count_utf8_chars(trozos[k].substr(contado));
+      inicio += trozos[k].size();
+    }
+    caracter += plat::base::count_utf8_chars(trozos[k].substr(contado, borde.byte - contado));
+    contado = borde.byte;
+    bordes.push_back(Borde{caracter, inicio + borde.byte});
   }
   // With nothing that runs right to left, not even an Arabic digit, the
   // levels are all the paragraph's: the algorithm's result shows the same

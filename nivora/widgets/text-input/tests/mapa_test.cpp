@@ -492,21 +492,20 @@ TEST(TextInputMap, TheEdgesOfWhatIsOpenTellWhereLeftToRightLettersLieAtLevelZero
     const Buffer buffer = Buffer::from_str(caso.texto);
     EXPECT_EQ(caracteres_de(bordes_de_lo_abierto(buffer), buffer), caso.bordes) << caso.texto;
   }
-  EXPECT_EQ(bordes_de_lo_abierto(Buffer::from_str(veces("\u202A", 61) + "a")), std::nullopt);
+  // Past the deepest level the openers are ignored, and so are their ends.
+  const Buffer hondo = Buffer::from_str(veces("\u202A", 130) + "a" + veces("\u202C", 130) + "b\u05D0");
+  EXPECT_EQ(caracteres_de(bordes_de_lo_abierto(hondo), hondo), (std::vector<std::size_t>{0, 260}));
 
-  const std::vector<std::string> letras{"a",      "b ",     " ",      "1",      "\u05D0", "\u0628", "(",
-                                        "\u202A", "\u202B", "\u202C", "\u202D", "\u202E", "\u2066", "\u2067",
-                                        "\u2068", "\u2069", "\u0661", "."};
-  std::mt19937 rng(71);
-  for (int caso = 0; caso < 3000; ++caso) {
-    std::string texto;
-    for (std::size_t k = rng() % 24; k > 0; --k) texto += letras[rng() % letras.size()];
+  // Where a left-to-right letter lies outside, the whole line's levels give
+  // it level 0, and inside (with letters that run right to left and no
+  // override to turn them) another.
+  const auto como_los_niveles = [](const std::string& texto) {
     const Buffer buffer = Buffer::from_str(texto);
     const auto bordes = caracteres_de(bordes_de_lo_abierto(buffer), buffer);
     ASSERT_TRUE(bordes.has_value()) << texto;
     const plat::unicode::BidiLevels resueltos = plat::unicode::bidi_levels(texto);
     EXPECT_EQ(nivora_widget_text_input::detail::nivel_de_parrafo(buffer), resueltos.paragraph) << texto;
-    if (resueltos.paragraph != 0) continue;
+    if (resueltos.paragraph != 0) return;
     const bool exoticos = (texto.find("\u05D0") == std::string::npos && texto.find("\u0628") == std::string::npos) ||
                           texto.find("\u202D") != std::string::npos || texto.find("\u202E") != std::string::npos;
     for (std::size_t i = 0, at = 0; at < texto.size(); ++i) {
@@ -525,6 +524,37 @@ TEST(TextInputMap, TheEdgesOfWhatIsOpenTellWhereLeftToRightLettersLieAtLevelZero
         EXPECT_NE(resueltos.levels[i], 0) << texto << " character " << i;
       }
     }
+  };
+  const std::vector<std::string> letras{"a",      "b ",     " ",      "1",      "\u05D0", "\u0628",
+                                        "(",      "\u202A", "\u202B", "\u202C", "\u202D", "\u202E",
+                                        "\u2066", "\u2067", "\u2068", "\u2069", "\u0661", "."};
+  std::mt19937 rng(71);
+  for (int caso = 0; caso < 3000; ++caso) {
+    std::string texto;
+    for (std::size_t k = rng() % 24; k > 0; --k) texto += letras[rng() % letras.size()];
+    como_los_niveles(texto);
+  }
+  // Nests of 60 to 200 openers of every kind, first-strong isolates
+  // included, past the deepest level, closed in full, in part, by the wrong
+  // ends or left open, with letters of both directions within and after.
+  const std::vector<std::string> abre{"\u202A", "\u202B", "\u202D", "\u202E", "\u2066", "\u2067", "\u2068"};
+  const std::vector<std::string> cierra{"\u202C", "\u2069"};
+  const std::vector<std::string> dentro{"a", "b ", " ", "\u05D0", "\u0628", "1"};
+  for (int caso = 0; caso < 300; ++caso) {
+    std::string texto = "a ";
+    for (int nido = 1 + static_cast<int>(rng() % 3); nido > 0; --nido) {
+      const std::size_t hondo = 60 + rng() % 141;
+      for (std::size_t k = 0; k < hondo; ++k) {
+        texto += abre[rng() % abre.size()];
+        if (rng() % 8 == 0) texto += dentro[rng() % dentro.size()];
+      }
+      for (std::size_t k = rng() % 3 == 0 ? hondo : rng() % (hondo + 20); k > 0; --k) {
+        texto += cierra[rng() % cierra.size()];
+        if (rng() % 8 == 0) texto += dentro[rng() % dentro.size()];
+      }
+      texto += " a \u05D0 b ";
+    }
+    como_los_niveles(texto);
   }
 }
 

@@ -354,6 +354,26 @@ std::string embedded(std::string_view open, std::string_view close, std::size_t 
   return out;
 }
 
+// n Latin words, each followed by a nest of 100 openers of every kind, past
+// the deepest level the algorithm allows, around Arabic and Hebrew words,
+// closed in full.
+std::string deep_nests(std::size_t n) {
+  constexpr char32_t kOpeners[] = {0x202A, 0x202B, 0x202D, 0x202E, 0x2066, 0x2067, 0x2068};
+  std::string out;
+  for (std::size_t i = 0; i < n; ++i) {
+    out += "semilla" + std::to_string(i) + " ";
+    std::u32string closers;
+    for (std::size_t k = 0; k < 100; ++k) {
+      const char32_t opener = kOpeners[(i + k) % std::size(kOpeners)];
+      plat::base::append_utf8(out, opener);
+      closers.insert(closers.begin(), opener >= 0x2066 ? U'\u2069' : U'\u202C');
+      if (k % 10 == 0) out += k % 20 == 0 ? "\u0645\u0631\u062D\u0628\u0627 " : "\u05E9\u05DC\u05D5\u05DD ";
+    }
+    out += plat::base::encode_utf8_all(closers) + " ";
+  }
+  return out;
+}
+
 // What the box of `state` shows, focused or not, after a frame that measured
 // it: the glyphs of the text node's part in the inner row, against those of
 // the whole text scrolled as the whole text would be; and, focused, the
@@ -572,6 +592,7 @@ TEST(TextInputView, AfterEachEditTheBoxShowsWhatTheWholeTextShows) {
       {"an embedding left open among closed ones", embedded("\u202B", "\u202C", 250)},
       {"an isolate left open among closed ones", embedded("\u2067", "\u2069", 250)},
       {"one Arabic word", times(arabic, 600)},
+      {"nests past the deepest level, closed in full", deep_nests(24)},
   };
   const auto backspace = [](TextInputState& state) {
     state.apply_key(nivora_entrada::KeyEvent{.key = nivora_entrada::TeclaNombrada::Backspace});

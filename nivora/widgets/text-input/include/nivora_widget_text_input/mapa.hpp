@@ -169,8 +169,7 @@ struct Borde {
 // where it lies outside. In a line that runs left to right a strong
 // left-to-right character lies at level 0 exactly where it lies outside
 // them. None when that takes resolving the levels: the text holds a
-// paragraph separator, after which the algorithm starts again, or nests
-// them so deep that some of them may be ignored.
+// paragraph separator, after which the algorithm starts again.
 [[nodiscard]] std::optional<std::vector<Borde>> bordes_de_lo_abierto(
     const nivora_widget_text_editor_core::buffer::Buffer& buffer);
 
