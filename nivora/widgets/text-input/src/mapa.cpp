@@ -570,9 +570,9 @@ const TablaDeCortos<Rasgo>& rasgos_cortos() {
 }
 
 // What the levels of a text tell an edit of it later, found in parts at once
-// on the helper threads when `con_ayuda`.
-void rasgos_de(std::string_view texto, Niveles& out, bool con_ayuda) {
-  const std::size_t partes = con_ayuda && texto.size() >= kLineaEnTrozos ? partes_de(texto.size() / 1024) : 1;
+// on the helper threads for a long text.
+void rasgos_de(std::string_view texto, Niveles& out) {
+  const std::size_t partes = texto.size() >= kLineaEnTrozos ? partes_de(texto.size() / 1024) : 1;
   struct Parte {
     std::size_t caracteres = 0;
     bool lejos = false;
@@ -651,7 +651,7 @@ void resolver_en_partes(std::string_view texto, const std::vector<Fsi>& fsi, Niv
 // long text is resolved in parts at once, where it may be cut.
 Niveles niveles_de_todo(std::string_view texto) {
   Niveles rasgos;
-  rasgos_de(texto, rasgos, true);
+  rasgos_de(texto, rasgos);
   Niveles out = antes_de_resolver(texto, std::move(rasgos));
   static const std::vector<Fsi> kNinguno;  // a short text is resolved whole
   resolver_en_partes(texto, out.fsi ? *out.fsi : kNinguno, out);
@@ -1044,7 +1044,7 @@ std::optional<Niveles> en_su_trozo(std::string_view texto, const Mapa& previo, c
   plat::unicode::BidiClasses clases = base.clases;
   if (!quitado.empty() && !clases_cerca(texto, hecho, quitado)) {
     Niveles leido;
-    rasgos_de(texto, leido, true);
+    rasgos_de(texto, leido);
     clases = leido.clases;
   }
   if (una_direccion(clases, fsi, parrafo)) return std::nullopt;
@@ -1234,7 +1234,7 @@ std::optional<Niveles> niveles_tras_editar(std::string_view texto, const Mapa& p
   // last of a class: read again unless another lies near.
   if (lejos(quitado) || (!quitado.empty() && !clases_cerca(texto, hecho, quitado))) {
     out = Niveles{};
-    rasgos_de(texto, out, true);
+    rasgos_de(texto, out);
   }
   std::vector<Fsi> fsi = fsi_tras_editar(texto, previo, hecho);
   if (una_direccion(out.clases, fsi, parrafo)) return std::nullopt;
@@ -1597,7 +1597,7 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
   // Those of a new long line without controls tell which way it goes, and
   // are handed on to what resolves its levels.
   std::optional<Niveles> rasgos;
-  if (nueva_y_larga && !con_controles) rasgos_de(todo, rasgos.emplace(), true);
+  if (nueva_y_larga && !con_controles) rasgos_de(todo, rasgos.emplace());
   if (rasgos && !corchetes_cruzan(*rasgos)) {
     // Nothing in it pairs across its pieces, and a line that runs one way
     // is never cut: resolved whole, with no cuts for its edits.
@@ -1606,10 +1606,20 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
       return std::move(hallados);
     });
   } else if (nueva_y_larga) {
+    // Those of a line with controls are found on the helpers while its
+    // first-strong isolates are resolved here.
+    std::future<Niveles> por_leer;
+    if (!rasgos) {
+      por_leer = std::async(std::launch::async, [&todo] {
+        Niveles leidos;
+        rasgos_de(todo, leidos);
+        return leidos;
+      });
+    }
     fsi_de_los_cortes = resolver_fsi(todo);
-    por_cortar = std::async(std::launch::async, [&todo, &fsi_de_los_cortes, rasgos = std::move(rasgos)]() mutable {
-      if (!rasgos) rasgos_de(todo, rasgos.emplace(), false);
-      return antes_de_resolver(todo, std::move(*rasgos), &fsi_de_los_cortes);
+    por_cortar = std::async(std::launch::async, [&todo, &fsi_de_los_cortes, rasgos = std::move(rasgos),
+                                                 por_leer = std::move(por_leer)]() mutable {
+      return antes_de_resolver(todo, rasgos ? std::move(*rasgos) : por_leer.get(), &fsi_de_los_cortes);
     });
   } else if (!resueltos) {
     resueltos = resolver_niveles(todo, previo ? &*previo : nullptr);
