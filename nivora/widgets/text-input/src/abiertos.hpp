@@ -61,16 +61,11 @@ inline char32_t control_de(unsigned char b1, unsigned char b2) {
 inline bool es_ps(unsigned char b1, unsigned char b2) { return b1 == 0x80 && b2 == 0xA9; }
 
 // Whether `texto` holds a paragraph separator other than U+2029: LF, CR,
-// U+001C to U+001E or U+0085. Its lowest byte first tells in one pass it
-// holds none of the first five.
+// U+001C to U+001E or U+0085. Each is searched for on its own: a search for
+// one byte reads many at once.
 inline bool tiene_separador_salvo_ps(std::string_view texto) {
-  unsigned char menor = 0xFF;
-  for (const char b : texto) menor = std::min(menor, static_cast<unsigned char>(b));
-  if (menor < 0x1F && std::any_of(texto.begin(), texto.end(), [](char b) {
-        return b == '\n' || b == '\r' || (b >= '\x1C' && b <= '\x1E');
-      }))
-    return true;
-  return texto.find("\xC2\x85") != std::string_view::npos;
+  const auto tiene = [&](std::string_view s) { return texto.find(s) != std::string_view::npos; };
+  return tiene("\n") || tiene("\r") || tiene("\x1C") || tiene("\x1D") || tiene("\x1E") || tiene("\xC2\x85");
 }
 
 // Whether `texto` holds a paragraph separator: LF, CR, U+001C to U+001E,
