@@ -1154,9 +1154,12 @@ std::optional<std::vector<Borde>> bordes_de_lo_abierto(const Buffer& buffer) {
   for (const std::string_view trozo : buffer.chunks()) {
     if (tiene_separador_salvo_ps(trozo)) return std::nullopt;
     por_cada_e2(trozo, [&](std::size_t i, unsigned char b1, unsigned char b2) {
-      separador = es_ps(b1, b2);
+      if (es_ps(b1, b2)) {
+        separador = true;
+        return false;
+      }
       const char32_t c = control_de(b1, b2);
-      if (c == 0) return !separador;
+      if (c == 0) return true;
       const bool fuera = aislados == 0 && embebidos == 0;
       a_la_derecha = a_la_derecha || c == 0x202B || c == 0x202E || c == kRli;
       if (es_aislante(c)) {
