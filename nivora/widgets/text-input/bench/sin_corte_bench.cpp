@@ -66,7 +66,8 @@ std::string con_nidos_cerrados(std::size_t n) {
   testing_texts::RandomText palabras(85, false);
   std::mt19937 rng(86);
   std::string out = "a ";
-  while (caracteres(out) < n) {
+  for (std::size_t contados = caracteres(out); contados < n;) {
+    const std::size_t antes = out.size();
     out += palabras.text(1500);
     std::u32string cierres;
     for (std::size_t k = 60 + rng() % 141; k > 0; --k) {
@@ -76,6 +77,7 @@ std::string con_nidos_cerrados(std::size_t n) {
       if (rng() % 5 != 0) out += palabras.text(3) + " ";
     }
     out += plat::base::encode_utf8_all(cierres) + " ";
+    contados += caracteres(out.substr(antes));
   }
   return out;
 }
