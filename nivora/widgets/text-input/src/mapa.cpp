@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cstring>
 #include <functional>
 #include <future>
@@ -356,13 +357,13 @@ class Medidor {
       std::string texto;
       for (std::size_t i = i0; i < i1; ++i) {
         clave(mapa, desde + i, texto);
-        const std::size_t parte = Anchos::parte_de(texto);
-        const Anchos::Parte& anchos = anchos_.parte(parte);
-        if (const auto it = anchos.find(texto); it != anchos.end()) {
-          out[i] = &it->second;
+        const std::uint64_t hash = Anchos::hash_de(texto);
+        const std::size_t parte = Anchos::parte_de(hash);
+        if (const std::vector<float>* kept = anchos_.parte(parte).buscar(hash, texto)) {
+          out[i] = kept;
         } else {
           f.por_parte[parte].push_back(f.todas.size());
-          f.todas.push_back(Falta{i, f.claves.size(), texto.size(), nullptr});
+          f.todas.push_back(Falta{i, f.claves.size(), texto.size(), hash, nullptr});
           f.claves += texto;
         }
       }
@@ -372,16 +373,18 @@ class Medidor {
     if (nuevas == 0) return out;
     std::atomic<std::size_t> siguiente{0};
     en_partes(Anchos::kPartes, partes, [&](std::size_t, std::size_t, std::size_t) {
-      std::string texto;
       for (std::size_t parte; (parte = siguiente++) < Anchos::kPartes;) {
         Anchos::Parte& anchos = anchos_.parte(parte);
+        std::size_t mas = 0;
+        for (const Faltan& f : faltan) mas += f.por_parte[parte].size();
+        anchos.reservar(mas);
         for (Faltan& f : faltan) {
           for (const std::size_t k : f.por_parte[parte]) {
             Falta& falta = f.todas[k];
-            texto.assign(f.claves, falta.en, falta.largo);
-            const auto [it, primera] = anchos.try_emplace(texto);
-            if (primera) falta.destino = &it->second;
-            out[falta.i] = &it->second;
+            const auto [anchos_de, primera] =
+                anchos.poner(falta.hash, std::string_view(f.claves).substr(falta.en, falta.largo));
+            if (primera) falta.destino = anchos_de;
+            out[falta.i] = anchos_de;
           }
         }
       }
@@ -429,6 +432,7 @@ class Medidor {
     std::size_t i = 0;
     std::size_t en = 0;
     std::size_t largo = 0;
+    std::uint64_t hash = 0;
     std::vector<float>* destino = nullptr;
   };
   // The keys one part did not find, one after the other, their pieces in
@@ -492,13 +496,15 @@ class Medidor {
       b0 += texto.size();  // the marks are measured with the text
     } else {
       texto.assign("\x01");
-      texto.append(std::to_string(hasta - desde)).push_back(':');
+      anadir_numero(texto, hasta - desde);
+      texto.push_back(':');
     }
     texto.append(todo_, desde, hasta - desde);
     if (!niveles_.empty()) {
-      const std::size_t primero =
-          mapa.piezas[k].en - plat::base::count_utf8_chars(todo_.substr(desde, b_desde - desde));
-      const std::size_t cuantos = plat::base::count_utf8_chars(todo_.substr(desde, hasta - desde));
+      const std::size_t delante = plat::base::count_utf8_chars(todo_.substr(desde, b_desde - desde));
+      const std::size_t primero = mapa.piezas[k].en - delante;
+      const std::size_t cuantos = delante + (mapa.piezas[k + 1].en - mapa.piezas[k].en) +
+                                  plat::base::count_utf8_chars(todo_.substr(b_hasta, hasta - b_hasta));
       texto.push_back('\0');
       std::uint8_t base = 0xFF;
       for (std::size_t c = primero; c < primero + cuantos; ++c) base = std::min(base, nivel(c));
@@ -506,8 +512,14 @@ class Medidor {
       for (std::size_t c = primero; c < primero + cuantos; ++c) texto.push_back(static_cast<char>(nivel(c) - base));
     }
     texto.push_back('\0');
-    texto.append(std::to_string(b0)).push_back(',');
-    texto.append(std::to_string(b0 + b_hasta - b_desde));
+    anadir_numero(texto, b0);
+    texto.push_back(',');
+    anadir_numero(texto, b0 + b_hasta - b_desde);
+  }
+
+  static void anadir_numero(std::string& texto, std::size_t v) {
+    char cifras[std::numeric_limits<std::size_t>::digits10 + 1];
+    texto.append(cifras, std::to_chars(cifras, cifras + sizeof cifras, v).ptr);
   }
 
   std::uint8_t nivel(std::size_t c) const { return c < niveles_.size() ? niveles_[c] : niveles_.back(); }
@@ -1497,22 +1509,6 @@ Niveles resolver_niveles(std::string_view texto, const Mapa* previo) {
                          local.levels.end() - static_cast<std::ptrdiff_t>(cola_chars));
   out.bidi.levels.insert(out.bidi.levels.end(), viejos.begin() + static_cast<std::ptrdiff_t>(b_viejo), viejos.end());
   return out;
-}
-
-
-std::size_t Anchos::parte_de(std::string_view clave) {
-  // The hash's top bits: the shards' own tables take its bottom ones.
-  return std::hash<std::string_view>{}(clave) >> (std::numeric_limits<std::size_t>::digits - 6);
-}
-
-void Anchos::preparar() {
-  if (partes_.empty()) partes_.resize(kPartes);
-}
-
-std::size_t Anchos::size() const {
-  std::size_t n = 0;
-  for (const Parte& parte : partes_) n += parte.size();
-  return n;
 }
 
 std::optional<std::vector<Borde>> bordes_tras_editar(std::string_view previo, const std::vector<Borde>& bordes,

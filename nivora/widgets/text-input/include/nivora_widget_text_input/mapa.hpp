@@ -6,10 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "nivora_text/typesetter.hpp"
@@ -189,13 +189,48 @@ struct Borde {
 
 // The prefix widths of measured pieces by their key (the text measured and
 // where the piece lies in it), in shards by the key's hash, which helper
-// threads fill at once, each its own.
+// threads fill at once, each its own. A shard keeps its keys one after the
+// other in one string and finds them by their hash: a new key costs no
+// allocation of its own, which a million-character line has tens of
+// thousands of.
 class Anchos {
  public:
-  using Parte = std::unordered_map<std::string, std::vector<float>>;
   static constexpr std::size_t kPartes = 64;
 
-  [[nodiscard]] static std::size_t parte_de(std::string_view clave);
+  class Parte {
+   public:
+    // The widths kept for `clave`, whose hash is `hash`; none when none are.
+    [[nodiscard]] const std::vector<float>* buscar(std::uint64_t hash, std::string_view clave) const;
+    // The widths kept for `clave`, and whether the key is new: they are
+    // then empty, for the caller to fill. Their place never moves.
+    std::pair<std::vector<float>*, bool> poner(std::uint64_t hash, std::string_view clave);
+    // Room for `mas` keys more, so that putting them in moves none.
+    void reservar(std::size_t mas);
+    [[nodiscard]] std::size_t size() const { return entradas_.size(); }
+
+   private:
+    struct Entrada {
+      std::size_t en = 0;  // its key's place in `claves_`
+      std::size_t largo = 0;
+      std::vector<float> anchos;
+    };
+    // A slot of the open-addressed table: its entry's number plus one, 0
+    // when free.
+    struct Hueco {
+      std::uint64_t hash = 0;
+      std::size_t entrada = 0;
+    };
+    // The slot holding `clave`, or the free one where it would go.
+    [[nodiscard]] std::size_t hueco(std::uint64_t hash, std::string_view clave) const;
+    void crecer(std::size_t huecos);
+
+    std::vector<Hueco> huecos_;
+    std::deque<Entrada> entradas_;  // which stay in place as more come
+    std::string claves_;
+  };
+
+  [[nodiscard]] static std::uint64_t hash_de(std::string_view clave);
+  [[nodiscard]] static std::size_t parte_de(std::uint64_t hash);
   // Makes the shards, when they are not made yet.
   void preparar();
   // Shard k of those made. One thread may change a shard while others read
