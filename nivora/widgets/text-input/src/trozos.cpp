@@ -33,15 +33,38 @@ struct Suceso {
   char32_t pareja = 0;  // the bracket an opening one pairs with
   bool abre = false;
   std::size_t guardado_antes = kNinguno;
+  // The first byte of the last left-to-right and the last right-to-left
+  // letter between the one before it and it, which the walk asks of each
+  // stretch where a bracket is pending.
+  std::size_t izquierda_antes = kNinguno;
+  std::size_t derecha_antes = kNinguno;
+};
+
+// The last letter of each direction in a stretch of the text.
+struct Letras {
+  std::size_t izquierda = kNinguno;
+  std::size_t derecha = kNinguno;
+
+  void leer(char32_t c, std::size_t at) {
+    const BidiCategory categoria = plat::unicode::bidi_category(c);
+    if (categoria == BidiCategory::Left) izquierda = at;
+    if (categoria == BidiCategory::Right) derecha = at;
+  }
 };
 
 // Whether each character below U+0800 is plain: neither a control, a
-// bracket nor a paragraph separator, and kept by rule X9. Most of a long
-// line is plain letters, passed over in place.
-const TablaDeCortos<bool>& llanos() {
-  static const TablaDeCortos<bool> tabla = tabla_de_cortos<bool>([](char32_t c) {
-    return !es_separador(c) && !es_control(c) && !plat::unicode::paired_bracket(c) &&
-           !plat::unicode::bidi_set_aside(c);
+// bracket nor a paragraph separator, and kept by rule X9; and if so, whether
+// it is a letter of either direction. Most of a long line is plain
+// letters, passed over in place.
+enum class Llano : std::uint8_t { kNo, kNeutro, kIzquierda, kDerecha };
+const TablaDeCortos<Llano>& llanos() {
+  static const TablaDeCortos<Llano> tabla = tabla_de_cortos<Llano>([](char32_t c) {
+    if (es_separador(c) || es_control(c) || plat::unicode::paired_bracket(c) || plat::unicode::bidi_set_aside(c))
+      return Llano::kNo;
+    const BidiCategory categoria = plat::unicode::bidi_category(c);
+    return categoria == BidiCategory::Left    ? Llano::kIzquierda
+           : categoria == BidiCategory::Right ? Llano::kDerecha
+                                              : Llano::kNeutro;
   });
   return tabla;
 }
@@ -56,6 +79,7 @@ std::optional<std::vector<Suceso>> sucesos_de(std::string_view texto, const std:
     std::vector<Suceso> sucesos;
     std::size_t caracteres = 0;
     std::size_t guardado = kNinguno;  // its last character rule X9 keeps
+    Letras letras;                    // after its last one, or in all of it
     bool separador = false;
   };
   std::vector<Parte> halladas(partes);
@@ -71,12 +95,23 @@ std::optional<std::vector<Suceso>> sucesos_de(std::string_view texto, const std:
       return (b >= 0xE0 && b <= 0xE3) || b == 0xEF || b == '(' || b == ')' || b == '[' || b == ']' || b == '{' ||
              b == '}';
     })));
-    const TablaDeCortos<bool>& llano = llanos();
+    const TablaDeCortos<Llano>& llano = llanos();
+    Letras& letras = h.letras;
+    const auto poner = [&](Suceso s) {
+      s.izquierda_antes = std::exchange(letras.izquierda, kNinguno);
+      s.derecha_antes = std::exchange(letras.derecha, kNinguno);
+      h.sucesos.push_back(s);
+    };
     for (std::size_t& en = h.caracteres; at < fin; ++en) {
-      if (const std::optional<Corto> c = corto(texto, at, fin); c && llano[c->c]) {
-        h.guardado = en;
-        at += c->dos_bytes ? 2 : 1;
-        continue;
+      if (const std::optional<Corto> c = corto(texto, at, fin)) {
+        const Llano l = llano[c->c];
+        if (l != Llano::kNo) {
+          if (l == Llano::kIzquierda) letras.izquierda = at;
+          if (l == Llano::kDerecha) letras.derecha = at;
+          h.guardado = en;
+          at += c->dos_bytes ? 2 : 1;
+          continue;
+        }
       }
       const auto b = static_cast<unsigned char>(texto[at]);
       const plat::base::Decoded d = b < 0x80 ? plat::base::Decoded{b, 1} : plat::base::decode_utf8(texto, at);
@@ -85,13 +120,14 @@ std::optional<std::vector<Suceso>> sucesos_de(std::string_view texto, const std:
         h.separador = true;
         return;
       }
+      const auto corchete =
+          b < 0x80 || (b >= 0xE0 && b <= 0xE3) || b == 0xEF ? plat::unicode::paired_bracket(c) : std::nullopt;
       if (b >= 0x80 && es_control(c)) {
-        h.sucesos.push_back(Suceso{en, at, d.length, resuelto(fsi, at, c), true, 0, false, h.guardado});
-      } else if (b < 0x80 || (b >= 0xE0 && b <= 0xE3) || b == 0xEF) {
-        if (const auto corchete = plat::unicode::paired_bracket(c)) {
-          h.sucesos.push_back(
-              Suceso{en, at, d.length, corchete->itself, false, corchete->pair, corchete->opens, h.guardado});
-        }
+        poner(Suceso{en, at, d.length, resuelto(fsi, at, c), true, 0, false, h.guardado});
+      } else if (corchete) {
+        poner(Suceso{en, at, d.length, corchete->itself, false, corchete->pair, corchete->opens, h.guardado});
+      } else {
+        letras.leer(c, at);
       }
       if (!plat::unicode::bidi_set_aside(c)) h.guardado = en;
       at += d.length;
@@ -102,11 +138,16 @@ std::optional<std::vector<Suceso>> sucesos_de(std::string_view texto, const std:
   std::vector<std::size_t> antes(partes + 1, 0);        // characters before each part
   std::vector<std::size_t> desde(partes + 1, 0);        // its first in the whole
   std::vector<std::size_t> guardado(partes, kNinguno);  // the last kept before each
+  std::vector<Letras> letras(partes);                   // those since the last one before each
   for (std::size_t p = 0; p < partes; ++p) {
     antes[p + 1] = antes[p] + halladas[p].caracteres;
     desde[p + 1] = desde[p] + halladas[p].sucesos.size();
     if (p + 1 < partes) {
       guardado[p + 1] = halladas[p].guardado != kNinguno ? antes[p] + halladas[p].guardado : guardado[p];
+      const Letras& suyas = halladas[p].letras;
+      const bool sin_sucesos = halladas[p].sucesos.empty();
+      letras[p + 1].izquierda = suyas.izquierda == kNinguno && sin_sucesos ? letras[p].izquierda : suyas.izquierda;
+      letras[p + 1].derecha = suyas.derecha == kNinguno && sin_sucesos ? letras[p].derecha : suyas.derecha;
     }
   }
   std::vector<Suceso> out(desde[partes]);
@@ -115,6 +156,11 @@ std::optional<std::vector<Suceso>> sucesos_de(std::string_view texto, const std:
     for (Suceso s : halladas[p].sucesos) {
       s.en += antes[p];
       s.guardado_antes = s.guardado_antes != kNinguno ? s.guardado_antes + antes[p] : guardado[p];
+      if (k == desde[p]) {
+        // Its stretch began in the parts before.
+        if (s.izquierda_antes == kNinguno) s.izquierda_antes = letras[p].izquierda;
+        if (s.derecha_antes == kNinguno) s.derecha_antes = letras[p].derecha;
+      }
       out[k++] = s;
     }
   });
@@ -215,14 +261,18 @@ void recorrer(std::string_view texto, std::size_t n, std::uint8_t parrafo, const
   const auto cerrado_justo_antes = [&](const Suceso& s) {
     return ultimo_cerrado && (s.guardado_antes == kNinguno || s.guardado_antes < ultimo_cerrado->en);
   };
-  const auto emitir = [&](std::size_t en0, std::size_t byte0, std::size_t en1, std::size_t byte1) {
+  // The stretch between two of them, or before the first or after the
+  // last, up to `fin` (none for the last).
+  const auto emitir = [&](std::size_t en0, std::size_t byte0, std::size_t en1, std::size_t byte1, const Suceso* fin) {
     if (en0 >= en1) return;
     if (emparejado == nullptr) {
       // The stretch lies in the innermost frame's sequence, and only a pair
       // opened before it may hold its letters.
       Marco& m = marcos.back();
       if (m.corchetes.empty()) return;
-      const std::size_t ultima = ultima_letra(texto, byte0, byte1, m.nivel);
+      const std::size_t ultima = fin == nullptr     ? ultima_letra(texto, byte0, byte1, m.nivel)
+                                 : m.nivel % 2 == 0 ? fin->izquierda_antes
+                                                    : fin->derecha_antes;
       if (ultima != kNinguno) m.ultima_propia = ultima;
       return;
     }
@@ -251,7 +301,8 @@ void recorrer(std::string_view texto, std::size_t n, std::uint8_t parrafo, const
       ultimo_cerrado = Cerrado{s.en, std::move(quitado)};
     }
   };
-  emitir(0, 0, sucesos.empty() ? n : sucesos[0].en, sucesos.empty() ? texto.size() : sucesos[0].byte);
+  emitir(0, 0, sucesos.empty() ? n : sucesos[0].en, sucesos.empty() ? texto.size() : sucesos[0].byte,
+         sucesos.empty() ? nullptr : &sucesos[0]);
   for (std::size_t k = 0; k < sucesos.size(); ++k) {
     const Suceso& s = sucesos[k];
     if (s.control) {
@@ -315,7 +366,8 @@ void recorrer(std::string_view texto, std::size_t n, std::uint8_t parrafo, const
       }
     }
     const bool ultimo = k + 1 == sucesos.size();
-    emitir(s.en + 1, s.byte + s.largo, ultimo ? n : sucesos[k + 1].en, ultimo ? texto.size() : sucesos[k + 1].byte);
+    emitir(s.en + 1, s.byte + s.largo, ultimo ? n : sucesos[k + 1].en, ultimo ? texto.size() : sucesos[k + 1].byte,
+           ultimo ? nullptr : &sucesos[k + 1]);
   }
 }
 

@@ -861,7 +861,8 @@ TEST(TextInputMap, ALineIsCutInsideAPairOfBracketsOnlyWhereThePairsDirectionIsSe
   const std::string hebreo = veces("\u05D1 ", 800);
   struct Fila {
     std::string texto;
-    bool cortada;  // a part starts between the brackets
+    bool cortada;        // a part starts between the brackets
+    bool larga = false;  // resolved in parts of hundreds of characters only
   };
   const std::vector<Fila> filas{
       {"x |(" + mixto + ")| y", true},
@@ -878,6 +879,11 @@ TEST(TextInputMap, ALineIsCutInsideAPairOfBracketsOnlyWhereThePairsDirectionIsSe
       {"x \u202E|(" + mixto + ")|\u202C y", false},
       {"x |\u3008" + mixto + "\u3009| y", false},
       {"x |\u2329" + mixto + "\u232A| y", false},
+      // Long enough to be read in parts at once, the letters of the pair's
+      // direction only in the first part of those it spans or before it.
+      {"x |(" + veces("ab ", 100) + veces("\u05D1 ", 100'000) + ")| y", true, true},
+      {"\u05D0 |(" + veces("\u05D1 ", 100) + veces("ab ", 100'000) + ")| \u05D2", true, true},
+      {"x ab |(" + veces("\u05D1 ", 100'000) + ")| y", false, true},
   };
   for (const Fila& fila : filas) {
     SCOPED_TRACE(fila.texto.substr(0, 40));
@@ -893,7 +899,9 @@ TEST(TextInputMap, ALineIsCutInsideAPairOfBracketsOnlyWhereThePairsDirectionIsSe
     EXPECT_EQ(std::any_of(cortes.begin(), cortes.end(),
                           [&](const auto& c) { return c.en > desde && c.en <= hasta; }),
               fila.cortada);
-    for (const std::size_t cada : {1, 7, 64, 500}) expect_levels_in_parts(texto, cada);
+    for (const std::size_t cada : {1, 7, 64, 500}) {
+      if (!fila.larga || cada == 500) expect_levels_in_parts(texto, cada);
+    }
   }
 }
 
