@@ -637,13 +637,14 @@ bool una_direccion(plat::unicode::BidiClasses clases, const std::vector<Fsi>& fs
 // found it, and where a long text may be cut for them. The first-strong
 // isolates are resolved for them unless given in `fsi`, and then kept for
 // the map.
-Niveles antes_de_resolver(std::string_view texto, Niveles out, const std::vector<Fsi>* fsi = nullptr) {
+Niveles antes_de_resolver(std::string_view texto, Niveles out, const std::vector<Fsi>* fsi = nullptr,
+                          const std::function<void()>& reunidos = {}) {
   if (texto.size() < kLineaEnTrozos) return out;
   if (fsi == nullptr) out.fsi = resolver_fsi(texto);
   const std::vector<Fsi>& resueltos = fsi != nullptr ? *fsi : *out.fsi;
   const std::uint8_t parrafo = nivel_de_parrafo(texto);
   if (!una_direccion(out.clases, resueltos, parrafo))
-    out.cortes_de_niveles = cortes_de_niveles(texto, parrafo, resueltos, kTrozo);
+    out.cortes_de_niveles = cortes_de_niveles(texto, parrafo, resueltos, kTrozo, nullptr, reunidos);
   return out;
 }
 
@@ -1590,6 +1591,11 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
   // is found on another thread while its pieces are found, and the levels
   // are resolved in parts before they are measured.
   std::vector<Fsi> fsi_de_los_cortes;  // resolved once, for the cuts and the map
+  // A new long line's controls and brackets are gathered on the helpers
+  // before its pieces are found there: the walk over them, which its levels
+  // wait for, then runs beside the search for its pieces.
+  std::promise<void> reunidos;
+  std::future<void> tras_reunir;
   std::future<Niveles> por_resolver;
   std::future<Niveles> por_cortar;
   const bool nueva_y_larga = !resueltos && !previo && n >= kLineaLarga;
@@ -1616,9 +1622,16 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
       });
     }
     fsi_de_los_cortes = resolver_fsi(todo);
-    por_cortar = std::async(std::launch::async, [&todo, &fsi_de_los_cortes, rasgos = std::move(rasgos),
+    tras_reunir = reunidos.get_future();
+    por_cortar = std::async(std::launch::async, [&todo, &fsi_de_los_cortes, &reunidos, rasgos = std::move(rasgos),
                                                  por_leer = std::move(por_leer)]() mutable {
-      return antes_de_resolver(todo, rasgos ? std::move(*rasgos) : por_leer.get(), &fsi_de_los_cortes);
+      bool avisado = false;
+      const auto avisar = [&] {
+        if (!std::exchange(avisado, true)) reunidos.set_value();
+      };
+      Niveles out = antes_de_resolver(todo, rasgos ? std::move(*rasgos) : por_leer.get(), &fsi_de_los_cortes, avisar);
+      avisar();
+      return out;
     });
   } else if (!resueltos) {
     resueltos = resolver_niveles(todo, previo ? &*previo : nullptr);
@@ -1722,6 +1735,7 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
     if (sigue == mapa.piezas.size()) nuevas.push_back(Pieza{n, 0, todo.size()});
   } else {
     mapa.piezas.clear();
+    if (tras_reunir.valid()) tras_reunir.wait();
     hallar_todas(todo, mapa);
     mapa.piezas.push_back(Pieza{n, 0, todo.size()});
     poner_puntos(mapa);

@@ -406,9 +406,11 @@ std::optional<std::u32string> por_reabrir(const std::vector<Marco>& marcos, cons
 }  // namespace
 
 std::vector<CorteDeNiveles> cortes_de_niveles(std::string_view texto, std::uint8_t parrafo, const std::vector<Fsi>& fsi,
-                                              std::size_t cada, const std::vector<std::size_t>* donde) {
+                                              std::size_t cada, const std::vector<std::size_t>* donde,
+                                              const std::function<void()>& reunidos) {
   if (angulos_de_dos_formas(texto)) return {};
   const std::optional<std::vector<Suceso>> sucesos = sucesos_de(texto, fsi);
+  if (reunidos) reunidos();
   if (!sucesos) return {};
   const std::size_t n =
       sucesos->empty() ? plat::base::count_utf8_chars(texto)
