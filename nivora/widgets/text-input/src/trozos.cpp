@@ -371,14 +371,24 @@ void recorrer(std::string_view texto, std::size_t n, std::uint8_t parrafo, const
   }
 }
 
-// Whether `texto` holds an opening angle bracket and both forms of the
-// closing one. Brackets are paired here by their canonical forms; the
-// layout's resolver, once it pairs an opening angle bracket with its own
-// closing form and finds nothing strong between them, leaves it waiting
-// for the other form, and a later one pairs with it again.
-bool angulos_de_dos_formas(std::string_view texto) {
-  const auto tiene = [&](std::string_view c) { return texto.find(c) != std::string_view::npos; };
-  return tiene("\u232A") && tiene("\u3009") && (tiene("\u2329") || tiene("\u3008"));
+// Whether `texto`, whose brackets and controls are `sucesos`, holds an
+// opening angle bracket and both forms of the closing one. Brackets are
+// paired here by their canonical forms; the layout's resolver, once it pairs
+// an opening angle bracket with its own closing form and finds nothing
+// strong between them, leaves it waiting for the other form, and a later
+// one pairs with it again.
+bool angulos_de_dos_formas(std::string_view texto, const std::vector<Suceso>& sucesos) {
+  bool abre = false;
+  bool cierra = false;      // U+232A
+  bool cierra_cjk = false;  // U+3009
+  for (const Suceso& s : sucesos) {
+    if (s.control || (s.c != 0x3008 && s.c != 0x3009)) continue;
+    const char32_t propio = plat::base::decode_utf8(texto, s.byte).code_point;
+    abre = abre || propio == 0x2329 || propio == 0x3008;
+    cierra = cierra || propio == 0x232A;
+    cierra_cjk = cierra_cjk || propio == 0x3009;
+  }
+  return abre && cierra && cierra_cjk;
 }
 
 // The mark of the direction of a sequence at `nivel`.
@@ -408,10 +418,9 @@ std::optional<std::u32string> por_reabrir(const std::vector<Marco>& marcos, cons
 std::vector<CorteDeNiveles> cortes_de_niveles(std::string_view texto, std::uint8_t parrafo, const std::vector<Fsi>& fsi,
                                               std::size_t cada, const std::vector<std::size_t>* donde,
                                               const std::function<void()>& reunidos) {
-  if (angulos_de_dos_formas(texto)) return {};
   const std::optional<std::vector<Suceso>> sucesos = sucesos_de(texto, fsi);
   if (reunidos) reunidos();
-  if (!sucesos) return {};
+  if (!sucesos || angulos_de_dos_formas(texto, *sucesos)) return {};
   const std::size_t n =
       sucesos->empty() ? plat::base::count_utf8_chars(texto)
                        : sucesos->back().en + 1 +
