@@ -1625,13 +1625,17 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
     tras_reunir = reunidos.get_future();
     por_cortar = std::async(std::launch::async, [&todo, &fsi_de_los_cortes, &reunidos, rasgos = std::move(rasgos),
                                                  por_leer = std::move(por_leer)]() mutable {
-      bool avisado = false;
-      const auto avisar = [&] {
-        if (!std::exchange(avisado, true)) reunidos.set_value();
-      };
-      Niveles out = antes_de_resolver(todo, rasgos ? std::move(*rasgos) : por_leer.get(), &fsi_de_los_cortes, avisar);
-      avisar();
-      return out;
+      // Given once the line's controls and brackets are gathered, or as this
+      // ends, by an error too: the search for the pieces waits for it.
+      struct Aviso {
+        std::promise<void>& reunidos;
+        bool dado = false;
+        void operator()() {
+          if (!std::exchange(dado, true)) reunidos.set_value();
+        }
+        ~Aviso() { (*this)(); }
+      } aviso{reunidos};
+      return antes_de_resolver(todo, rasgos ? std::move(*rasgos) : por_leer.get(), &fsi_de_los_cortes, std::ref(aviso));
     });
   } else if (!resueltos) {
     resueltos = resolver_niveles(todo, previo ? &*previo : nullptr);
