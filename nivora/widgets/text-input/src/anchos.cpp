@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <bit>
 #include <functional>
 #include <limits>
 #include <utility>
@@ -45,7 +44,7 @@ const std::vector<float>* Anchos::Parte::buscar(std::uint64_t hash, std::string_
 
 std::pair<std::vector<float>*, bool> Anchos::Parte::poner(std::uint64_t hash, std::string_view clave) {
   // At most half the slots taken, so a search ends soon.
-  if (2 * (entradas_.size() + 1) > huecos_.size()) crecer(std::max<std::size_t>(64, 2 * huecos_.size()));
+  if (2 * (entradas_.size() + 1) > huecos_.size()) crecer();
   Hueco& h = huecos_[hueco(hash, clave)];
   if (h.entrada != 0) return {&entradas_[h.entrada - 1].anchos, false};
   Entrada& e = entradas_.emplace_back(Entrada{claves_.size(), clave.size(), {}});
@@ -54,13 +53,8 @@ std::pair<std::vector<float>*, bool> Anchos::Parte::poner(std::uint64_t hash, st
   return {&e.anchos, true};
 }
 
-void Anchos::Parte::reservar(std::size_t mas) {
-  const std::size_t todas = entradas_.size() + mas;
-  if (2 * todas > huecos_.size()) crecer(std::bit_ceil(2 * todas));
-}
-
-void Anchos::Parte::crecer(std::size_t huecos) {
-  std::vector<Hueco> viejos = std::exchange(huecos_, std::vector<Hueco>(huecos));
+void Anchos::Parte::crecer() {
+  std::vector<Hueco> viejos = std::exchange(huecos_, std::vector<Hueco>(std::max<std::size_t>(64, 2 * huecos_.size())));
   const std::size_t mascara = huecos_.size() - 1;
   for (const Hueco& v : viejos) {
     if (v.entrada == 0) continue;

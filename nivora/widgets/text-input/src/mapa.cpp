@@ -375,9 +375,6 @@ class Medidor {
     en_partes(Anchos::kPartes, partes, [&](std::size_t, std::size_t, std::size_t) {
       for (std::size_t parte; (parte = siguiente++) < Anchos::kPartes;) {
         Anchos::Parte& anchos = anchos_.parte(parte);
-        std::size_t mas = 0;
-        for (const Faltan& f : faltan) mas += f.por_parte[parte].size();
-        anchos.reservar(mas);
         for (Faltan& f : faltan) {
           for (const std::size_t k : f.por_parte[parte]) {
             Falta& falta = f.todas[k];

@@ -204,8 +204,6 @@ class Anchos {
     // The widths kept for `clave`, and whether the key is new: they are
     // then empty, for the caller to fill. Their place never moves.
     std::pair<std::vector<float>*, bool> poner(std::uint64_t hash, std::string_view clave);
-    // Room for `mas` keys more, so that putting them in moves none.
-    void reservar(std::size_t mas);
     [[nodiscard]] std::size_t size() const { return entradas_.size(); }
 
    private:
@@ -222,7 +220,7 @@ class Anchos {
     };
     // The slot holding `clave`, or the free one where it would go.
     [[nodiscard]] std::size_t hueco(std::uint64_t hash, std::string_view clave) const;
-    void crecer(std::size_t huecos);
+    void crecer();
 
     std::vector<Hueco> huecos_;
     std::deque<Entrada> entradas_;  // which stay in place as more come
