@@ -27,17 +27,17 @@ constexpr std::size_t kNinguno = std::string::npos;
 struct Suceso {
   std::size_t en = 0;
   std::size_t byte = 0;
-  std::uint32_t largo = 0;
-  char32_t c = 0;  // the control, or the bracket as brackets are matched
-  bool control = false;
-  char32_t pareja = 0;  // the bracket an opening one pairs with
-  bool abre = false;
   std::size_t guardado_antes = kNinguno;
   // The first byte of the last left-to-right and the last right-to-left
   // letter between the one before it and it, which the walk asks of each
   // stretch where a bracket is pending.
   std::size_t izquierda_antes = kNinguno;
   std::size_t derecha_antes = kNinguno;
+  char32_t c = 0;       // the control, or the bracket as brackets are matched
+  char32_t pareja = 0;  // the bracket an opening one pairs with
+  std::uint8_t largo = 0;
+  bool control = false;
+  bool abre = false;
 };
 
 // The last letter of each direction in a stretch of the text.
@@ -123,9 +123,20 @@ std::optional<std::vector<Suceso>> sucesos_de(std::string_view texto, const std:
       const auto corchete =
           b < 0x80 || (b >= 0xE0 && b <= 0xE3) || b == 0xEF ? plat::unicode::paired_bracket(c) : std::nullopt;
       if (b >= 0x80 && es_control(c)) {
-        poner(Suceso{en, at, d.length, resuelto(fsi, at, c), true, 0, false, h.guardado});
+        poner(Suceso{.en = en,
+                     .byte = at,
+                     .guardado_antes = h.guardado,
+                     .c = resuelto(fsi, at, c),
+                     .largo = static_cast<std::uint8_t>(d.length),
+                     .control = true});
       } else if (corchete) {
-        poner(Suceso{en, at, d.length, corchete->itself, false, corchete->pair, corchete->opens, h.guardado});
+        poner(Suceso{.en = en,
+                     .byte = at,
+                     .guardado_antes = h.guardado,
+                     .c = corchete->itself,
+                     .pareja = corchete->pair,
+                     .largo = static_cast<std::uint8_t>(d.length),
+                     .abre = corchete->opens});
       } else {
         letras.leer(c, at);
       }
