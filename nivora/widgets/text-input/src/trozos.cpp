@@ -24,15 +24,41 @@ constexpr std::size_t kNinguno = std::string::npos;
 // isolate as the isolate it resolves to) or a paired bracket, at character
 // `en`, with the last character before it that rule X9 keeps, which tells
 // whether an embedding holds any.
+// Whether a character is a letter that runs left to right or right to
+// left, as the pairing of brackets asks.
+enum class Letra : std::uint8_t { kNinguna, kIzquierda, kDerecha };
+Letra letra_de(char32_t c) {
+  const BidiCategory categoria = plat::unicode::bidi_category(c);
+  return categoria == BidiCategory::Left    ? Letra::kIzquierda
+         : categoria == BidiCategory::Right ? Letra::kDerecha
+                                            : Letra::kNinguna;
+}
+
+// The first byte of the last letter of each direction in a stretch of the
+// text.
+struct Letras {
+  std::size_t izquierda = kNinguno;
+  std::size_t derecha = kNinguno;
+
+  void poner(Letra l, std::size_t at) {
+    if (l == Letra::kIzquierda) izquierda = at;
+    if (l == Letra::kDerecha) derecha = at;
+  }
+  // These, after `previas` where the stretch began: each direction it
+  // lacks taken from them.
+  [[nodiscard]] Letras tras(const Letras& previas) const {
+    return Letras{izquierda != kNinguno ? izquierda : previas.izquierda,
+                  derecha != kNinguno ? derecha : previas.derecha};
+  }
+};
+
 struct Suceso {
   std::size_t en = 0;
   std::size_t byte = 0;
   std::size_t guardado_antes = kNinguno;
-  // The first byte of the last left-to-right and the last right-to-left
-  // letter between the one before it and it, which the walk asks of each
+  // Those between the one before it and it, which the walk asks of each
   // stretch where a bracket is pending.
-  std::size_t izquierda_antes = kNinguno;
-  std::size_t derecha_antes = kNinguno;
+  Letras letras_antes;
   char32_t c = 0;       // the control, or the bracket as brackets are matched
   char32_t pareja = 0;  // the bracket an opening one pairs with
   std::uint8_t largo = 0;
@@ -40,31 +66,18 @@ struct Suceso {
   bool abre = false;
 };
 
-// The last letter of each direction in a stretch of the text.
-struct Letras {
-  std::size_t izquierda = kNinguno;
-  std::size_t derecha = kNinguno;
-
-  void leer(char32_t c, std::size_t at) {
-    const BidiCategory categoria = plat::unicode::bidi_category(c);
-    if (categoria == BidiCategory::Left) izquierda = at;
-    if (categoria == BidiCategory::Right) derecha = at;
-  }
-};
-
 // Whether each character below U+0800 is plain: neither a control, a
-// bracket nor a paragraph separator, and kept by rule X9; and if so, whether
-// it is a letter of either direction. Most of a long line is plain
-// letters, passed over in place.
-enum class Llano : std::uint8_t { kNo, kNeutro, kIzquierda, kDerecha };
+// bracket nor a paragraph separator, and kept by rule X9; and which letter
+// it is. Most of a long line is plain letters, passed over in place.
+struct Llano {
+  bool llano = false;
+  Letra letra = Letra::kNinguna;
+};
 const TablaDeCortos<Llano>& llanos() {
   static const TablaDeCortos<Llano> tabla = tabla_de_cortos<Llano>([](char32_t c) {
-    if (es_separador(c) || es_control(c) || plat::unicode::paired_bracket(c) || plat::unicode::bidi_set_aside(c))
-      return Llano::kNo;
-    const BidiCategory categoria = plat::unicode::bidi_category(c);
-    return categoria == BidiCategory::Left    ? Llano::kIzquierda
-           : categoria == BidiCategory::Right ? Llano::kDerecha
-                                              : Llano::kNeutro;
+    return Llano{
+        !es_separador(c) && !es_control(c) && !plat::unicode::paired_bracket(c) && !plat::unicode::bidi_set_aside(c),
+        letra_de(c)};
   });
   return tabla;
 }
@@ -98,16 +111,14 @@ std::optional<std::vector<Suceso>> sucesos_de(std::string_view texto, const std:
     const TablaDeCortos<Llano>& llano = llanos();
     Letras& letras = h.letras;
     const auto poner = [&](Suceso s) {
-      s.izquierda_antes = std::exchange(letras.izquierda, kNinguno);
-      s.derecha_antes = std::exchange(letras.derecha, kNinguno);
+      s.letras_antes = std::exchange(letras, Letras{});
       h.sucesos.push_back(s);
     };
     for (std::size_t& en = h.caracteres; at < fin; ++en) {
       if (const std::optional<Corto> c = corto(texto, at, fin)) {
         const Llano l = llano[c->c];
-        if (l != Llano::kNo) {
-          if (l == Llano::kIzquierda) letras.izquierda = at;
-          if (l == Llano::kDerecha) letras.derecha = at;
+        if (l.llano) {
+          letras.poner(l.letra, at);
           h.guardado = en;
           at += c->dos_bytes ? 2 : 1;
           continue;
@@ -138,7 +149,7 @@ std::optional<std::vector<Suceso>> sucesos_de(std::string_view texto, const std:
                      .largo = static_cast<std::uint8_t>(d.length),
                      .abre = corchete->opens});
       } else {
-        letras.leer(c, at);
+        letras.poner(letra_de(c), at);
       }
       if (!plat::unicode::bidi_set_aside(c)) h.guardado = en;
       at += d.length;
@@ -156,9 +167,7 @@ std::optional<std::vector<Suceso>> sucesos_de(std::string_view texto, const std:
     if (p + 1 < partes) {
       guardado[p + 1] = halladas[p].guardado != kNinguno ? antes[p] + halladas[p].guardado : guardado[p];
       const Letras& suyas = halladas[p].letras;
-      const bool sin_sucesos = halladas[p].sucesos.empty();
-      letras[p + 1].izquierda = suyas.izquierda == kNinguno && sin_sucesos ? letras[p].izquierda : suyas.izquierda;
-      letras[p + 1].derecha = suyas.derecha == kNinguno && sin_sucesos ? letras[p].derecha : suyas.derecha;
+      letras[p + 1] = halladas[p].sucesos.empty() ? suyas.tras(letras[p]) : suyas;
     }
   }
   std::vector<Suceso> out(desde[partes]);
@@ -167,11 +176,8 @@ std::optional<std::vector<Suceso>> sucesos_de(std::string_view texto, const std:
     for (Suceso s : halladas[p].sucesos) {
       s.en += antes[p];
       s.guardado_antes = s.guardado_antes != kNinguno ? s.guardado_antes + antes[p] : guardado[p];
-      if (k == desde[p]) {
-        // Its stretch began in the parts before.
-        if (s.izquierda_antes == kNinguno) s.izquierda_antes = letras[p].izquierda;
-        if (s.derecha_antes == kNinguno) s.derecha_antes = letras[p].derecha;
-      }
+      // The first one's stretch began in the parts before.
+      if (k == desde[p]) s.letras_antes = s.letras_antes.tras(letras[p]);
       out[k++] = s;
     }
   });
@@ -225,11 +231,11 @@ bool es_anulacion(char32_t c) { return c == 0x202D || c == 0x202E; }
 // The first byte of the last letter of bytes [desde, hasta) of `texto` that
 // runs left to right (`nivel` even) or right to left (odd).
 std::size_t ultima_letra(std::string_view texto, std::size_t desde, std::size_t hasta, std::uint8_t nivel) {
-  const BidiCategory buscada = nivel % 2 == 0 ? BidiCategory::Left : BidiCategory::Right;
+  const Letra buscada = nivel % 2 == 0 ? Letra::kIzquierda : Letra::kDerecha;
   for (std::size_t at = hasta; at > desde;) {
     const plat::base::Decoded d = plat::base::decode_utf8_before(texto, at);
     at -= d.length;
-    if (plat::unicode::bidi_category(d.code_point) == buscada) return at;
+    if (letra_de(d.code_point) == buscada) return at;
   }
   return kNinguno;
 }
@@ -282,8 +288,8 @@ void recorrer(std::string_view texto, std::size_t n, std::uint8_t parrafo, const
       Marco& m = marcos.back();
       if (m.corchetes.empty()) return;
       const std::size_t ultima = fin == nullptr     ? ultima_letra(texto, byte0, byte1, m.nivel)
-                                 : m.nivel % 2 == 0 ? fin->izquierda_antes
-                                                    : fin->derecha_antes;
+                                 : m.nivel % 2 == 0 ? fin->letras_antes.izquierda
+                                                    : fin->letras_antes.derecha;
       if (ultima != kNinguno) m.ultima_propia = ultima;
       return;
     }
