@@ -2,10 +2,15 @@
 // whole page of them) and comparing its border boxes with ours.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cstdio>
+#include <expected>
+#include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,10 +30,12 @@ inline std::string chromium_binary() {
 // Border boxes by (fixture, pre-order index), relative to the fixture's root.
 using Rects = std::map<std::pair<int, int>, std::array<float, 4>>;
 
-inline Rects browser_rects(const std::vector<Sheet>& fixtures, const std::string& chromium) {
-  const plat::testing::TempDir dir("flexgrid-ref");
-  const auto file = dir / "page.html";
-  std::ofstream(file) << page(fixtures);
+// One run of the browser over the page: its boxes, or why it gave none.
+// A run counts only when the browser ended well and its dump holds the
+// page's closing count: a browser killed or crashed midway leaves a dump
+// cut short, whose missing boxes would read as differences of ours.
+inline std::expected<Rects, std::string> browser_run(const std::filesystem::path& file,
+                                                     const plat::testing::TempDir& dir, const std::string& chromium) {
   // Its crash-report settings go under the configuration folder whatever
   // the profile: that folder is the scratch one too, not the person's own.
   const auto dumped = plat::testing::run_tool({"timeout", "120", "env", "XDG_CONFIG_HOME=" + (dir / "config").string(),
@@ -36,16 +43,39 @@ inline Rects browser_rects(const std::vector<Sheet>& fixtures, const std::string
                                                "--user-data-dir=" + (dir / "profile").string(), "--dump-dom",
                                                "file://" + file.string()});
   Rects rects;
+  std::optional<std::size_t> closing_count;
   std::istringstream lines(dumped.out);
   std::string line;
   while (std::getline(lines, line)) {
+    if (std::size_t count = 0; std::sscanf(line.c_str(), "E %zu", &count) == 1) closing_count = count;
     const std::size_t at = line.find("R ");
     if (at == std::string::npos) continue;
     int f, n;
     float x, y, w, h;
     if (std::sscanf(line.c_str() + at, "R %d %d %f %f %f %f", &f, &n, &x, &y, &w, &h) == 6) rects[{f, n}] = {x, y, w, h};
   }
-  return rects;
+  if (dumped.exit_code == 0 && closing_count == rects.size()) return rects;
+  const std::string err = dumped.err.size() > 2000 ? dumped.err.substr(dumped.err.size() - 2000) : dumped.err;
+  return std::unexpected("exit " + std::to_string(dumped.exit_code) + ", " + std::to_string(rects.size()) +
+                         " boxes, closing count " + (closing_count ? std::to_string(*closing_count) : "missing") +
+                         "; its errors end:\n" + err);
+}
+
+// The browser's boxes for every fixture, laid out on one page. A browser
+// that crashes is started again, twice at most; when no run is whole the
+// test fails with what the last one said, and no boxes come back.
+inline Rects browser_rects(const std::vector<Sheet>& fixtures, const std::string& chromium) {
+  const plat::testing::TempDir dir("flexgrid-ref");
+  const auto file = dir / "page.html";
+  std::ofstream(file) << page(fixtures);
+  std::string failed;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    auto rects = browser_run(file, dir, chromium);
+    if (rects) return std::move(*rects);
+    failed = std::move(rects.error());
+  }
+  ADD_FAILURE() << "chromium gave no whole layout in 3 runs; the last: " << failed;
+  return {};
 }
 
 // Nodes whose box a browser reports at the page origin: hidden ones.

@@ -203,7 +203,8 @@ struct Sheet {
 };
 
 // One page holding every fixture; the script writes one line per element:
-// "fixture index x y w h", relative to the containing block of the fixture's root. Each root is
+// "R fixture index x y w h", relative to the containing block of the fixture's root,
+// and then "E count", so that a dump cut short can be told apart. Each root is
 // placed, as our tree places it, at the origin of a containing block of its
 // available size.
 inline std::string page(const std::vector<Sheet>& fixtures) {
@@ -222,6 +223,7 @@ inline std::string page(const std::vector<Sheet>& fixtures) {
        "const m=/^f(\\d+)n(\\d+)$/.exec(e.id);const r=e.getBoundingClientRect();"
        "const root=document.getElementById('f'+m[1]+'n0').parentElement.getBoundingClientRect();"
        "lines.push(['R',m[1],m[2],r.x-root.x,r.y-root.y,r.width,r.height].join(' '));}"
+       "lines.push('E '+lines.length);"
        "document.getElementById('out').textContent=lines.join('\\n');"
        "</script></body></html>";
   return o.str();
