@@ -2,14 +2,19 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <memory>
 #include <numeric>
 #include <optional>
+#include <span>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "abiertos.hpp"
 #include "cortos.hpp"
 #include "en_partes.hpp"
+#include "plat/base/invariant.hpp"
 #include "plat/base/utf8.hpp"
 #include "plat/unicode/properties.hpp"
 
@@ -66,6 +71,35 @@ struct Suceso {
   bool abre = false;
 };
 
+static_assert(std::is_trivially_copyable_v<Suceso> && std::is_trivially_destructible_v<Suceso>);
+
+// The gathered items in one block of memory, left unwritten until each is
+// put in place: a long line's parts write theirs straight into it, so its
+// pages, fresh and dear to touch, are touched once.
+class Sucesos {
+ public:
+  explicit Sucesos(std::size_t sitio) : datos_(static_cast<Suceso*>(::operator new(sitio * sizeof(Suceso)))) {}
+
+  // Puts `s` at place `k`, within the block.
+  void poner(std::size_t k, const Suceso& s) { std::construct_at(datos_.get() + k, s); }
+  Suceso& operator[](std::size_t k) { return datos_[k]; }
+  // Moves `cuantos` from `desde` down to `hacia`, the stretches possibly
+  // overlapping.
+  void mover(std::size_t desde, std::size_t hacia, std::size_t cuantos) {
+    std::memmove(datos_.get() + hacia, datos_.get() + desde, cuantos * sizeof(Suceso));
+  }
+  // The first `n`, all put in place, are the items.
+  void quedan(std::size_t n) { n_ = n; }
+  [[nodiscard]] std::span<const Suceso> todos() const { return {datos_.get(), n_}; }
+
+ private:
+  struct Liberar {
+    void operator()(Suceso* p) const { ::operator delete(p); }
+  };
+  std::unique_ptr<Suceso[], Liberar> datos_;
+  std::size_t n_ = 0;
+};
+
 // Whether each character below U+0800 is plain: neither a control, a
 // bracket nor a paragraph separator, and kept by rule X9; and which letter
 // it is. Most of a long line is plain letters, passed over in place.
@@ -82,14 +116,31 @@ const TablaDeCortos<Llano>& llanos() {
   return tabla;
 }
 
+// Whether byte `b` may start a control or a bracket: brackets beyond ASCII
+// all start with E0 to E3 or EF.
+bool puede_empezar_uno(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return (b >= 0xE0 && b <= 0xE3) || b == 0xEF || b == '(' || b == ')' || b == '[' || b == ']' || b == '{' || b == '}';
+}
+
 // The text's controls and brackets in order; none for a text that holds a
 // paragraph separator. A long text's are found in parts at once, each
 // numbering its characters from its start, then moved by those before it.
-std::optional<std::vector<Suceso>> sucesos_de(std::string_view texto, const std::vector<Fsi>& fsi) {
+std::optional<Sucesos> sucesos_de(std::string_view texto, const std::vector<Fsi>& fsi) {
   constexpr std::size_t kEnPartes = 1 << 16;
   const std::size_t partes = texto.size() >= kEnPartes ? partes_de(texto.size() / 1024) : 1;
+  // Each part writes its items into the block from `sitio[p]` on, room for
+  // as many as the bytes in it that may start one.
+  std::vector<std::size_t> sitio(partes + 1, 0);
+  en_partes(partes, partes, [&](std::size_t p, std::size_t, std::size_t) {
+    sitio[p + 1] = static_cast<std::size_t>(std::count_if(texto.begin() + inicio_de_parte(texto, p, partes),
+                                                          texto.begin() + inicio_de_parte(texto, p + 1, partes),
+                                                          puede_empezar_uno));
+  });
+  std::partial_sum(sitio.begin(), sitio.end(), sitio.begin());
+  Sucesos out(sitio[partes]);
   struct Parte {
-    std::vector<Suceso> sucesos;
+    std::size_t hallados = 0;
     std::size_t caracteres = 0;
     std::size_t guardado = kNinguno;  // its last character rule X9 keeps
     Letras letras;                    // after its last one, or in all of it
@@ -100,19 +151,12 @@ std::optional<std::vector<Suceso>> sucesos_de(std::string_view texto, const std:
     Parte& h = halladas[p];
     const std::size_t fin = inicio_de_parte(texto, p + 1, partes);
     std::size_t at = inicio_de_parte(texto, p, partes);
-    // Room for as many as the bytes that may start one (brackets beyond
-    // ASCII all start with E0 to E3 or EF): growing the vector as they come
-    // would copy them through fresh memory again and again.
-    h.sucesos.reserve(static_cast<std::size_t>(std::count_if(texto.begin() + at, texto.begin() + fin, [](char c) {
-      const auto b = static_cast<unsigned char>(c);
-      return (b >= 0xE0 && b <= 0xE3) || b == 0xEF || b == '(' || b == ')' || b == '[' || b == ']' || b == '{' ||
-             b == '}';
-    })));
     const TablaDeCortos<Llano>& llano = llanos();
     Letras& letras = h.letras;
     const auto poner = [&](Suceso s) {
       s.letras_antes = std::exchange(letras, Letras{});
-      h.sucesos.push_back(s);
+      INVARIANT(sitio[p] + h.hallados < sitio[p + 1], "an item starts with a byte counted for it");
+      out.poner(sitio[p] + h.hallados++, s);
     };
     for (std::size_t& en = h.caracteres; at < fin; ++en) {
       if (const std::optional<Corto> c = corto(texto, at, fin)) {
@@ -156,31 +200,38 @@ std::optional<std::vector<Suceso>> sucesos_de(std::string_view texto, const std:
     }
   });
   if (std::any_of(halladas.begin(), halladas.end(), [](const Parte& h) { return h.separador; })) return std::nullopt;
-  if (partes == 1) return std::move(halladas.front().sucesos);
+  if (partes == 1) {
+    out.quedan(halladas.front().hallados);
+    return out;
+  }
   std::vector<std::size_t> antes(partes + 1, 0);        // characters before each part
   std::vector<std::size_t> desde(partes + 1, 0);        // its first in the whole
   std::vector<std::size_t> guardado(partes, kNinguno);  // the last kept before each
   std::vector<Letras> letras(partes);                   // those since the last one before each
   for (std::size_t p = 0; p < partes; ++p) {
     antes[p + 1] = antes[p] + halladas[p].caracteres;
-    desde[p + 1] = desde[p] + halladas[p].sucesos.size();
+    desde[p + 1] = desde[p] + halladas[p].hallados;
     if (p + 1 < partes) {
       guardado[p + 1] = halladas[p].guardado != kNinguno ? antes[p] + halladas[p].guardado : guardado[p];
       const Letras& suyas = halladas[p].letras;
-      letras[p + 1] = halladas[p].sucesos.empty() ? suyas.tras(letras[p]) : suyas;
+      letras[p + 1] = halladas[p].hallados == 0 ? suyas.tras(letras[p]) : suyas;
     }
   }
-  std::vector<Suceso> out(desde[partes]);
   en_partes(partes, partes, [&](std::size_t p, std::size_t, std::size_t) {
-    std::size_t k = desde[p];
-    for (Suceso s : halladas[p].sucesos) {
+    for (std::size_t k = sitio[p]; k < sitio[p] + halladas[p].hallados; ++k) {
+      Suceso& s = out[k];
       s.en += antes[p];
       s.guardado_antes = s.guardado_antes != kNinguno ? s.guardado_antes + antes[p] : guardado[p];
       // The first one's stretch began in the parts before.
-      if (k == desde[p]) s.letras_antes = s.letras_antes.tras(letras[p]);
-      out[k++] = s;
+      if (k == sitio[p]) s.letras_antes = s.letras_antes.tras(letras[p]);
     }
   });
+  // Closed up, in order: each part's items move down by the room the parts
+  // before it left unused.
+  for (std::size_t p = 1; p < partes; ++p) {
+    if (desde[p] != sitio[p]) out.mover(sitio[p], desde[p], halladas[p].hallados);
+  }
+  out.quedan(desde[partes]);
   return out;
 }
 
@@ -252,7 +303,7 @@ std::size_t ultima_letra(std::string_view texto, std::size_t desde, std::size_t 
 // that nothing takes change nothing: ICU, whose levels the layout has,
 // keeps any number pending (rule BD16 gives up after 63).
 template <class Region>
-void recorrer(std::string_view texto, std::size_t n, std::uint8_t parrafo, const std::vector<Suceso>& sucesos,
+void recorrer(std::string_view texto, std::size_t n, std::uint8_t parrafo, std::span<const Suceso> sucesos,
               const std::vector<char>* emparejado, std::vector<char>* empareja, Region&& region) {
   // The isolates the text closes (rule BD9).
   std::vector<char> cerrado(sucesos.size(), 0);
@@ -394,7 +445,7 @@ void recorrer(std::string_view texto, std::size_t n, std::uint8_t parrafo, const
 // an opening angle bracket with its own closing form and finds nothing
 // strong between them, leaves it waiting for the other form, and a later
 // one pairs with it again.
-bool angulos_de_dos_formas(std::string_view texto, const std::vector<Suceso>& sucesos) {
+bool angulos_de_dos_formas(std::string_view texto, std::span<const Suceso> sucesos) {
   bool abre = false;
   bool cierra = false;      // U+232A
   bool cierra_cjk = false;  // U+3009
@@ -416,7 +467,7 @@ char32_t marca_de(std::uint8_t nivel) { return nivel % 2 == 0 ? U'\u200E' : U'\u
 // resolves to: those of the innermost frame, which holds the part's first
 // letter. None when a frame outside it holds one, whose sequence a part
 // opened again there would not go on.
-std::optional<std::u32string> por_reabrir(const std::vector<Marco>& marcos, const std::vector<Suceso>& sucesos,
+std::optional<std::u32string> por_reabrir(const std::vector<Marco>& marcos, std::span<const Suceso> sucesos,
                                           const std::vector<char>& emparejado) {
   std::u32string out;
   for (std::size_t f = 0; f < marcos.size(); ++f) {
@@ -435,15 +486,17 @@ std::optional<std::u32string> por_reabrir(const std::vector<Marco>& marcos, cons
 std::vector<CorteDeNiveles> cortes_de_niveles(std::string_view texto, std::uint8_t parrafo, const std::vector<Fsi>& fsi,
                                               std::size_t cada, const std::vector<std::size_t>* donde,
                                               const std::function<void()>& reunidos) {
-  const std::optional<std::vector<Suceso>> sucesos = sucesos_de(texto, fsi);
+  const std::optional<Sucesos> hallados = sucesos_de(texto, fsi);
   if (reunidos) reunidos();
-  if (!sucesos || angulos_de_dos_formas(texto, *sucesos)) return {};
+  if (!hallados) return {};
+  const std::span<const Suceso> sucesos = hallados->todos();
+  if (angulos_de_dos_formas(texto, sucesos)) return {};
   const std::size_t n =
-      sucesos->empty() ? plat::base::count_utf8_chars(texto)
-                       : sucesos->back().en + 1 +
-                             plat::base::count_utf8_chars(texto.substr(sucesos->back().byte + sucesos->back().largo));
-  std::vector<char> emparejado(sucesos->size(), kSinPareja);
-  recorrer(texto, n, parrafo, *sucesos, nullptr, &emparejado, [](auto&&...) {});
+      sucesos.empty() ? plat::base::count_utf8_chars(texto)
+                      : sucesos.back().en + 1 +
+                            plat::base::count_utf8_chars(texto.substr(sucesos.back().byte + sucesos.back().largo));
+  std::vector<char> emparejado(sucesos.size(), kSinPareja);
+  recorrer(texto, n, parrafo, sucesos, nullptr, &emparejado, [](auto&&...) {});
   std::vector<CorteDeNiveles> out;
   // Where the next part may start at the earliest: the next place asked for
   // past a cut at `en`, or `cada` after it.
@@ -453,7 +506,7 @@ std::vector<CorteDeNiveles> cortes_de_niveles(std::string_view texto, std::uint8
     return donde != nullptr && pedido < donde->size() ? (*donde)[pedido] : en + cada;
   };
   std::size_t siguiente = donde != nullptr && !donde->empty() ? donde->front() : cada;  // no part starts before it
-  recorrer(texto, n, parrafo, *sucesos, &emparejado, nullptr,
+  recorrer(texto, n, parrafo, sucesos, &emparejado, nullptr,
            [&](bool seguro, const LoAbierto& abierto, const std::vector<Marco>& marcos, std::size_t en0,
                std::size_t byte0, std::size_t en1, std::size_t byte1) {
              if (!seguro || siguiente >= en1) return;
@@ -476,7 +529,7 @@ std::vector<CorteDeNiveles> cortes_de_niveles(std::string_view texto, std::uint8
                const plat::base::Decoded d = plat::base::decode_utf8(texto, at);
                const BidiCategory categoria = plat::unicode::bidi_category(d.code_point);
                if (categoria == BidiCategory::Left || categoria == BidiCategory::Right) {
-                 if (!std::exchange(leidos, true)) corchetes = por_reabrir(marcos, *sucesos, emparejado);
+                 if (!std::exchange(leidos, true)) corchetes = por_reabrir(marcos, sucesos, emparejado);
                  if (!corchetes) return;
                  out.push_back(CorteDeNiveles{en, at, abierto, *corchetes});
                  siguiente = despues_de(en);

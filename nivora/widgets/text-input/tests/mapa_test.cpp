@@ -884,6 +884,11 @@ TEST(TextInputMap, ALineIsCutInsideAPairOfBracketsOnlyWhereThePairsDirectionIsSe
       {"x |(" + veces("ab ", 100) + veces("\u05D1 ", 100'000) + ")| y", true, true},
       {"\u05D0 |(" + veces("\u05D1 ", 100) + veces("ab ", 100'000) + ")| \u05D2", true, true},
       {"x ab |(" + veces("\u05D1 ", 100'000) + ")| y", false, true},
+      // Signs whose first bytes might start a control or a bracket, and
+      // start none, fill the parts before the pair.
+      {"x " + veces("\u2026 \u20AC \u3042 \uFB1D ", 20'000) + "|(" + veces("ab ", 100) + veces("\u05D1 ", 100'000) +
+           ")| y",
+       true, true},
   };
   for (const Fila& fila : filas) {
     SCOPED_TRACE(fila.texto.substr(0, 40));
