@@ -1092,7 +1092,12 @@ std::vector<Fsi> resolver_fsi(std::string_view texto) {
     bool abre = false;
     std::size_t pareja = std::string::npos;
   };
+  // Room for as many as the text's controls may be (each starts with the
+  // byte E2) before any is put in: grown as they came, they would be copied
+  // through fresh memory again and again, and the room never written to is
+  // never backed.
   std::vector<Extremo> extremos;
+  extremos.reserve(static_cast<std::size_t>(std::count(texto.begin(), texto.end(), '\xE2')));
   std::vector<std::size_t> sin_cerrar;
   por_cada_control(texto, [&](std::size_t at, char32_t c) {
     if (es_aislante(c)) {
