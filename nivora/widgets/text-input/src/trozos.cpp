@@ -148,7 +148,10 @@ std::optional<Sucesos> sucesos_de(std::string_view texto, const std::vector<Fsi>
   };
   std::vector<Parte> halladas(partes);
   en_partes(partes, partes, [&](std::size_t p, std::size_t, std::size_t) {
-    Parte& h = halladas[p];
+    // Kept here and handed over at the end: the parts' records lie side by
+    // side, and each written at every character would pass its cache line
+    // back and forth between the parts' threads.
+    Parte h;
     const std::size_t fin = inicio_de_parte(texto, p + 1, partes);
     std::size_t at = inicio_de_parte(texto, p, partes);
     const TablaDeCortos<Llano>& llano = llanos();
@@ -173,7 +176,7 @@ std::optional<Sucesos> sucesos_de(std::string_view texto, const std::vector<Fsi>
       const char32_t c = d.code_point;
       if (es_separador(c)) {
         h.separador = true;
-        return;
+        break;
       }
       const auto corchete =
           b < 0x80 || (b >= 0xE0 && b <= 0xE3) || b == 0xEF ? plat::unicode::paired_bracket(c) : std::nullopt;
@@ -198,6 +201,7 @@ std::optional<Sucesos> sucesos_de(std::string_view texto, const std::vector<Fsi>
       if (!plat::unicode::bidi_set_aside(c)) h.guardado = en;
       at += d.length;
     }
+    halladas[p] = h;
   });
   if (std::any_of(halladas.begin(), halladas.end(), [](const Parte& h) { return h.separador; })) return std::nullopt;
   if (partes == 1) {
