@@ -116,11 +116,14 @@ const TablaDeCortos<Llano>& llanos() {
   return tabla;
 }
 
-// Whether byte `b` may start a control or a bracket: brackets beyond ASCII
-// all start with E0 to E3 or EF.
+// Whether byte `b`, beyond ASCII, may start a control or a paired bracket:
+// they all start with E0 to E3 or EF.
+bool empieza_fuera_de_ascii(unsigned char b) { return (b >= 0xE0 && b <= 0xE3) || b == 0xEF; }
+
+// Whether byte `c` may start a control or a paired bracket.
 bool puede_empezar_uno(char c) {
   const auto b = static_cast<unsigned char>(c);
-  return (b >= 0xE0 && b <= 0xE3) || b == 0xEF || b == '(' || b == ')' || b == '[' || b == ']' || b == '{' || b == '}';
+  return empieza_fuera_de_ascii(b) || b == '(' || b == ')' || b == '[' || b == ']' || b == '{' || b == '}';
 }
 
 // The text's controls and brackets in order; none for a text that holds a
@@ -178,8 +181,7 @@ std::optional<Sucesos> sucesos_de(std::string_view texto, const std::vector<Fsi>
         h.separador = true;
         break;
       }
-      const auto corchete =
-          b < 0x80 || (b >= 0xE0 && b <= 0xE3) || b == 0xEF ? plat::unicode::paired_bracket(c) : std::nullopt;
+      const auto corchete = b < 0x80 || empieza_fuera_de_ascii(b) ? plat::unicode::paired_bracket(c) : std::nullopt;
       if (b >= 0x80 && es_control(c)) {
         poner(Suceso{.en = en,
                      .byte = at,
