@@ -30,18 +30,18 @@ inline std::string chromium_binary() {
 // Border boxes by (fixture, pre-order index), relative to the fixture's root.
 using Rects = std::map<std::pair<int, int>, std::array<float, 4>>;
 
-// One run of the browser over the page: its boxes, or why it gave none.
+// One run of the browser over the page in `dir`: its boxes, or why it gave
+// none.
 // A run counts only when the browser ended well and its dump holds the
 // page's closing count: a browser killed or crashed midway leaves a dump
 // cut short, whose missing boxes would read as differences of ours.
-inline std::expected<Rects, std::string> browser_run(const std::filesystem::path& file,
-                                                     const plat::testing::TempDir& dir, const std::string& chromium) {
+inline std::expected<Rects, std::string> browser_run(const plat::testing::TempDir& dir, const std::string& chromium) {
   // Its crash-report settings go under the configuration folder whatever
   // the profile: that folder is the scratch one too, not the person's own.
   const auto dumped = plat::testing::run_tool({"timeout", "120", "env", "XDG_CONFIG_HOME=" + (dir / "config").string(),
-                                               chromium, "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
-                                               "--user-data-dir=" + (dir / "profile").string(), "--dump-dom",
-                                               "file://" + file.string()});
+                                               chromium, "--headless", "--no-sandbox", "--disable-gpu",
+                                               "--no-first-run", "--user-data-dir=" + (dir / "profile").string(),
+                                               "--dump-dom", "file://" + (dir / "page.html").string()});
   Rects rects;
   std::optional<std::size_t> closing_count;
   std::istringstream lines(dumped.out);
@@ -66,11 +66,10 @@ inline std::expected<Rects, std::string> browser_run(const std::filesystem::path
 // test fails with what the last one said, and no boxes come back.
 inline Rects browser_rects(const std::vector<Sheet>& fixtures, const std::string& chromium) {
   const plat::testing::TempDir dir("flexgrid-ref");
-  const auto file = dir / "page.html";
-  std::ofstream(file) << page(fixtures);
+  std::ofstream(dir / "page.html") << page(fixtures);
   std::string failed;
   for (int attempt = 0; attempt < 3; ++attempt) {
-    auto rects = browser_run(file, dir, chromium);
+    auto rects = browser_run(dir, chromium);
     if (rects) return std::move(*rects);
     failed = std::move(rects.error());
   }
