@@ -272,6 +272,47 @@ std::size_t comun_al_final(std::string_view a, std::string_view b, std::size_t t
   return s;
 }
 
+// Characters, or pieces, [desde, hasta) of a line.
+struct Zona {
+  std::size_t desde = 0;
+  std::size_t hasta = 0;
+};
+
+// Zones of changed levels closer than this are taken as one: the pieces
+// between are few, and each zone costs a pass over the line's runs.
+constexpr std::size_t kZonasJuntas = 256;
+// Beyond this many zones far from an edit, all between the first and the
+// last is taken as one with the edit's.
+constexpr std::size_t kZonasLejanas = 16;
+
+// Where the levels `nuevos` of an edited text differ from `viejos`, the
+// earlier text's, moved by the edit (which put characters [caracter,
+// fin_nuevo) in place of [caracter, fin_viejo)), with what the edit put in:
+// in order, as characters of the edited text, zones closer than
+// kZonasJuntas joined. A pair of brackets the edit made or parted may lie
+// far apart, and the levels between them stay as they were.
+std::vector<Zona> niveles_cambiados(std::string_view viejos, std::string_view nuevos, std::size_t caracter,
+                                    std::size_t fin_viejo, std::size_t fin_nuevo) {
+  std::vector<Zona> out;
+  const auto poner = [&out](std::size_t desde, std::size_t hasta) {
+    if (!out.empty() && desde <= out.back().hasta + kZonasJuntas) {
+      out.back().hasta = std::max(out.back().hasta, hasta);
+    } else {
+      out.push_back(Zona{desde, hasta});
+    }
+  };
+  // Those where `a` and `b`, from character `base` of the edited text on, differ.
+  const auto comparar = [&](std::string_view a, std::string_view b, std::size_t base) {
+    for (std::size_t at = comun_al_inicio(a, b); at < a.size();
+         at += 1 + comun_al_inicio(a.substr(at + 1), b.substr(at + 1)))
+      poner(base + at, base + at + 1);
+  };
+  comparar(viejos.substr(0, caracter), nuevos.substr(0, caracter), 0);
+  poner(caracter, fin_nuevo);
+  comparar(viejos.substr(fin_viejo), nuevos.substr(fin_nuevo), fin_nuevo);
+  return out;
+}
+
 // The character at byte `b` of `texto`, counted on from the piece of
 // `piezas` that holds it.
 std::size_t caracter_en_byte(const std::vector<Pieza>& piezas, std::string_view texto, std::size_t b) {
@@ -1514,6 +1555,91 @@ Niveles resolver_niveles(std::string_view texto, const Mapa* previo) {
   return out;
 }
 
+namespace {
+
+// Zones `lejanas` of the map's characters whose levels an edit changed far
+// from it, outside pieces [k0, fin) found and measured again around it and
+// the runs that start in characters [desde, hasta] found again there: the
+// pieces measured with those levels (with their text's) are measured again
+// when `con_niveles`, the widths before the pieces after them move with
+// theirs, and the runs that start in them are found again.
+void rehacer_lejanas(Mapa& mapa, Medidor& medidor, bool con_niveles, const std::vector<Zona>& lejanas, std::size_t k0,
+                     std::size_t fin, std::size_t desde, std::size_t hasta) {
+  std::vector<Pieza>& piezas = mapa.piezas;
+  const std::vector<std::uint8_t>& niveles = mapa.niveles;
+  const std::size_t n = niveles.size();
+  // Those pieces, in order, apart from [k0, fin).
+  std::vector<Zona> tramos;
+  const auto poner = [&tramos](std::size_t a, std::size_t b) {
+    if (a >= b) return;
+    if (!tramos.empty() && a <= tramos.back().hasta) {
+      tramos.back().hasta = std::max(tramos.back().hasta, b);
+    } else {
+      tramos.push_back(Zona{a, b});
+    }
+  };
+  for (const Zona& z : lejanas) {
+    const std::size_t ka = pieza_de(piezas, z.desde > kContexto ? z.desde - kContexto : 0);
+    const std::size_t kb = pieza_de(piezas, std::min(z.hasta + kContexto, n - 1)) + 1;
+    poner(ka, std::min(kb, k0));
+    poner(std::max(ka, fin), kb);
+  }
+  if (con_niveles) {
+    double movido = 0;  // how far the pieces after the last zone measured move
+    std::size_t j = tramos.empty() ? piezas.size() : tramos.front().desde + 1;
+    for (const Zona& t : tramos) {
+      const std::vector<const std::vector<float>*> medidas = medidor.prefijos(mapa, t.desde, t.hasta);
+      for (; j <= t.desde; ++j) piezas[j].antes += movido;
+      const double antes_viejo = piezas[t.hasta].antes;
+      for (std::size_t k = t.desde; k < t.hasta; ++k)
+        piezas[k + 1].antes = piezas[k].antes + medidas[k - t.desde]->back();
+      movido = piezas[t.hasta].antes - antes_viejo;
+      j = t.hasta + 1;
+    }
+    for (; j < piezas.size(); ++j) piezas[j].antes += movido;
+  }
+  // The runs that start in characters [c0, c1) found again.
+  std::vector<InicioDeCorrida>& inicios = mapa.inicios;
+  const auto rehacer = [&](std::size_t c0, std::size_t c1) {
+    if (c0 >= c1) return;
+    const auto desde_el = [&inicios](std::size_t i) {
+      return std::lower_bound(inicios.begin(), inicios.end(), i,
+                              [](const InicioDeCorrida& r, std::size_t c) { return r.en < c; });
+    };
+    std::vector<InicioDeCorrida> entre;
+    std::size_t kp = pieza_de(piezas, c0);
+    const std::vector<float>* prefijos = nullptr;  // those of piece kp, once asked for
+    for (std::size_t i = c0; i < c1; ++i) {
+      if (i > 0 && niveles[i] == niveles[i - 1]) continue;
+      while (piezas[kp + 1].en <= i) {
+        ++kp;
+        prefijos = nullptr;
+      }
+      double dentro = 0;
+      if (piezas[kp].en != i) {
+        if (prefijos == nullptr) prefijos = &medidor.prefijos(mapa, kp);
+        dentro = (*prefijos)[i - piezas[kp].en];
+      }
+      entre.push_back(InicioDeCorrida{i, dentro});
+    }
+    const auto a = desde_el(c0);
+    const auto b = desde_el(c1);
+    if (static_cast<std::size_t>(b - a) == entre.size()) {
+      std::copy(entre.begin(), entre.end(), a);
+    } else {
+      inicios.insert(inicios.erase(a, b), entre.begin(), entre.end());
+    }
+  };
+  for (const Zona& t : tramos) {
+    const std::size_t c0 = piezas[t.desde].en;
+    const std::size_t c1 = piezas[t.hasta].en;
+    rehacer(c0, std::min(c1, desde));
+    rehacer(std::max(c0, hasta + 1), c1);
+  }
+}
+
+}  // namespace
+
 std::optional<std::vector<Borde>> bordes_tras_editar(std::string_view previo, const std::vector<Borde>& bordes,
                                                      const Buffer& buffer) {
   if (bordes.empty()) return std::nullopt;
@@ -1665,6 +1791,8 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
   // keep the levels of the earlier map: none when the two do not line up.
   std::size_t niveles_iguales_al_inicio = 0;
   std::size_t niveles_iguales_al_final = 0;
+  // Where else the edit changed the levels, far from it (see niveles_cambiados).
+  std::vector<Zona> lejanas;
   // The pieces of characters `primero` to `ultimo` are found and measured
   // again: those the edit put in and, in a text measured with its levels,
   // every one whose level it changed, which may lie far from it (a bracket
@@ -1678,8 +1806,21 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
       const auto como_texto = [](const std::vector<std::uint8_t>& v) {
         return std::string_view(reinterpret_cast<const char*>(v.data()), v.size());
       };
-      niveles_iguales_al_inicio = comun_al_inicio(como_texto(mapa.niveles), como_texto(nuevos));
-      niveles_iguales_al_final = comun_al_final(como_texto(mapa.niveles), como_texto(nuevos), n - hecho->fin_nuevo);
+      std::vector<Zona> zonas = niveles_cambiados(como_texto(mapa.niveles), como_texto(nuevos), hecho->caracter,
+                                                  hecho->fin_viejo, hecho->fin_nuevo);
+      // The zone of the edit is found again with it; the others, when few,
+      // only have their own pieces measured and runs found again.
+      const auto del_cambio =
+          std::find_if(zonas.begin(), zonas.end(), [&](const Zona& z) { return z.hasta >= hecho->caracter; });
+      Zona cerca = *del_cambio;
+      if (zonas.size() - 1 > kZonasLejanas) {
+        cerca = Zona{zonas.front().desde, zonas.back().hasta};
+      } else {
+        lejanas.assign(zonas.begin(), del_cambio);
+        lejanas.insert(lejanas.end(), std::next(del_cambio), zonas.end());
+      }
+      niveles_iguales_al_inicio = cerca.desde;
+      niveles_iguales_al_final = n - cerca.hasta;
     }
     primero = hecho->caracter;
     // The pieces whose windows look back past the edit for the script their
@@ -1881,6 +2022,7 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
     inicios.erase(inicios.begin() + static_cast<std::ptrdiff_t>(primero),
                   inicios.begin() + static_cast<std::ptrdiff_t>(tras));
     inicios.insert(inicios.begin() + static_cast<std::ptrdiff_t>(primero), entre.begin(), entre.end());
+    if (!lejanas.empty()) rehacer_lejanas(mapa, medidor, con_niveles, lejanas, k0, fin_nuevas, desde, hasta);
   }
   poner_corridas(mapa);
   std::size_t aislados = 0;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -372,6 +373,67 @@ TEST(TextInputMap, AnEditThatPairsOrPartsBracketsFarApartMeasuresTheFarOnesPiece
     mapa = construir_mapa(buffer, anchos, std::move(mapa));
     Anchos nuevos;
     expect_same(mapa, construir_mapa(buffer, nuevos));
+  }
+}
+
+// Brackets typed and taken out in lines whose brackets pair across hundreds
+// of characters, many at once: the levels change at the edit and at the
+// far ends of the pairs it made or parted, often at several places, near
+// the line's ends too. After each edit the map is the edited text's.
+TEST(TextInputMap, BracketsPairedOrPartedFarApartLeaveTheMapOfTheEditedText) {
+  const std::vector<std::string> palabras{
+      "semilla", "\u05E9\u05DC\u05D5\u05DD", "\u0645\u0631\u062D\u0628\u0627", "12", "x.5", "\u05D0b"};
+  const std::string_view corchetes = "()[]{}";
+  const std::vector<std::string> inicios{"", "\u202B", "\u2067", "\u05D0 "};
+  // Seed 102 changes widths in two zones far from an edit, with pieces
+  // between them that move with the first.
+  std::vector<unsigned> lista = semillas();
+  lista.push_back(102);
+  for (const unsigned semilla : lista) {
+    SCOPED_TRACE(testing::Message() << "seed " << semilla);
+    std::mt19937 rng(semilla);
+    std::string texto = inicios[semilla % inicios.size()];
+    while (texto.size() < 5000) {
+      texto += palabras[rng() % palabras.size()];
+      texto += rng() % 24 == 0 ? corchetes[rng() % corchetes.size()] : ' ';
+    }
+    if (semilla % 2 == 0) texto += "\u202B\u0645";  // an embedding left open
+    Buffer buffer = Buffer::from_str(texto);
+    Anchos anchos;
+    Mapa mapa = construir_mapa(buffer, anchos);
+    for (int paso = 0; paso < 40; ++paso) {
+      const std::size_t n = buffer.len_chars();
+      const std::string actual = buffer.slice(0, n);
+      std::vector<std::pair<std::size_t, std::size_t>> suyos;  // each bracket's character, and which it is
+      for (std::size_t at = 0, i = 0; at < actual.size(); ++i) {
+        if (const std::size_t k = corchetes.find(actual[at]); k != std::string_view::npos) suyos.emplace_back(i, k);
+        at += plat::base::decode_utf8(actual, at).length;
+      }
+      std::ostringstream que;
+      que << "step " << paso << ": ";
+      if (rng() % 3 == 0 && !suyos.empty()) {
+        const std::size_t quitado = suyos[rng() % suyos.size()].first;
+        que << "the bracket at " << quitado << " taken out";
+        buffer.delete_range(quitado, quitado + 1);
+      } else if (rng() % 2 == 0 && !suyos.empty()) {
+        // The other end of a bracket of the line, far from it.
+        const auto [otro, k] = suyos[rng() % suyos.size()];
+        const std::size_t lejos = 300 + rng() % 1200;
+        const std::size_t en = k % 2 == 0 ? std::min(n, otro + lejos) : otro - std::min(otro, lejos);
+        que << corchetes[k ^ 1] << " put in at " << en << " for the one at " << otro;
+        buffer.insert(en, std::string(1, corchetes[k ^ 1]));
+      } else {
+        const std::size_t lugar = std::array<std::size_t, 4>{0, n, rng() % (n + 1), rng() % (n + 1)}[rng() % 4];
+        const char puesto = corchetes[rng() % corchetes.size()];
+        que << puesto << " put in at " << lugar;
+        buffer.insert(lugar, std::string(1, puesto));
+      }
+      SCOPED_TRACE(que.str());
+      mapa = construir_mapa(buffer, anchos, std::move(mapa));
+      Anchos nuevos;
+      expect_same(mapa, construir_mapa(buffer, nuevos));
+      if (testing::Test::HasFatalFailure()) return;
+    }
   }
 }
 
