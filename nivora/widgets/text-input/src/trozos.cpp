@@ -1,6 +1,7 @@
 #include "nivora_widget_text_input/trozos.hpp"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -118,12 +119,21 @@ const TablaDeCortos<Llano>& llanos() {
 
 // Whether byte `b`, beyond ASCII, may start a control or a paired bracket:
 // they all start with E0 to E3 or EF.
-bool empieza_fuera_de_ascii(unsigned char b) { return (b >= 0xE0 && b <= 0xE3) || b == 0xEF; }
+constexpr bool empieza_fuera_de_ascii(unsigned char b) { return (b >= 0xE0 && b <= 0xE3) || b == 0xEF; }
 
-// Whether byte `c` may start a control or a paired bracket.
-bool puede_empezar_uno(char c) {
-  const auto b = static_cast<unsigned char>(c);
-  return empieza_fuera_de_ascii(b) || b == '(' || b == ')' || b == '[' || b == ']' || b == '{' || b == '}';
+// How many bytes of `texto` may start a control or a paired bracket, read
+// from a table: the tests one after the other branch at every byte, and a
+// line mixes the bytes they take apart.
+std::size_t pueden_empezar_uno(std::string_view texto) {
+  static constexpr std::array<std::uint8_t, 256> kPuede = [] {
+    std::array<std::uint8_t, 256> puede{};
+    for (const unsigned char b : std::string_view("()[]{}")) puede[b] = 1;
+    for (unsigned b = 0x80; b < 0x100; ++b) puede[b] = empieza_fuera_de_ascii(static_cast<unsigned char>(b)) ? 1 : 0;
+    return puede;
+  }();
+  std::size_t n = 0;
+  for (const char c : texto) n += kPuede[static_cast<unsigned char>(c)];
+  return n;
 }
 
 // The text's controls and brackets in order; none for a text that holds a
@@ -136,9 +146,8 @@ std::optional<Sucesos> sucesos_de(std::string_view texto, const std::vector<Fsi>
   // as many as the bytes in it that may start one.
   std::vector<std::size_t> sitio(partes + 1, 0);
   en_partes(partes, partes, [&](std::size_t p, std::size_t, std::size_t) {
-    sitio[p + 1] = static_cast<std::size_t>(std::count_if(texto.begin() + inicio_de_parte(texto, p, partes),
-                                                          texto.begin() + inicio_de_parte(texto, p + 1, partes),
-                                                          puede_empezar_uno));
+    const std::size_t desde = inicio_de_parte(texto, p, partes);
+    sitio[p + 1] = pueden_empezar_uno(texto.substr(desde, inicio_de_parte(texto, p + 1, partes) - desde));
   });
   std::partial_sum(sitio.begin(), sitio.end(), sitio.begin());
   Sucesos out(sitio[partes]);
@@ -175,14 +184,34 @@ std::optional<Sucesos> sucesos_de(std::string_view texto, const std::vector<Fsi>
         }
       }
       const auto b = static_cast<unsigned char>(texto[at]);
+      // A control, told by its bytes: a nest is mostly controls. Rule X9
+      // keeps the ends of isolates, and sets the others aside.
+      if (b == 0xE2 && at + 2 < fin) {
+        if (const char32_t c =
+                control_de(static_cast<unsigned char>(texto[at + 1]), static_cast<unsigned char>(texto[at + 2]))) {
+          poner(Suceso{.en = en,
+                       .byte = at,
+                       .guardado_antes = h.guardado,
+                       .c = resuelto(fsi, at, c),
+                       .largo = 3,
+                       .control = true});
+          if (es_aislante(c) || c == 0x2069) h.guardado = en;
+          at += 3;
+          continue;
+        }
+      }
       const plat::base::Decoded d = b < 0x80 ? plat::base::Decoded{b, 1} : plat::base::decode_utf8(texto, at);
       const char32_t c = d.code_point;
       if (es_separador(c)) {
         h.separador = true;
         break;
       }
-      const auto corchete = b < 0x80 || empieza_fuera_de_ascii(b) ? plat::unicode::paired_bracket(c) : std::nullopt;
-      if (b >= 0x80 && es_control(c)) {
+      // A control is no bracket, and asking of its pair would ask the
+      // Unicode tables of every control.
+      const bool control = b >= 0x80 && es_control(c);
+      const auto corchete =
+          !control && (b < 0x80 || empieza_fuera_de_ascii(b)) ? plat::unicode::paired_bracket(c) : std::nullopt;
+      if (control) {
         poner(Suceso{.en = en,
                      .byte = at,
                      .guardado_antes = h.guardado,
@@ -297,21 +326,9 @@ std::size_t ultima_letra(std::string_view texto, std::size_t desde, std::size_t 
   return kNinguno;
 }
 
-// Walks the text's controls and brackets with what is open and the
-// brackets pending in each sequence. With `emparejado` (each opening
-// bracket's `Pareja`, from a first walk), calls `region(seguro, abierto,
-// marcos, en0, byte0, en1, byte1)` for each stretch between them: whether a
-// part may start there (every isolate in force one the text never closes,
-// and no opener pending in the sequences that may go on whose pair a closer
-// later may resolve otherwise than to its sequence's direction). Without
-// it, marks in `empareja` the opening brackets a closer takes, and which of
-// those pairs hold a letter of their sequence's direction. Openers pending
-// that nothing takes change nothing: ICU, whose levels the layout has,
-// keeps any number pending (rule BD16 gives up after 63).
-template <class Region>
-void recorrer(std::string_view texto, std::size_t n, std::uint8_t parrafo, std::span<const Suceso> sucesos,
-              const std::vector<char>* emparejado, std::vector<char>* empareja, Region&& region) {
-  // The isolates the text closes (rule BD9).
+// Which of the text's controls and brackets, `sucesos`, open an isolate the
+// text closes (rule BD9).
+std::vector<char> aislados_cerrados(std::span<const Suceso> sucesos) {
   std::vector<char> cerrado(sucesos.size(), 0);
   std::vector<std::size_t> abiertos;
   for (std::size_t k = 0; k < sucesos.size(); ++k) {
@@ -323,6 +340,25 @@ void recorrer(std::string_view texto, std::size_t n, std::uint8_t parrafo, std::
       abiertos.pop_back();
     }
   }
+  return cerrado;
+}
+
+// Walks the text's controls and brackets with what is open and the
+// brackets pending in each sequence; `cerrado` tells which of them open an
+// isolate the text closes. With `emparejado` (each opening
+// bracket's `Pareja`, from a first walk), calls `region(seguro, abierto,
+// marcos, en0, byte0, en1, byte1)` for each stretch between them: whether a
+// part may start there (every isolate in force one the text never closes,
+// and no opener pending in the sequences that may go on whose pair a closer
+// later may resolve otherwise than to its sequence's direction). Without
+// it, marks in `empareja` the opening brackets a closer takes, and which of
+// those pairs hold a letter of their sequence's direction. Openers pending
+// that nothing takes change nothing: ICU, whose levels the layout has,
+// keeps any number pending (rule BD16 gives up after 63).
+template <class Region>
+void recorrer(std::string_view texto, std::size_t n, std::uint8_t parrafo, std::span<const Suceso> sucesos,
+              const std::vector<char>& cerrado, const std::vector<char>* emparejado, std::vector<char>* empareja,
+              Region&& region) {
   Abiertos pila(parrafo % 2 == 0);
   std::vector<Marco> marcos(1);
   marcos[0].nivel = parrafo;
@@ -445,24 +481,15 @@ void recorrer(std::string_view texto, std::size_t n, std::uint8_t parrafo, std::
   }
 }
 
-// Whether `texto`, whose brackets and controls are `sucesos`, holds an
-// opening angle bracket and both forms of the closing one. Brackets are
-// paired here by their canonical forms; the layout's resolver, once it pairs
-// an opening angle bracket with its own closing form and finds nothing
-// strong between them, leaves it waiting for the other form, and a later
-// one pairs with it again.
-bool angulos_de_dos_formas(std::string_view texto, std::span<const Suceso> sucesos) {
-  bool abre = false;
-  bool cierra = false;      // U+232A
-  bool cierra_cjk = false;  // U+3009
-  for (const Suceso& s : sucesos) {
-    if (s.control || (s.c != 0x3008 && s.c != 0x3009)) continue;
-    const char32_t propio = plat::base::decode_utf8(texto, s.byte).code_point;
-    abre = abre || propio == 0x2329 || propio == 0x3008;
-    cierra = cierra || propio == 0x232A;
-    cierra_cjk = cierra_cjk || propio == 0x3009;
-  }
-  return abre && cierra && cierra_cjk;
+// Whether `texto` holds an opening angle bracket and both forms of the
+// closing one. Brackets are paired here by their canonical forms; the
+// layout's resolver, once it pairs an opening angle bracket with its own
+// closing form and finds nothing strong between them, leaves it waiting for
+// the other form, and a later one pairs with it again. The rarest bytes are
+// searched for first.
+bool angulos_de_dos_formas(std::string_view texto) {
+  const auto tiene = [texto](std::string_view s) { return texto.find(s) != std::string_view::npos; };
+  return tiene("\u3009") && tiene("\u232A") && (tiene("\u3008") || tiene("\u2329"));
 }
 
 // The mark of the direction of a sequence at `nivel`.
@@ -496,13 +523,14 @@ std::vector<CorteDeNiveles> cortes_de_niveles(std::string_view texto, std::uint8
   if (reunidos) reunidos();
   if (!hallados) return {};
   const std::span<const Suceso> sucesos = hallados->todos();
-  if (angulos_de_dos_formas(texto, sucesos)) return {};
+  if (angulos_de_dos_formas(texto)) return {};
   const std::size_t n =
       sucesos.empty() ? plat::base::count_utf8_chars(texto)
                       : sucesos.back().en + 1 +
                             plat::base::count_utf8_chars(texto.substr(sucesos.back().byte + sucesos.back().largo));
+  const std::vector<char> cerrado = aislados_cerrados(sucesos);
   std::vector<char> emparejado(sucesos.size(), kSinPareja);
-  recorrer(texto, n, parrafo, sucesos, nullptr, &emparejado, [](auto&&...) {});
+  recorrer(texto, n, parrafo, sucesos, cerrado, nullptr, &emparejado, [](auto&&...) {});
   std::vector<CorteDeNiveles> out;
   // Where the next part may start at the earliest: the next place asked for
   // past a cut at `en`, or `cada` after it.
@@ -512,7 +540,7 @@ std::vector<CorteDeNiveles> cortes_de_niveles(std::string_view texto, std::uint8
     return donde != nullptr && pedido < donde->size() ? (*donde)[pedido] : en + cada;
   };
   std::size_t siguiente = donde != nullptr && !donde->empty() ? donde->front() : cada;  // no part starts before it
-  recorrer(texto, n, parrafo, sucesos, &emparejado, nullptr,
+  recorrer(texto, n, parrafo, sucesos, cerrado, &emparejado, nullptr,
            [&](bool seguro, const LoAbierto& abierto, const std::vector<Marco>& marcos, std::size_t en0,
                std::size_t byte0, std::size_t en1, std::size_t byte1) {
              if (!seguro || siguiente >= en1) return;

@@ -744,6 +744,10 @@ TEST(TextInputMap, BracketsPairAcrossEmbeddingsThatFollowOneAnother) {
       "x " + lre + rle + abre + pdf + pdf + lre + rle + cierra + pdf + pdf + " z",
       "x " + rle + abre + pdf + rlo + "\u05D2" + pdf + rle + cierra + pdf + " z",
       "x " + rle + abre + pdf + rle + pdf + rle + cierra + pdf + " z",
+      // The ends of an isolate are text the sequences stop at, outside an
+      // embedding and inside one.
+      "x " + rle + abre + pdf + "\u2066\u2069" + rle + cierra + pdf + " z",
+      "x " + rle + abre + pdf + lre + "\u2067\u2069" + pdf + rle + cierra + pdf + " z",
   };
   for (const std::string& fila : filas) {
     for (std::size_t cada = 1; cada <= 11; ++cada) {
