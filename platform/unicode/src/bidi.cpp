@@ -75,17 +75,24 @@ std::vector<std::uint32_t> visual_order(std::span<const std::uint8_t> levels) {
   // The tree: runs are nodes 0 to n - 1, each group of runs above a level a
   // node after them, holding its items in the text's order as a list.
   constexpr std::uint32_t kNone = UINT32_MAX;
-  std::vector<std::uint32_t> next(n, kNone);
-  std::vector<std::uint32_t> prev(n, kNone);
+  std::vector<std::uint32_t> next;
+  std::vector<std::uint32_t> prev;
   std::vector<int> level;  // of each group, from node n on
   std::vector<std::uint32_t> first;
   std::vector<std::uint32_t> last;
-  // Each run opens one group at most, besides the root.
-  next.reserve(2 * std::size_t{n} + 1);
-  prev.reserve(2 * std::size_t{n} + 1);
-  level.reserve(std::size_t{n} + 1);
-  first.reserve(std::size_t{n} + 1);
-  last.reserve(std::size_t{n} + 1);
+  // Each run opens one group at most, besides the root: room for them all,
+  // backed at once, for fresh memory written a page at a time costs far more.
+  const auto room = [](auto& v, std::size_t size) {
+    v.reserve(size);
+    base::prefault(v.data(), size * sizeof(v.front()));
+  };
+  room(next, 2 * std::size_t{n} + 1);
+  room(prev, 2 * std::size_t{n} + 1);
+  room(level, std::size_t{n} + 1);
+  room(first, std::size_t{n} + 1);
+  room(last, std::size_t{n} + 1);
+  next.assign(n, kNone);
+  prev.assign(n, kNone);
   const auto group = [&](int at) {
     level.push_back(at);
     first.push_back(kNone);
@@ -132,7 +139,7 @@ std::vector<std::uint32_t> visual_order(std::span<const std::uint8_t> levels) {
   // Read from the root, each group backwards when its level is odd; the
   // depth is at most the number of levels.
   std::vector<std::uint32_t> order;
-  order.reserve(n);
+  room(order, n);
   const auto read = [&](const auto& self, std::uint32_t g) -> void {
     const bool backwards = level[g - n] % 2 != 0;
     for (std::uint32_t item = backwards ? last[g - n] : first[g - n]; item != kNone;

@@ -39,13 +39,20 @@ std::vector<std::uint32_t> lugares_de(const Mapa& mapa) {
     std::uint8_t nivel = 0;
   };
   const std::size_t partes = partes_ligeras(inicios.size());
-  std::vector<Nivel> orden(inicios.size());
+  // Backed at once: touched a page at a time, fresh memory costs far more.
+  std::vector<Nivel> orden;
+  orden.reserve(inicios.size());
+  plat::base::prefault(orden.data(), inicios.size() * sizeof(Nivel));
+  orden.resize(inicios.size());
   en_partes(orden.size(), partes, [&](std::size_t, std::size_t desde, std::size_t hasta) {
     for (std::size_t k = desde; k < hasta; ++k)
       orden[k] = Nivel{static_cast<std::uint32_t>(k), mapa.niveles[inicios[k].en]};
   });
   plat::unicode::reorder_visually(std::span<Nivel>(orden), [](const Nivel& n) { return n.nivel; });
-  std::vector<std::uint32_t> lugares(orden.size());
+  std::vector<std::uint32_t> lugares;
+  lugares.reserve(orden.size());
+  plat::base::prefault(lugares.data(), orden.size() * sizeof(std::uint32_t));
+  lugares.resize(orden.size());
   en_partes(orden.size(), partes, [&](std::size_t, std::size_t desde, std::size_t hasta) {
     for (std::size_t v = desde; v < hasta; ++v) lugares[orden[v].corrida] = static_cast<std::uint32_t>(v);
   });
