@@ -18,45 +18,37 @@ namespace {
 std::size_t partes_ligeras(std::size_t n) { return partes_de(n / 256); }
 
 // Where each of the map's level runs, in the text's order, goes in the order
-// the layout places them (the reordering of lines, rule L2), when they take
-// many levels: found with their levels alone, which are small to move
-// about, where reordering the runs themselves would move them through as
-// much fresh memory again. None when they take few, and are reversed in
+// the layout places them (the reordering of lines, rule L2), into
+// `mapa.lugares`, when they take many levels: found with their levels alone,
+// which are small to move about, where reordering the runs themselves would
+// move them through as much fresh memory again. Runs of the levels the map's
+// were ordered for go where those went: most edits change no run's level
+// and part or join no run. None when they take few, and are reversed in
 // place a pass per level instead, which takes no memory.
-std::vector<std::uint32_t> lugares_de(const Mapa& mapa) {
+void poner_lugares(Mapa& mapa) {
   const std::vector<InicioDeCorrida>& inicios = mapa.inicios;
-  constexpr int kPocos = 4;  // levels, from the lowest odd one up
-  int alto = 0;
-  int bajo = 255;
-  for (const InicioDeCorrida& inicio : inicios) {
-    alto = std::max<int>(alto, mapa.niveles[inicio.en]);
-    bajo = std::min<int>(bajo, mapa.niveles[inicio.en]);
-  }
-  if (alto - (bajo | 1) < kPocos) return {};
   INVARIANT(inicios.size() < UINT32_MAX, "a line's runs are counted in 32 bits");
-  struct Nivel {
-    std::uint32_t corrida = 0;
-    std::uint8_t nivel = 0;
-  };
-  const std::size_t partes = partes_ligeras(inicios.size());
-  // Backed at once: touched a page at a time, fresh memory costs far more.
-  std::vector<Nivel> orden;
-  orden.reserve(inicios.size());
-  plat::base::prefault(orden.data(), inicios.size() * sizeof(Nivel));
-  orden.resize(inicios.size());
-  en_partes(orden.size(), partes, [&](std::size_t, std::size_t desde, std::size_t hasta) {
-    for (std::size_t k = desde; k < hasta; ++k)
-      orden[k] = Nivel{static_cast<std::uint32_t>(k), mapa.niveles[inicios[k].en]};
-  });
-  plat::unicode::reorder_visually(std::span<Nivel>(orden), [](const Nivel& n) { return n.nivel; });
-  std::vector<std::uint32_t> lugares;
-  lugares.reserve(orden.size());
-  plat::base::prefault(lugares.data(), orden.size() * sizeof(std::uint32_t));
+  std::vector<std::uint8_t> niveles(inicios.size());
+  for (std::size_t k = 0; k < inicios.size(); ++k) niveles[k] = mapa.niveles[inicios[k].en];
+  constexpr int kPocos = 4;  // levels, from the lowest odd one up
+  const auto [bajo, alto] = std::minmax_element(niveles.begin(), niveles.end());
+  if (niveles.empty() || *alto - (*bajo | 1) < kPocos) {
+    mapa.lugares.clear();
+    mapa.niveles_de_lugares.clear();
+    return;
+  }
+  if (niveles == mapa.niveles_de_lugares) return;
+  const std::vector<std::uint32_t> orden = plat::unicode::visual_order(niveles);
+  std::vector<std::uint32_t>& lugares = mapa.lugares;
+  if (lugares.capacity() < orden.size()) {
+    // Backed at once: touched a page at a time, fresh memory costs far more.
+    lugares = std::vector<std::uint32_t>();
+    lugares.reserve(orden.size());
+    plat::base::prefault(lugares.data(), orden.size() * sizeof(std::uint32_t));
+  }
   lugares.resize(orden.size());
-  en_partes(orden.size(), partes, [&](std::size_t, std::size_t desde, std::size_t hasta) {
-    for (std::size_t v = desde; v < hasta; ++v) lugares[orden[v].corrida] = static_cast<std::uint32_t>(v);
-  });
-  return lugares;
+  for (std::size_t v = 0; v < orden.size(); ++v) lugares[orden[v]] = static_cast<std::uint32_t>(v);
+  mapa.niveles_de_lugares = std::move(niveles);
 }
 
 }  // namespace
@@ -100,7 +92,8 @@ void poner_corridas(Mapa& mapa) {
   const std::vector<InicioDeCorrida>& inicios = mapa.inicios;
   const std::vector<Pieza>& piezas = mapa.piezas;
   const std::size_t r = inicios.size();
-  const std::vector<std::uint32_t> lugares = lugares_de(mapa);
+  poner_lugares(mapa);
+  const std::vector<std::uint32_t>& lugares = mapa.lugares;
   if (corridas.capacity() < r) {
     // Backed at once: touched a page at a time, fresh memory costs far more.
     corridas = std::vector<Corrida>();

@@ -106,6 +106,10 @@ struct Mapa {
   std::vector<std::uint8_t> niveles;  // one per character
   std::vector<Pieza> piezas;          // from {0, 0} to {n, the line's width}
   std::vector<Corrida> corridas;      // left to right
+  // Where each run, in the text's order, goes among `corridas`, and the
+  // levels of the runs it was found for; none for a line of few levels.
+  std::vector<std::uint32_t> lugares;
+  std::vector<std::uint8_t> niveles_de_lugares;
   std::vector<Control> controles;     // in the text's order
   std::vector<Fsi> fsi;               // in the text's order
   // What is open before every kPunto-th control: before control k, what
