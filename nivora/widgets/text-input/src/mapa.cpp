@@ -1557,17 +1557,18 @@ Niveles resolver_niveles(std::string_view texto, const Mapa* previo) {
 
 namespace {
 
-// Zones `lejanas` of the map's characters whose levels an edit changed far
-// from it, outside pieces [k0, fin) found and measured again around it and
-// the runs that start in characters [desde, hasta] found again there: the
-// pieces measured with those levels (with their text's) are measured again
-// when `con_niveles`, the widths before the pieces after them move with
-// theirs, and the runs that start in them are found again.
-void rehacer_lejanas(Mapa& mapa, Medidor& medidor, bool con_niveles, const std::vector<Zona>& lejanas, std::size_t k0,
-                     std::size_t fin, std::size_t desde, std::size_t hasta) {
+// Zones `lejanas` of the characters of `texto`, the map's, whose levels an
+// edit changed far from it, outside pieces [k0, fin) found and measured
+// again around it and the runs that start in characters [desde, hasta]
+// found again there: the pieces measured with those levels (with their
+// text's) are measured again when `con_niveles`, the widths before the
+// pieces after them move with theirs, and the runs that start in them are
+// found again.
+void rehacer_lejanas(Mapa& mapa, const Buffer& buffer, std::string_view texto, Medidor& medidor, bool con_niveles,
+                     const std::vector<Zona>& lejanas, std::size_t k0, std::size_t fin, std::size_t desde,
+                     std::size_t hasta) {
   std::vector<Pieza>& piezas = mapa.piezas;
   const std::vector<std::uint8_t>& niveles = mapa.niveles;
-  const std::size_t n = niveles.size();
   // Those pieces, in order, apart from [k0, fin).
   std::vector<Zona> tramos;
   const auto poner = [&tramos](std::size_t a, std::size_t b) {
@@ -1579,8 +1580,15 @@ void rehacer_lejanas(Mapa& mapa, Medidor& medidor, bool con_niveles, const std::
     }
   };
   for (const Zona& z : lejanas) {
-    const std::size_t ka = pieza_de(piezas, z.desde > kContexto ? z.desde - kContexto : 0);
-    const std::size_t kb = pieza_de(piezas, std::min(z.hasta + kContexto, n - 1)) + 1;
+    // A piece is measured with up to kContexto characters on each side, the
+    // controls among them not counted (see contexto_antes and
+    // contexto_despues): those whose text so far reaches the zone.
+    const std::size_t b0 = buffer.char_to_byte(z.desde);
+    const std::size_t b1 = buffer.char_to_byte(z.hasta);
+    std::size_t ka = pieza_de(piezas, z.desde);
+    while (ka > 0 && adelante(texto, piezas[ka].byte, kContexto) > b0) --ka;
+    std::size_t kb = pieza_de(piezas, z.hasta - 1) + 1;
+    while (kb + 1 < piezas.size() && atras(texto, piezas[kb].byte, kContexto) < b1) ++kb;
     poner(ka, std::min(kb, k0));
     poner(std::max(ka, fin), kb);
   }
@@ -2022,7 +2030,8 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
     inicios.erase(inicios.begin() + static_cast<std::ptrdiff_t>(primero),
                   inicios.begin() + static_cast<std::ptrdiff_t>(tras));
     inicios.insert(inicios.begin() + static_cast<std::ptrdiff_t>(primero), entre.begin(), entre.end());
-    if (!lejanas.empty()) rehacer_lejanas(mapa, medidor, con_niveles, lejanas, k0, fin_nuevas, desde, hasta);
+    if (!lejanas.empty())
+      rehacer_lejanas(mapa, buffer, todo, medidor, con_niveles, lejanas, k0, fin_nuevas, desde, hasta);
   }
   poner_corridas(mapa);
   std::size_t aislados = 0;

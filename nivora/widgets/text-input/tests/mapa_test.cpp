@@ -437,6 +437,45 @@ TEST(TextInputMap, BracketsPairedOrPartedFarApartLeaveTheMapOfTheEditedText) {
   }
 }
 
+// A letter typed or taken out near the start changes the level of a digit
+// far after it, across a closed isolate (it takes the direction of the
+// strong letter before it), and of the isolate's end. The piece "x 1" after
+// a run of PDFs is measured with that digit, the controls not counted among
+// the characters around it: measured at one level, "1 x 1" shapes into a
+// multiplication sign, and at two levels it does not. Its width and those
+// after it must be the edited text's.
+TEST(TextInputMap, AnEditThatChangesLevelsFarAwayMeasuresEachPieceMeasuredWithThem) {
+  struct Fila {
+    const char* name;
+    std::string antes;  // the letter at character 2
+    std::size_t en;
+    std::size_t quitados;
+    std::string puesto;
+  };
+  const std::vector<Fila> filas{
+      {"a Hebrew letter in place of a Latin one", "b", 2, 1, "\u05D0"},
+      {"a Hebrew letter typed after a Latin one", "b", 3, 0, "\u05D0"},
+      {"the only Hebrew letter before taken out", "\u05D0", 2, 1, ""},
+      {"a Latin letter typed after the Hebrew one", "\u05D0", 3, 0, "b"},
+  };
+  for (const Fila& fila : filas) {
+    for (const std::size_t cierres : {std::size_t{0}, std::size_t{8}, std::size_t{20}}) {
+      SCOPED_TRACE(testing::Message() << fila.name << ", " << cierres << " PDFs");
+      const Buffer antes = Buffer::from_str("a " + fila.antes + " \u2066" + veces("semilla ", 40) + "\u2069" + "1 " +
+                                            veces("\u202C", cierres) + "x 1 \u05D1");
+      Anchos anchos;
+      const Mapa mapa = construir_mapa(antes, anchos);
+      Buffer editado = antes;
+      editado.delete_range(fila.en, fila.en + fila.quitados);
+      editado.insert(fila.en, fila.puesto);
+      const Mapa actualizado = construir_mapa(editado, anchos, mapa);
+      Anchos nuevos;
+      expect_same(actualizado, construir_mapa(editado, nuevos));
+      if (testing::Test::HasFatalFailure()) return;
+    }
+  }
+}
+
 // A long new line has its levels resolved on another thread while its
 // pieces are measured: its map is the one made with its levels given.
 TEST(TextInputMap, ALongLineResolvedBesideItsPiecesIsMappedAsWithItsLevelsGiven) {
