@@ -28,15 +28,20 @@ std::size_t partes_ligeras(std::size_t n) { return partes_de(n / 256); }
 void poner_lugares(Mapa& mapa) {
   const std::vector<InicioDeCorrida>& inicios = mapa.inicios;
   INVARIANT(inicios.size() < UINT32_MAX, "a line's runs are counted in 32 bits");
-  std::vector<std::uint8_t> niveles(inicios.size());
-  for (std::size_t k = 0; k < inicios.size(); ++k) niveles[k] = mapa.niveles[inicios[k].en];
   constexpr int kPocos = 4;  // levels, from the lowest odd one up
-  const auto [bajo, alto] = std::minmax_element(niveles.begin(), niveles.end());
-  if (niveles.empty() || *alto - (*bajo | 1) < kPocos) {
+  int alto = 0;
+  int bajo = 255;
+  for (const InicioDeCorrida& inicio : inicios) {
+    alto = std::max<int>(alto, mapa.niveles[inicio.en]);
+    bajo = std::min<int>(bajo, mapa.niveles[inicio.en]);
+  }
+  if (alto - (bajo | 1) < kPocos) {
     mapa.lugares.clear();
     mapa.niveles_de_lugares.clear();
     return;
   }
+  std::vector<std::uint8_t> niveles(inicios.size());
+  for (std::size_t k = 0; k < inicios.size(); ++k) niveles[k] = mapa.niveles[inicios[k].en];
   if (niveles == mapa.niveles_de_lugares) return;
   const std::vector<std::uint32_t> orden = plat::unicode::visual_order(niveles);
   std::vector<std::uint32_t>& lugares = mapa.lugares;
