@@ -97,6 +97,18 @@ void expect_same(const Mapa& actualizado, const Mapa& fresco) {
   }
 }
 
+// The map of `texto`, `antes`, updated after `quitados` characters at `en`
+// are replaced by `puesto`, is the one made afresh for the edited text.
+void expect_edit_updates_map(const std::string& texto, const Mapa& antes, Anchos& anchos, std::size_t en,
+                             std::size_t quitados, const std::string& puesto) {
+  Buffer editado = Buffer::from_str(texto);
+  editado.delete_range(en, en + quitados);
+  editado.insert(en, puesto);
+  const Mapa actualizado = construir_mapa(editado, anchos, antes);
+  Anchos otros;
+  expect_same(actualizado, construir_mapa(editado, otros));
+}
+
 // The seeds of the random edits; NIVORA_MAPA_SEMILLAS=n runs n more.
 std::vector<unsigned> semillas() {
   std::vector<unsigned> out{1, 2, 3, 4, 5, 6};
@@ -461,16 +473,11 @@ TEST(TextInputMap, AnEditThatChangesLevelsFarAwayMeasuresEachPieceMeasuredWithTh
   for (const Fila& fila : filas) {
     for (const std::size_t cierres : {std::size_t{0}, std::size_t{8}, std::size_t{20}}) {
       SCOPED_TRACE(testing::Message() << fila.name << ", " << cierres << " PDFs");
-      const Buffer antes = Buffer::from_str("a " + fila.antes + " \u2066" + veces("semilla ", 40) + "\u2069" + "1 " +
-                                            veces("\u202C", cierres) + "x 1 \u05D1");
+      const std::string texto = "a " + fila.antes + " \u2066" + veces("semilla ", 40) + "\u2069" + "1 " +
+                                veces("\u202C", cierres) + "x 1 \u05D1";
       Anchos anchos;
-      const Mapa mapa = construir_mapa(antes, anchos);
-      Buffer editado = antes;
-      editado.delete_range(fila.en, fila.en + fila.quitados);
-      editado.insert(fila.en, fila.puesto);
-      const Mapa actualizado = construir_mapa(editado, anchos, mapa);
-      Anchos nuevos;
-      expect_same(actualizado, construir_mapa(editado, nuevos));
+      const Mapa antes = construir_mapa(Buffer::from_str(texto), anchos);
+      expect_edit_updates_map(texto, antes, anchos, fila.en, fila.quitados, fila.puesto);
       if (testing::Test::HasFatalFailure()) return;
     }
   }
@@ -546,12 +553,7 @@ TEST(TextInputMap, ALongLinesRunsKeptAroundAnEditAreThoseOfTheEditedText) {
   ASSERT_GE(antes.corridas.size(), std::size_t{1} << 15);
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.name);
-    Buffer editado = Buffer::from_str(texto);
-    editado.delete_range(caso.en, caso.en + caso.quitados);
-    editado.insert(caso.en, caso.puesto);
-    const Mapa actualizado = construir_mapa(editado, anchos, antes);
-    Anchos otros;
-    expect_same(actualizado, construir_mapa(editado, otros));
+    expect_edit_updates_map(texto, antes, anchos, caso.en, caso.quitados, caso.puesto);
     if (testing::Test::HasFatalFailure()) return;
   }
 }
