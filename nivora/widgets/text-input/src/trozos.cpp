@@ -184,8 +184,9 @@ std::optional<Sucesos> sucesos_de(std::string_view texto, const std::vector<Fsi>
         }
       }
       const auto b = static_cast<unsigned char>(texto[at]);
-      // A control, told by its bytes: a nest is mostly controls. Rule X9
-      // keeps the ends of isolates, and sets the others aside.
+      // A control, told by its bytes: each is E2 and two bytes that say
+      // which (see control_de), and a part never ends inside a character.
+      // Rule X9 keeps the ends of isolates, and sets the others aside.
       if (b == 0xE2 && at + 2 < fin) {
         if (const char32_t c =
                 control_de(static_cast<unsigned char>(texto[at + 1]), static_cast<unsigned char>(texto[at + 2]))) {
@@ -206,19 +207,8 @@ std::optional<Sucesos> sucesos_de(std::string_view texto, const std::vector<Fsi>
         h.separador = true;
         break;
       }
-      // A control is no bracket, and asking of its pair would ask the
-      // Unicode tables of every control.
-      const bool control = b >= 0x80 && es_control(c);
-      const auto corchete =
-          !control && (b < 0x80 || empieza_fuera_de_ascii(b)) ? plat::unicode::paired_bracket(c) : std::nullopt;
-      if (control) {
-        poner(Suceso{.en = en,
-                     .byte = at,
-                     .guardado_antes = h.guardado,
-                     .c = resuelto(fsi, at, c),
-                     .largo = static_cast<std::uint8_t>(d.length),
-                     .control = true});
-      } else if (corchete) {
+      const auto corchete = b < 0x80 || empieza_fuera_de_ascii(b) ? plat::unicode::paired_bracket(c) : std::nullopt;
+      if (corchete) {
         poner(Suceso{.en = en,
                      .byte = at,
                      .guardado_antes = h.guardado,
