@@ -11,8 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "plat/base/prefault.hpp"
-
 namespace plat::unicode {
 
 struct BidiLevels {
@@ -83,15 +81,12 @@ void reorder_visually(std::span<Run> runs, Level level) {
     }
     return;
   }
-  // Backed at once, as fresh memory written a page at a time costs far more.
   std::vector<std::uint8_t> levels;
   levels.reserve(runs.size());
-  base::prefault(levels.data(), runs.size());
   for (const Run& run : runs) levels.push_back(level(run));
   const std::vector<std::uint32_t> order = visual_order(levels);
   std::vector<Run> visual;
   visual.reserve(runs.size());
-  base::prefault(visual.data(), runs.size() * sizeof(Run));
   for (const std::uint32_t i : order) visual.push_back(std::move(runs[i]));
   std::move(visual.begin(), visual.end(), runs.begin());
 }
