@@ -81,9 +81,8 @@ std::string Rope::slice(std::size_t from, std::size_t to) const {
 std::string Rope::slice_bytes(std::size_t from, std::size_t to) const {
   INVARIANT(from <= to && to <= len_bytes(), "rope: byte slice inside the text");
   std::string out;
-  out.reserve(to - from);
   // A long slice is written whole: its memory is backed at once.
-  plat::base::prefault(out.data(), to - from);
+  plat::base::reserve_backed(out, to - from);
   if (from < to) append_bytes(*root_, from, to, out);
   return out;
 }

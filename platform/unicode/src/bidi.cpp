@@ -17,8 +17,7 @@ namespace {
 BidiLevels resolve(std::string_view utf8, UBiDiLevel paragraph) {
   // UTF-16 for ICU; ASCII, most of many texts, goes byte for unit.
   std::u16string units;
-  units.reserve(utf8.size());
-  base::prefault(units.data(), utf8.size() * sizeof(char16_t));  // a long text's units are written whole
+  base::reserve_backed(units, utf8.size());  // a long text's units are written whole
   units.resize(utf8.size());
   std::size_t count = 0;
   std::size_t characters = 0;
@@ -39,8 +38,7 @@ BidiLevels resolve(std::string_view utf8, UBiDiLevel paragraph) {
     }
   }
   BidiLevels out;
-  out.levels.reserve(characters);
-  base::prefault(out.levels.data(), characters);
+  base::reserve_backed(out.levels, characters);
   out.levels.resize(characters);
   if (count == 0) return out;
 
@@ -82,15 +80,11 @@ std::vector<std::uint32_t> visual_order(std::span<const std::uint8_t> levels) {
   std::vector<std::uint32_t> last;
   // Each run opens one group at most, besides the root: room for them all,
   // backed at once, for fresh memory written a page at a time costs far more.
-  const auto room = [](auto& v, std::size_t size) {
-    v.reserve(size);
-    base::prefault(v.data(), size * sizeof(v.front()));
-  };
-  room(next, 2 * std::size_t{n} + 1);
-  room(prev, 2 * std::size_t{n} + 1);
-  room(level, std::size_t{n} + 1);
-  room(first, std::size_t{n} + 1);
-  room(last, std::size_t{n} + 1);
+  base::reserve_backed(next, 2 * std::size_t{n} + 1);
+  base::reserve_backed(prev, 2 * std::size_t{n} + 1);
+  base::reserve_backed(level, std::size_t{n} + 1);
+  base::reserve_backed(first, std::size_t{n} + 1);
+  base::reserve_backed(last, std::size_t{n} + 1);
   next.assign(n, kNone);
   prev.assign(n, kNone);
   const auto group = [&](int at) {
@@ -139,7 +133,7 @@ std::vector<std::uint32_t> visual_order(std::span<const std::uint8_t> levels) {
   // Read from the root, each group backwards when its level is odd; the
   // depth is at most the number of levels.
   std::vector<std::uint32_t> order;
-  room(order, n);
+  base::reserve_backed(order, n);
   const auto read = [&](const auto& self, std::uint32_t g) -> void {
     const bool backwards = level[g - n] % 2 != 0;
     for (std::uint32_t item = backwards ? last[g - n] : first[g - n]; item != kNone;

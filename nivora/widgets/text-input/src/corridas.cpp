@@ -48,8 +48,7 @@ void poner_lugares(Mapa& mapa) {
   if (lugares.capacity() < orden.size()) {
     // Backed at once: touched a page at a time, fresh memory costs far more.
     lugares = std::vector<std::uint32_t>();
-    lugares.reserve(orden.size());
-    plat::base::prefault(lugares.data(), orden.size() * sizeof(std::uint32_t));
+    plat::base::reserve_backed(lugares, orden.size());
   }
   lugares.resize(orden.size());
   for (std::size_t v = 0; v < orden.size(); ++v) lugares[orden[v]] = static_cast<std::uint32_t>(v);
@@ -76,8 +75,7 @@ std::vector<InicioDeCorrida> inicios_de(const Mapa& mapa, const std::vector<cons
   for (std::size_t p = 0; p < partes; ++p) primero[p + 1] += primero[p];
   // Backed at once: touched a page at a time, fresh memory costs far more.
   std::vector<InicioDeCorrida> inicios;
-  inicios.reserve(primero.back());
-  plat::base::prefault(inicios.data(), primero.back() * sizeof(InicioDeCorrida));
+  plat::base::reserve_backed(inicios, primero.back());
   inicios.resize(primero.back());
   en_partes(n, partes, [&](std::size_t p, std::size_t i0, std::size_t i1) {
     std::size_t k = primero[p];
@@ -102,8 +100,7 @@ void poner_corridas(Mapa& mapa) {
   if (corridas.capacity() < r) {
     // Backed at once: touched a page at a time, fresh memory costs far more.
     corridas = std::vector<Corrida>();
-    corridas.reserve(r);
-    plat::base::prefault(corridas.data(), r * sizeof(Corrida));
+    plat::base::reserve_backed(corridas, r);
   }
   corridas.resize(r);  // those it had are written over
   en_partes(r, partes_ligeras(r), [&](std::size_t, std::size_t k0, std::size_t k1) {

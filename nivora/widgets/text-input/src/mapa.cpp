@@ -388,8 +388,7 @@ class Medidor {
     const std::size_t n = hasta - desde;
     const std::size_t partes = partes_de(n);
     std::vector<const std::vector<float>*> out;
-    out.reserve(n);
-    plat::base::prefault(out.data(), n * sizeof(out.front()));
+    plat::base::reserve_backed(out, n);
     out.resize(n, nullptr);
     std::vector<Faltan> faltan(partes);
     en_partes(n, partes, [&](std::size_t p, std::size_t i0, std::size_t i1) {
@@ -819,11 +818,9 @@ void hallar_todas(std::string_view todo, Mapa& mapa) {
   }
   // Backed at once: touched a page at a time, fresh memory costs far more.
   const Lugares& todos = lugares.back();
-  mapa.piezas.reserve(todos.pieza + 1);
-  plat::base::prefault(mapa.piezas.data(), (todos.pieza + 1) * sizeof(Pieza));
+  plat::base::reserve_backed(mapa.piezas, todos.pieza + 1);
   mapa.piezas.resize(todos.pieza);
-  mapa.controles.reserve(todos.control);
-  plat::base::prefault(mapa.controles.data(), todos.control * sizeof(Control));
+  plat::base::reserve_backed(mapa.controles, todos.control);
   mapa.controles.resize(todos.control);
   en_partes(halladas.size(), halladas.size(), [&](std::size_t p, std::size_t, std::size_t) {
     const Lugares& l = lugares[p];

@@ -13,4 +13,12 @@ namespace plat::base {
 // range holds fewer than 16 whole pages, and nothing changes then.
 bool prefault(void* data, std::size_t bytes) noexcept;
 
+// Room for `n` items in `c`, a vector or a string about to be filled, backed
+// at once.
+template <class Container>
+void reserve_backed(Container& c, std::size_t n) {
+  c.reserve(n);
+  prefault(c.data(), n * sizeof(typename Container::value_type));
+}
+
 }  // namespace plat::base
