@@ -278,6 +278,16 @@ struct Zona {
   std::size_t hasta = 0;
 };
 
+// Puts zone [desde, hasta) after `zonas`, which all start at or before it:
+// joined to the last when no more than `hueco` lies between them.
+void juntar(std::vector<Zona>& zonas, std::size_t desde, std::size_t hasta, std::size_t hueco) {
+  if (!zonas.empty() && desde <= zonas.back().hasta + hueco) {
+    zonas.back().hasta = std::max(zonas.back().hasta, hasta);
+  } else {
+    zonas.push_back(Zona{desde, hasta});
+  }
+}
+
 // Zones of changed levels closer than this are taken as one: the pieces
 // between are few, and each zone costs a pass over the line's runs.
 constexpr std::size_t kZonasJuntas = 256;
@@ -294,13 +304,7 @@ constexpr std::size_t kZonasLejanas = 16;
 std::vector<Zona> niveles_cambiados(std::string_view viejos, std::string_view nuevos, std::size_t caracter,
                                     std::size_t fin_viejo, std::size_t fin_nuevo) {
   std::vector<Zona> out;
-  const auto poner = [&out](std::size_t desde, std::size_t hasta) {
-    if (!out.empty() && desde <= out.back().hasta + kZonasJuntas) {
-      out.back().hasta = std::max(out.back().hasta, hasta);
-    } else {
-      out.push_back(Zona{desde, hasta});
-    }
-  };
+  const auto poner = [&out](std::size_t desde, std::size_t hasta) { juntar(out, desde, hasta, kZonasJuntas); };
   // Those where `a` and `b`, from character `base` of the edited text on, differ.
   const auto comparar = [&](std::string_view a, std::string_view b, std::size_t base) {
     for (std::size_t at = comun_al_inicio(a, b); at < a.size();
@@ -321,11 +325,11 @@ std::size_t caracter_en_byte(const std::vector<Pieza>& piezas, std::string_view 
   return pieza->en + plat::base::count_utf8_chars(texto.substr(pieza->byte, b - pieza->byte));
 }
 
-// The first of `controles` at character `en` or after it.
-template <class Controles>
-auto control_desde(Controles& controles, std::size_t en) {
-  return std::lower_bound(controles.begin(), controles.end(), en,
-                          [](const Control& c, std::size_t v) { return c.en < v; });
+// The first of `items` (controls, cuts, runs' starts: in order by their
+// character `en`) at character `en` or after it.
+template <class Items>
+auto primero_desde(Items& items, std::size_t en) {
+  return std::lower_bound(items.begin(), items.end(), en, [](const auto& item, std::size_t v) { return item.en < v; });
 }
 
 // What differs between the map's text and `nuevo`: one stretch, the common
@@ -857,7 +861,7 @@ bool cierra_aislado(char32_t c) { return c == 0x2069; }
 // the map matches is at, or the PDI that the initiator there matches: none
 // when it matches none, or none within kVentana characters.
 std::optional<std::size_t> pareja(const std::vector<Control>& controles, std::size_t en) {
-  const auto it = control_desde(controles, en);
+  const auto it = primero_desde(controles, en);
   INVARIANT(it != controles.end() && it->en == en, "the map holds each explicit control");
   const auto k = static_cast<std::size_t>(it - controles.begin());
   std::size_t dentro = 0;  // isolates opened and closed between them
@@ -1100,8 +1104,7 @@ std::optional<Niveles> en_su_trozo(std::string_view texto, const Mapa& previo, c
   const auto tras = std::upper_bound(cortes.begin(), cortes.end(), hecho.caracter,
                                      [](std::size_t i, const CorteDeNiveles& c) { return i <= c.en; });
   const CorteDeNiveles* desde = tras == cortes.begin() ? nullptr : &*std::prev(tras);
-  const auto hasta_it = std::lower_bound(cortes.begin(), cortes.end(), hecho.fin_nuevo,
-                                         [](const CorteDeNiveles& c, std::size_t i) { return c.en < i; });
+  const auto hasta_it = primero_desde(cortes, hecho.fin_nuevo);
   const CorteDeNiveles* hasta = hasta_it == cortes.end() ? nullptr : &*hasta_it;
   const std::optional<std::vector<std::uint8_t>> nuevos = niveles_de_trozo(texto, parrafo, fsi, desde, hasta);
   if (!nuevos) return std::nullopt;
@@ -1335,8 +1338,7 @@ std::optional<Niveles> niveles_tras_editar(std::string_view texto, const Mapa& p
   const auto el_de_antes = [&](const CorteDeNiveles& corte) {
     if (corte.en >= hecho.caracter && corte.en < hecho.fin_nuevo) return kNinguno;
     const std::size_t en = corte.en < hecho.caracter ? corte.en : corte.en - hecho.fin_nuevo + hecho.fin_viejo;
-    const auto it = std::lower_bound(viejos.begin(), viejos.end(), en,
-                                     [](const CorteDeNiveles& c, std::size_t v) { return c.en < v; });
+    const auto it = primero_desde(viejos, en);
     if (it == viejos.end() || it->en != en || it->abierto != corte.abierto || it->corchetes != corte.corchetes)
       return kNinguno;
     return static_cast<std::size_t>(it - viejos.begin()) + 1;
@@ -1569,12 +1571,7 @@ void rehacer_lejanas(Mapa& mapa, const Buffer& buffer, std::string_view texto, M
   // Those pieces, in order, apart from [k0, fin).
   std::vector<Zona> tramos;
   const auto poner = [&tramos](std::size_t a, std::size_t b) {
-    if (a >= b) return;
-    if (!tramos.empty() && a <= tramos.back().hasta) {
-      tramos.back().hasta = std::max(tramos.back().hasta, b);
-    } else {
-      tramos.push_back(Zona{a, b});
-    }
+    if (a < b) juntar(tramos, a, b, 0);
   };
   for (const Zona& z : lejanas) {
     // A piece is measured with up to kContexto characters on each side, the
@@ -1607,10 +1604,6 @@ void rehacer_lejanas(Mapa& mapa, const Buffer& buffer, std::string_view texto, M
   std::vector<InicioDeCorrida>& inicios = mapa.inicios;
   const auto rehacer = [&](std::size_t c0, std::size_t c1) {
     if (c0 >= c1) return;
-    const auto desde_el = [&inicios](std::size_t i) {
-      return std::lower_bound(inicios.begin(), inicios.end(), i,
-                              [](const InicioDeCorrida& r, std::size_t c) { return r.en < c; });
-    };
     std::vector<InicioDeCorrida> entre;
     std::size_t kp = pieza_de(piezas, c0);
     const std::vector<float>* prefijos = nullptr;  // those of piece kp, once asked for
@@ -1627,8 +1620,8 @@ void rehacer_lejanas(Mapa& mapa, const Buffer& buffer, std::string_view texto, M
       }
       entre.push_back(InicioDeCorrida{i, dentro});
     }
-    const auto a = desde_el(c0);
-    const auto b = desde_el(c1);
+    const auto a = primero_desde(inicios, c0);
+    const auto b = primero_desde(inicios, c1);
     if (static_cast<std::size_t>(b - a) == entre.size()) {
       std::copy(entre.begin(), entre.end(), a);
     } else {
@@ -1898,7 +1891,7 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
     // is found again.
     std::vector<Control>& controles = mapa.controles;
     const auto tras =
-        controles.erase(control_desde(controles, hecho->caracter), control_desde(controles, hecho->fin_viejo));
+        controles.erase(primero_desde(controles, hecho->caracter), primero_desde(controles, hecho->fin_viejo));
     for (auto it = tras; it != controles.end(); ++it)
       it->en = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(it->en) + d_chars);
     if (hecho->controles) {
@@ -1936,7 +1929,7 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
   if (otros_fsi) {
     for (const Fsi& f : mapa.fsi) {
       const std::size_t i = caracter_en_byte(mapa.piezas, todo, f.byte);
-      const auto control = control_desde(mapa.controles, i);
+      const auto control = primero_desde(mapa.controles, i);
       INVARIANT(control != mapa.controles.end() && control->en == i, "each first-strong isolate is a control");
       control->c = f.como;
     }
@@ -1990,9 +1983,7 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
     std::vector<InicioDeCorrida>& inicios = mapa.inicios;
     // The first of the earlier map's at or after character i.
     const auto desde_el = [&inicios](std::size_t i) {
-      const auto it = std::lower_bound(inicios.begin(), inicios.end(), i,
-                                       [](const InicioDeCorrida& r, std::size_t c) { return r.en < c; });
-      return static_cast<std::size_t>(it - inicios.begin());
+      return static_cast<std::size_t>(primero_desde(inicios, i) - inicios.begin());
     };
     const auto hasta_viejo = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(hasta) - d_chars);
     const std::size_t primero = desde_el(desde);                                      // the first found again
@@ -2123,7 +2114,7 @@ std::size_t pieza_despues(const Mapa& mapa, double x) {
 std::u32string abiertos_antes(const Mapa& mapa, std::size_t i, std::size_t hasta) {
   // From what is open before the last checkpoint's control.
   const auto antes_de = [&](std::size_t en) {
-    return static_cast<std::size_t>(control_desde(mapa.controles, en) - mapa.controles.begin());
+    return static_cast<std::size_t>(primero_desde(mapa.controles, en) - mapa.controles.begin());
   };
   const std::size_t k = antes_de(i);
   if (k == 0) return {};
