@@ -426,19 +426,19 @@ TEST(TextInputMap, BracketsPairedOrPartedFarApartLeaveTheMapOfTheEditedText) {
       if (rng() % 3 == 0 && !suyos.empty()) {
         const std::size_t quitado = suyos[rng() % suyos.size()].first;
         que << "the bracket at " << quitado << " taken out";
-        buffer.delete_range(quitado, quitado + 1);
+        editar(buffer, quitado, "");
       } else if (rng() % 2 == 0 && !suyos.empty()) {
         // The other end of a bracket of the line, far from it.
         const auto [otro, k] = suyos[rng() % suyos.size()];
         const std::size_t lejos = 300 + rng() % 1200;
         const std::size_t en = k % 2 == 0 ? std::min(n, otro + lejos) : otro - std::min(otro, lejos);
         que << corchetes[k ^ 1] << " put in at " << en << " for the one at " << otro;
-        buffer.insert(en, std::string(1, corchetes[k ^ 1]));
+        editar(buffer, en, std::string(1, corchetes[k ^ 1]));
       } else {
         const std::size_t lugar = std::array<std::size_t, 4>{0, n, rng() % (n + 1), rng() % (n + 1)}[rng() % 4];
         const char puesto = corchetes[rng() % corchetes.size()];
         que << puesto << " put in at " << lugar;
-        buffer.insert(lugar, std::string(1, puesto));
+        editar(buffer, lugar, std::string(1, puesto));
       }
       SCOPED_TRACE(que.str());
       mapa = construir_mapa(buffer, anchos, std::move(mapa));
