@@ -44,7 +44,7 @@ const std::vector<float>* Anchos::Parte::buscar(std::uint64_t hash, std::string_
 
 std::pair<std::vector<float>*, bool> Anchos::Parte::poner(std::uint64_t hash, std::string_view clave) {
   // At most half the slots taken, so a search ends soon.
-  if (2 * (entradas_.size() + 1) > huecos_.size()) crecer();
+  if (2 * (entradas_.size() + 1) > huecos_.size()) crecer(std::max<std::size_t>(64, 2 * huecos_.size()));
   Hueco& h = huecos_[hueco(hash, clave)];
   if (h.entrada != 0) return {&entradas_[h.entrada - 1].anchos, false};
   Entrada& e = entradas_.emplace_back(Entrada{claves_.size(), clave.size(), {}});
@@ -53,8 +53,17 @@ std::pair<std::vector<float>*, bool> Anchos::Parte::poner(std::uint64_t hash, st
   return {&e.anchos, true};
 }
 
-void Anchos::Parte::crecer() {
-  std::vector<Hueco> viejos = std::exchange(huecos_, std::vector<Hueco>(std::max<std::size_t>(64, 2 * huecos_.size())));
+void Anchos::Parte::reservar(std::size_t entradas, std::size_t bytes) {
+  // Grown by half at least: an edit's few keys come one small batch at a time.
+  if (claves_.size() + bytes > claves_.capacity())
+    claves_.reserve(std::max(claves_.size() + bytes, claves_.capacity() + claves_.capacity() / 2));
+  std::size_t huecos = std::max<std::size_t>(64, huecos_.size());
+  while (2 * (entradas_.size() + entradas + 1) > huecos) huecos *= 2;
+  if (huecos > huecos_.size()) crecer(huecos);
+}
+
+void Anchos::Parte::crecer(std::size_t huecos) {
+  std::vector<Hueco> viejos = std::exchange(huecos_, std::vector<Hueco>(huecos));
   const std::size_t mascara = huecos_.size() - 1;
   for (const Hueco& v : viejos) {
     if (v.entrada == 0) continue;

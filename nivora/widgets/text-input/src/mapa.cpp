@@ -398,6 +398,13 @@ class Medidor {
     en_partes(n, partes, [&](std::size_t p, std::size_t i0, std::size_t i1) {
       Faltan& f = faltan[p];
       f.por_parte.resize(Anchos::kPartes);
+      // Room for the part's keys as though none were found, each about
+      // twice its text (the text and its levels) and a few numbers: room
+      // never written is never backed, and keys grown into fresh room
+      // would be copied through it again and again.
+      const std::size_t bytes = mapa.piezas[desde + i1].byte - mapa.piezas[desde + i0].byte;
+      f.claves.reserve(2 * bytes + kMayorClaveSinTexto * (i1 - i0));
+      f.todas.reserve(i1 - i0);
       std::string texto;
       for (std::size_t i = i0; i < i1; ++i) {
         clave(mapa, desde + i, texto);
@@ -419,6 +426,13 @@ class Medidor {
     en_partes(Anchos::kPartes, partes, [&](std::size_t, std::size_t, std::size_t) {
       for (std::size_t parte; (parte = siguiente++) < Anchos::kPartes;) {
         Anchos::Parte& anchos = anchos_.parte(parte);
+        std::size_t claves = 0;
+        std::size_t bytes = 0;
+        for (const Faltan& f : faltan) {
+          claves += f.por_parte[parte].size();
+          for (const std::size_t k : f.por_parte[parte]) bytes += f.todas[k].largo;
+        }
+        anchos.reservar(claves, bytes);
         for (Faltan& f : faltan) {
           for (const std::size_t k : f.por_parte[parte]) {
             Falta& falta = f.todas[k];
@@ -466,6 +480,10 @@ class Medidor {
  private:
   // At most this many neighbouring pieces are measured together.
   static constexpr std::size_t kLote = 48;
+  // About the most bytes a key takes besides twice its piece's (see
+  // clave): the marks or its length, where the piece lies in it, and the
+  // kContexto characters on each side with their levels.
+  static constexpr std::size_t kMayorClaveSinTexto = 64 + 2 * 2 * 4 * kContexto;
 
   // A piece whose key was not found, its key at `en` in its part's keys,
   // and where its widths go when it is the first piece with its key.

@@ -209,6 +209,8 @@ class Anchos {
     // then empty, for the caller to fill. Their place never moves.
     std::pair<std::vector<float>*, bool> poner(std::uint64_t hash, std::string_view clave);
     [[nodiscard]] std::size_t size() const { return entradas_.size(); }
+    // Room for `entradas` more keys of `bytes` in all, made at once.
+    void reservar(std::size_t entradas, std::size_t bytes);
 
    private:
     struct Entrada {
@@ -224,7 +226,9 @@ class Anchos {
     };
     // The slot holding `clave`, or the free one where it would go.
     [[nodiscard]] std::size_t hueco(std::uint64_t hash, std::string_view clave) const;
-    void crecer();
+    // The table made `huecos` slots long, a power of two, its keys put
+    // back in.
+    void crecer(std::size_t huecos);
 
     std::vector<Hueco> huecos_;
     std::deque<Entrada> entradas_;  // which stay in place as more come
