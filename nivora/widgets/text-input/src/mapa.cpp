@@ -1289,6 +1289,36 @@ std::optional<std::vector<Borde>> bordes_de_lo_abierto(const Buffer& buffer) {
   return bordes;
 }
 
+// Whether a part pairs its brackets as it did, from the brackets pending
+// at its start and its end before an edit (`antes_desde`, `antes_hasta`)
+// and after it: when they are the same, or when those of one side are the
+// other's with the same brackets put in at both ends, in the same place
+// among them. Those pass through the part untouched: a closer in it that
+// reached them, or reached one below them, would have taken them away.
+// They lie before the part's first character, a strong letter that ends
+// every look back, and after the next part's, and change no level within
+// it.
+bool mismos_pares_dentro(std::u32string_view antes_desde, std::u32string_view antes_hasta, std::u32string_view desde,
+                         std::u32string_view hasta) {
+  if (antes_desde.size() > desde.size()) {
+    std::swap(antes_desde, desde);
+    std::swap(antes_hasta, hasta);
+  }
+  const std::size_t de_paso = desde.size() - antes_desde.size();
+  if (de_paso == 0) return desde == antes_desde && hasta == antes_hasta;
+  if (hasta.size() != antes_hasta.size() + de_paso) return false;
+  // Below them, the same brackets at both ends, each with its mark.
+  for (std::size_t a = 0;; a += 2) {
+    if (desde.substr(a, de_paso) == hasta.substr(a, de_paso) && desde.substr(a + de_paso) == antes_desde.substr(a) &&
+        hasta.substr(a + de_paso) == antes_hasta.substr(a))
+      return true;
+    const std::u32string_view abajo = desde.substr(a, 2);
+    if (a + 2 > antes_desde.size() || a + 2 > antes_hasta.size() || abajo != antes_desde.substr(a, 2) ||
+        abajo != hasta.substr(a, 2) || abajo != antes_hasta.substr(a, 2))
+      return false;
+  }
+}
+
 // The levels of `texto`, an edit `hecho` of the text of `previo` that kept
 // the paragraph's level and put in or took out no explicit control, where
 // the earlier cuts do not hold as they are (the edit put in or took out a
@@ -1351,15 +1381,21 @@ std::optional<Niveles> niveles_tras_editar(std::string_view texto, const Mapa& p
   }
   // Where a cut stood among the earlier text's start (0), cuts (from 1)
   // and end: where the earlier cut it stands for stood, with what is open
-  // and the brackets pending as they were. None for one the edit moved in.
+  // as it was. None for one the edit moved in.
   constexpr std::size_t kNinguno = std::string::npos;
   const auto el_de_antes = [&](const CorteDeNiveles& corte) {
     if (corte.en >= hecho.caracter && corte.en < hecho.fin_nuevo) return kNinguno;
     const std::size_t en = corte.en < hecho.caracter ? corte.en : corte.en - hecho.fin_nuevo + hecho.fin_viejo;
     const auto it = primero_desde(viejos, en);
-    if (it == viejos.end() || it->en != en || it->abierto != corte.abierto || it->corchetes != corte.corchetes)
-      return kNinguno;
+    if (it == viejos.end() || it->en != en || it->abierto != corte.abierto) return kNinguno;
     return static_cast<std::size_t>(it - viejos.begin()) + 1;
+  };
+  // The brackets pending at one of the earlier text's start, cuts and end.
+  const auto pendientes_de_antes = [&](std::size_t k) {
+    return k == 0 || k > viejos.size() ? std::u32string_view() : std::u32string_view(viejos[k - 1].corchetes);
+  };
+  const auto pendientes = [](const CorteDeNiveles* corte) {
+    return corte != nullptr ? std::u32string_view(corte->corchetes) : std::u32string_view();
   };
   const auto se_guarda = [&](std::size_t j) {
     const CorteDeNiveles* desde = j > 0 ? &cortes[j - 1] : nullptr;
@@ -1372,7 +1408,8 @@ std::optional<Niveles> niveles_tras_editar(std::string_view texto, const Mapa& p
       return false;
     const std::size_t a = desde != nullptr ? el_de_antes(*desde) : 0;
     const std::size_t b = hasta != nullptr ? el_de_antes(*hasta) : viejos.size() + 1;
-    return a != kNinguno && b != kNinguno && b == a + 1;
+    return a != kNinguno && b != kNinguno && b == a + 1 &&
+           mismos_pares_dentro(pendientes_de_antes(a), pendientes_de_antes(b), pendientes(desde), pendientes(hasta));
   };
   std::vector<std::size_t> de_nuevo;
   for (std::size_t j = 0; j <= cortes.size(); ++j) {

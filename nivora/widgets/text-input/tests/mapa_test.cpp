@@ -1062,6 +1062,41 @@ TEST(TextInputMap, TakingOutALetterInsideAFarPairKeepsItsCutsWhileAnotherOfItsDi
   }
 }
 
+// An opening bracket typed far before its pair is pending at every cut
+// between them, and the parts there keep their levels: it only passes
+// through them. The part that holds its pair does not: the closer, between
+// two Hebrew letters, runs right to left alone and left to right paired
+// around Latin letters. A closer typed between them takes the opener from
+// the far one, and taking either out undoes that. After each edit the
+// levels are those of the whole line.
+TEST(TextInputMap, ABracketPendingThroughPartsLeavesThemTheirLevelsAndTheOneWithItsPairNot) {
+  const std::string mixto = veces("ab \u05D1\u05D2 ", 5'000);  // 30,000 characters
+  Buffer buffer = Buffer::from_str("x " + mixto + mixto + "\u05D1)\u05D2 " + mixto);
+  Anchos anchos;
+  Mapa mapa = construir_mapa(buffer, anchos);
+  struct Paso {
+    std::size_t lugar;
+    std::string puesto;  // empty: the character there is taken out
+    std::size_t lejos;   // where the far closer lies afterwards
+    std::uint8_t nivel;  // and its level
+  };
+  const std::vector<Paso> pasos{
+      {2, "(", 60'004, 0},
+      {20'003, ")", 60'005, 1},
+      {20'003, "", 60'004, 0},
+      {2, "", 60'003, 1},
+  };
+  for (const Paso& paso : pasos) {
+    SCOPED_TRACE(testing::Message() << "edit at " << paso.lugar);
+    editar(buffer, paso.lugar, paso.puesto);
+    mapa = construir_mapa(buffer, anchos, std::move(mapa));
+    ASSERT_FALSE(mapa.cortes_de_niveles.empty());
+    EXPECT_EQ(mapa.niveles, plat::unicode::bidi_levels(buffer.slice(0, buffer.len_chars())).levels);
+    ASSERT_EQ(buffer.slice(paso.lejos, paso.lejos + 1), ")");
+    EXPECT_EQ(mapa.niveles[paso.lejos], paso.nivel);
+  }
+}
+
 // A long line that runs one way only, embeddings, overrides and first-strong
 // isolates that resolve its way and all, takes its paragraph's level
 // throughout, as the whole line does; a letter of the other direction typed
