@@ -1145,56 +1145,93 @@ std::optional<Niveles> en_su_trozo(std::string_view texto, const Mapa& previo, c
 std::vector<Fsi> resolver_fsi(std::string_view texto) {
   std::vector<Fsi> out;
   if (texto.find("\u2068") == std::string_view::npos) return out;
-  // The ends of the isolates, each opening one with the place of its PDI.
+  // The ends of the isolates, each opening one with the place of its PDI,
+  // numbered in the text's order. Those of a long line are found in parts
+  // at once, each part's kept in its own list, which its thread writes
+  // first: fresh memory costs most where one thread alone touches it.
   struct Extremo {
     std::size_t byte = 0;
     bool abre = false;
     std::size_t pareja = std::string::npos;
   };
-  // Room for as many as the text's controls may be (each starts with the
-  // byte E2) before any is put in: grown as they came, they would be copied
-  // through fresh memory again and again, and the room never written to is
-  // never backed.
-  std::vector<Extremo> extremos;
-  extremos.reserve(static_cast<std::size_t>(std::count(texto.begin(), texto.end(), '\xE2')));
+  class Extremos {
+   public:
+    explicit Extremos(std::size_t partes) : partes_(partes), antes_(partes + 1, 0) {}
+    std::vector<Extremo>& parte(std::size_t p) { return partes_[p]; }
+    // Numbers them all once the parts are found.
+    void contar() {
+      for (std::size_t p = 0; p < partes_.size(); ++p) antes_[p + 1] = antes_[p] + partes_[p].size();
+    }
+    [[nodiscard]] std::size_t size() const { return antes_.back(); }
+    Extremo& operator[](std::size_t k) {
+      const std::size_t p =
+          static_cast<std::size_t>(std::upper_bound(antes_.begin(), antes_.end(), k) - antes_.begin()) - 1;
+      return partes_[p][k - antes_[p]];
+    }
+
+   private:
+    std::vector<std::vector<Extremo>> partes_;
+    std::vector<std::size_t> antes_;  // how many lie in the parts before each
+  };
+  const std::size_t partes = texto.size() >= kLineaLarga ? partes_de(texto.size() / 1024) : 1;
+  Extremos extremos(partes);
+  en_partes(partes, partes, [&](std::size_t p, std::size_t, std::size_t) {
+    const std::size_t desde = inicio_de_parte(texto, p, partes);
+    const std::string_view parte = texto.substr(desde, inicio_de_parte(texto, p + 1, partes) - desde);
+    std::vector<Extremo>& suyos = extremos.parte(p);
+    // Room for as many as its controls may be (each starts with the byte
+    // E2): grown as they came, they would be copied through fresh memory
+    // again and again, and room never written to is never backed.
+    suyos.reserve(static_cast<std::size_t>(std::count(parte.begin(), parte.end(), '\xE2')));
+    por_cada_control(parte, [&](std::size_t at, char32_t c) {
+      if (es_aislante(c) || c == 0x2069) suyos.push_back(Extremo{desde + at, es_aislante(c)});
+      return true;
+    });
+  });
+  extremos.contar();
+  // Each initiator paired with the PDI that closes it.
   std::vector<std::size_t> sin_cerrar;
-  por_cada_control(texto, [&](std::size_t at, char32_t c) {
-    if (es_aislante(c)) {
-      sin_cerrar.push_back(extremos.size());
-      extremos.push_back(Extremo{at, true});
-    } else if (c == 0x2069) {
-      if (!sin_cerrar.empty()) {
-        extremos[sin_cerrar.back()].pareja = extremos.size();
+  std::vector<std::size_t> primeros_fuertes;  // the first-strong isolates among them
+  for (std::size_t p = 0, k = 0; p < partes; ++p) {
+    for (Extremo& e : extremos.parte(p)) {
+      if (e.abre) {
+        sin_cerrar.push_back(k);
+        if (plat::base::decode_utf8(texto, e.byte).code_point == kFsi) primeros_fuertes.push_back(k);
+      } else if (!sin_cerrar.empty()) {
+        extremos[sin_cerrar.back()].pareja = k;
         sin_cerrar.pop_back();
       }
-      extremos.push_back(Extremo{at, false});
+      ++k;
     }
-    return true;
-  });
-  for (std::size_t k = 0; k < extremos.size(); ++k) {
-    if (!extremos[k].abre || plat::base::decode_utf8(texto, extremos[k].byte).code_point != kFsi) continue;
-    char32_t como = kLri;
+  }
+  // Each by the first strong letter after it outside the isolates within,
+  // many at once.
+  const auto resuelto = [&](std::size_t k) {
     std::size_t j = k + 1;  // the next end of an isolate
     std::size_t at = extremos[k].byte + 3;
     while (at < texto.size()) {
       if (j < extremos.size() && extremos[j].byte == at) {
         // Its own PDI, or an isolate within that runs to the paragraph's end.
-        if (!extremos[j].abre || extremos[j].pareja == std::string::npos) break;
-        at = extremos[extremos[j].pareja].byte + 3;
-        j = extremos[j].pareja + 1;
+        const Extremo& e = extremos[j];
+        if (!e.abre || e.pareja == std::string::npos) break;
+        at = extremos[e.pareja].byte + 3;
+        j = e.pareja + 1;
         continue;
       }
       const plat::base::Decoded d = plat::base::decode_utf8(texto, at);
       if (es_separador(d.code_point)) break;
       const BidiCategory categoria = plat::unicode::bidi_category(d.code_point);
-      if (categoria == BidiCategory::Left || categoria == BidiCategory::Right) {
-        como = categoria == BidiCategory::Left ? kLri : kRli;
-        break;
-      }
+      if (categoria == BidiCategory::Left || categoria == BidiCategory::Right)
+        return Fsi{extremos[k].byte, categoria == BidiCategory::Left ? kLri : kRli, at};
       at += d.length;
     }
-    out.push_back(Fsi{extremos[k].byte, como, std::min(at, texto.size())});
-  }
+    return Fsi{extremos[k].byte, kLri, std::min(at, texto.size())};
+  };
+  out.resize(primeros_fuertes.size());
+  en_partes(primeros_fuertes.size(), partes_de(primeros_fuertes.size()),
+            [&](std::size_t, std::size_t f0, std::size_t f1) {
+              for (std::size_t f = f0; f < f1; ++f) out[f] = resuelto(primeros_fuertes[f]);
+            });
   return out;
 }
 

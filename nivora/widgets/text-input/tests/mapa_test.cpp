@@ -1140,6 +1140,39 @@ TEST(TextInputMap, AnEditThatFillsOrEmptiesTheGapBetweenEmbeddingsPairsBracketsA
   }
 }
 
+// The first-strong isolates of a line long enough to be read in parts at
+// once, each reaching across parts before the letter that decides it: what
+// they hold before it is neutral, and the letters of isolates within them
+// do not count. One holds another, one is left open, and a PDI closes
+// nothing.
+TEST(TextInputMap, FirstStrongIsolatesReachingAcrossPartsOfALongLineResolveByTheirFirstLetter) {
+  const std::string neutro = veces("1 \u2066ab\u2069 \u2067\u05D0\u2069 . ", 4'000);  // 88,000 bytes
+  std::string texto = "\u2069 ";
+  std::vector<nivora_widget_text_input::detail::Fsi> esperados;
+  const auto abrir = [&](char32_t como) {
+    esperados.push_back({texto.size(), como});
+    texto += "\u2068";
+  };
+  for (int k = 0; k < 8; ++k) {
+    abrir(k % 2 == 0 ? U'\u2067' : U'\u2066');
+    texto += neutro;
+    if (k == 3) {
+      abrir(U'\u2066');
+      texto += neutro + "x\u2069 ";
+    }
+    texto += (k % 2 == 0 ? "\u05D1" : "y") + neutro + "\u2069 ";
+  }
+  abrir(U'\u2066');
+  texto += neutro;
+  const std::vector<nivora_widget_text_input::detail::Fsi> fsi = nivora_widget_text_input::detail::resolver_fsi(texto);
+  ASSERT_EQ(fsi.size(), esperados.size());
+  for (std::size_t k = 0; k < fsi.size(); ++k) {
+    EXPECT_EQ(fsi[k].byte, esperados[k].byte) << "isolate " << k;
+    EXPECT_EQ(fsi[k].como, esperados[k].como) << "isolate " << k;
+  }
+  EXPECT_EQ(fsi.back().decidido, texto.size());
+}
+
 // An edit of a long line between a first-strong isolate and what decides
 // it resolves it again; one after that leaves it be. Each row's text holds
 // a `|` where the edit goes.
