@@ -70,6 +70,7 @@ struct Suceso {
   std::uint8_t largo = 0;
   bool control = false;
   bool abre = false;
+  bool cerrado = false;  // an isolate's initiator that a PDI in the text closes (rule BD9)
 };
 
 static_assert(std::is_trivially_copyable_v<Suceso> && std::is_trivially_destructible_v<Suceso>);
@@ -157,6 +158,10 @@ std::optional<Sucesos> sucesos_de(std::string_view texto, const std::vector<Fsi>
     std::size_t guardado = kNinguno;  // its last character rule X9 keeps
     Letras letras;                    // after its last one, or in all of it
     bool separador = false;
+    // The isolates' initiators no PDI in it closes, by their places in the
+    // block, and its PDIs that close one before it.
+    std::vector<std::size_t> sin_cerrar;
+    std::size_t cierran_antes = 0;
   };
   std::vector<Parte> halladas(partes);
   en_partes(partes, partes, [&](std::size_t p, std::size_t, std::size_t) {
@@ -196,7 +201,18 @@ std::optional<Sucesos> sucesos_de(std::string_view texto, const std::vector<Fsi>
                        .c = resuelto(fsi, at, c),
                        .largo = 3,
                        .control = true});
-          if (es_aislante(c) || c == 0x2069) h.guardado = en;
+          if (es_aislante(c)) {
+            h.guardado = en;
+            h.sin_cerrar.push_back(sitio[p] + h.hallados - 1);
+          } else if (c == 0x2069) {
+            h.guardado = en;
+            if (h.sin_cerrar.empty()) {
+              ++h.cierran_antes;
+            } else {
+              out[h.sin_cerrar.back()].cerrado = true;
+              h.sin_cerrar.pop_back();
+            }
+          }
           at += 3;
           continue;
         }
@@ -222,9 +238,18 @@ std::optional<Sucesos> sucesos_de(std::string_view texto, const std::vector<Fsi>
       if (!plat::unicode::bidi_set_aside(c)) h.guardado = en;
       at += d.length;
     }
-    halladas[p] = h;
+    halladas[p] = std::move(h);
   });
   if (std::any_of(halladas.begin(), halladas.end(), [](const Parte& h) { return h.separador; })) return std::nullopt;
+  // The PDIs that close an isolate opened in a part before their own.
+  std::vector<std::size_t> sin_cerrar;
+  for (Parte& h : halladas) {
+    for (; h.cierran_antes > 0 && !sin_cerrar.empty(); --h.cierran_antes) {
+      out[sin_cerrar.back()].cerrado = true;
+      sin_cerrar.pop_back();
+    }
+    sin_cerrar.insert(sin_cerrar.end(), h.sin_cerrar.begin(), h.sin_cerrar.end());
+  }
   if (partes == 1) {
     out.quedan(halladas.front().hallados);
     return out;
@@ -316,26 +341,8 @@ std::size_t ultima_letra(std::string_view texto, std::size_t desde, std::size_t 
   return kNinguno;
 }
 
-// Which of the text's controls and brackets, `sucesos`, open an isolate the
-// text closes (rule BD9).
-std::vector<char> aislados_cerrados(std::span<const Suceso> sucesos) {
-  std::vector<char> cerrado(sucesos.size(), 0);
-  std::vector<std::size_t> abiertos;
-  for (std::size_t k = 0; k < sucesos.size(); ++k) {
-    if (!sucesos[k].control) continue;
-    if (es_aislante(sucesos[k].c)) {
-      abiertos.push_back(k);
-    } else if (sucesos[k].c == 0x2069 && !abiertos.empty()) {
-      cerrado[abiertos.back()] = 1;
-      abiertos.pop_back();
-    }
-  }
-  return cerrado;
-}
-
 // Walks the text's controls and brackets with what is open and the
-// brackets pending in each sequence; `cerrado` tells which of them open an
-// isolate the text closes. With `emparejado` (each opening
+// brackets pending in each sequence. With `emparejado` (each opening
 // bracket's `Pareja`, from a first walk), calls `region(seguro, abierto,
 // marcos, en0, byte0, en1, byte1)` for each stretch between them: whether a
 // part may start there (every isolate in force one the text never closes,
@@ -347,8 +354,7 @@ std::vector<char> aislados_cerrados(std::span<const Suceso> sucesos) {
 // keeps any number pending (rule BD16 gives up after 63).
 template <class Region>
 void recorrer(std::string_view texto, std::size_t n, std::uint8_t parrafo, std::span<const Suceso> sucesos,
-              const std::vector<char>& cerrado, const std::vector<char>* emparejado, std::vector<char>* empareja,
-              Region&& region) {
+              const std::vector<char>* emparejado, std::vector<char>* empareja, Region&& region) {
   Abiertos pila(parrafo % 2 == 0);
   std::vector<Marco> marcos(1);
   marcos[0].nivel = parrafo;
@@ -417,7 +423,7 @@ void recorrer(std::string_view texto, std::size_t n, std::uint8_t parrafo, std::
         m.desde = s.en;
         m.anula = es_anulacion(m.c);
         if (es_aislante(m.c)) {
-          m.cerrado_luego = cerrado[k] != 0;
+          m.cerrado_luego = s.cerrado;
           cerrados += m.cerrado_luego ? 1 : 0;
           emparejables.push_back(0);
         } else if (cerrado_justo_antes(s) && ultimo_cerrado->marco.nivel == m.nivel) {
@@ -518,9 +524,8 @@ std::vector<CorteDeNiveles> cortes_de_niveles(std::string_view texto, std::uint8
       sucesos.empty() ? plat::base::count_utf8_chars(texto)
                       : sucesos.back().en + 1 +
                             plat::base::count_utf8_chars(texto.substr(sucesos.back().byte + sucesos.back().largo));
-  const std::vector<char> cerrado = aislados_cerrados(sucesos);
   std::vector<char> emparejado(sucesos.size(), kSinPareja);
-  recorrer(texto, n, parrafo, sucesos, cerrado, nullptr, &emparejado, [](auto&&...) {});
+  recorrer(texto, n, parrafo, sucesos, nullptr, &emparejado, [](auto&&...) {});
   std::vector<CorteDeNiveles> out;
   // Where the next part may start at the earliest: the next place asked for
   // past a cut at `en`, or `cada` after it.
@@ -530,7 +535,7 @@ std::vector<CorteDeNiveles> cortes_de_niveles(std::string_view texto, std::uint8
     return donde != nullptr && pedido < donde->size() ? (*donde)[pedido] : en + cada;
   };
   std::size_t siguiente = donde != nullptr && !donde->empty() ? donde->front() : cada;  // no part starts before it
-  recorrer(texto, n, parrafo, sucesos, cerrado, &emparejado, nullptr,
+  recorrer(texto, n, parrafo, sucesos, &emparejado, nullptr,
            [&](bool seguro, const LoAbierto& abierto, const std::vector<Marco>& marcos, std::size_t en0,
                std::size_t byte0, std::size_t en1, std::size_t byte1) {
              if (!seguro || siguiente >= en1) return;

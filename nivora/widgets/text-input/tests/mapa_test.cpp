@@ -1017,6 +1017,39 @@ TEST(TextInputMap, ALineIsCutInsideAPairOfBracketsOnlyWhereThePairsDirectionIsSe
   }
 }
 
+// An isolate that a PDI far on closes is never cut: its initiator, and the
+// blanks before it, resolve by what follows that PDI. One left open may be.
+// The lines are long enough to be read in parts at once, the isolate
+// opened in the first and closed in the last; here what follows the PDI is
+// a Hebrew letter, and a part cut inside would give the blank before the
+// initiator the direction of the Latin letters within.
+TEST(TextInputMap, AnIsolateClosedFarOnIsNotCutAndOneLeftOpenMayBe) {
+  const std::string mixto = veces("ab \u05D1\u05D2 ", 50'000);
+  struct Fila {
+    std::string texto;
+    bool cortada;  // a part starts inside the isolate
+  };
+  const std::vector<Fila> filas{
+      {"x \u05D0 \u2066" + mixto + "\u2069 \u05D1 y", false},
+      {"x \u05D0 \u2067" + mixto + "\u2069 \u05D1 y", false},
+      {"x \u05D0 \u2066" + mixto + "\u2069\u2069 \u05D1 y", false},
+      {"x \u05D0 \u2066" + mixto + " \u05D1 y", true},
+  };
+  for (const Fila& fila : filas) {
+    SCOPED_TRACE(fila.texto.substr(0, 12));
+    const auto caracter = [&](std::size_t byte) { return plat::base::count_utf8_chars(fila.texto.substr(0, byte)); };
+    const std::size_t abre = caracter(fila.texto.find_first_of("\xE2"));
+    const std::size_t pdi = fila.texto.find("\u2069");
+    const std::size_t cierra = pdi == std::string::npos ? caracter(fila.texto.size()) : caracter(pdi);
+    const plat::unicode::BidiLevels entero = plat::unicode::bidi_levels(fila.texto);
+    const auto fsi = nivora_widget_text_input::detail::resolver_fsi(fila.texto);
+    const auto cortes = nivora_widget_text_input::detail::cortes_de_niveles(fila.texto, entero.paragraph, fsi, 4096);
+    EXPECT_EQ(std::any_of(cortes.begin(), cortes.end(), [&](const auto& c) { return c.en > abre && c.en < cierra; }),
+              fila.cortada);
+    expect_levels_in_parts(fila.texto, 4096);
+  }
+}
+
 // Taking out a letter inside pairs of brackets that reach across cuts:
 // while another letter of its direction lies beside it, no bracket or
 // control between, every pair keeps a letter of its sequence's direction
