@@ -1326,34 +1326,56 @@ std::optional<std::vector<Borde>> bordes_de_lo_abierto(const Buffer& buffer) {
   return bordes;
 }
 
+// The brackets pending at one end of a part (see CorteDeNiveles): each
+// with its mark, two characters apiece, and which character of the edited
+// text it is.
+struct Pendientes {
+  std::u32string_view corchetes;
+  std::vector<std::size_t> donde;
+
+  [[nodiscard]] std::size_t size() const { return donde.size(); }
+  // Whether brackets [a, a + n) are those of `otros` from `b` on.
+  [[nodiscard]] bool iguales(std::size_t a, const Pendientes& otros, std::size_t b, std::size_t n) const {
+    return a + n <= size() && b + n <= otros.size() &&
+           corchetes.substr(2 * a, 2 * n) == otros.corchetes.substr(2 * b, 2 * n) &&
+           std::equal(donde.begin() + static_cast<std::ptrdiff_t>(a),
+                      donde.begin() + static_cast<std::ptrdiff_t>(a + n),
+                      otros.donde.begin() + static_cast<std::ptrdiff_t>(b));
+  }
+};
+
 // Whether a part pairs its brackets as it did, from the brackets pending
 // at its start and its end before an edit (`antes_desde`, `antes_hasta`)
 // and after it: when they are the same, or when those of one side are the
-// other's with the same brackets put in at both ends, in the same place
-// among them. Those pass through the part untouched: a closer in it that
-// reached them, or reached one below them, would have taken them away.
-// They lie before the part's first character, a strong letter that ends
-// every look back, and after the next part's, and change no level within
-// it.
-bool mismos_pares_dentro(std::u32string_view antes_desde, std::u32string_view antes_hasta, std::u32string_view desde,
-                         std::u32string_view hasta) {
-  if (antes_desde.size() > desde.size()) {
-    std::swap(antes_desde, desde);
-    std::swap(antes_hasta, hasta);
-  }
-  const std::size_t de_paso = desde.size() - antes_desde.size();
-  if (de_paso == 0) return desde == antes_desde && hasta == antes_hasta;
-  if (hasta.size() != antes_hasta.size() + de_paso) return false;
-  // Below them, the same brackets at both ends, each with its mark.
-  for (std::size_t a = 0;; a += 2) {
-    if (desde.substr(a, de_paso) == hasta.substr(a, de_paso) && desde.substr(a + de_paso) == antes_desde.substr(a) &&
-        hasta.substr(a + de_paso) == antes_hasta.substr(a))
+// other's with the same brackets, the very same characters, put in at
+// both ends in the same place among them. Those pass through the part
+// untouched: a closer in it that reached one of them, or one below them,
+// would have taken it away. They lie before the part's first character, a
+// strong letter that ends every look back, and after the next part's, and
+// change no level within it. Brackets of the same kind and mark pending at
+// both ends that are not the same characters pass through nothing: a
+// closer within may have taken one and left another pending.
+bool mismos_pares_dentro(const Pendientes& antes_desde, const Pendientes& antes_hasta, const Pendientes& desde,
+                         const Pendientes& hasta) {
+  const bool mas_despues = desde.size() >= antes_desde.size();
+  const Pendientes& largo_desde = mas_despues ? desde : antes_desde;
+  const Pendientes& largo_hasta = mas_despues ? hasta : antes_hasta;
+  const Pendientes& corto_desde = mas_despues ? antes_desde : desde;
+  const Pendientes& corto_hasta = mas_despues ? antes_hasta : hasta;
+  const std::size_t de_paso = largo_desde.size() - corto_desde.size();
+  if (de_paso == 0) return desde.corchetes == antes_desde.corchetes && hasta.corchetes == antes_hasta.corchetes;
+  if (largo_hasta.size() != corto_hasta.size() + de_paso) return false;
+  // Below them, the same brackets at both ends.
+  for (std::size_t a = 0; a <= corto_desde.size() && a <= corto_hasta.size(); ++a) {
+    if (largo_desde.iguales(a, largo_hasta, a, de_paso) &&
+        largo_desde.iguales(a + de_paso, corto_desde, a, corto_desde.size() - a) &&
+        largo_hasta.iguales(a + de_paso, corto_hasta, a, corto_hasta.size() - a))
       return true;
-    const std::u32string_view abajo = desde.substr(a, 2);
-    if (a + 2 > antes_desde.size() || a + 2 > antes_hasta.size() || abajo != antes_desde.substr(a, 2) ||
-        abajo != hasta.substr(a, 2) || abajo != antes_hasta.substr(a, 2))
+    if (!largo_desde.iguales(a, corto_desde, a, 1) || !largo_desde.iguales(a, largo_hasta, a, 1) ||
+        !largo_hasta.iguales(a, corto_hasta, a, 1))
       return false;
   }
+  return false;
 }
 
 // The levels of `texto`, an edit `hecho` of the text of `previo` that kept
@@ -1427,12 +1449,24 @@ std::optional<Niveles> niveles_tras_editar(std::string_view texto, const Mapa& p
     if (it == viejos.end() || it->en != en || it->abierto != corte.abierto) return kNinguno;
     return static_cast<std::size_t>(it - viejos.begin()) + 1;
   };
-  // The brackets pending at one of the earlier text's start, cuts and end.
+  // The brackets pending at one of the earlier text's start, cuts and end,
+  // each bracket's character as the edited text numbers it: one the edit
+  // took out as no character of it is.
   const auto pendientes_de_antes = [&](std::size_t k) {
-    return k == 0 || k > viejos.size() ? std::u32string_view() : std::u32string_view(viejos[k - 1].corchetes);
+    if (k == 0 || k > viejos.size()) return Pendientes{};
+    const CorteDeNiveles& corte = viejos[k - 1];
+    Pendientes out{corte.corchetes, corte.donde_corchetes};
+    for (std::size_t& en : out.donde) {
+      if (en >= hecho.fin_viejo) {
+        en = en - hecho.fin_viejo + hecho.fin_nuevo;
+      } else if (en >= hecho.caracter) {
+        en = std::numeric_limits<std::size_t>::max() - en;
+      }
+    }
+    return out;
   };
   const auto pendientes = [](const CorteDeNiveles* corte) {
-    return corte != nullptr ? std::u32string_view(corte->corchetes) : std::u32string_view();
+    return corte != nullptr ? Pendientes{corte->corchetes, corte->donde_corchetes} : Pendientes{};
   };
   const auto se_guarda = [&](std::size_t j) {
     const CorteDeNiveles* desde = j > 0 ? &cortes[j - 1] : nullptr;
@@ -1480,6 +1514,9 @@ Niveles resolver_niveles(std::string_view texto, const Mapa* previo) {
       if (corte.en >= hecho->fin_viejo) {
         corte.en = corte.en - hecho->fin_viejo + hecho->fin_nuevo;
         corte.byte = corte.byte - hecho->hasta_viejo + hecho->hasta_nuevo;
+        for (std::size_t& en : corte.donde_corchetes) {
+          if (en >= hecho->fin_viejo) en = en - hecho->fin_viejo + hecho->fin_nuevo;
+        }
       }
       out.cortes_de_niveles.push_back(std::move(corte));
     }

@@ -493,18 +493,23 @@ char32_t marca_de(std::uint8_t nivel) { return nivel % 2 == 0 ? U'\u200E' : U'\u
 
 // The opening brackets pending at a place where a part may start whose
 // pairs close later, each followed by the mark of the direction the pair
-// resolves to: those of the innermost frame, which holds the part's first
-// letter. None when a frame outside it holds one, whose sequence a part
-// opened again there would not go on.
-std::optional<std::u32string> por_reabrir(const std::vector<Marco>& marcos, std::span<const Suceso> sucesos,
-                                          const std::vector<char>& emparejado) {
-  std::u32string out;
+// resolves to, and the characters they are: those of the innermost frame,
+// which holds the part's first letter. None when a frame outside it holds
+// one, whose sequence a part opened again there would not go on.
+struct PorReabrir {
+  std::u32string corchetes;
+  std::vector<std::size_t> donde;
+};
+std::optional<PorReabrir> por_reabrir(const std::vector<Marco>& marcos, std::span<const Suceso> sucesos,
+                                      const std::vector<char>& emparejado) {
+  PorReabrir out;
   for (std::size_t f = 0; f < marcos.size(); ++f) {
     for (const Marco::Pendiente& p : marcos[f].corchetes) {
       if (emparejado[p.suceso] != kAsentada) continue;
       if (f + 1 != marcos.size()) return std::nullopt;
-      out.push_back(sucesos[p.suceso].c);
-      out.push_back(marca_de(marcos[f].nivel));
+      out.corchetes.push_back(sucesos[p.suceso].c);
+      out.corchetes.push_back(marca_de(marcos[f].nivel));
+      out.donde.push_back(sucesos[p.suceso].en);
     }
   }
   return out;
@@ -542,7 +547,7 @@ std::vector<CorteDeNiveles> cortes_de_niveles(std::string_view texto, std::uint8
              // The brackets to open again, read once the stretch has a
              // letter to cut at: most stretches between controls have none.
              bool leidos = false;
-             std::optional<std::u32string> corchetes;
+             std::optional<PorReabrir> corchetes;
              std::size_t en = en0;
              std::size_t at = byte0;
              while (at < byte1) {
@@ -560,7 +565,7 @@ std::vector<CorteDeNiveles> cortes_de_niveles(std::string_view texto, std::uint8
                if (categoria == BidiCategory::Left || categoria == BidiCategory::Right) {
                  if (!std::exchange(leidos, true)) corchetes = por_reabrir(marcos, sucesos, emparejado);
                  if (!corchetes) return;
-                 out.push_back(CorteDeNiveles{en, at, abierto, *corchetes});
+                 out.push_back(CorteDeNiveles{en, at, abierto, corchetes->corchetes, corchetes->donde});
                  siguiente = despues_de(en);
                }
                at += d.length;

@@ -1130,6 +1130,35 @@ TEST(TextInputMap, ABracketPendingThroughPartsLeavesThemTheirLevelsAndTheOneWith
   }
 }
 
+// A part between cuts that both hold a bracket of the same kind pending,
+// where before the edit neither did, while the brackets are not the same:
+// the closer within takes the one typed far before and, closing it, drops
+// a bracket that paired inside, so the pair within goes and an opener
+// within stays pending to the end. The part is resolved again. After each
+// edit the levels are those of the whole line.
+TEST(TextInputMap, APartWhoseEndsHoldOtherBracketsOfTheSameKindPendingIsResolvedAgain) {
+  const std::string m = "ab \u05D1\u05D2 ";
+  const std::string mixto = veces(m, 5'000);
+  const std::string dentro = "\u05D0[\u05D1 b ) c ( d \u05D2]\u05D3 ";
+  const std::string con_llave =
+      "x " + veces(m, 300) + "{ (e } " + veces(m, 700) + dentro + veces(m, 700) + ") " + veces(m, 10'000);
+  const std::string llave_fuera =
+      "x " + veces(m, 300) + " (e } " + veces(m, 700) + dentro + veces(m, 700) + ") " + veces(m, 10'000);
+  const std::string derecha = "\u05D0 " + mixto + "a[b \u05D0 ) \u05D1 ( \u05D2 c]d " + mixto + ") " + mixto;
+  const std::vector<EditOfALongLine> filas{
+      {"x " + mixto + dentro + mixto + ") " + mixto, 2, "("},
+      {"x (" + mixto + dentro + mixto + ") " + mixto, 2, ""},
+      {con_llave, 1'802, ""},
+      {llave_fuera, 1'802, "{"},
+      {derecha, 2, "("},
+      {"\u05D0 (" + derecha.substr(std::string("\u05D0 ").size()), 2, ""},
+  };
+  for (const EditOfALongLine& fila : filas) {
+    SCOPED_TRACE(testing::Message() << "edit at " << fila.lugar << ": " << (fila.puesto.empty() ? "out" : fila.puesto));
+    expect_levels_before_and_after_edit(fila.texto, fila.lugar, fila.puesto);
+  }
+}
+
 // A long line that runs one way only, embeddings, overrides and first-strong
 // isolates that resolve its way and all, takes its paragraph's level
 // throughout, as the whole line does; a letter of the other direction typed

@@ -93,12 +93,13 @@ struct LoAbierto {
 // rest (trozos.hpp): its first character, that character's first byte,
 // what is open before it, and the opening brackets pending there whose
 // pairs close later, each followed by a mark of the direction its pair
-// resolves to.
+// resolves to, and the character each of those brackets is.
 struct CorteDeNiveles {
   std::size_t en = 0;
   std::size_t byte = 0;
   LoAbierto abierto;
   std::u32string corchetes;
+  std::vector<std::size_t> donde_corchetes;
 };
 
 struct Mapa {
