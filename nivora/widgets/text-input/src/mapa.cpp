@@ -1428,15 +1428,15 @@ std::optional<Niveles> niveles_tras_editar(std::string_view texto, const Mapa& p
   // The first bytes of the first-strong isolates that resolve otherwise now,
   // or that the edit put in.
   std::vector<std::size_t> otros_fsi;
+  auto viejo = previo.fsi.begin();  // the earlier ones, passed in the same order
   for (const Fsi& f : fsi) {
     if (f.byte >= hecho.desde && f.byte < hecho.hasta_nuevo) {
       otros_fsi.push_back(f.byte);
       continue;
     }
     const std::size_t antes = f.byte < hecho.desde ? f.byte : f.byte - hecho.hasta_nuevo + hecho.hasta_viejo;
-    const auto it = std::lower_bound(previo.fsi.begin(), previo.fsi.end(), antes,
-                                     [](const Fsi& g, std::size_t b) { return g.byte < b; });
-    if (it == previo.fsi.end() || it->byte != antes || it->como != f.como) otros_fsi.push_back(f.byte);
+    while (viejo != previo.fsi.end() && viejo->byte < antes) ++viejo;
+    if (viejo == previo.fsi.end() || viejo->byte != antes || viejo->como != f.como) otros_fsi.push_back(f.byte);
   }
   // Where a cut stood among the earlier text's start (0), cuts (from 1)
   // and end: where the earlier cut it stands for stood, with what is open
