@@ -43,6 +43,10 @@ void poner_lugares(Mapa& mapa) {
   std::vector<std::uint8_t> niveles(inicios.size());
   for (std::size_t k = 0; k < inicios.size(); ++k) niveles[k] = mapa.niveles[inicios[k].en];
   if (niveles == mapa.niveles_de_lugares) return;
+  if (lugares_tras_cambiar(mapa.niveles_de_lugares, mapa.lugares, niveles)) {
+    mapa.niveles_de_lugares = std::move(niveles);
+    return;
+  }
   const std::vector<std::uint32_t> orden = plat::unicode::visual_order(niveles);
   std::vector<std::uint32_t>& lugares = mapa.lugares;
   if (lugares.capacity() < orden.size()) {
@@ -56,6 +60,55 @@ void poner_lugares(Mapa& mapa) {
 }
 
 }  // namespace
+
+bool lugares_tras_cambiar(const std::vector<std::uint8_t>& viejos, std::vector<std::uint32_t>& lugares,
+                          const std::vector<std::uint8_t>& nuevos) {
+  if (viejos.empty() || nuevos.empty() || lugares.size() != viejos.size()) return false;
+  const std::size_t n = nuevos.size();
+  const std::size_t antes = viejos.size();
+  // The runs alike at the start, then at the end, and the lowest level of
+  // those between, before and after.
+  const std::size_t p = static_cast<std::size_t>(
+      std::mismatch(viejos.begin(), viejos.end(), nuevos.begin(), nuevos.end()).first - viejos.begin());
+  std::size_t s = 0;
+  while (s < std::min(n, antes) - p && viejos[antes - 1 - s] == nuevos[n - 1 - s]) ++s;
+  std::uint8_t bajo = UINT8_MAX;
+  for (std::size_t k = p; k < antes - s; ++k) bajo = std::min(bajo, viejos[k]);
+  for (std::size_t k = p; k < n - s; ++k) bajo = std::min(bajo, nuevos[k]);
+  // Out to a run at that level or below on each side.
+  std::size_t a = p;
+  while (a > 0 && nuevos[a - 1] > bajo) --a;
+  std::size_t b = n - s;
+  while (b < n && nuevos[b] > bajo) ++b;
+  const std::size_t b_antes = b + antes - n;
+  if (4 * (b - a) > n || b_antes == a) return false;
+  // The first place the stretch took; those after its end move by as many
+  // places as it gained or lost, in the text's order and on the line.
+  const std::uint32_t v0 = *std::min_element(lugares.begin() + static_cast<std::ptrdiff_t>(a),
+                                             lugares.begin() + static_cast<std::ptrdiff_t>(b_antes));
+  const auto fin_viejo = static_cast<std::uint32_t>(v0 + (b_antes - a));
+  const auto movidas = static_cast<std::int64_t>(n) - static_cast<std::int64_t>(antes);
+  if (n > antes) {
+    lugares.resize(n);
+    for (std::size_t k = n; k-- > b;) lugares[k] = lugares[k - (n - antes)];
+  } else if (n < antes) {
+    for (std::size_t k = b; k < n; ++k) lugares[k] = lugares[k + (antes - n)];
+    lugares.resize(n);
+  }
+  if (movidas != 0) {
+    const auto mover = [&](std::size_t desde, std::size_t hasta) {
+      for (std::size_t k = desde; k < hasta; ++k) {
+        if (lugares[k] >= fin_viejo) lugares[k] = static_cast<std::uint32_t>(lugares[k] + movidas);
+      }
+    };
+    mover(0, a);
+    mover(b, n);
+  }
+  const std::vector<std::uint32_t> orden =
+      plat::unicode::visual_order(std::span<const std::uint8_t>(nuevos).subspan(a, b - a));
+  for (std::size_t v = 0; v < orden.size(); ++v) lugares[a + orden[v]] = static_cast<std::uint32_t>(v0 + v);
+  return true;
+}
 
 std::size_t pieza_de(const std::vector<Pieza>& piezas, std::size_t i) {
   const auto tras =

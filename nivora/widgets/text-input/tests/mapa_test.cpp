@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "../src/corridas.hpp"
 #include "nivora_widget_text_editor_core/buffer.hpp"
 #include "nivora_widget_text_input/mapa.hpp"
 #include "nivora_widget_text_input/trozos.hpp"
@@ -1157,6 +1158,59 @@ TEST(TextInputMap, APartWhoseEndsHoldOtherBracketsOfTheSameKindPendingIsResolved
     SCOPED_TRACE(testing::Message() << "edit at " << fila.lugar << ": " << (fila.puesto.empty() ? "out" : fila.puesto));
     expect_levels_before_and_after_edit(fila.texto, fila.lugar, fila.puesto);
   }
+}
+
+// The levels of a line's runs, each unlike the one before it, from 0 up to
+// `alto`, with stretches at level 0 now and then.
+std::vector<std::uint8_t> niveles_de_corridas(std::mt19937& rng, std::size_t n, int alto) {
+  std::vector<std::uint8_t> out;
+  while (out.size() < n) {
+    const auto nivel = static_cast<std::uint8_t>(rng() % 8 == 0 ? 0 : rng() % (alto + 1));
+    if (out.empty() || out.back() != nivel) out.push_back(nivel);
+  }
+  return out;
+}
+
+// Where each run goes among those laid out, from the visual order.
+std::vector<std::uint32_t> lugares_de(const std::vector<std::uint8_t>& niveles) {
+  const std::vector<std::uint32_t> orden = plat::unicode::visual_order(niveles);
+  std::vector<std::uint32_t> out(orden.size());
+  for (std::size_t v = 0; v < orden.size(); ++v) out[orden[v]] = static_cast<std::uint32_t>(v);
+  return out;
+}
+
+// A stretch of a line's runs given other levels, more runs or fewer, near
+// its start, in its middle or at its end: where the runs go, found again
+// only around the stretch, is where the whole line's order puts them.
+TEST(TextInputMap, RunsReorderedAroundAChangedStretchGoWhereTheWholeLinePutsThem) {
+  std::size_t alrededor = 0;  // found around the stretch, not for the whole line
+  for (const unsigned semilla : semillas()) {
+    std::mt19937 rng(semilla + 600);
+    for (int caso = 0; caso < 300; ++caso) {
+      const int alto = 2 + static_cast<int>(rng() % 12);
+      const std::vector<std::uint8_t> viejos = niveles_de_corridas(rng, 50 + rng() % 400, alto);
+      const std::size_t desde = caso % 3 == 0   ? rng() % 3
+                                : caso % 3 == 1 ? rng() % viejos.size()
+                                                : viejos.size() - 1 - rng() % 3;
+      const std::size_t hasta = std::min(viejos.size(), desde + rng() % 4);
+      std::vector<std::uint8_t> nuevos(viejos.begin(), viejos.begin() + static_cast<std::ptrdiff_t>(desde));
+      const std::vector<std::uint8_t> puestos = niveles_de_corridas(rng, rng() % 4, alto);
+      nuevos.insert(nuevos.end(), puestos.begin(), puestos.end());
+      nuevos.insert(nuevos.end(), viejos.begin() + static_cast<std::ptrdiff_t>(hasta), viejos.end());
+      // Runs are where the level changes: two alike side by side are one.
+      nuevos.erase(std::unique(nuevos.begin(), nuevos.end()), nuevos.end());
+      std::vector<std::uint32_t> lugares = lugares_de(viejos);
+      const std::vector<std::uint32_t> antes = lugares;
+      SCOPED_TRACE(testing::Message() << "seed " << semilla << " case " << caso);
+      if (nivora_widget_text_input::detail::lugares_tras_cambiar(viejos, lugares, nuevos)) {
+        ++alrededor;
+        ASSERT_EQ(lugares, lugares_de(nuevos));
+      } else {
+        ASSERT_EQ(lugares, antes);
+      }
+    }
+  }
+  EXPECT_GT(alrededor, semillas().size() * 100);
 }
 
 // A long line that runs one way only, embeddings, overrides and first-strong
