@@ -1160,12 +1160,13 @@ TEST(TextInputMap, APartWhoseEndsHoldOtherBracketsOfTheSameKindPendingIsResolved
   }
 }
 
-// The levels of a line's runs, each unlike the one before it, from 0 up to
-// `alto`, with stretches at level 0 now and then.
-std::vector<std::uint8_t> niveles_de_corridas(std::mt19937& rng, std::size_t n, int alto) {
+// The levels of a line's runs, each unlike the one before it, from `bajo`
+// up to `alto`, with stretches at `bajo` now and then.
+std::vector<std::uint8_t> niveles_de_corridas(std::mt19937& rng, std::size_t n, int bajo, int alto) {
   std::vector<std::uint8_t> out;
   while (out.size() < n) {
-    const auto nivel = static_cast<std::uint8_t>(rng() % 8 == 0 ? 0 : rng() % (alto + 1));
+    const auto nivel =
+        static_cast<std::uint8_t>(rng() % 8 == 0 ? bajo : bajo + static_cast<int>(rng() % (alto - bajo + 1)));
     if (out.empty() || out.back() != nivel) out.push_back(nivel);
   }
   return out;
@@ -1180,33 +1181,41 @@ std::vector<std::uint32_t> lugares_de(const std::vector<std::uint8_t>& niveles) 
 }
 
 // A stretch of a line's runs given other levels, more runs or fewer, near
-// its start, in its middle or at its end: where the runs go, found again
-// only around the stretch, is where the whole line's order puts them.
+// its start, in its middle or at its end, edit after edit, the places each
+// found from the last: where the runs go, found again only around the
+// stretch, is where the whole line's order puts them. The lines' lowest
+// level is 0, 1 or 2, and some reach the deepest.
 TEST(TextInputMap, RunsReorderedAroundAChangedStretchGoWhereTheWholeLinePutsThem) {
   std::size_t alrededor = 0;  // found around the stretch, not for the whole line
   for (const unsigned semilla : semillas()) {
     std::mt19937 rng(semilla + 600);
-    for (int caso = 0; caso < 300; ++caso) {
-      const int alto = 2 + static_cast<int>(rng() % 12);
-      const std::vector<std::uint8_t> viejos = niveles_de_corridas(rng, 50 + rng() % 400, alto);
-      const std::size_t desde = caso % 3 == 0   ? rng() % 3
-                                : caso % 3 == 1 ? rng() % viejos.size()
-                                                : viejos.size() - 1 - rng() % 3;
-      const std::size_t hasta = std::min(viejos.size(), desde + rng() % 4);
-      std::vector<std::uint8_t> nuevos(viejos.begin(), viejos.begin() + static_cast<std::ptrdiff_t>(desde));
-      const std::vector<std::uint8_t> puestos = niveles_de_corridas(rng, rng() % 4, alto);
-      nuevos.insert(nuevos.end(), puestos.begin(), puestos.end());
-      nuevos.insert(nuevos.end(), viejos.begin() + static_cast<std::ptrdiff_t>(hasta), viejos.end());
-      // Runs are where the level changes: two alike side by side are one.
-      nuevos.erase(std::unique(nuevos.begin(), nuevos.end()), nuevos.end());
+    for (int linea = 0; linea < 60; ++linea) {
+      const int bajo = static_cast<int>(rng() % 3);
+      const int alto = linea % 4 == 0 ? 125 : bajo + 2 + static_cast<int>(rng() % 12);
+      std::vector<std::uint8_t> viejos = niveles_de_corridas(rng, 50 + rng() % 400, bajo, alto);
       std::vector<std::uint32_t> lugares = lugares_de(viejos);
-      const std::vector<std::uint32_t> antes = lugares;
-      SCOPED_TRACE(testing::Message() << "seed " << semilla << " case " << caso);
-      if (nivora_widget_text_input::detail::lugares_tras_cambiar(viejos, lugares, nuevos)) {
-        ++alrededor;
-        ASSERT_EQ(lugares, lugares_de(nuevos));
-      } else {
-        ASSERT_EQ(lugares, antes);
+      for (int paso = 0; paso < 5; ++paso) {
+        const std::size_t desde = paso % 3 == 0   ? rng() % 3
+                                  : paso % 3 == 1 ? rng() % viejos.size()
+                                                  : viejos.size() - 1 - rng() % std::min<std::size_t>(3, viejos.size());
+        const std::size_t hasta = std::min(viejos.size(), desde + rng() % 4);
+        std::vector<std::uint8_t> nuevos(viejos.begin(), viejos.begin() + static_cast<std::ptrdiff_t>(desde));
+        const std::vector<std::uint8_t> puestos = niveles_de_corridas(rng, rng() % 4, bajo, alto);
+        nuevos.insert(nuevos.end(), puestos.begin(), puestos.end());
+        nuevos.insert(nuevos.end(), viejos.begin() + static_cast<std::ptrdiff_t>(hasta), viejos.end());
+        // Runs are where the level changes: two alike side by side are one.
+        nuevos.erase(std::unique(nuevos.begin(), nuevos.end()), nuevos.end());
+        if (nuevos.empty()) break;
+        const std::vector<std::uint32_t> antes = lugares;
+        SCOPED_TRACE(testing::Message() << "seed " << semilla << " line " << linea << " edit " << paso);
+        if (nivora_widget_text_input::detail::lugares_tras_cambiar(viejos, lugares, nuevos)) {
+          ++alrededor;
+          ASSERT_EQ(lugares, lugares_de(nuevos));
+        } else {
+          ASSERT_EQ(lugares, antes);
+          lugares = lugares_de(nuevos);
+        }
+        viejos = std::move(nuevos);
       }
     }
   }
