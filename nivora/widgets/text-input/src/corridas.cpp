@@ -23,8 +23,10 @@ std::size_t partes_ligeras(std::size_t n) { return partes_de(n / 256); }
 // which are small to move about, where reordering the runs themselves would
 // move them through as much fresh memory again. Runs of the levels the map's
 // were ordered for go where those went: most edits change no run's level
-// and part or join no run. None when they take few, and are reversed in
-// place a pass per level instead, which takes no memory.
+// and part or join no run, and of those that do, most change a few runs,
+// and only those around them are placed again (see lugares_tras_cambiar).
+// None when they take few, and are reversed in place a pass per level
+// instead, which takes no memory.
 void poner_lugares(Mapa& mapa) {
   const std::vector<InicioDeCorrida>& inicios = mapa.inicios;
   INVARIANT(inicios.size() < UINT32_MAX, "a line's runs are counted in 32 bits");
