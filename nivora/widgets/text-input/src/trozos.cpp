@@ -341,16 +341,17 @@ std::size_t ultima_letra(std::string_view texto, std::size_t desde, std::size_t 
 }
 
 // Walks the text's controls and brackets with what is open and the
-// brackets pending in each sequence. With `emparejado` (each opening
-// bracket's `Pareja`, from a first walk), calls `region(seguro, abierto,
+// brackets pending in each sequence, and calls `region(seguro, abierto,
 // marcos, en0, byte0, en1, byte1)` for each stretch between them: whether a
-// part may start there (every isolate in force one the text never closes,
-// and no opener pending in the sequences that may go on whose pair a closer
-// later may resolve otherwise than to its sequence's direction). Without
-// it, marks in `empareja` the opening brackets a closer takes, and which of
-// those pairs hold a letter of their sequence's direction. Openers pending
-// that nothing takes change nothing: ICU, whose levels the layout has,
-// keeps any number pending (rule BD16 gives up after 63).
+// part may start there as far as the walk knows (every isolate in force
+// one the text never closes, and, with `emparejado`, each opening bracket's
+// `Pareja` from a first walk, no opener pending in the sequences that may
+// go on whose pair a closer later may resolve otherwise than to its
+// sequence's direction). Without it, marks in `empareja` the opening
+// brackets a closer takes, and which of those pairs hold a letter of their
+// sequence's direction. Openers pending that nothing takes change nothing:
+// ICU, whose levels the layout has, keeps any number pending (rule BD16
+// gives up after 63).
 template <class Region>
 void recorrer(std::string_view texto, std::size_t n, std::uint8_t parrafo, std::span<const Suceso> sucesos,
               const std::vector<char>* emparejado, std::vector<char>* empareja, Region&& region) {
@@ -370,16 +371,13 @@ void recorrer(std::string_view texto, std::size_t n, std::uint8_t parrafo, std::
   // last, up to `fin` (none for the last).
   const auto emitir = [&](std::size_t en0, std::size_t byte0, std::size_t en1, std::size_t byte1, const Suceso* fin) {
     if (en0 >= en1) return;
-    if (emparejado == nullptr) {
-      // The stretch lies in the innermost frame's sequence, and only a pair
-      // opened before it may hold its letters.
-      Marco& m = marcos.back();
-      if (m.corchetes.empty()) return;
+    // The stretch lies in the innermost frame's sequence, and only a pair
+    // opened before it may hold its letters.
+    if (Marco& m = marcos.back(); emparejado == nullptr && !m.corchetes.empty()) {
       const std::size_t ultima = fin == nullptr     ? ultima_letra(texto, byte0, byte1, m.nivel)
                                  : m.nivel % 2 == 0 ? fin->letras_antes.izquierda
                                                     : fin->letras_antes.derecha;
       if (ultima != kNinguno) m.ultima_propia = ultima;
-      return;
     }
     region(cerrados == 0 && emparejables.back() == 0, pila.estado(), marcos, en0, byte0, en1, byte1);
   };
@@ -490,29 +488,64 @@ bool angulos_de_dos_formas(std::string_view texto) {
 // The mark of the direction of a sequence at `nivel`.
 char32_t marca_de(std::uint8_t nivel) { return nivel % 2 == 0 ? U'\u200E' : U'\u200F'; }
 
+// An opening bracket pending where a part may start, as a walk found it:
+// which item it is, its frame's level, whether that frame is the innermost
+// (which holds the part's first letter), and whether it lies in the
+// sequences that may go on past there (from the innermost isolate up).
+struct PendienteEnElCorte {
+  std::size_t suceso = 0;
+  std::uint8_t nivel = 0;
+  bool en_el_ultimo = false;
+  bool sigue = false;
+};
+
+// Those of `marcos` into `out`; false, with `out` left part filled, when
+// they are more than `tope`.
+bool pendientes_en(const std::vector<Marco>& marcos, std::size_t tope, std::vector<PendienteEnElCorte>& out) {
+  std::size_t desde = 0;  // the innermost isolate's frame, or the paragraph's
+  for (std::size_t f = marcos.size(); f-- > 1;) {
+    if (es_aislante(marcos[f].c)) {
+      desde = f;
+      break;
+    }
+  }
+  for (std::size_t f = 0; f < marcos.size(); ++f) {
+    if (out.size() + marcos[f].corchetes.size() > tope) return false;
+    for (const Marco::Pendiente& p : marcos[f].corchetes)
+      out.push_back(PendienteEnElCorte{p.suceso, marcos[f].nivel, f + 1 == marcos.size(), f >= desde});
+  }
+  return true;
+}
+
 // The opening brackets pending at a place where a part may start whose
 // pairs close later, each followed by the mark of the direction the pair
 // resolves to, and the characters they are: those of the innermost frame,
 // which holds the part's first letter. None when a frame outside it holds
-// one, whose sequence a part opened again there would not go on.
+// one, whose sequence a part opened again there would not go on; or when
+// an opener pending in the sequences that go on pairs with a closer and
+// the pair may resolve otherwise than to its sequence's direction.
 struct PorReabrir {
   std::u32string corchetes;
   std::vector<std::size_t> donde;
 };
-std::optional<PorReabrir> por_reabrir(const std::vector<Marco>& marcos, std::span<const Suceso> sucesos,
+std::optional<PorReabrir> por_reabrir(std::span<const PendienteEnElCorte> pendientes, std::span<const Suceso> sucesos,
                                       const std::vector<char>& emparejado) {
   PorReabrir out;
-  for (std::size_t f = 0; f < marcos.size(); ++f) {
-    for (const Marco::Pendiente& p : marcos[f].corchetes) {
-      if (emparejado[p.suceso] != kAsentada) continue;
-      if (f + 1 != marcos.size()) return std::nullopt;
-      out.corchetes.push_back(sucesos[p.suceso].c);
-      out.corchetes.push_back(marca_de(marcos[f].nivel));
-      out.donde.push_back(sucesos[p.suceso].en);
-    }
+  for (const PendienteEnElCorte& p : pendientes) {
+    const char pareja = emparejado[p.suceso];
+    if (pareja == kConPareja && p.sigue) return std::nullopt;
+    if (pareja != kAsentada) continue;
+    if (!p.en_el_ultimo) return std::nullopt;
+    out.corchetes.push_back(sucesos[p.suceso].c);
+    out.corchetes.push_back(marca_de(p.nivel));
+    out.donde.push_back(sucesos[p.suceso].en);
   }
   return out;
 }
+
+// At most this many openers pending where a part may start are kept from
+// the first walk for when the pairs are known.
+constexpr std::size_t kMasPendientes = 1024;
 
 }  // namespace
 
@@ -528,48 +561,103 @@ std::vector<CorteDeNiveles> cortes_de_niveles(std::string_view texto, std::uint8
       sucesos.empty() ? plat::base::count_utf8_chars(texto)
                       : sucesos.back().en + 1 +
                             plat::base::count_utf8_chars(texto.substr(sucesos.back().byte + sucesos.back().largo));
-  std::vector<char> emparejado(sucesos.size(), kSinPareja);
-  recorrer(texto, n, parrafo, sucesos, nullptr, &emparejado, [](auto&&...) {});
-  std::vector<CorteDeNiveles> out;
   // Where the next part may start at the earliest: the next place asked for
   // past a cut at `en`, or `cada` after it.
-  std::size_t pedido = 0;  // the first of `donde` not passed yet
+  std::size_t pedido = 0;     // the first of `donde` not passed yet
+  std::size_t siguiente = 0;  // no part starts before it
+  const auto empezar = [&] {
+    pedido = 0;
+    siguiente = donde != nullptr && !donde->empty() ? donde->front() : cada;
+  };
   const auto despues_de = [&](std::size_t en) {
     while (donde != nullptr && pedido < donde->size() && (*donde)[pedido] <= en) ++pedido;
     return donde != nullptr && pedido < donde->size() ? (*donde)[pedido] : en + cada;
   };
-  std::size_t siguiente = donde != nullptr && !donde->empty() ? donde->front() : cada;  // no part starts before it
+  // Calls `cortar(en, at)` for each place in bytes [byte0, byte1), which
+  // start at character en0, where the next part would start: the first
+  // strong letter at or after `siguiente`. It says whether the part starts
+  // there; the stretch is left at the first where it does not.
+  const auto en_el_tramo = [&](std::size_t en0, std::size_t byte0, std::size_t byte1, auto&& cortar) {
+    std::size_t en = en0;
+    std::size_t at = byte0;
+    while (at < byte1) {
+      // On to the next place a part may start, a stretch of bytes at a
+      // time (each is a character at most).
+      while (en < siguiente && at < byte1) {
+        std::size_t hasta = std::min(byte1, at + (siguiente - en));
+        while (hasta < byte1 && (static_cast<unsigned char>(texto[hasta]) & 0xC0) == 0x80) ++hasta;
+        en += plat::base::count_utf8_chars(texto.substr(at, hasta - at));
+        at = hasta;
+      }
+      if (at >= byte1) return;
+      const plat::base::Decoded d = plat::base::decode_utf8(texto, at);
+      const BidiCategory categoria = plat::unicode::bidi_category(d.code_point);
+      if (categoria == BidiCategory::Left || categoria == BidiCategory::Right) {
+        if (!cortar(en, at)) return;
+        siguiente = despues_de(en);
+      }
+      at += d.length;
+      ++en;
+    }
+  };
+
+  // The first walk pairs the brackets, and meanwhile finds where parts
+  // would start were no opener pending there to pair otherwise than to its
+  // sequence's direction, keeping those pending. Once the pairs are known,
+  // those places stand unless an opener pending at one does pair so: they
+  // are then found again by a second walk that knows the pairs.
+  struct Candidato {
+    std::size_t en = 0;
+    std::size_t byte = 0;
+    LoAbierto abierto;
+    std::vector<PendienteEnElCorte> pendientes;
+  };
+  std::vector<Candidato> candidatos;
+  bool en_pie = true;  // the places found stand so far
+  std::vector<char> emparejado(sucesos.size(), kSinPareja);
+  empezar();
+  recorrer(texto, n, parrafo, sucesos, nullptr, &emparejado,
+           [&](bool seguro, const LoAbierto& abierto, const std::vector<Marco>& marcos, std::size_t en0,
+               std::size_t byte0, std::size_t en1, std::size_t byte1) {
+             if (!en_pie || !seguro || siguiente >= en1) return;
+             en_el_tramo(en0, byte0, byte1, [&](std::size_t en, std::size_t at) {
+               Candidato& c = candidatos.emplace_back(Candidato{en, at, abierto, {}});
+               en_pie = pendientes_en(marcos, kMasPendientes, c.pendientes);
+               return en_pie;
+             });
+           });
+  std::vector<CorteDeNiveles> out;
+  out.reserve(candidatos.size());
+  for (std::size_t k = 0; en_pie && k < candidatos.size(); ++k) {
+    Candidato& c = candidatos[k];
+    std::optional<PorReabrir> corchetes = por_reabrir(c.pendientes, sucesos, emparejado);
+    en_pie = corchetes.has_value();
+    if (en_pie)
+      out.push_back(CorteDeNiveles{c.en, c.byte, std::move(c.abierto), std::move(corchetes->corchetes),
+                                   std::move(corchetes->donde)});
+  }
+  if (en_pie) return out;
+
+  out.clear();
+  empezar();
+  std::vector<PendienteEnElCorte> pendientes;
   recorrer(texto, n, parrafo, sucesos, &emparejado, nullptr,
            [&](bool seguro, const LoAbierto& abierto, const std::vector<Marco>& marcos, std::size_t en0,
                std::size_t byte0, std::size_t en1, std::size_t byte1) {
              if (!seguro || siguiente >= en1) return;
              // The brackets to open again, read once the stretch has a
              // letter to cut at: most stretches between controls have none.
-             bool leidos = false;
              std::optional<PorReabrir> corchetes;
-             std::size_t en = en0;
-             std::size_t at = byte0;
-             while (at < byte1) {
-               // On to the next place a part may start, a stretch of bytes
-               // at a time (each is a character at most).
-               while (en < siguiente && at < byte1) {
-                 std::size_t hasta = std::min(byte1, at + (siguiente - en));
-                 while (hasta < byte1 && (static_cast<unsigned char>(texto[hasta]) & 0xC0) == 0x80) ++hasta;
-                 en += plat::base::count_utf8_chars(texto.substr(at, hasta - at));
-                 at = hasta;
+             en_el_tramo(en0, byte0, byte1, [&](std::size_t en, std::size_t at) {
+               if (!corchetes) {
+                 pendientes.clear();
+                 pendientes_en(marcos, SIZE_MAX, pendientes);
+                 corchetes = por_reabrir(pendientes, sucesos, emparejado);
+                 if (!corchetes) return false;
                }
-               if (at >= byte1) return;
-               const plat::base::Decoded d = plat::base::decode_utf8(texto, at);
-               const BidiCategory categoria = plat::unicode::bidi_category(d.code_point);
-               if (categoria == BidiCategory::Left || categoria == BidiCategory::Right) {
-                 if (!std::exchange(leidos, true)) corchetes = por_reabrir(marcos, sucesos, emparejado);
-                 if (!corchetes) return;
-                 out.push_back(CorteDeNiveles{en, at, abierto, corchetes->corchetes, corchetes->donde});
-                 siguiente = despues_de(en);
-               }
-               at += d.length;
-               ++en;
-             }
+               out.push_back(CorteDeNiveles{en, at, abierto, corchetes->corchetes, corchetes->donde});
+               return true;
+             });
            });
   return out;
 }
