@@ -857,12 +857,14 @@ void hallar_todas(std::string_view todo, Mapa& mapa) {
   });
 }
 
-// What is open before every kPunto-th control of the map.
-void poner_puntos(Mapa& mapa) {
-  mapa.puntos.clear();
+// What is open before every kPunto-th control of the map, found again from
+// control `desde` on: those found before it stand.
+void poner_puntos(Mapa& mapa, std::size_t desde = 0) {
+  const std::size_t q = mapa.puntos.empty() ? 0 : std::min(desde / Mapa::kPunto, mapa.puntos.size() - 1);
+  Abiertos pila(mapa.a_la_izquierda, mapa.puntos.empty() ? LoAbierto{} : std::move(mapa.puntos[q]));
+  mapa.puntos.resize(q);
   mapa.puntos.reserve(mapa.controles.size() / Mapa::kPunto + 1);
-  Abiertos pila(mapa.a_la_izquierda);
-  for (std::size_t k = 0;; ++k) {
+  for (std::size_t k = q * Mapa::kPunto;; ++k) {
     if (k % Mapa::kPunto == 0) mapa.puntos.push_back(pila.estado());
     if (k == mapa.controles.size()) break;
     pila.aplicar(mapa.controles[k].c);
@@ -1912,6 +1914,13 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
   // control does.
   const bool otros_fsi = hecho && !std::equal(fsi.begin(), fsi.end(), previo->fsi.begin(), previo->fsi.end(),
                                               [](const Fsi& a, const Fsi& b) { return a.como == b.como; });
+  // Those it resolves otherwise, by their places among them, when it put in
+  // or took out no control: the two lists then hold the same ones in order.
+  std::vector<std::size_t> fsi_cambiados;
+  if (otros_fsi && !hecho->controles) {
+    for (std::size_t k = 0; k < fsi.size(); ++k)
+      if (fsi[k].como != previo->fsi[k].como) fsi_cambiados.push_back(k);
+  }
   Mapa mapa;
   std::size_t k0 = 0;
   // How many characters at the text's start, and after the edit at its end,
@@ -2014,6 +2023,9 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
     mapa.piezas.push_back(Pieza{n, 0, todo.size()});
     poner_puntos(mapa);
   }
+  // The first control an edit changed, put in or took out: what is open
+  // before those before it stands.
+  std::size_t primer_control = SIZE_MAX;
   if (hecho) {
     // The controls after the edit move with it; those it took out go, those
     // it put in come in their place, and what is open before every kPunto-th
@@ -2021,6 +2033,7 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
     std::vector<Control>& controles = mapa.controles;
     const auto tras =
         controles.erase(primero_desde(controles, hecho->caracter), primero_desde(controles, hecho->fin_viejo));
+    if (hecho->controles) primer_control = static_cast<std::size_t>(tras - controles.begin());
     for (auto it = tras; it != controles.end(); ++it)
       it->en = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(it->en) + d_chars);
     if (hecho->controles) {
@@ -2054,16 +2067,25 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
     p.byte = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(p.byte) + d_bytes);
   }
   // Each first-strong isolate's control takes the isolate it resolves to
-  // now; then what is open before every kPunto-th control is found again.
+  // now (only those the edit resolves otherwise, when it put in or took out
+  // no control); then what is open before every kPunto-th control is found
+  // again from the first that changed.
   if (otros_fsi) {
-    for (const Fsi& f : mapa.fsi) {
+    const auto poner = [&](const Fsi& f) {
       const std::size_t i = caracter_en_byte(mapa.piezas, todo, f.byte);
       const auto control = primero_desde(mapa.controles, i);
       INVARIANT(control != mapa.controles.end() && control->en == i, "each first-strong isolate is a control");
+      if (control->c == f.como) return;
       control->c = f.como;
+      primer_control = std::min(primer_control, static_cast<std::size_t>(control - mapa.controles.begin()));
+    };
+    if (hecho->controles) {
+      for (const Fsi& f : mapa.fsi) poner(f);
+    } else {
+      for (const std::size_t k : fsi_cambiados) poner(mapa.fsi[k]);
     }
   }
-  if (hecho && (hecho->controles || otros_fsi)) poner_puntos(mapa);
+  if (primer_control != SIZE_MAX) poner_puntos(mapa, primer_control);
   if (por_cortar.valid()) {
     resueltos = por_cortar.get();
     resolver_en_partes(todo, mapa.fsi, *resueltos);

@@ -85,6 +85,9 @@ void expect_same(const Mapa& actualizado, const Mapa& fresco) {
     EXPECT_EQ(actualizado.controles[k].en, fresco.controles[k].en);
     EXPECT_EQ(actualizado.controles[k].c, fresco.controles[k].c);
   }
+  ASSERT_EQ(actualizado.puntos.size(), fresco.puntos.size());
+  for (std::size_t k = 0; k < fresco.puntos.size(); ++k)
+    ASSERT_TRUE(actualizado.puntos[k] == fresco.puntos[k]) << "what is open before control " << k * Mapa::kPunto;
   ASSERT_EQ(actualizado.corridas.size(), fresco.corridas.size());
   for (std::size_t k = 0; k < fresco.corridas.size(); ++k) {
     const auto& a = actualizado.corridas[k];
