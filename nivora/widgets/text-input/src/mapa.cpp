@@ -970,6 +970,25 @@ std::vector<Fsi> fsi_tras_editar(std::string_view texto, const Mapa& previo, con
   return out;
 }
 
+// The first-strong isolates of `fsi`, those of `texto` (which `hecho` made
+// of the text of `previo`), that resolve otherwise than they did or that
+// the edit put in, by their places among them.
+std::vector<std::size_t> fsi_cambiados(const std::vector<Fsi>& fsi, const Mapa& previo, const Cambio& hecho) {
+  std::vector<std::size_t> out;
+  auto viejo = previo.fsi.begin();  // the earlier ones, passed in the same order
+  for (std::size_t k = 0; k < fsi.size(); ++k) {
+    const Fsi& f = fsi[k];
+    if (f.byte >= hecho.desde && f.byte < hecho.hasta_nuevo) {
+      out.push_back(k);
+      continue;
+    }
+    const std::size_t antes = f.byte < hecho.desde ? f.byte : f.byte - hecho.hasta_nuevo + hecho.hasta_viejo;
+    while (viejo != previo.fsi.end() && viejo->byte < antes) ++viejo;
+    if (viejo == previo.fsi.end() || viejo->byte != antes || viejo->como != f.como) out.push_back(k);
+  }
+  return out;
+}
+
 // Whether a character of `texto` is one `es` takes.
 template <class Es>
 bool alguno(std::string_view texto, Es&& es) {
@@ -1428,18 +1447,9 @@ std::optional<Niveles> niveles_tras_editar(std::string_view texto, const Mapa& p
                  previo.niveles.end());
   out.bidi.paragraph = parrafo;
   // The first bytes of the first-strong isolates that resolve otherwise now,
-  // or that the edit put in.
+  // or that the edit put in, in order.
   std::vector<std::size_t> otros_fsi;
-  auto viejo = previo.fsi.begin();  // the earlier ones, passed in the same order
-  for (const Fsi& f : fsi) {
-    if (f.byte >= hecho.desde && f.byte < hecho.hasta_nuevo) {
-      otros_fsi.push_back(f.byte);
-      continue;
-    }
-    const std::size_t antes = f.byte < hecho.desde ? f.byte : f.byte - hecho.hasta_nuevo + hecho.hasta_viejo;
-    while (viejo != previo.fsi.end() && viejo->byte < antes) ++viejo;
-    if (viejo == previo.fsi.end() || viejo->byte != antes || viejo->como != f.como) otros_fsi.push_back(f.byte);
-  }
+  for (const std::size_t k : fsi_cambiados(fsi, previo, hecho)) otros_fsi.push_back(fsi[k].byte);
   // Where a cut stood among the earlier text's start (0), cuts (from 1)
   // and end: where the earlier cut it stands for stood, with what is open
   // as it was. None for one the edit moved in.
@@ -1477,7 +1487,8 @@ std::optional<Niveles> niveles_tras_editar(std::string_view texto, const Mapa& p
     const std::size_t b1 =
         hasta != nullptr ? hasta->byte + plat::base::decode_utf8(texto, hasta->byte).length : texto.size();
     if (hecho.desde <= b1 && hecho.hasta_nuevo >= b0) return false;
-    if (std::any_of(otros_fsi.begin(), otros_fsi.end(), [&](std::size_t b) { return b >= b0 && b < b1; }))
+    if (const auto otro = std::lower_bound(otros_fsi.begin(), otros_fsi.end(), b0);
+        otro != otros_fsi.end() && *otro < b1)
       return false;
     const std::size_t a = desde != nullptr ? el_de_antes(*desde) : 0;
     const std::size_t b = hasta != nullptr ? el_de_antes(*hasta) : viejos.size() + 1;
@@ -1911,16 +1922,9 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
   if (previo && previo->a_la_izquierda == a_la_izquierda) hecho = cambio(*previo, todo);
   // An edit that changes the isolate a first-strong isolate resolves to
   // changes what is open after it, as one that puts in or takes out a
-  // control does.
-  const bool otros_fsi = hecho && !std::equal(fsi.begin(), fsi.end(), previo->fsi.begin(), previo->fsi.end(),
-                                              [](const Fsi& a, const Fsi& b) { return a.como == b.como; });
-  // Those it resolves otherwise, by their places among them, when it put in
-  // or took out no control: the two lists then hold the same ones in order.
-  std::vector<std::size_t> fsi_cambiados;
-  if (otros_fsi && !hecho->controles) {
-    for (std::size_t k = 0; k < fsi.size(); ++k)
-      if (fsi[k].como != previo->fsi[k].como) fsi_cambiados.push_back(k);
-  }
+  // control does. The controls of those it resolves as they were, which it
+  // left alone or moved, hold theirs.
+  const std::vector<std::size_t> otros_fsi = hecho ? fsi_cambiados(fsi, *previo, *hecho) : std::vector<std::size_t>{};
   Mapa mapa;
   std::size_t k0 = 0;
   // How many characters at the text's start, and after the edit at its end,
@@ -2066,24 +2070,17 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
     p.en = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(p.en) + d_chars);
     p.byte = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(p.byte) + d_bytes);
   }
-  // Each first-strong isolate's control takes the isolate it resolves to
-  // now (only those the edit resolves otherwise, when it put in or took out
-  // no control); then what is open before every kPunto-th control is found
-  // again from the first that changed.
-  if (otros_fsi) {
-    const auto poner = [&](const Fsi& f) {
-      const std::size_t i = caracter_en_byte(mapa.piezas, todo, f.byte);
-      const auto control = primero_desde(mapa.controles, i);
-      INVARIANT(control != mapa.controles.end() && control->en == i, "each first-strong isolate is a control");
-      if (control->c == f.como) return;
-      control->c = f.como;
-      primer_control = std::min(primer_control, static_cast<std::size_t>(control - mapa.controles.begin()));
-    };
-    if (hecho->controles) {
-      for (const Fsi& f : mapa.fsi) poner(f);
-    } else {
-      for (const std::size_t k : fsi_cambiados) poner(mapa.fsi[k]);
-    }
+  // The control of each first-strong isolate the edit resolves otherwise
+  // takes the isolate it resolves to now; then what is open before every
+  // kPunto-th control is found again from the first that changed.
+  for (const std::size_t k : otros_fsi) {
+    const Fsi& f = mapa.fsi[k];
+    const std::size_t i = caracter_en_byte(mapa.piezas, todo, f.byte);
+    const auto control = primero_desde(mapa.controles, i);
+    INVARIANT(control != mapa.controles.end() && control->en == i, "each first-strong isolate is a control");
+    if (control->c == f.como) continue;
+    control->c = f.como;
+    primer_control = std::min(primer_control, static_cast<std::size_t>(control - mapa.controles.begin()));
   }
   if (primer_control != SIZE_MAX) poner_puntos(mapa, primer_control);
   if (por_cortar.valid()) {
