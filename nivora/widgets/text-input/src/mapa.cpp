@@ -1265,6 +1265,65 @@ std::uint8_t nivel_de_parrafo(const Buffer& buffer) {
   return 0;
 }
 
+namespace {
+
+// The text of a buffer split into parts read at once, each a list of
+// stretches of its chunks (a character lies whole in one chunk, and a
+// stretch never ends inside one), with the byte the part starts at.
+struct ParteDeTrozos {
+  std::vector<std::string_view> tramos;
+  std::size_t byte = 0;
+};
+std::vector<ParteDeTrozos> partes_de_trozos(const Buffer& buffer) {
+  std::vector<std::string_view> trozos;
+  std::size_t bytes = 0;
+  for (const std::string_view trozo : buffer.chunks()) {
+    trozos.push_back(trozo);
+    bytes += trozo.size();
+  }
+  const std::size_t partes = partes_de_bytes(bytes);
+  std::vector<ParteDeTrozos> out(partes);
+  std::size_t byte = 0;  // where the stretch being placed starts
+  std::size_t p = 0;
+  for (std::string_view trozo : trozos) {
+    while (!trozo.empty()) {
+      // Part p takes up to its share of the bytes, ending on a character's
+      // first byte; the last takes the rest.
+      const std::size_t hasta = bytes * (p + 1) / partes;
+      std::size_t corte = p + 1 == partes ? trozo.size() : std::min(trozo.size(), hasta > byte ? hasta - byte : 0);
+      while (corte < trozo.size() && (static_cast<unsigned char>(trozo[corte]) & 0xC0) == 0x80) ++corte;
+      if (corte > 0) {
+        if (out[p].tramos.empty()) out[p].byte = byte;
+        out[p].tramos.push_back(trozo.substr(0, corte));
+        trozo.remove_prefix(corte);
+        byte += corte;
+      }
+      if (!trozo.empty()) ++p;
+    }
+  }
+  return out;
+}
+
+// A walk whose steps never go below zero, as a function of where it
+// starts: e ↦ max(e + suma, suelo). The ends of embeddings and isolates
+// that close nothing change nothing.
+struct Saturada {
+  std::ptrdiff_t suma = 0;
+  std::ptrdiff_t suelo = 0;
+
+  [[nodiscard]] std::size_t en(std::size_t desde) const {
+    return static_cast<std::size_t>(std::max(static_cast<std::ptrdiff_t>(desde) + suma, suelo));
+  }
+  // This walk, then `luego`.
+  [[nodiscard]] Saturada y(const Saturada& luego) const {
+    return Saturada{suma + luego.suma, std::max(suelo + luego.suma, luego.suelo)};
+  }
+};
+constexpr Saturada kSube{1, 1};
+constexpr Saturada kBaja{-1, 0};
+
+}  // namespace
+
 std::optional<std::vector<Borde>> bordes_de_lo_abierto(const Buffer& buffer) {
   // Whether anything is open does not hang on levels, however deep the
   // nest: an opener past the deepest level is ignored, but so is the end
@@ -1272,76 +1331,131 @@ std::optional<std::vector<Borde>> bordes_de_lo_abierto(const Buffer& buffer) {
   // force or not. So two counts tell it, whatever the line's direction and
   // the way each first-strong isolate goes: the isolates open, and the
   // embeddings and overrides open outside every isolate.
-  std::size_t aislados = 0;
-  std::size_t embebidos = 0;
-  bool a_la_derecha = false;  // an embedding, override or isolate opens right to left
-  bool separador = false;
-  // The edges as the chunk each lies in and the byte within it: their
-  // characters are counted after, only as far as the last.
-  struct EnTrozo {
-    std::size_t trozo, byte;
+  //
+  // A long text is read in parts at once. Each part first tells what it
+  // does to the two counts, whatever they are at its start: the isolates
+  // open are a walk that never goes below zero; and its embeddings and
+  // their ends count only where no isolate is open, which within the part
+  // is where the isolates it opened are closed and it has closed as many
+  // more as it can (those open at its start). So its embeddings, from each
+  // such depth of isolates closed on, are walks of their own. Then the
+  // counts at each part's start are known, and each part finds its edges.
+  const std::vector<ParteDeTrozos> partes = partes_de_trozos(buffer);
+  struct Lectura {
+    bool separador = false;
+    bool a_la_derecha = false;  // an embedding, override or isolate opens right to left
+    std::size_t caracteres = 0;
+    Saturada aislados;
+    // The embeddings and their ends where the isolates the part closed
+    // before them outnumber those it opened: how many more (never fewer
+    // from one to the next), and the walk of those from each on.
+    std::vector<std::size_t> cerrados;
+    std::vector<Saturada> desde_cada;
   };
-  std::vector<EnTrozo> en_trozos;
-  std::vector<std::string_view> trozos;
-  for (const std::string_view trozo : buffer.chunks()) {
-    if (tiene_separador_salvo_ps(trozo)) return std::nullopt;
-    por_cada_e2(trozo, [&](std::size_t i, unsigned char b1, unsigned char b2) {
-      if (es_ps(b1, b2)) {
-        separador = true;
-        return false;
-      }
-      const char32_t c = control_de(b1, b2);
-      if (c == 0) return true;
-      const bool fuera = aislados == 0 && embebidos == 0;
-      a_la_derecha = a_la_derecha || c == 0x202B || c == 0x202E || c == kRli;
-      if (es_aislante(c)) {
-        ++aislados;
-      } else if (c == 0x2069) {
-        aislados -= aislados > 0 ? 1 : 0;
-      } else if (aislados == 0) {
-        // Within an isolate, embeddings and their ends change nothing here:
-        // its end closes them.
-        if (c != 0x202C) {
-          ++embebidos;
-        } else {
-          embebidos -= embebidos > 0 ? 1 : 0;
+  std::vector<Lectura> lecturas(partes.size());
+  en_partes(partes.size(), partes.size(), [&](std::size_t p, std::size_t, std::size_t) {
+    Lectura& l = lecturas[p];
+    std::ptrdiff_t suma = 0;  // isolates opened less those closed
+    std::ptrdiff_t minimo = 0;
+    std::vector<Saturada> pasos;
+    for (const std::string_view tramo : partes[p].tramos) {
+      l.caracteres += plat::base::count_utf8_chars(tramo);
+      if (tiene_separador_salvo_ps(tramo)) l.separador = true;
+      por_cada_e2(tramo, [&](std::size_t, unsigned char b1, unsigned char b2) {
+        if (es_ps(b1, b2)) l.separador = true;
+        const char32_t c = control_de(b1, b2);
+        if (l.separador) return false;
+        if (c == 0) return true;
+        l.a_la_derecha = l.a_la_derecha || c == 0x202B || c == 0x202E || c == kRli;
+        if (es_aislante(c) || c == 0x2069) {
+          suma += es_aislante(c) ? 1 : -1;
+          minimo = std::min(minimo, suma);
+        } else if (suma == minimo) {
+          l.cerrados.push_back(static_cast<std::size_t>(-suma));
+          pasos.push_back(c == 0x202C ? kBaja : kSube);
         }
-      }
-      if (fuera != (aislados == 0 && embebidos == 0)) en_trozos.push_back(EnTrozo{trozos.size(), i});
-      return true;
-    });
-    if (separador) return std::nullopt;
-    trozos.push_back(trozo);
-  }
-  std::vector<Borde> bordes;
-  bordes.reserve(en_trozos.size());
-  std::size_t caracter = 0;  // the characters before byte `contado` of chunk `k`
-  std::size_t inicio = 0;    // chunk k's first byte
-  std::size_t k = 0;
-  std::size_t contado = 0;
-  for (const EnTrozo& borde : en_trozos) {
-    for (; k < borde.trozo; ++k, contado = 0) {
-      caracter += plat::base::count_utf8_chars(trozos[k].substr(contado));
-      inicio += trozos[k].size();
+        return true;
+      });
+      if (l.separador) return;
     }
-    caracter += plat::base::count_utf8_chars(trozos[k].substr(contado, borde.byte - contado));
-    contado = borde.byte;
-    bordes.push_back(Borde{caracter, inicio + borde.byte});
+    l.aislados = Saturada{suma, suma - minimo};
+    l.desde_cada.resize(pasos.size());
+    Saturada luego;
+    for (std::size_t k = pasos.size(); k-- > 0;) l.desde_cada[k] = luego = pasos[k].y(luego);
+  });
+  if (std::any_of(lecturas.begin(), lecturas.end(), [](const Lectura& l) { return l.separador; })) return std::nullopt;
+
+  // The counts and the characters before each part.
+  struct Inicio {
+    std::size_t aislados = 0;
+    std::size_t embebidos = 0;
+    std::size_t caracter = 0;
+  };
+  std::vector<Inicio> inicios(partes.size());
+  for (std::size_t p = 0; p + 1 < partes.size(); ++p) {
+    const Lectura& l = lecturas[p];
+    const Inicio& i = inicios[p];
+    const auto primero = std::lower_bound(l.cerrados.begin(), l.cerrados.end(), i.aislados) - l.cerrados.begin();
+    const std::size_t embebidos = static_cast<std::size_t>(primero) < l.desde_cada.size()
+                                      ? l.desde_cada[static_cast<std::size_t>(primero)].en(i.embebidos)
+                                      : i.embebidos;
+    inicios[p + 1] = Inicio{l.aislados.en(i.aislados), embebidos, i.caracter + l.caracteres};
   }
+
+  std::vector<std::vector<Borde>> halladas(partes.size());
+  en_partes(partes.size(), partes.size(), [&](std::size_t p, std::size_t, std::size_t) {
+    std::size_t aislados = inicios[p].aislados;
+    std::size_t embebidos = inicios[p].embebidos;
+    std::size_t caracter = inicios[p].caracter;
+    std::size_t byte = partes[p].byte;
+    for (const std::string_view tramo : partes[p].tramos) {
+      std::size_t contado = 0;  // the bytes of the stretch counted into `caracter`
+      por_cada_e2(tramo, [&](std::size_t i, unsigned char b1, unsigned char b2) {
+        const char32_t c = control_de(b1, b2);
+        if (c == 0) return true;
+        const bool fuera = aislados == 0 && embebidos == 0;
+        if (es_aislante(c)) {
+          ++aislados;
+        } else if (c == 0x2069) {
+          aislados -= aislados > 0 ? 1 : 0;
+        } else if (aislados == 0) {
+          // Within an isolate, embeddings and their ends change nothing
+          // here: its end closes them.
+          if (c != 0x202C) {
+            ++embebidos;
+          } else {
+            embebidos -= embebidos > 0 ? 1 : 0;
+          }
+        }
+        if (fuera != (aislados == 0 && embebidos == 0)) {
+          caracter += plat::base::count_utf8_chars(tramo.substr(contado, i - contado));
+          contado = i;
+          halladas[p].push_back(Borde{caracter, byte + i});
+        }
+        return true;
+      });
+      caracter += plat::base::count_utf8_chars(tramo.substr(contado));
+      byte += tramo.size();
+    }
+  });
+  std::vector<Borde> bordes;
+  for (const std::vector<Borde>& suyas : halladas) bordes.insert(bordes.end(), suyas.begin(), suyas.end());
+
   // With nothing that runs right to left, not even an Arabic digit, the
   // levels are all the paragraph's: the algorithm's result shows the same
   // as the levels the embeddings would give, so it gives no others.
-  if (!a_la_derecha) {
-    bool derecha = false;
-    for (const std::string_view trozo : buffer.chunks()) {
-      for (std::size_t at = 0; at < trozo.size() && !derecha;) {
-        const plat::base::Decoded d = plat::base::decode_utf8(trozo, at);
-        at += d.length;
-        const BidiCategory categoria = plat::unicode::bidi_category(d.code_point);
-        derecha = categoria == BidiCategory::Right || categoria == BidiCategory::ArabicNumber;
+  if (std::none_of(lecturas.begin(), lecturas.end(), [](const Lectura& l) { return l.a_la_derecha; })) {
+    std::atomic<bool> derecha{false};
+    en_partes(partes.size(), partes.size(), [&](std::size_t p, std::size_t, std::size_t) {
+      for (const std::string_view tramo : partes[p].tramos) {
+        for (std::size_t at = 0; at < tramo.size() && !derecha.load(std::memory_order_relaxed);) {
+          const plat::base::Decoded d = plat::base::decode_utf8(tramo, at);
+          at += d.length;
+          const BidiCategory categoria = plat::unicode::bidi_category(d.code_point);
+          if (categoria == BidiCategory::Right || categoria == BidiCategory::ArabicNumber) derecha = true;
+        }
       }
-      if (derecha) break;
-    }
+    });
     if (!derecha) bordes.clear();
   }
   return bordes;

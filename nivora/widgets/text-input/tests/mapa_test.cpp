@@ -647,21 +647,71 @@ TEST(TextInputMap, TheEdgesOfWhatIsOpenTellWhereLeftToRightLettersLieAtLevelZero
   const std::vector<std::string> abre{"\u202A", "\u202B", "\u202D", "\u202E", "\u2066", "\u2067", "\u2068"};
   const std::vector<std::string> cierra{"\u202C", "\u2069"};
   const std::vector<std::string> dentro{"a", "b ", " ", "\u05D0", "\u0628", "1"};
+  const auto nido = [&](std::string& texto) {
+    const std::size_t hondo = 60 + rng() % 141;
+    for (std::size_t k = 0; k < hondo; ++k) {
+      texto += abre[rng() % abre.size()];
+      if (rng() % 8 == 0) texto += dentro[rng() % dentro.size()];
+    }
+    for (std::size_t k = rng() % 3 == 0 ? hondo : rng() % (hondo + 20); k > 0; --k) {
+      texto += cierra[rng() % cierra.size()];
+      if (rng() % 8 == 0) texto += dentro[rng() % dentro.size()];
+    }
+    texto += " a \u05D0 b ";
+  };
   for (int caso = 0; caso < 300; ++caso) {
     std::string texto = "a ";
-    for (int nido = 1 + static_cast<int>(rng() % 3); nido > 0; --nido) {
-      const std::size_t hondo = 60 + rng() % 141;
-      for (std::size_t k = 0; k < hondo; ++k) {
-        texto += abre[rng() % abre.size()];
-        if (rng() % 8 == 0) texto += dentro[rng() % dentro.size()];
-      }
-      for (std::size_t k = rng() % 3 == 0 ? hondo : rng() % (hondo + 20); k > 0; --k) {
-        texto += cierra[rng() % cierra.size()];
-        if (rng() % 8 == 0) texto += dentro[rng() % dentro.size()];
-      }
-      texto += " a \u05D0 b ";
-    }
+    for (int k = 1 + static_cast<int>(rng() % 3); k > 0; --k) nido(texto);
     como_los_niveles(texto);
+  }
+  // Long enough to be read in parts at once, with embeddings and isolates
+  // opened and closed all along, a few ends closing nothing or the wrong
+  // kind (in half the cases embeddings alone, each closed by its end):
+  // each part starts inside what the parts before left open. The edges are
+  // where the two counts, kept one character after another, change whether
+  // anything is open.
+  for (int caso = 0; caso < 6; ++caso) {
+    const bool embebidos_solos = caso % 2 == 1;
+    std::string texto = "a ";
+    std::vector<bool> aislantes;  // the openers not closed yet, as written
+    while (texto.size() < 600'000) {
+      const unsigned r = rng() % 10;
+      if (r < 3 && aislantes.size() < 30) {
+        const std::string& a = abre[rng() % (embebidos_solos ? 4 : abre.size())];
+        texto += a;
+        aislantes.push_back(a >= "\u2066");
+      } else if (r < 6 && !aislantes.empty()) {
+        texto += aislantes.back() ? "\u2069" : "\u202C";
+        aislantes.pop_back();
+      } else if (r == 6 && !embebidos_solos) {
+        texto += cierra[rng() % cierra.size()];
+      } else {
+        texto += dentro[rng() % dentro.size()];
+      }
+    }
+    std::vector<std::size_t> esperados;
+    std::size_t aislados = 0;
+    std::size_t embebidos = 0;
+    for (std::size_t i = 0, at = 0; at < texto.size(); ++i) {
+      const plat::base::Decoded d = plat::base::decode_utf8(texto, at);
+      at += d.length;
+      const bool fuera = aislados == 0 && embebidos == 0;
+      if (d.code_point >= 0x2066 && d.code_point <= 0x2068) {
+        ++aislados;
+      } else if (d.code_point == 0x2069) {
+        aislados -= aislados > 0 ? 1 : 0;
+      } else if (aislados == 0 && d.code_point >= 0x202A && d.code_point <= 0x202E) {
+        embebidos = d.code_point == 0x202C ? embebidos - (embebidos > 0 ? 1 : 0) : embebidos + 1;
+      }
+      if (fuera != (aislados == 0 && embebidos == 0)) esperados.push_back(i);
+    }
+    const Buffer buffer = Buffer::from_str(texto);
+    const auto bordes = caracteres_de(bordes_de_lo_abierto(buffer), buffer);
+    ASSERT_TRUE(bordes.has_value());
+    const auto distinto = std::mismatch(bordes->begin(), bordes->end(), esperados.begin(), esperados.end());
+    EXPECT_TRUE(distinto.first == bordes->end() && distinto.second == esperados.end())
+        << "case " << caso << ": " << bordes->size() << " edges, " << esperados.size() << " expected, the first "
+        << distinto.first - bordes->begin() << " alike";
   }
 }
 
