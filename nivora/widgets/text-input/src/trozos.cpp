@@ -586,9 +586,10 @@ std::optional<PorReabrir> por_reabrir(std::span<const PendienteEnElCorte> pendie
   return out;
 }
 
-// At most this many openers pending where a part may start are kept from
-// the first walk for when the pairs are known.
-constexpr std::size_t kMasPendientes = 1024;
+// At most this many openers pending where parts may start, all places
+// taken together, are kept from the first walk for when the pairs are
+// known: a line with many left pending at every place is walked again.
+constexpr std::size_t kMasPendientes = std::size_t{1} << 16;
 
 }  // namespace
 
@@ -656,7 +657,8 @@ std::vector<CorteDeNiveles> cortes_de_niveles(std::string_view texto, std::uint8
     std::vector<PendienteEnElCorte> pendientes;
   };
   std::vector<Candidato> candidatos;
-  bool en_pie = true;  // the places found stand so far
+  std::size_t guardados = 0;  // the openers pending kept for them
+  bool en_pie = true;         // the places found stand so far
   std::vector<char> emparejado(sucesos.size(), kSinPareja);
   empezar();
   recorrer(texto, n, parrafo, sucesos, nullptr, &emparejado,
@@ -665,7 +667,8 @@ std::vector<CorteDeNiveles> cortes_de_niveles(std::string_view texto, std::uint8
              if (!en_pie || !seguro || siguiente >= en1) return;
              en_el_tramo(en0, byte0, byte1, [&](std::size_t en, std::size_t at) {
                Candidato& c = candidatos.emplace_back(Candidato{en, at, abierto, {}});
-               en_pie = pendientes_en(marcos, kMasPendientes, c.pendientes);
+               en_pie = pendientes_en(marcos, kMasPendientes - guardados, c.pendientes);
+               guardados += c.pendientes.size();
                return en_pie;
              });
            });

@@ -1040,10 +1040,10 @@ TEST(TextInputMap, ALineIsCutInsideAPairOfBracketsOnlyWhereThePairsDirectionIsSe
       {"x \u202E|(" + mixto + ")|\u202C y", false},
       {"x |\u3008" + mixto + "\u3009| y", false},
       {"x |\u2329" + mixto + "\u232A| y", false},
-      // More openers pending before the pair than a walk keeps at each place
-      // a part may start.
-      {"x " + veces("[", 2000) + " |(" + hebreo + ")| y", false},
-      {"x " + veces("[", 2000) + " |(" + mixto + ")| y", true},
+      // More openers pending before the pair than a walk keeps for all the
+      // places a part may start.
+      {"x " + veces("[", 70'000) + " |(" + hebreo + ")| y", false, true},
+      {"x " + veces("[", 70'000) + " |(" + mixto + ")| y", true, true},
       // Long enough to be read in parts at once, the letters of the pair's
       // direction only in the first part of those it spans or before it.
       {"x |(" + veces("ab ", 100) + veces("\u05D1 ", 100'000) + ")| y", true, true},
