@@ -5,7 +5,6 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <numeric>
 #include <optional>
 #include <span>
@@ -77,14 +76,11 @@ struct Suceso {
 static_assert(std::is_trivially_copyable_v<Suceso> && std::is_trivially_destructible_v<Suceso>);
 
 // The gathered items in one block of memory, left unwritten until each is
-// put in place: a long line's parts write theirs straight into it. Fresh
-// memory costs a trap per page when first written (tens of microseconds on
-// some virtual machines), and the edits of a long line gather its items
-// again and again: the last block given back is kept for the next
-// gathering that fits in it, unless it is very large.
+// put in place: a long line's parts write theirs straight into it, so its
+// pages, fresh and dear to touch, are touched once.
 class Sucesos {
  public:
-  explicit Sucesos(std::size_t sitio) : Sucesos(tomar(sitio)) {}
+  explicit Sucesos(std::size_t sitio) : datos_(static_cast<Suceso*>(::operator new(sitio * sizeof(Suceso)))) {}
 
   // Puts `s` at place `k`, within the block.
   void poner(std::size_t k, const Suceso& s) { std::construct_at(datos_.get() + k, s); }
@@ -99,49 +95,10 @@ class Sucesos {
   [[nodiscard]] std::span<const Suceso> todos() const { return {datos_.get(), n_}; }
 
  private:
-  // The most items a block kept for the next gathering holds (32 MiB).
-  static constexpr std::size_t kMasGuardados = (std::size_t{32} << 20) / sizeof(Suceso);
-
-  struct Bloque {
-    Suceso* datos = nullptr;
-    std::size_t sitio = 0;
+  struct Liberar {
+    void operator()(Suceso* p) const { ::operator delete(p); }
   };
-  struct Guardado {
-    std::mutex turno;
-    Bloque bloque;
-  };
-  static Guardado& guardado() {
-    static auto* const g = new Guardado;  // never destroyed: gatherings may run as the process ends
-    return *g;
-  }
-
-  // Room for `sitio` items: the block kept when it is large enough, or a
-  // new one with room for an edit's few more.
-  static Bloque tomar(std::size_t sitio) {
-    Guardado& g = guardado();
-    {
-      const std::lock_guard<std::mutex> turno(g.turno);
-      if (g.bloque.datos != nullptr && g.bloque.sitio >= sitio) return std::exchange(g.bloque, Bloque{});
-    }
-    const std::size_t con_holgura = sitio + sitio / 8;
-    return Bloque{static_cast<Suceso*>(::operator new(con_holgura * sizeof(Suceso))), con_holgura};
-  }
-
-  struct Devolver {
-    std::size_t sitio = 0;
-    void operator()(Suceso* datos) const {
-      Bloque dado{datos, sitio};
-      if (sitio <= kMasGuardados) {
-        Guardado& g = guardado();
-        const std::lock_guard<std::mutex> turno(g.turno);
-        if (g.bloque.sitio <= sitio) std::swap(g.bloque, dado);
-      }
-      ::operator delete(dado.datos);
-    }
-  };
-  explicit Sucesos(Bloque b) : datos_(b.datos, Devolver{b.sitio}) {}
-
-  std::unique_ptr<Suceso[], Devolver> datos_;
+  std::unique_ptr<Suceso[], Liberar> datos_;
   std::size_t n_ = 0;
 };
 
