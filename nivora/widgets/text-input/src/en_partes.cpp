@@ -13,9 +13,7 @@ std::size_t partes_de(std::size_t n) {
   return std::max<std::size_t>(1, std::min<std::size_t>(plat::base::usable_cores(), n / kPorParte));
 }
 
-std::size_t partes_de_texto(std::string_view texto) { return partes_de_bytes(texto.size()); }
-
-std::size_t partes_de_bytes(std::size_t bytes) { return partes_de(bytes / 1024); }
+std::size_t partes_de_texto(std::size_t bytes) { return partes_de(bytes / 1024); }
 
 void en_partes(std::size_t n, std::size_t partes,
                const std::function<void(std::size_t, std::size_t, std::size_t)>& parte) {

@@ -12,10 +12,9 @@ namespace nivora_widget_text_input::detail {
 // at least so many items that handing it over costs less than it saves.
 [[nodiscard]] std::size_t partes_de(std::size_t n);
 
-// How many parts a text is read in at once: one for each 64 KB of it, and
-// at most one for each core.
-[[nodiscard]] std::size_t partes_de_texto(std::string_view texto);
-[[nodiscard]] std::size_t partes_de_bytes(std::size_t bytes);
+// How many parts a text of `bytes` is read in at once: one for each 64 KB
+// of it, and at most one for each core.
+[[nodiscard]] std::size_t partes_de_texto(std::size_t bytes);
 
 // Calls `parte(p, desde, hasta)` for each of the `partes` parts of [0, n),
 // at once on helper threads, once other work using them is done; from

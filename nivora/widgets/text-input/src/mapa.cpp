@@ -643,7 +643,7 @@ const TablaDeCortos<Rasgo>& rasgos_cortos() {
 // What the levels of a text tell an edit of it later, found in parts at once
 // on the helper threads for a long text.
 void rasgos_de(std::string_view texto, Niveles& out) {
-  const std::size_t partes = partes_de_texto(texto);
+  const std::size_t partes = partes_de_texto(texto.size());
   struct Parte {
     std::size_t caracteres = 0;
     bool lejos = false;
@@ -796,7 +796,7 @@ std::size_t inicio_seguro(std::string_view todo, std::size_t at, std::size_t has
 // before, and counts its characters from there. Then they are put in place,
 // where the characters before each part are known.
 void hallar_todas(std::string_view todo, Mapa& mapa) {
-  const std::size_t partes = partes_de_texto(todo);
+  const std::size_t partes = partes_de_texto(todo.size());
   std::vector<std::size_t> desde{0};  // the byte each part starts at
   // A part's start is looked for this many bytes on at most: a text with no
   // blank near there (one long word) is left to the part before.
@@ -1194,7 +1194,7 @@ std::vector<Fsi> resolver_fsi(std::string_view texto) {
     std::vector<std::vector<Extremo>> partes_;
     std::vector<std::size_t> antes_;  // how many lie in the parts before each
   };
-  const std::size_t partes = partes_de_texto(texto);
+  const std::size_t partes = partes_de_texto(texto.size());
   Extremos extremos(partes);
   en_partes(partes, partes, [&](std::size_t p, std::size_t, std::size_t) {
     const std::size_t desde = inicio_de_parte(texto, p, partes);
@@ -1281,7 +1281,7 @@ std::vector<ParteDeTrozos> partes_de_trozos(const Buffer& buffer) {
     trozos.push_back(trozo);
     bytes += trozo.size();
   }
-  const std::size_t partes = partes_de_bytes(bytes);
+  const std::size_t partes = partes_de_texto(bytes);
   std::vector<ParteDeTrozos> out(partes);
   std::size_t byte = 0;  // where the stretch being placed starts
   std::size_t p = 0;

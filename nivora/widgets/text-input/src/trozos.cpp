@@ -141,7 +141,7 @@ std::size_t pueden_empezar_uno(std::string_view texto) {
 // paragraph separator. A long text's are found in parts at once, each
 // numbering its characters from its start, then moved by those before it.
 std::optional<Sucesos> sucesos_de(std::string_view texto, const std::vector<Fsi>& fsi) {
-  const std::size_t partes = partes_de_texto(texto);
+  const std::size_t partes = partes_de_texto(texto.size());
   // Each part writes its items into the block from `sitio[p]` on, room for
   // as many as the bytes in it that may start one.
   std::vector<std::size_t> sitio(partes + 1, 0);
