@@ -707,15 +707,14 @@ Niveles antes_de_resolver(std::string_view texto, Niveles out, const std::vector
   return out;
 }
 
-// The levels of the text those cuts were found for, whose first-strong
-// isolates resolve as `fsi` says: in parts at once on the helpers where it
-// may be cut, whole where not.
-void resolver_en_partes(std::string_view texto, const std::vector<Fsi>& fsi, Niveles& out) {
+// The levels of the text those cuts were found for, `n` characters long,
+// whose first-strong isolates resolve as `fsi` says: in parts at once on the
+// helpers where it may be cut, whole where not.
+void resolver_en_partes(std::string_view texto, std::size_t n, const std::vector<Fsi>& fsi, Niveles& out) {
   if (out.cortes_de_niveles.empty()) {
     out.bidi = plat::unicode::bidi_levels(texto);
   } else {
-    out.bidi = niveles_por_trozos(texto, plat::base::count_utf8_chars(texto), nivel_de_parrafo(texto), fsi,
-                                  out.cortes_de_niveles);
+    out.bidi = niveles_por_trozos(texto, n, nivel_de_parrafo(texto), fsi, out.cortes_de_niveles);
   }
 }
 
@@ -726,7 +725,7 @@ Niveles niveles_de_todo(std::string_view texto) {
   rasgos_de(texto, rasgos);
   Niveles out = antes_de_resolver(texto, std::move(rasgos));
   static const std::vector<Fsi> kNinguno;  // a short text is resolved whole
-  resolver_en_partes(texto, out.fsi ? *out.fsi : kNinguno, out);
+  resolver_en_partes(texto, plat::base::count_utf8_chars(texto), out.fsi ? *out.fsi : kNinguno, out);
   return out;
 }
 
@@ -2040,6 +2039,11 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
   // left alone or moved, hold theirs.
   const std::vector<std::size_t> otros_fsi = hecho ? fsi_cambiados(fsi, *previo, *hecho) : std::vector<std::size_t>{};
   Mapa mapa;
+  // What is open before every kPunto-th control of a new line, found on a
+  // thread of its own: nothing reads it until the map is made, and the walk
+  // over the controls would leave the helpers idle. Declared after the map,
+  // it is waited for before the map goes, whatever way this ends.
+  std::future<void> puntos;
   std::size_t k0 = 0;
   // How many characters at the text's start, and after the edit at its end,
   // keep the levels of the earlier map: none when the two do not line up.
@@ -2139,7 +2143,7 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
     if (tras_reunir.valid()) tras_reunir.wait();
     hallar_todas(todo, mapa);
     mapa.piezas.push_back(Pieza{n, 0, todo.size()});
-    poner_puntos(mapa);
+    puntos = std::async(std::launch::async, [&mapa] { poner_puntos(mapa); });
   }
   // The first control an edit changed, put in or took out: what is open
   // before those before it stands.
@@ -2199,7 +2203,7 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
   if (primer_control != SIZE_MAX) poner_puntos(mapa, primer_control);
   if (por_cortar.valid()) {
     resueltos = por_cortar.get();
-    resolver_en_partes(todo, mapa.fsi, *resueltos);
+    resolver_en_partes(todo, n, mapa.fsi, *resueltos);
     // Found in the other direction than the levels': made again in theirs.
     if (resueltos->bidi.paragraph % 2 != (a_la_izquierda ? 0 : 1))
       return construir_mapa(buffer, anchos, std::nullopt, std::move(resueltos));
@@ -2284,6 +2288,7 @@ Mapa construir_mapa(const Buffer& buffer, Anchos& anchos,
       rehacer_lejanas(mapa, buffer, todo, medidor, con_niveles, lejanas, k0, fin_nuevas, desde, hasta);
   }
   poner_corridas(mapa);
+  if (puntos.valid()) puntos.get();
   std::size_t aislados = 0;
   const std::optional<Fuerte> fuerte = primer_fuerte(todo, aislados);
   mapa.primer_fuerte = fuerte ? fuerte->en : std::string::npos;
