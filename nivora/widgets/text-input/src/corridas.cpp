@@ -129,8 +129,9 @@ std::vector<InicioDeCorrida> inicios_de(const Mapa& mapa, const std::vector<cons
   });
   for (std::size_t p = 0; p < partes; ++p) primero[p + 1] += primero[p];
   // Backed at once: touched a page at a time, fresh memory costs far more.
+  // With room for the runs later edits add in place.
   std::vector<InicioDeCorrida> inicios;
-  plat::base::reserve_backed(inicios, primero.back());
+  plat::base::reserve_backed(inicios, primero.back(), primero.back() / 8);
   inicios.resize(primero.back());
   en_partes(n, partes, [&](std::size_t p, std::size_t i0, std::size_t i1) {
     std::size_t k = primero[p];
@@ -154,8 +155,10 @@ void poner_corridas(Mapa& mapa) {
   const std::vector<std::uint32_t>& lugares = mapa.lugares;
   if (corridas.capacity() < r) {
     // Backed at once: touched a page at a time, fresh memory costs far more.
+    // With room for the runs later edits add, which would otherwise take a
+    // fresh block on the first edit of a long line.
     corridas = std::vector<Corrida>();
-    plat::base::reserve_backed(corridas, r);
+    plat::base::reserve_backed(corridas, r, r / 8);
   }
   corridas.resize(r);  // those it had are written over
   en_partes(r, partes_ligeras(r), [&](std::size_t, std::size_t k0, std::size_t k1) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <numeric>
 #include <optional>
@@ -40,28 +41,37 @@ Letra letra_de(char32_t c) {
                                             : Letra::kNinguna;
 }
 
+// A character or a byte of the line as the gathered items keep it, in half
+// the room: a line of 4 GiB or more is not gathered (see sucesos_de).
+using Indice = std::uint32_t;
+constexpr Indice kSinIndice = std::numeric_limits<Indice>::max();
+constexpr Indice indice(std::size_t i) { return i == kNinguno ? kSinIndice : static_cast<Indice>(i); }
+constexpr std::size_t de_indice(Indice i) { return i == kSinIndice ? kNinguno : i; }
+
 // The first byte of the last letter of each direction in a stretch of the
 // text.
 struct Letras {
-  std::size_t izquierda = kNinguno;
-  std::size_t derecha = kNinguno;
+  Indice izquierda = kSinIndice;
+  Indice derecha = kSinIndice;
 
   void poner(Letra l, std::size_t at) {
-    if (l == Letra::kIzquierda) izquierda = at;
-    if (l == Letra::kDerecha) derecha = at;
+    if (l == Letra::kIzquierda) izquierda = static_cast<Indice>(at);
+    if (l == Letra::kDerecha) derecha = static_cast<Indice>(at);
   }
   // These, after `previas` where the stretch began: each direction it
   // lacks taken from them.
   [[nodiscard]] Letras tras(const Letras& previas) const {
-    return Letras{izquierda != kNinguno ? izquierda : previas.izquierda,
-                  derecha != kNinguno ? derecha : previas.derecha};
+    return Letras{izquierda != kSinIndice ? izquierda : previas.izquierda,
+                  derecha != kSinIndice ? derecha : previas.derecha};
   }
 };
 
+// 32 bytes: a long line's edits gather some hundred thousand of them again,
+// and the block they fill is written whole each time.
 struct Suceso {
-  std::size_t en = 0;
-  std::size_t byte = 0;
-  std::size_t guardado_antes = kNinguno;
+  Indice en = 0;
+  Indice byte = 0;
+  Indice guardado_antes = kSinIndice;
   // Those between the one before it and it, which the walk asks of each
   // stretch where a bracket is pending.
   Letras letras_antes;
@@ -138,9 +148,11 @@ std::size_t pueden_empezar_uno(std::string_view texto) {
 }
 
 // The text's controls and brackets in order; none for a text that holds a
-// paragraph separator. A long text's are found in parts at once, each
-// numbering its characters from its start, then moved by those before it.
+// paragraph separator, or of 4 GiB or more. A long text's are found in parts
+// at once, each numbering its characters from its start, then moved by
+// those before it.
 std::optional<Sucesos> sucesos_de(std::string_view texto, const std::vector<Fsi>& fsi) {
+  if (texto.size() >= kSinIndice) return std::nullopt;
   const std::size_t partes = partes_de_texto(texto.size());
   // Each part writes its items into the block from `sitio[p]` on, room for
   // as many as the bytes in it that may start one.
@@ -194,9 +206,9 @@ std::optional<Sucesos> sucesos_de(std::string_view texto, const std::vector<Fsi>
       if (b == 0xE2 && at + 2 < fin) {
         if (const char32_t c =
                 control_de(static_cast<unsigned char>(texto[at + 1]), static_cast<unsigned char>(texto[at + 2]))) {
-          poner(Suceso{.en = en,
-                       .byte = at,
-                       .guardado_antes = h.guardado,
+          poner(Suceso{.en = static_cast<Indice>(en),
+                       .byte = static_cast<Indice>(at),
+                       .guardado_antes = indice(h.guardado),
                        .c = resuelto(fsi, at, c),
                        .largo = 3,
                        .control = true});
@@ -224,9 +236,9 @@ std::optional<Sucesos> sucesos_de(std::string_view texto, const std::vector<Fsi>
       }
       const auto corchete = b < 0x80 || empieza_fuera_de_ascii(b) ? plat::unicode::paired_bracket(c) : std::nullopt;
       if (corchete) {
-        poner(Suceso{.en = en,
-                     .byte = at,
-                     .guardado_antes = h.guardado,
+        poner(Suceso{.en = static_cast<Indice>(en),
+                     .byte = static_cast<Indice>(at),
+                     .guardado_antes = indice(h.guardado),
                      .c = corchete->itself,
                      .pareja = corchete->pair,
                      .largo = static_cast<std::uint8_t>(d.length),
@@ -269,8 +281,9 @@ std::optional<Sucesos> sucesos_de(std::string_view texto, const std::vector<Fsi>
   en_partes(partes, partes, [&](std::size_t p, std::size_t, std::size_t) {
     for (std::size_t k = sitio[p]; k < sitio[p] + halladas[p].hallados; ++k) {
       Suceso& s = out[k];
-      s.en += antes[p];
-      s.guardado_antes = s.guardado_antes != kNinguno ? s.guardado_antes + antes[p] : guardado[p];
+      s.en = static_cast<Indice>(s.en + antes[p]);
+      s.guardado_antes =
+          s.guardado_antes != kSinIndice ? static_cast<Indice>(s.guardado_antes + antes[p]) : indice(guardado[p]);
       // The first one's stretch began in the parts before.
       if (k == sitio[p]) s.letras_antes = s.letras_antes.tras(letras[p]);
     }
@@ -365,7 +378,7 @@ void recorrer(std::string_view texto, std::size_t n, std::uint8_t parrafo, std::
   std::optional<Cerrado> ultimo_cerrado;
   // Whether nothing rule X9 keeps lies between the last frame closed and `s`.
   const auto cerrado_justo_antes = [&](const Suceso& s) {
-    return ultimo_cerrado && (s.guardado_antes == kNinguno || s.guardado_antes < ultimo_cerrado->en);
+    return ultimo_cerrado && (s.guardado_antes == kSinIndice || s.guardado_antes < ultimo_cerrado->en);
   };
   // The stretch between two of them, or before the first or after the
   // last, up to `fin` (none for the last).
@@ -375,8 +388,8 @@ void recorrer(std::string_view texto, std::size_t n, std::uint8_t parrafo, std::
     // opened before it may hold its letters.
     if (Marco& m = marcos.back(); emparejado == nullptr && !m.corchetes.empty()) {
       const std::size_t ultima = fin == nullptr     ? ultima_letra(texto, byte0, byte1, m.nivel)
-                                 : m.nivel % 2 == 0 ? fin->letras_antes.izquierda
-                                                    : fin->letras_antes.derecha;
+                                 : m.nivel % 2 == 0 ? de_indice(fin->letras_antes.izquierda)
+                                                    : de_indice(fin->letras_antes.derecha);
       if (ultima != kNinguno) m.ultima_propia = ultima;
     }
     region(cerrados == 0 && emparejables.back() == 0, pila.estado(), marcos, en0, byte0, en1, byte1);
@@ -390,7 +403,7 @@ void recorrer(std::string_view texto, std::size_t n, std::uint8_t parrafo, std::
       cerrados -= quitado.cerrado_luego ? 1 : 0;
       return;
     }
-    const bool tuvo_texto = s.guardado_antes != kNinguno && s.guardado_antes > quitado.desde;
+    const bool tuvo_texto = s.guardado_antes != kSinIndice && s.guardado_antes > quitado.desde;
     if (tuvo_texto) {
       // An embedding that held text: the sequence it lay in ended there.
       Marco& fuera = marcos.back();

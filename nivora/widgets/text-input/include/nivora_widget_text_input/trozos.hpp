@@ -39,10 +39,11 @@ namespace nivora_widget_text_input::detail {
 // earlier text's cuts lay, moved by an edit), the first at or after each of
 // those instead, then every `cada` past the last: the cuts an edit left
 // alone stand where they stood. None for a text with a paragraph separator,
-// or with an opening angle bracket and both forms of the closing one (which
-// the layout's resolver pairs in a way this does not follow). `reunidos`,
-// when given, is called once the text's controls and brackets are gathered
-// on the helpers: the walk over them that follows leaves the helpers free.
+// of 4 GiB or more, or with an opening angle bracket and both forms of the
+// closing one (which the layout's resolver pairs in a way this does not
+// follow). `reunidos`, when given, is called once the text's controls and
+// brackets are gathered on the helpers: the walk over them that follows
+// leaves the helpers free.
 [[nodiscard]] std::vector<CorteDeNiveles> cortes_de_niveles(std::string_view texto, std::uint8_t parrafo,
                                                             const std::vector<Fsi>& fsi, std::size_t cada,
                                                             const std::vector<std::size_t>* donde = nullptr,

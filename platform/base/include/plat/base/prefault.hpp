@@ -14,10 +14,11 @@ namespace plat::base {
 bool prefault(void* data, std::size_t bytes) noexcept;
 
 // Room for `n` items in `c`, a vector or a string about to be filled, backed
-// at once.
+// at once; and for `more` after them, backed only as they are written, so
+// that it can grow that far in place.
 template <class Container>
-void reserve_backed(Container& c, std::size_t n) {
-  c.reserve(n);
+void reserve_backed(Container& c, std::size_t n, std::size_t more = 0) {
+  c.reserve(n + more);
   prefault(c.data(), n * sizeof(typename Container::value_type));
 }
 
