@@ -838,10 +838,12 @@ void hallar_todas(std::string_view todo, Mapa& mapa) {
                              lugares[p].control + halladas[p].controles.size()};
   }
   // Backed at once: touched a page at a time, fresh memory costs far more.
+  // With room for what later edits add in place, which would otherwise move
+  // them to a fresh block on the first edit that adds a piece or a control.
   const Lugares& todos = lugares.back();
-  plat::base::reserve_backed(mapa.piezas, todos.pieza + 1);
+  plat::base::reserve_backed(mapa.piezas, todos.pieza + 1, todos.pieza / 8);
   mapa.piezas.resize(todos.pieza);
-  plat::base::reserve_backed(mapa.controles, todos.control);
+  plat::base::reserve_backed(mapa.controles, todos.control, todos.control / 8);
   mapa.controles.resize(todos.control);
   en_partes(halladas.size(), halladas.size(), [&](std::size_t p, std::size_t, std::size_t) {
     const Lugares& l = lugares[p];
