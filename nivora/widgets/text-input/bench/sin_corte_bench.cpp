@@ -272,6 +272,15 @@ void corchete(benchmark::State& bench, Texto cual) {
   escrito(bench, cual, [&k](bool) { return ++k % 2 == 0 ? ")" : "("; });
 }
 
+// No goal of time: a right-to-left override typed in the middle, again and
+// again. Up to whatever closes it, the line's end in a text without
+// controls, every letter after it changes direction and is shaped in the
+// other order: all that is measured again, which on half a million
+// characters takes longer than a frame.
+void anulacion(benchmark::State& bench, Texto cual) {
+  escrito(bench, cual, [](bool) { return "\u202E"; });
+}
+
 void registrar() {
   for (const auto& [cual, nombre] :
        {std::pair{Texto::EmbeddingOpen, "EmbeddingOpen"}, std::pair{Texto::IsolateOpen, "IsolateOpen"},
@@ -309,6 +318,10 @@ void registrar() {
                                  [t](benchmark::State& b) { corchete(b, t); })
         ->Unit(benchmark::kMillisecond)
         ->Iterations(20);
+    benchmark::RegisterBenchmark(("BM_NoCutTypedOverride" + sufijo).c_str(),
+                                 [t](benchmark::State& b) { anulacion(b, t); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(6);
     benchmark::RegisterBenchmark(("BM_NoCutBackspace" + sufijo).c_str(), [t](benchmark::State& b) { borrar(b, t); })
         ->Unit(benchmark::kMillisecond)
         ->Iterations(20);
